@@ -15,22 +15,20 @@ const char kBadIncrement[] = "Bad line increment";
 
 // A cursor over one control line; every read checks what remains.
 struct Cursor {
-    const char* p;
-    const char* end;
+  const char* p;
+  const char* end;
 
-    bool at_end() const { return p >= end; }
-    static bool is_blank(char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-    }
-    void skip_blanks() {
-        while (!at_end() && is_blank(*p)) ++p;
-    }
-    bool literal(const char* text) {
-        std::size_t n = std::strlen(text);
-        if (static_cast<std::size_t>(end - p) < n || std::memcmp(p, text, n) != 0) return false;
-        p += n;
-        return true;
-    }
+  bool at_end() const { return p >= end; }
+  static bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+  void skip_blanks() {
+    while (!at_end() && is_blank(*p)) ++p;
+  }
+  bool literal(const char* text) {
+    std::size_t n = std::strlen(text);
+    if (static_cast<std::size_t>(end - p) < n || std::memcmp(p, text, n) != 0) return false;
+    p += n;
+    return true;
+  }
 };
 
 enum NumberScan { NUM_NONE, NUM_OK, NUM_RANGE };
@@ -39,198 +37,195 @@ enum NumberScan { NUM_NONE, NUM_OK, NUM_RANGE };
 // an optional sign, then at least one digit. Values beyond the range of an
 // int are reported as NUM_RANGE rather than wrapped.
 NumberScan scan_int(Cursor* c, long* value) {
-    Cursor at = *c;
-    at.skip_blanks();
-    bool negative = false;
-    if (!at.at_end() && (*at.p == '+' || *at.p == '-')) {
-        negative = *at.p == '-';
-        ++at.p;
+  Cursor at = *c;
+  at.skip_blanks();
+  bool negative = false;
+  if (!at.at_end() && (*at.p == '+' || *at.p == '-')) {
+    negative = *at.p == '-';
+    ++at.p;
+  }
+  if (at.at_end() || *at.p < '0' || *at.p > '9') return NUM_NONE;
+  long long v = 0;
+  bool range = false;
+  while (!at.at_end() && *at.p >= '0' && *at.p <= '9') {
+    if (!range) {
+      v = v * 10 + (*at.p - '0');
+      if (v > static_cast<long long>(INT_MAX) + 1) range = true;
     }
-    if (at.at_end() || *at.p < '0' || *at.p > '9') return NUM_NONE;
-    long long v = 0;
-    bool range = false;
-    while (!at.at_end() && *at.p >= '0' && *at.p <= '9') {
-        if (!range) {
-            v = v * 10 + (*at.p - '0');
-            if (v > static_cast<long long>(INT_MAX) + 1) range = true;
-        }
-        ++at.p;
-    }
-    if (negative) v = -v;
-    if (range || v > INT_MAX || v < INT_MIN) {
-        *c = at;
-        return NUM_RANGE;
-    }
-    *value = static_cast<long>(v);
+    ++at.p;
+  }
+  if (negative) v = -v;
+  if (range || v > INT_MAX || v < INT_MIN) {
     *c = at;
-    return NUM_OK;
+    return NUM_RANGE;
+  }
+  *value = static_cast<long>(v);
+  *c = at;
+  return NUM_OK;
 }
 
 StoreControl control_error(const char* message) {
-    StoreControl ctl;
-    ctl.kind = STORE_CTL_ERROR;
-    ctl.message = message;
-    return ctl;
+  StoreControl ctl;
+  ctl.kind = STORE_CTL_ERROR;
+  ctl.message = message;
+  return ctl;
 }
 
 StoreControl parse_position(Cursor c) {
-    // "# %d %s"
-    c.literal("#");
-    long number = 0;
-    switch (scan_int(&c, &number)) {
+  // "# %d %s"
+  c.literal("#");
+  long number = 0;
+  switch (scan_int(&c, &number)) {
     case NUM_NONE: return control_error(kUnknownDirective);
     case NUM_RANGE: return control_error(kBadLineNumber);
     case NUM_OK: break;
-    }
-    StoreControl ctl;
-    ctl.kind = STORE_CTL_POSITION;
-    ctl.number = number;
-    c.skip_blanks();
-    const char* name = c.p;
-    while (!c.at_end() && !Cursor::is_blank(*c.p)) ++c.p;
-    if (c.p > name) {
-        ctl.has_name = true;
-        ctl.name.assign(name, static_cast<std::size_t>(c.p - name));
-    }
-    return ctl;
+  }
+  StoreControl ctl;
+  ctl.kind = STORE_CTL_POSITION;
+  ctl.number = number;
+  c.skip_blanks();
+  const char* name = c.p;
+  while (!c.at_end() && !Cursor::is_blank(*c.p)) ++c.p;
+  if (c.p > name) {
+    ctl.has_name = true;
+    ctl.name.assign(name, static_cast<std::size_t>(c.p - name));
+  }
+  return ctl;
 }
 
 StoreControl parse_dollar(Cursor c) {
-    Cursor at = c;
-    if (at.literal("$LINE")) {
-        // "$LINE%d,%d"
-        long first = 0;
-        NumberScan s = scan_int(&at, &first);
-        if (s == NUM_RANGE) return control_error(kBadLineNumber);
-        if (s == NUM_OK) {
-            long increment = 10;
-            if (at.literal(",")) {
-                NumberScan t = scan_int(&at, &increment);
-                if (t == NUM_RANGE) return control_error(kBadIncrement);
-                if (t == NUM_NONE) increment = 10;
-            }
-            // The numbering needs a first number that a line can carry and a
-            // positive increment.
-            if (first < 1 || first > kMaxLineNumber) return control_error(kBadLineNumber);
-            if (increment < 1 || increment > kMaxLineNumber) return control_error(kBadIncrement);
-            StoreControl ctl;
-            ctl.kind = STORE_CTL_LINE;
-            ctl.number = first;
-            ctl.increment = increment;
-            return ctl;
-        }
+  Cursor at = c;
+  if (at.literal("$LINE")) {
+    // "$LINE%d,%d"
+    long first = 0;
+    NumberScan s = scan_int(&at, &first);
+    if (s == NUM_RANGE) return control_error(kBadLineNumber);
+    if (s == NUM_OK) {
+      long increment = 10;
+      if (at.literal(",")) {
+        NumberScan t = scan_int(&at, &increment);
+        if (t == NUM_RANGE) return control_error(kBadIncrement);
+        if (t == NUM_NONE) increment = 10;
+      }
+      // The numbering needs a first number that a line can carry and a
+      // positive increment.
+      if (first < 1 || first > kMaxLineNumber) return control_error(kBadLineNumber);
+      if (increment < 1 || increment > kMaxLineNumber) return control_error(kBadIncrement);
+      StoreControl ctl;
+      ctl.kind = STORE_CTL_LINE;
+      ctl.number = first;
+      ctl.increment = increment;
+      return ctl;
     }
-    at = c;
-    if (at.literal("$TAB")) {
-        // "$TAB%d"
-        long width = 0;
-        NumberScan s = scan_int(&at, &width);
-        if (s == NUM_OK) {
-            StoreControl ctl;
-            ctl.kind = STORE_CTL_TAB;
-            ctl.number = width;
-            return ctl;
-        }
+  }
+  at = c;
+  if (at.literal("$TAB")) {
+    // "$TAB%d"
+    long width = 0;
+    NumberScan s = scan_int(&at, &width);
+    if (s == NUM_OK) {
+      StoreControl ctl;
+      ctl.kind = STORE_CTL_TAB;
+      ctl.number = width;
+      return ctl;
     }
-    return control_error(kUnknownDirective);
+  }
+  return control_error(kUnknownDirective);
 }
 
 }  // namespace
 
 StoreReadStatus store_read_line(FILE* in, StoreSourceLine* line) {
-    std::size_t len = 0;
-    bool over = false;
-    bool any = false;
-    int ch;
-    while ((ch = std::getc(in)) != EOF) {
-        any = true;
-        if (ch == '\n') break;
-        // One place beyond the limit is kept for a CR that may precede LF.
-        if (len < STORE_LINE_MAX + 1)
-            line->text[len++] = static_cast<char>(ch);
-        else
-            over = true;
-    }
-    if (ch == EOF && std::ferror(in)) {
-        line->length = 0;
-        line->text[0] = '\0';
-        return STORE_READ_ERROR;
-    }
-    if (!any) {
-        line->length = 0;
-        line->text[0] = '\0';
-        return STORE_READ_END;
-    }
-    if (!over && len > 0 && line->text[len - 1] == '\r') --len;
-    if (over || len > STORE_LINE_MAX) {
-        line->length = STORE_LINE_MAX;
-        line->text[STORE_LINE_MAX] = '\0';
-        return STORE_READ_TOO_LONG;
-    }
-    line->length = len;
-    line->text[len] = '\0';
-    return STORE_READ_LINE;
+  std::size_t len = 0;
+  bool over = false;
+  bool any = false;
+  int ch;
+  while ((ch = std::getc(in)) != EOF) {
+    any = true;
+    if (ch == '\n') break;
+    // One place beyond the limit is kept for a CR that may precede LF.
+    if (len < STORE_LINE_MAX + 1)
+      line->text[len++] = static_cast<char>(ch);
+    else
+      over = true;
+  }
+  if (ch == EOF && std::ferror(in)) {
+    line->length = 0;
+    line->text[0] = '\0';
+    return STORE_READ_ERROR;
+  }
+  if (!any) {
+    line->length = 0;
+    line->text[0] = '\0';
+    return STORE_READ_END;
+  }
+  if (!over && len > 0 && line->text[len - 1] == '\r') --len;
+  if (over || len > STORE_LINE_MAX) {
+    line->length = STORE_LINE_MAX;
+    line->text[STORE_LINE_MAX] = '\0';
+    return STORE_READ_TOO_LONG;
+  }
+  line->length = len;
+  line->text[len] = '\0';
+  return STORE_READ_LINE;
 }
 
 StoreControl store_control_parse(const char* text, std::size_t length) {
-    if (length == 0) return StoreControl{};
-    Cursor c{text, text + length};
-    if (text[0] == '#') return parse_position(c);
-    if (text[0] == '$') return parse_dollar(c);
-    return StoreControl{};
+  if (length == 0) return StoreControl{};
+  Cursor c{text, text + length};
+  if (text[0] == '#') return parse_position(c);
+  if (text[0] == '$') return parse_dollar(c);
+  return StoreControl{};
 }
 
 bool store_expand_tabs(const char* text, std::size_t length, long width, std::string* out) {
-    out->clear();
-    if (width <= 0) {
-        if (length > STORE_LINE_MAX) return false;
-        out->assign(text, length);
-        return true;
-    }
-    out->reserve(length);
-    for (std::size_t i = 0; i < length; ++i) {
-        if (text[i] != '\t') {
-            if (out->size() >= STORE_LINE_MAX) return false;
-            out->push_back(text[i]);
-            continue;
-        }
-        // One space, then more up to the next multiple of the width.
-        std::size_t column = out->size() + 1;
-        std::size_t rest = (width - column % static_cast<std::size_t>(width)) %
-                           static_cast<std::size_t>(width);
-        if (column + rest > STORE_LINE_MAX) return false;
-        out->append(1 + rest, ' ');
-    }
+  out->clear();
+  if (width <= 0) {
+    if (length > STORE_LINE_MAX) return false;
+    out->assign(text, length);
     return true;
+  }
+  out->reserve(length);
+  for (std::size_t i = 0; i < length; ++i) {
+    if (text[i] != '\t') {
+      if (out->size() >= STORE_LINE_MAX) return false;
+      out->push_back(text[i]);
+      continue;
+    }
+    // One space, then more up to the next multiple of the width.
+    std::size_t column = out->size() + 1;
+    std::size_t rest = (width - column % static_cast<std::size_t>(width)) % static_cast<std::size_t>(width);
+    if (column + rest > STORE_LINE_MAX) return false;
+    out->append(1 + rest, ' ');
+  }
+  return true;
 }
 
 void store_cut_extension(std::string* name) {
-    std::size_t slash = name->rfind('/');
-    std::size_t dot = name->rfind('.');
-    if (dot == std::string::npos) return;
-    if (slash != std::string::npos && dot < slash) return;
-    name->erase(dot);
+  std::size_t slash = name->rfind('/');
+  std::size_t dot = name->rfind('.');
+  if (dot == std::string::npos) return;
+  if (slash != std::string::npos && dot < slash) return;
+  name->erase(dot);
 }
 
-std::string store_error_report(StoreErrorForm form, const char* tool, const char* text,
-                               std::size_t length, const char* message, int column,
-                               const char* file, long long line_number) {
-    std::string out;
-    const std::string where = std::string(tool) + ": " + file + ", line " +
-                              std::to_string(line_number);
-    if (form == STORE_ERRORS_ONE_LINE) {
-        out = where + ": " + message + "\n";
-        return out;
-    }
-    out.assign(text, length);
-    out += '\n';
-    if (column >= 0) {
-        out.append(static_cast<std::size_t>(column), ' ');
-        out += "^\n";
-    }
-    out += message;
-    out += '\n';
-    out += where;
-    out += '\n';
+std::string store_error_report(StoreErrorForm form, const char* tool, const char* text, std::size_t length,
+                               const char* message, int column, const char* file, long long line_number) {
+  std::string out;
+  const std::string where = std::string(tool) + ": " + file + ", line " + std::to_string(line_number);
+  if (form == STORE_ERRORS_ONE_LINE) {
+    out = where + ": " + message + "\n";
     return out;
+  }
+  out.assign(text, length);
+  out += '\n';
+  if (column >= 0) {
+    out.append(static_cast<std::size_t>(column), ' ');
+    out += "^\n";
+  }
+  out += message;
+  out += '\n';
+  out += where;
+  out += '\n';
+  return out;
 }
