@@ -1,0 +1,49 @@
+// Private window messages as Qt event types. The environment's messages keep
+// their numbers (0x715 to 0x721) as event types, registered once. A message
+// carries two numbers and, when it brings a memory block, an owned buffer:
+// the event frees it with itself, whether or not the target still exists.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <QEvent>
+
+class QObject;
+
+enum FwMessageId : int {
+  FW_MSG_SOCKET = 0x715,
+  FW_MSG_WAKEUP = 0x716,
+  FW_MSG_DEBUG_RUN = 0x717,
+  FW_MSG_DEBUG_HALT = 0x718,
+  FW_MSG_DEBUG_STOP = 0x719,
+  FW_MSG_DEBUG_ENDED = 0x71a,
+  FW_MSG_DEBUG_STEP_INTO = 0x71b,
+  FW_MSG_DEBUG_STEP_OVER = 0x71c,
+  FW_MSG_DEBUG_STEP_OUT = 0x71d,
+  FW_MSG_RUN_TO_CURSOR = 0x71e,
+  FW_MSG_OUTPUT_LINE = 0x71f,
+  FW_MSG_INPLACE_ACCEPTED = 0x720,
+  FW_MSG_INPLACE_ENDED = 0x721,
+};
+
+class FwMessage : public QEvent {
+ public:
+  FwMessage(int id, intptr_t wparam, intptr_t lparam);
+  FwMessage(int id, intptr_t wparam, std::string block);
+
+  int Id() const { return static_cast<int>(type()); }
+  intptr_t wparam;
+  intptr_t lparam;
+  bool has_block = false;
+  std::string block;  // owned memory block (text without its NUL)
+};
+
+// Registers the event types 0x715..0x721; a number already taken by
+// someone else is a failed check. Safe to call again.
+void Fw_RegisterMessages();
+// Posts a message to an object of the GUI thread (from any thread).
+void Fw_PostMessage(QObject* target, int id, intptr_t wparam = 0, intptr_t lparam = 0);
+void Fw_PostBlock(QObject* target, int id, std::string block);
+// Delivers a message at once (the classic send).
+bool Fw_SendMessage(QObject* target, int id, intptr_t wparam = 0, intptr_t lparam = 0);
