@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "workbench/dialogs/document/dlgplugin.h"
@@ -25,6 +26,32 @@ class DlgView {
   virtual void OnUpdate(const DlgViewUpdate&) {}
   // The selection trackers changed and should be repainted.
   virtual void RefreshTrackers() {}
+  // The view's drawing context: where the root object's 0,0 lies on the
+  // canvas (null: none yet). Work on the anchor for the view runs with it.
+  virtual const DlgPoint* Origin() { return nullptr; }
+  // Clears the anchor's selection and selects the object when it and its
+  // ancestors are shown.
+  virtual void SelectObject(DlgObject* obj);
+  // Sets X (0), Y (1), Width (2) or Height (3) of the primary selection.
+  virtual void SetCoord(int32_t, int) {}
+  // The view's frame is to close.
+  virtual void Close() {}
+};
+
+// Runs work on an anchor with a view's drawing context: the view's origin
+// becomes the anchor's context, and the previous one comes back at the end
+// (sending the collected repaint areas to the views).
+class DlgContextBracket {
+ public:
+  DlgContextBracket(DlgAnchor* anchor, DlgView* view);
+  ~DlgContextBracket();
+  DlgContextBracket(const DlgContextBracket&) = delete;
+  DlgContextBracket& operator=(const DlgContextBracket&) = delete;
+
+ private:
+  DlgAnchor* anchor_;
+  const DlgPoint* previous_ = nullptr;
+  bool open_ = false;
 };
 
 class DlgDocument {
@@ -50,4 +77,31 @@ class DlgDocument {
   virtual void XrefAdd(DlgObject*) {}
   virtual void XrefSelect(DlgObject*) {}
   virtual void XrefRemove(DlgObject*) {}
+
+  // The modified flag as undo keeps it exact.
+  virtual int IsModified() { return 0; }
+  virtual void SetModifiedFlag(int modified) {
+    if (modified) SetModified();
+  }
+  // The view that shows the anchor, brought to the front; with `create` a
+  // new one when there is none. The default looks among Views().
+  virtual DlgView* ActivateAnchorView(DlgAnchor* anchor, int create);
+  // Closes every view that shows the anchor.
+  virtual void CloseAnchorViews(DlgAnchor* anchor);
+  // The designer moves objects (geometry properties wait till the end).
+  virtual void SetMoving(int) {}
+  // The property window forgets the object; shows one property of it.
+  virtual void PropertiesDrop(DlgObject*) {}
+  virtual void ShowProperty(DlgObject*, const prop_def*) {}
+  // Status bar texts and the warning beep of the designer.
+  virtual void StatusText(const char*) {}
+  virtual void StatusError(const char*) {}
+  virtual void Beep() {}
+  // The plug-in's default text of a property for an object (null: none).
+  virtual const char* ValueText(DlgObject*, const prop_def*) { return nullptr; }
+  // The effective value of a property as text; `mark` (may be null) says
+  // whether it is inherited. The default gives the object's own value only.
+  virtual std::string GetPropText(DlgObject* obj, const prop_def* def, int* mark);
+  // The property window retitles after a change of native `native`.
+  virtual void PropertyChanged(int) {}
 };
