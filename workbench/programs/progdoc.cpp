@@ -1,0 +1,500 @@
+#include "workbench/programs/progdoc.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <unordered_map>
+
+#include "workbench/base/diag.h"
+#include "workbench/base/settings/cfglists.h"
+#include "workbench/base/settings/cfgprofile.h"
+#include "workbench/base/shellsink.h"
+#include "workbench/base/sysassert.h"
+#include "workbench/editor/txtsuspend.h"
+#include "workbench/programs/dirutil.h"
+#include "workbench/programs/progcontext.h"
+#include "workbench/server/cuserexception.h"
+
+namespace {
+
+constexpr char kEsc = 27;
+const char kPasswordList[] = "Passwords";
+const char kPasswordValue[] = "PswdMD5";
+// Password tries before the load gives up.
+constexpr int kPasswordTries = 3;
+
+// One running number for the titles of new documents of both kinds.
+int g_untitled = 0;
+
+std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string format(const char* fmt, ...) {
+  char text[1024];
+  va_list args;
+  va_start(args, fmt);
+  std::vsnprintf(text, sizeof text, fmt, args);
+  va_end(args);
+  return text;
+}
+
+int question(const char* text) {
+  return Shell_Sink().message_box(Shell_OwnerWindow(), Shell_AppName(), text, SHELL_MB_YESNO | SHELL_MB_ICONQUESTION);
+}
+
+void exclamation(const char* caption, const char* text) {
+  Shell_Sink().message_box(Shell_OwnerWindow(), caption, text, SHELL_MB_OK | SHELL_MB_ICONEXCLAMATION);
+}
+
+int separator_kind(int mode) {
+  return mode == CfgFileMode_Text_LF ? DIRSEP_LF : mode == CfgFileMode_Text_CR ? DIRSEP_CR : DIRSEP_CRLF;
+}
+
+// The segments of a program in list order (0 the main segment): their names
+// and the number of each.
+struct SegmentNumbers {
+  std::vector<std::string> names;
+  std::unordered_map<const ProgSegment*, uint16_t> numbers;
+  uint16_t of(const ProgSegment* seg) const {
+    auto at = numbers.find(seg);
+    return at == numbers.end() ? 0 : at->second;
+  }
+};
+
+SegmentNumbers segments_of(const YqApiProgram& program) {
+  SegmentNumbers out;
+  YqApiIter it;
+  for (bool more = it.First(program); more; more = it.NextSegment()) {
+    out.numbers[it.seg] = static_cast<uint16_t>(out.names.size());
+    out.names.push_back(it.SegmentName(program));
+  }
+  return out;
+}
+
+}  // namespace
+
+ProgDoc::ProgDoc(ProgDocHost* host, const CfgSettings& config)
+    : host_(host), config_(config), identity_(CfgGeneral::NewDocumentIdentity()) {
+  SYS_ASSERT(host_);
+  config_.SetModified(false);
+  config_.File = CfgFile();
+  if (config_.General.flags & CfgGeneral::AutoSave) config_.File.flags |= CfgFile::AutoSave;
+  config_.File.FileMode = config_.General.NewFileMode;
+  config_.File.Codepage = config_.General.Codepage;
+}
+
+ProgDoc::~ProgDoc() { DeleteAutosaveFile(); }
+
+void ProgDoc::SetFileMode(int mode) {
+  if (mode < CfgFileMode_BinaryPROG || mode > CfgFileMode_Text_CR)
+    Sys_AssertFailed("!\"CProgDoc::SetFileMode() invalid CfgFileMode\"", __FILE__, __LINE__);
+  config_.File.FileMode = mode;
+  const CfgEditItem* edit = config_.Edit.GetItemFor(config_.File);
+  text_.SetUseEnhancements(edit && (edit->flags & CfgEditItem::UseEnhancements));
+}
+
+std::string ProgDoc::FrameTitle() const { return IsModified() ? title_ + " *" : title_; }
+
+void ProgDoc::NewDocument(int mode, const char* path) {
+  if (path && *path) {
+    path_ = path;
+    DirUtil_NormalizePath(path_);
+    if (mode == CfgFileMode_Auto)
+      mode = DirUtil_IsProgFile(path_.c_str()) ? CfgFileMode_BinaryPROG : CfgFileMode_Text_CRLF;
+  } else if (mode == CfgFileMode_Auto) {
+    mode = config_.General.NewFileMode;
+  }
+  SetFileMode(mode);
+  SetTextLines({""});
+  program_.reset();
+  segments_.clear();
+  if (path_.empty())
+    title_ = format("%s%d", IsProgramFile() ? "Prog" : "Text", ++g_untitled);
+  else
+    title_ = DirUtil_GetName(path_).empty() ? path_ : DirUtil_GetName(path_);
+}
+
+void ProgDoc::SetTextLines(const std::vector<std::string>& lines) {
+  text_.Clear();
+  {
+    TextSuspend suspend(&text_);
+    for (const std::string& l : lines) {
+      auto* line = new TextLine(&text_);
+      if (!l.empty()) line->InsertNative(0, l.c_str());
+    }
+  }
+  text_.ClearUndo();
+  text_.SetModified(false);
+}
+
+bool ProgDoc::Open(const char* path, int mode) {
+  SYS_ASSERT(path);
+  std::string name = path;
+  DirUtil_ExactName(name);
+  host_->StatusText("Opening " + name);
+  return Read(DirUtil_OpenFile(name.c_str()), name, mode);
+}
+
+bool ProgDoc::OpenDebugFile(SrvQueue* debug, const char* debug_name) {
+  SYS_ASSERT(debug_name);
+  if (!Read(DirUtil_OpenDebugFile(debug, debug_name), debug_name, CfgFileMode_BinaryPROG)) return false;
+  debug_name_ = debug_name;
+  return true;
+}
+
+bool ProgDoc::Read(std::unique_ptr<FileBuffer> file, const std::string& path, int mode) {
+  if (!file) return false;  // shown by the file access layer
+  if (mode == CfgFileMode_Auto)
+    mode = DirUtil_IsProgFile(path.c_str()) ? CfgFileMode_BinaryPROG : CfgFileMode_Text_CRLF;
+  config_.File.Codepage = config_.General.Codepage;
+  SetFileMode(mode);
+  text_.Clear();
+  bool loaded = IsProgramFile() ? LoadProgram(*file) : LoadText(*file);
+  if (!loaded) {
+    SetTextLines({""});
+    program_.reset();
+    host_->StatusError(format("\"%s\" could not be opened.", path.c_str()));
+    return false;
+  }
+  path_ = path;
+  title_ = DirUtil_GetName(path_).empty() ? path_ : DirUtil_GetName(path_);
+  text_.ClearUndo();
+  text_.SetModified(false);
+  RebuildSegments();
+  return true;
+}
+
+bool ProgDoc::UnlockProgram() {
+  for (const std::string& name : Cfg_ListNames(kPasswordList)) {
+    std::string digest = Cfg_GetString(Cfg_ListFind(kPasswordList, name.c_str()).c_str(), kPasswordValue);
+    if (!digest.empty() && program_->CheckPassword(digest.c_str()) == 1) {
+      config_.File.PasswordDigest = digest;
+      return true;
+    }
+  }
+  for (int attempt = 1;; ++attempt) {
+    std::string digest;
+    bool remember = false;
+    if (!host_->AskPassword(&digest, &remember)) return false;
+    if (program_->CheckPassword(digest.c_str()) == 1) {
+      if (remember) host_->RememberPassword(digest);
+      config_.File.PasswordDigest = digest;
+      return true;
+    }
+    if (attempt == kPasswordTries) {
+      exclamation("Password Validation Failed", "The password could not be verified.");
+      return false;
+    }
+    exclamation("Invalid Password", "The password you entered is invalid.\nPlease try again.");
+  }
+}
+
+bool ProgDoc::LoadProgram(FileBuffer& file) {
+  const char* data = nullptr;
+  uint32_t size = 0;
+  file.GetData(&data, &size);
+  program_ = std::make_unique<YqApiProgram>();
+  config_.File.PasswordDigest.clear();
+  if (program_->ReadHeader(data, size) != 0) return false;
+  if (program_->IsSecured() && !UnlockProgram()) return false;
+  if (program_->ReadSegments() != 0) return false;
+  int format_revision = program_->GetFormat();
+  SetFileMode(format_revision == 1   ? CfgFileMode_BinaryPROGv5
+              : format_revision == 2 ? CfgFileMode_BinaryPROGv6
+                                     : CfgFileMode_BinaryPROG);
+  config_.File.Codepage = program_->GetCharset() == 1 ? 1 : 0;
+  {
+    TextSuspend suspend(&text_);
+    const auto segments = segments_of(*program_);
+    YqApiIter it;
+    if (it.First(*program_)) {
+      while (it.NextLine()) {
+        auto* line = new TextLine(&text_);
+        std::string listed = program_->ListLine(it, PROG_LIST_FLAGS);
+        if (!listed.empty()) line->InsertNative(0, listed.c_str());
+        line->line_number = static_cast<uint16_t>(it.LineNumber());
+        line->line_aux = segments.of(it.seg);
+      }
+    }
+    if (!text_.head) new TextLine(&text_);
+  }
+  return true;
+}
+
+bool ProgDoc::LoadText(FileBuffer& file) {
+  const CfgEditItem* edit = config_.Edit.GetItemFor(config_.File);
+  SYS_ASSERT(edit);
+  std::vector<std::string> lines;
+  uint32_t n = 0;
+  while (const char* line = file.GetLine(&n)) {
+    std::string clean;
+    clean.reserve(n);
+    for (uint32_t i = 0; i < n; ++i) {
+      char c = line[i];
+      if (c == '\t') {
+        uint32_t blanks = 0;
+        const char* text = edit->GetIndentBlanks(static_cast<uint32_t>(clean.size()), &blanks);
+        clean.append(text, blanks);
+        if (blanks == 0) clean.push_back(' ');
+      } else if (c != kEsc) {
+        clean.push_back(c);
+      }
+    }
+    lines.push_back(std::move(clean));
+  }
+  while (!lines.empty() && lines.back().find_first_not_of(' ') == std::string::npos) lines.pop_back();
+  lines.emplace_back();
+  int sep = file.Separator();
+  SetFileMode(sep == DIRSEP_CR ? CfgFileMode_Text_CR : sep == DIRSEP_LF ? CfgFileMode_Text_LF : CfgFileMode_Text_CRLF);
+  SetTextLines(lines);
+  return true;
+}
+
+std::string ProgDoc::PlainLine(const TextLine* line, bool trim) const {
+  std::string out;
+  const std::string& d = line->data;
+  out.reserve(d.size());
+  for (size_t i = 0; i < d.size(); ++i) {
+    auto c = static_cast<unsigned char>(d[i]);
+    if (c == static_cast<unsigned char>(kEsc)) {
+      ++i;
+      continue;
+    }
+    if (text_.use_enhancements && c >= 0x80 && c <= 0x9F) continue;
+    out.push_back(static_cast<char>(c));
+  }
+  if (trim) {
+    size_t end = out.find_last_not_of(' ');
+    out.erase(end == std::string::npos ? 0 : end + 1);
+  }
+  return out;
+}
+
+int ProgDoc::Compile() {
+  if (!IsProgramFile()) Sys_AssertFailed("!\"invalid file mode\"", __FILE__, __LINE__);
+  host_->StatusText("Compiling " + title_);
+  host_->BuildClear(path_.empty() ? title_ : path_);
+  if (!program_) program_ = std::make_unique<YqApiProgram>();
+  unsigned long errors = 0, stored = 0;
+  if (!program_->NewProgram()) {
+    host_->BuildAppend("Error: Memory allocation failed.", 0);
+    ++errors;
+  } else {
+    program_->SetFormat(FileMode() - CfgFileMode_BinaryPROG);
+    program_->SetCharset(config_.File.Codepage);
+    program_->SetNumbering(config_.Program.StartLine ? config_.Program.StartLine : 1,
+                           config_.Program.LineIncrement ? config_.Program.LineIncrement : 1);
+    bool changed = false;
+    uint32_t position = 0;
+    for (TextLine* line = text_.head; line; line = line->next) {
+      ++position;
+      unsigned number = program_->CurrentLine();
+      std::string listed;
+      int rc = program_->CompileLine(PlainLine(line, false).c_str(), &listed, nullptr);
+      if (rc < 0) {
+        host_->BuildAppend(format("line %lu: %s", static_cast<unsigned long>(position), program_->ErrorText().c_str()),
+                           line->ident);
+        line->line_flags |= TextLine_ERROR_MARK;
+        line->line_number = 0;
+        ++errors;
+        continue;
+      }
+      line->line_flags &= ~TextLine_ERROR_MARK;
+      line->line_number = rc == 1 ? static_cast<uint16_t>(number) : 0;
+      if (rc == 1) {
+        ++stored;
+        if (listed != line->data) {
+          TextSuspend suspend(&text_);
+          line->RemoveBytes(0, line->Size());
+          if (!listed.empty()) line->InsertNative(0, listed.c_str());
+          changed = true;
+        }
+      }
+    }
+    if (changed) {
+      text_.ClearUndo();
+      text_.SetModified(true);
+    }
+    if (stored == 0) {
+      host_->BuildAppend("Error: Program is empty.", 0);
+      ++errors;
+    }
+  }
+  std::string summary = format("%lu %s, %lu %s, %lu %s.", stored, stored == 1 ? "line" : "lines", errors,
+                               errors == 1 ? "error" : "errors", 0UL, "warnings");
+  host_->BuildAppend(summary, 0);
+  host_->StatusText(format("Compiled \"%s\": %s", title_.c_str(), summary.c_str()));
+  RebuildSegments();
+  if (errors) host_->BuildShow();
+  return static_cast<int>(errors);
+}
+
+void ProgDoc::RebuildSegments() {
+  segments_.clear();
+  if (!IsProgramFile() || !program_ || program_->IsEmpty()) {
+    host_->SegmentsChanged();
+    return;
+  }
+  // Every stored line's number tells its segment; the text lines carry the
+  // numbers of their stored lines.
+  const auto segments = segments_of(*program_);
+  for (size_t i = 0; i < segments.names.size(); ++i)
+    segments_.push_back({static_cast<uint16_t>(i), segments.names[i], 0});
+  std::vector<std::pair<uint16_t, uint16_t>> seg_of;  // line number -> segment
+  YqApiIter it;
+  if (it.First(*program_))
+    while (it.NextLine()) seg_of.emplace_back(static_cast<uint16_t>(it.LineNumber()), segments.of(it.seg));
+  std::sort(seg_of.begin(), seg_of.end());
+  std::vector<bool> started(segments_.size(), false);
+  uint32_t idx = 0;
+  for (TextLine* line = text_.head; line; line = line->next, ++idx) {
+    if (line->line_number == 0) continue;
+    auto at = std::lower_bound(seg_of.begin(), seg_of.end(), std::make_pair(line->line_number, uint16_t{0}));
+    if (at == seg_of.end() || at->first != line->line_number) continue;
+    line->line_aux = at->second;
+    if (!started[at->second]) {
+      started[at->second] = true;
+      segments_[at->second].start_line = idx;
+    }
+  }
+  host_->SegmentsChanged();
+}
+
+bool ProgDoc::Save(const std::string& requested) {
+  std::string path = requested;
+  if (path.empty()) {
+    CfgExplore explore;
+    path = host_->SaveAs(explore.GetSaveDirectory(), title_);
+    if (path.empty()) return false;
+  }
+  DirUtil_NormalizePath(path);
+  if (!IsProgramFile() && DirUtil_IsProgFile(path.c_str()) &&
+      question("Are you sure you want to save a text file\nwith a file name having a .PROG extension?") != SHELL_IDYES)
+    return false;
+  if (IsProgramFile() && Compile() != 0) {
+    host_->BuildAppend("\nUnable to save file.", 0);
+    return false;
+  }
+  std::unique_ptr<DirSaveFile> file = DirUtil_BeginSave(path.c_str());
+  if (!file) return false;
+  host_->StatusText("Saving " + path);
+  if (IsProgramFile()) {
+    if (!program_) Sys_AssertFailed("m_Program", __FILE__, __LINE__);
+    int revision = FileMode() - CfgFileMode_BinaryPROG;
+    program_->SetFormat(revision);
+    program_->SetCharset(0);
+    program_->SetPassword(revision == 2 && !config_.File.PasswordDigest.empty() ? config_.File.PasswordDigest.c_str()
+                                                                                : nullptr);
+    size_t size = 0;
+    if (program_->PrepareStore(&size) != 0 || size > UINT32_MAX) return false;
+    if (program_->Store(file->WriteBlock(static_cast<uint32_t>(size))) != 0) return false;
+  } else {
+    file->separator = separator_kind(FileMode());
+    const TextLine* last = nullptr;
+    for (const TextLine* line = text_.head; line; line = line->next)
+      if (!PlainLine(line, true).empty()) last = line;
+    if (!last) last = text_.tail;
+    for (const TextLine* line = text_.head; line; line = line->next) {
+      std::string plain = PlainLine(line, true);
+      file->WriteLine(plain.c_str(), static_cast<uint32_t>(plain.size()));
+      if (line == last) break;
+    }
+  }
+  try {
+    file->Commit();
+  } catch (const CUserException&) {
+    host_->StatusError(format("\"%s\": Failed to save file.", path.c_str()));
+    return false;
+  }
+  text_.SetModified(false);
+  path_ = path;
+  title_ = DirUtil_GetName(path_).empty() ? path_ : DirUtil_GetName(path_);
+  save_time_ = time(nullptr);
+  DeleteAutosaveFile();
+  host_->StatusText(format("\"%s\" saved.", path.c_str()));
+  return true;
+}
+
+void ProgDoc::OnAutoSave() {
+  std::string name = config_.General.GetAutoSaveFile(path_.c_str(), identity_);
+  if (name.empty()) return;
+  Diag_Trace('D', 2, "CProgDoc::OnAutoSave() genuine file name: %s, auto-save file name: %s", path_.c_str(),
+             name.c_str());
+  std::unique_ptr<DirSaveFile> file = DirUtil_BeginSave(name.c_str());
+  if (!file) return;
+  file->separator = DIRSEP_CRLF;
+  for (const TextLine* line = text_.head; line; line = line->next) {
+    std::string plain = PlainLine(line, false);
+    file->WriteLine(plain.c_str(), static_cast<uint32_t>(plain.size()));
+  }
+  try {
+    file->Commit();
+  } catch (const CUserException&) {
+    return;
+  }
+  autosave_time_ = time(nullptr);
+  if (!autosave_name_.empty() && autosave_name_ != name && unlink(autosave_name_.c_str()) != 0)
+    Diag_Trace('D', 1, "CProgDoc::OnAutoSave() failed to delete previous auto-save file: %s, file: %s",
+               std::strerror(errno), autosave_name_.c_str());
+  autosave_name_ = name;
+}
+
+void ProgDoc::DeleteAutosaveFile() {
+  if (autosave_name_.empty()) return;
+  Diag_Trace('D', 2, "CProgDoc::DeleteAutosaveFile() deleting file: %s", autosave_name_.c_str());
+  if (unlink(autosave_name_.c_str()) != 0)
+    Diag_Trace('D', 1, "CProgDoc::DeleteAutosaveFile() failed: %s, file: %s", std::strerror(errno),
+               autosave_name_.c_str());
+  autosave_name_.clear();
+  autosave_time_ = 0;
+}
+
+// ------------------------------------------------------------ breakpoints
+
+bool ProgDoc::CanToggleBreakpoint(uint32_t line_idx) const {
+  if (!IsProgramFile() || line_idx >= text_.num_lines) return false;
+  const TextLine* line = const_cast<TextObj&>(text_).Line(line_idx);
+  return line && line->line_number != 0;
+}
+
+bool ProgDoc::ToggleBreakpoint(uint32_t line_idx, CfgBreakpoints* stored) {
+  if (!CanToggleBreakpoint(line_idx)) return false;
+  text_.Line(line_idx)->line_flags ^= TextLine_BREAKPOINT;
+  if (stored) stored->SetModified(true);
+  return true;
+}
+
+TextLine* ProgDoc::FindLine(uint16_t segment, uint16_t line_number) {
+  for (TextLine* line = text_.head; line; line = line->next)
+    if (line->line_number == line_number && line->line_aux == segment) return line;
+  return nullptr;
+}
+
+void ProgDoc::MarkBreakpoints(CfgBreakpoints* stored) {
+  if (!stored || !IsProgramFile() || path_.empty()) return;
+  for (CfgBreakpoint* bp = stored->head; bp;) {
+    CfgBreakpoint* next = bp->next;
+    if (DirUtil_SamePath(bp->FileName.c_str(), path_.c_str())) {
+      if (TextLine* line = FindLine(bp->Segment, bp->Line)) {
+        line->line_flags |= TextLine_BREAKPOINT;
+      } else {
+        delete bp;  // its line is gone
+        stored->SetModified(true);
+      }
+    }
+    bp = next;
+  }
+}
+
+void ProgDoc::CollectBreakpoints(CfgBreakpoints* list) {
+  if (!list || !IsProgramFile() || path_.empty()) return;
+  std::string target = host_->TranslatePath(path_);
+  for (TextLine* line = text_.head; line; line = line->next) {
+    if (!(line->line_flags & TextLine_BREAKPOINT) || line->line_number == 0) continue;
+    auto* bp = new CfgBreakpoint(list, path_.c_str(), line->line_aux, line->line_number);
+    bp->SetTargetName(target.c_str());
+    if (line->line_aux < segments_.size()) bp->SetText(segments_[line->line_aux].name.c_str());
+  }
+}
