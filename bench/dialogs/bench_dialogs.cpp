@@ -5,9 +5,16 @@
 // stay near 2 (no look-up or walk over all siblings, objects or kept lines
 // per object).
 //
+// Every load and save runs in a process of its own, forked before the
+// dialog is generated: a dialog loaded after a larger one was freed lands on
+// a fragmented heap and walks memory scattered by the last one, which made
+// the ratio depend on the order of the sizes rather than on the walk.
+//
 // Usage: bench_dialogs [objects]   (default 64000: runs an eighth, a quarter,
 // a half and all of it, and prints the load and save time of each size and
 // its ratio to the size below)
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -103,6 +110,30 @@ Times Run(const std::string& dir, const char* ext, const std::string& text) {
   return {std::chrono::duration<double>(t1 - t0).count(), std::chrono::duration<double>(t2 - t1).count()};
 }
 
+// Generates the dialog and runs one load and save in a child process, which
+// sends its times back through a pipe.
+Times RunApart(const std::string& dir, const char* ext, std::string (*generate)(int), int objects) {
+  int fds[2];
+  if (pipe(fds) != 0) std::exit(1);
+  std::fflush(stdout);  // the child must not print the parent's lines again
+  const pid_t pid = fork();
+  if (pid < 0) std::exit(1);
+  if (pid == 0) {
+    close(fds[0]);
+    const Times t = Run(dir, ext, generate(objects));
+    const bool sent = write(fds[1], &t, sizeof t) == static_cast<ssize_t>(sizeof t);
+    _exit(sent ? 0 : 1);
+  }
+  close(fds[1]);
+  Times t;
+  const bool got = read(fds[0], &t, sizeof t) == static_cast<ssize_t>(sizeof t);
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!got || !WIFEXITED(status) || WEXITSTATUS(status) != 0) std::exit(1);
+  return t;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -112,8 +143,12 @@ int main(int argc, char** argv) {
   Shell_SetSink(&sink);
   PluginID::InitializeFrom(PLUGIN_DIR);
   if (!PluginID::Sync()) return 1;
-  char dir[] = "/tmp/bench_dialogs.XXXXXX";
-  if (!mkdtemp(dir)) return 1;
+  // The save ends with an fsync: in memory where the system has a tmpfs, so
+  // that the disk's pace does not hide the walk's.
+  struct stat st {};
+  std::string dir = stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) ? "/dev/shm" : "/tmp";
+  dir += "/bench_dialogs.XXXXXX";
+  if (!mkdtemp(dir.data())) return 1;
   struct Kind {
     const char* ext;
     std::string (*generate)(int);
@@ -123,10 +158,9 @@ int main(int argc, char** argv) {
     std::printf("%9s %10s %10s %8s %8s\n", "objects", "load s", "save s", "load 2N/N", "save 2N/N");
     Times prev;
     for (int n = objects / 8; n <= objects; n *= 2) {
-      const std::string text = k.generate(n);
       Times best{1e9, 1e9};
       for (int r = 0; r < 3; ++r) {
-        Times t = Run(dir, k.ext, text);
+        Times t = RunApart(dir, k.ext, k.generate, n);
         best.load = std::min(best.load, t.load);
         best.save = std::min(best.save, t.save);
       }
@@ -138,8 +172,8 @@ int main(int argc, char** argv) {
       prev = best;
     }
   }
-  for (const char* f : {"/in.idm", "/out.idm", "/in.dlg", "/out.dlg"}) unlink((std::string(dir) + f).c_str());
-  rmdir(dir);
+  for (const char* f : {"/in.idm", "/out.idm", "/in.dlg", "/out.dlg"}) unlink((dir + f).c_str());
+  rmdir(dir.c_str());
   PluginID::Shutdown();
   Shell_SetSink(nullptr);
   return 0;

@@ -5,7 +5,6 @@
 #include <memory>
 #include <cstdio>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "workbench/dialogs/model/dlg_anchor.h"
@@ -187,22 +186,63 @@ struct PosRange {
   bool Holds(int32_t pos) const { return (lo < 0 || pos >= lo) && (hi < 0 || pos <= hi); }
 };
 
+// The first index of `pos` (rising) whose value is at least `key`, searched
+// outward from `cursor`, which is left there: the look-ups of a save come in
+// rising order, so each costs about the distance from the last one and reads
+// neighbouring memory, not a binary search's scattered probes.
+size_t GallopLowerBound(const std::vector<int32_t>& pos, int32_t key, size_t& cursor) {
+  const size_t n = pos.size();
+  size_t lo = 0, hi = n;  // the answer lies in [lo, hi]
+  if (cursor < n && pos[cursor] < key) {
+    size_t step = 1;
+    lo = cursor + 1;
+    while (lo + step - 1 < n && pos[lo + step - 1] < key) {
+      lo += step;
+      step *= 2;
+    }
+    hi = std::min(n, lo + step - 1);
+  } else {
+    hi = std::min(cursor, n);
+    size_t step = 1;
+    while (hi >= step && pos[hi - step] >= key) {
+      hi -= step;
+      step *= 2;
+    }
+    lo = hi >= step ? hi - step + 1 : 0;
+  }
+  cursor = static_cast<size_t>(std::lower_bound(pos.begin() + static_cast<std::ptrdiff_t>(lo),
+                                                pos.begin() + static_cast<std::ptrdiff_t>(hi), key) -
+                               pos.begin());
+  return cursor;
+}
+
 // The kept lines of one save, indexed so that every look-up costs about the
 // lines it writes. Lines are written in list order; the index assumes the
 // positions of the list rise (as a load makes them) and falls back to
-// looking at every line of a kind when they do not.
+// looking at every line of a kind when they do not. Building it starts the
+// save with every line unwritten.
 class KeptIndex {
  public:
   explicit KeptIndex(DlgKeptLines& kept) {
     int32_t last = INT32_MIN;
     for (DlgKeptLine* l = kept.head; l; l = l->next) {
+      l->flags &= ~KEPT_WRITTEN;
       if (l->position < last) sorted_ = false;
       last = l->position;
-      at_[l->position].lines.push_back(l);
+      at_.lines.push_back(l);
       // A block begins at the list's first line and at every line that does
       // not continue the one before it.
       if (l == kept.head || !(l->flags & KEPT_CONTINUES)) heads_[(l->flags & KEPT_INSIDE) ? 1 : 0].Add(l);
     }
+    // By position, and within a position in list order.
+    if (!sorted_) {
+      std::stable_sort(at_.lines.begin(), at_.lines.end(),
+                       [](const DlgKeptLine* a, const DlgKeptLine* b) { return a->position < b->position; });
+    }
+    at_.pos.reserve(at_.lines.size());
+    for (const DlgKeptLine* l : at_.lines) at_.pos.push_back(l->position);
+    at_.first.resize(at_.lines.size());
+    for (size_t i = 0; i < at_.first.size(); ++i) at_.first[i] = i;
   }
 
   // Calls `write` for the unwritten block heads of the kind within [lo, hi]
@@ -212,8 +252,8 @@ class KeptIndex {
     Heads& h = heads_[inside ? 1 : 0];
     size_t i = 0, end = h.lines.size();
     if (sorted_) {
-      if (lo >= 0) i = LowerBound(h, lo);
-      if (hi >= 0) end = LowerBound(h, hi + 1);
+      if (hi >= 0) end = GallopLowerBound(h.pos, hi + 1, h.cursor);
+      if (lo >= 0) i = GallopLowerBound(h.pos, lo, h.cursor);
     }
     for (i = h.NextUnwritten(i); i < end; i = h.NextUnwritten(i + 1)) {
       DlgKeptLine* l = h.lines[i];
@@ -225,22 +265,27 @@ class KeptIndex {
 
   // The first unwritten line at `pos` in list order, or null.
   DlgKeptLine* FirstUnwrittenAt(int32_t pos) {
-    auto it = at_.find(pos);
-    if (it == at_.end()) return nullptr;
-    Position& p = it->second;
-    while (p.first < p.lines.size() && (p.lines[p.first]->flags & KEPT_WRITTEN)) ++p.first;
-    return p.first < p.lines.size() ? p.lines[p.first] : nullptr;
+    const size_t run = GallopLowerBound(at_.pos, pos, at_.cursor);
+    if (run == at_.pos.size() || at_.pos[run] != pos) return nullptr;
+    // The run's first entry remembers how far its written lines reach.
+    size_t& i = at_.first[run];
+    while (i < at_.pos.size() && at_.pos[i] == pos && (at_.lines[i]->flags & KEPT_WRITTEN)) ++i;
+    return i < at_.pos.size() && at_.pos[i] == pos ? at_.lines[i] : nullptr;
   }
 
  private:
-  // Block heads of one kind in list order, with links that skip the written
-  // ones (a line once written stays written for the whole save).
+  // Block heads of one kind in list order, with their positions beside them
+  // and links that skip the written ones (a line once written stays written
+  // for the whole save).
   struct Heads {
     std::vector<DlgKeptLine*> lines;
+    std::vector<int32_t> pos;
     std::vector<size_t> skip;
+    size_t cursor = 0;
     void Add(DlgKeptLine* l) {
       skip.push_back(lines.size());
       lines.push_back(l);
+      pos.push_back(l->position);
     }
     size_t NextUnwritten(size_t i) {
       size_t r = i;
@@ -253,20 +298,17 @@ class KeptIndex {
       return r;
     }
   };
-  struct Position {
+  // Every line by position.
+  struct ByPosition {
     std::vector<DlgKeptLine*> lines;
-    size_t first = 0;
+    std::vector<int32_t> pos;
+    std::vector<size_t> first;
+    size_t cursor = 0;
   };
-
-  static size_t LowerBound(const Heads& h, int32_t pos) {
-    return static_cast<size_t>(std::lower_bound(h.lines.begin(), h.lines.end(), pos,
-                                                [](const DlgKeptLine* l, int32_t p) { return l->position < p; }) -
-                               h.lines.begin());
-  }
 
   bool sorted_ = true;
   Heads heads_[2];
-  std::unordered_map<int32_t, Position> at_;
+  ByPosition at_;
 };
 
 // One save: the writers, the writer context and the kept lines.
@@ -275,8 +317,6 @@ class SaveWalk {
   SaveWalk(DlgRootAnchor& root, const PluginFileType& type, psave* ctx) : root_(root), type_(type), ctx_(ctx) {}
 
   bool Run() {
-    DlgKeptLines& kept = root_.Kept();
-    for (DlgKeptLine* l = kept.head; l; l = l->next) l->flags &= ~KEPT_WRITTEN;
     int32_t first = -1;
     for (DlgAnchor* a = root_.head; a; a = a->next) {
       const DlgObject* r = a->RootObject();
