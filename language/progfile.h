@@ -110,9 +110,8 @@ const uint8_t* prog_pswd_digest(const char* text, size_t length);
 
 // ---- writer ------------------------------------------------------------
 
-// The store context. `mem` is the image while a write builds it.
+// The store context.
 struct prog_hdr {
-  uint8_t* mem;
   size_t size;
   prog_error error;
   prog_options options;
@@ -130,7 +129,16 @@ size_t yq__prog_image_size(const prog_hdr* hdr);
 // Builds the image into a buffer of yq__prog_image_size bytes.
 // 0, or -1 with the error record filled.
 int yq__prog_store_mem(prog_hdr* hdr, uint8_t* buffer);
-// Builds the image and writes it to an open file in one piece.
+// Takes the image piece by piece, in order: 0, or nonzero to stop the write.
+using ProgImageSink = int (*)(void* user, const uint8_t* data, size_t size);
+// The smallest buffer yq__prog_store_stream works through.
+constexpr size_t PROG_STREAM_BUFFER_MIN = 64;
+// Builds the image through `buffer` (at least PROG_STREAM_BUFFER_MIN bytes),
+// handing it to `sink` whenever the buffer is full and once at the end, so
+// that no memory of the image's size is needed. 0, or -1 with the error
+// record filled (90 when the sink stopped the write).
+int yq__prog_store_stream(prog_hdr* hdr, uint8_t* buffer, size_t buffer_size, ProgImageSink sink, void* user);
+// Builds the image and writes it to an open file, 64 KiB at a time.
 // 0, or -1 with the error record filled (90 when the file took fewer bytes).
 int yq__prog_write(prog_hdr* hdr, FILE* out);
 const prog_error* yq__prog_error(const prog_hdr* hdr);

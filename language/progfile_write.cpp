@@ -1,8 +1,10 @@
 // Program file writer: sizes the image of a segment list in the layout the
-// options choose, builds it and writes it in one piece.
+// options choose, builds it into memory or writes it through a buffer.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "language/progfile.h"
 
@@ -119,19 +121,48 @@ int init_store_tagged(prog_hdr* hdr) {
 
 // ---- building -----------------------------------------------------------
 
-// Output cursor over the image buffer; a write past the end is refused and
-// remembered, so that a list changed since sizing cannot overrun the image.
+// Output cursor over the image: a buffer that holds all of it, or a smaller
+// one handed to a sink whenever it fills. Bytes beyond the size worked out
+// while sizing are refused and remembered, so that a list changed since then
+// can neither overrun the image nor make a longer file than its header says.
 struct Out {
+  uint8_t* base;
   uint8_t* p;
   uint8_t* end;
-  bool overrun;
+  size_t left;  // bytes the image may still take
+  ProgImageSink sink = nullptr;
+  void* user = nullptr;
+  bool overrun = false;
+  bool sink_failed = false;
 };
 
-void put_bytes(Out* o, const void* data, size_t n) {
-  if (o->overrun || static_cast<size_t>(o->end - o->p) < n) {
-    o->overrun = true;
-    return;
+// Hands what the buffer holds to the sink; false without a sink or when the
+// sink refuses it.
+bool drain(Out* o) {
+  if (o->sink == nullptr || o->overrun) return false;
+  const size_t n = static_cast<size_t>(o->p - o->base);
+  if (n > 0 && o->sink(o->user, o->base, n) != 0) {
+    o->overrun = o->sink_failed = true;
+    return false;
   }
+  o->p = o->base;
+  return true;
+}
+
+// Takes `n` bytes from what the image may hold and makes room for them in the
+// buffer; false, remembered, when either cannot be had.
+bool room(Out* o, size_t n) {
+  if (!o->overrun && n <= o->left &&
+      (static_cast<size_t>(o->end - o->p) >= n || (drain(o) && static_cast<size_t>(o->end - o->p) >= n))) {
+    o->left -= n;
+    return true;
+  }
+  o->overrun = true;
+  return false;
+}
+
+void put_bytes(Out* o, const void* data, size_t n) {
+  if (!room(o, n)) return;
   std::memcpy(o->p, data, n);
   o->p += n;
 }
@@ -171,24 +202,41 @@ void yq__prog_pack_constants(const ProgSegment* seg, std::vector<uint16_t>* out)
 }
 
 // Puts words in a byte order (big-endian unless little is set) into the
-// image, scrambled with the digest when a key is given.
+// image, scrambled with the digest when a key is given, as many at a time as
+// the buffer holds.
 void put_words(Out* o, const std::vector<uint16_t>& words, bool little, const uint8_t* digest,
                const uint8_t* scramble) {
-  size_t n = words.size() * 2;
-  if (o->overrun || static_cast<size_t>(o->end - o->p) < n) {
-    o->overrun = true;
-    return;
+  for (size_t i = 0; i < words.size();) {
+    size_t fit = std::min(words.size() - i, static_cast<size_t>(o->end - o->p) / 2);
+    if (fit == 0) {
+      if (!drain(o)) {
+        o->overrun = true;
+        return;
+      }
+      continue;
+    }
+    if (!room(o, 2 * fit)) return;
+    const uint16_t* w = words.data() + i;
+    uint8_t* d = o->p;
+    if (little) {
+      for (size_t k = 0; k < fit; ++k) {
+        d[2 * k] = static_cast<uint8_t>(w[k]);
+        d[2 * k + 1] = static_cast<uint8_t>(w[k] >> 8);
+      }
+    } else {
+      for (size_t k = 0; k < fit; ++k) {
+        d[2 * k] = static_cast<uint8_t>(w[k] >> 8);
+        d[2 * k + 1] = static_cast<uint8_t>(w[k]);
+      }
+    }
+    if (digest != nullptr) {
+      // The key runs over the bytes of the whole list, not of the piece.
+      for (size_t k = 0, at = 2 * i; k < 2 * fit; ++k, ++at)
+        d[k] = static_cast<uint8_t>(d[k] ^ digest[at % PROG_DIGEST_SIZE] ^ scramble[at % 2]);
+    }
+    o->p += 2 * fit;
+    i += fit;
   }
-  for (size_t i = 0; i < words.size(); ++i) {
-    uint8_t hi = static_cast<uint8_t>(words[i] >> 8);
-    uint8_t lo = static_cast<uint8_t>(words[i]);
-    o->p[2 * i] = little ? lo : hi;
-    o->p[2 * i + 1] = little ? hi : lo;
-  }
-  if (digest != nullptr)
-    for (size_t i = 0; i < n; ++i)
-      o->p[i] = static_cast<uint8_t>(o->p[i] ^ digest[i % PROG_DIGEST_SIZE] ^ scramble[i % 2]);
-  o->p += n;
 }
 
 void build_classic(prog_hdr* hdr, Out* o) {
@@ -255,23 +303,28 @@ void build_tagged(prog_hdr* hdr, Out* o) {
   }
 }
 
-int yq__prog_build_image(prog_hdr* hdr) {
-  Out o{hdr->mem, hdr->mem + hdr->size, false};
+int yq__prog_build_image(prog_hdr* hdr, Out* o) {
   try {
     switch (hdr->options.revision) {
       case PROG_REV_COMPATIBLE:
-      case PROG_REV_A0501: build_classic(hdr, &o); break;
-      case PROG_REV_TAGGED: build_tagged(hdr, &o); break;
+      case PROG_REV_A0501: build_classic(hdr, o); break;
+      case PROG_REV_TAGGED: build_tagged(hdr, o); break;
       default: return PROG_FAIL(hdr, PROG_ERR_FORMAT, "yq__prog_build_image: Internal inconsistency");
     }
   } catch (const std::bad_alloc&) {
     return PROG_FAIL(hdr, PROG_ERR_NOMEM, "Unable to allocate program image memory");
   }
+  if (o->sink != nullptr && !o->overrun) drain(o);
+  if (o->sink_failed) return PROG_FAIL(hdr, PROG_ERR_WRITE, "write failed");
   // A list that changed after sizing shows here; nothing was written past
   // the image.
-  if (o.overrun || o.p != hdr->mem + 2 * (hdr->hdr_words + hdr->total_words))
+  if (o->overrun || o->left != 0)
     return PROG_FAIL(hdr, PROG_ERR_FORMAT, "ptr == (char *)(phdr->mem + (phdr->hdr_words + phdr->total_words))");
   return 0;
+}
+
+int FileSink(void* user, const uint8_t* data, size_t size) {
+  return std::fwrite(data, 1, size, static_cast<FILE*>(user)) == size ? 0 : -1;
 }
 
 }  // namespace
@@ -302,22 +355,26 @@ size_t yq__prog_image_size(const prog_hdr* hdr) { return hdr->size; }
 int yq__prog_store_mem(prog_hdr* hdr, uint8_t* buffer) {
   if (hdr->size == 0 || buffer == nullptr)
     return PROG_FAIL(hdr, PROG_ERR_FORMAT, "yq__prog_build_image: Internal inconsistency");
-  hdr->mem = buffer;
-  int rc = yq__prog_build_image(hdr);
-  hdr->mem = nullptr;
-  return rc;
+  Out o{buffer, buffer, buffer + hdr->size, hdr->size};
+  return yq__prog_build_image(hdr, &o);
+}
+
+int yq__prog_store_stream(prog_hdr* hdr, uint8_t* buffer, size_t buffer_size, ProgImageSink sink, void* user) {
+  if (hdr->size == 0 || buffer == nullptr || buffer_size < PROG_STREAM_BUFFER_MIN || sink == nullptr)
+    return PROG_FAIL(hdr, PROG_ERR_FORMAT, "yq__prog_build_image: Internal inconsistency");
+  Out o{buffer, buffer, buffer + buffer_size, hdr->size, sink, user};
+  return yq__prog_build_image(hdr, &o);
 }
 
 int yq__prog_write(prog_hdr* hdr, FILE* out) {
   if (hdr->size == 0) return PROG_FAIL(hdr, PROG_ERR_FORMAT, "yq__prog_build_image: Internal inconsistency");
-  hdr->mem = static_cast<uint8_t*>(std::malloc(hdr->size));
-  if (hdr->mem == nullptr) return PROG_FAIL(hdr, PROG_ERR_NOMEM, "Unable to allocate program image memory");
-  int rc = yq__prog_build_image(hdr);
-  if (rc == 0 && std::fwrite(hdr->mem, 1, hdr->size, out) != hdr->size)
-    rc = PROG_FAIL(hdr, PROG_ERR_WRITE, "write failed");
-  std::free(hdr->mem);
-  hdr->mem = nullptr;
-  return rc;
+  std::vector<uint8_t> buffer;
+  try {
+    buffer.resize(std::min<size_t>(hdr->size, 64 * 1024) + PROG_STREAM_BUFFER_MIN);
+  } catch (const std::bad_alloc&) {
+    return PROG_FAIL(hdr, PROG_ERR_NOMEM, "Unable to allocate program image memory");
+  }
+  return yq__prog_store_stream(hdr, buffer.data(), buffer.size(), FileSink, out);
 }
 
 const prog_error* yq__prog_error(const prog_hdr* hdr) { return &hdr->error; }

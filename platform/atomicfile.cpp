@@ -31,35 +31,74 @@ int write_file(const char* path, const void* data, size_t size, mode_t mode, con
   int step_scratch = ATOMIC_WRITE_OK;
   int& step = failed_step ? *failed_step : step_scratch;
   step = ATOMIC_WRITE_CREATE;
-  if (path == nullptr || *path == '\0' || (data == nullptr && size > 0)) {
+  if (data == nullptr && size > 0) {
     errno = EINVAL;
     return -1;
   }
-  std::string temp = path;
-  temp += ".tmpXXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd < 0) return -1;
+  AtomicFileWriter file;
+  if (file.Open(path, mode, group) != 0) return -1;
   step = ATOMIC_WRITE_WRITE;
-  int failure = 0;
-  // The group first: changing it may clear set-id bits that fchmod then sets.
-  if (group && fchown(fd, static_cast<uid_t>(-1), *group) != 0) {
-    // Not a member of the group: the file stays in ours.
-  }
-  if (fchmod(fd, mode) != 0) failure = errno;
-  if (failure == 0) failure = write_all(fd, data, size);
-  if (failure == 0 && fsync(fd) != 0) failure = errno;
-  if (close(fd) != 0 && failure == 0) failure = errno;
-  if (failure == 0 && rename(temp.c_str(), path) != 0) failure = errno;
-  if (failure != 0) {
-    unlink(temp.c_str());
-    errno = failure;
-    return -1;
-  }
+  if (file.Write(data, size) != 0 || file.Commit() != 0) return -1;
   step = ATOMIC_WRITE_OK;
   return 0;
 }
 
 }  // namespace
+
+AtomicFileWriter::~AtomicFileWriter() { Discard(); }
+
+// Keeps errno: a failed write's reason outlives the clean-up.
+void AtomicFileWriter::Discard() {
+  const int saved = errno;
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  if (!temp_.empty()) unlink(temp_.c_str());
+  temp_.clear();
+  errno = saved;
+}
+
+int AtomicFileWriter::Open(const char* path, mode_t mode, const gid_t* group) {
+  Discard();
+  failure_ = 0;
+  if (path == nullptr || *path == '\0') {
+    errno = EINVAL;
+    return -1;
+  }
+  path_ = path;
+  std::string temp = path_ + ".tmpXXXXXX";
+  fd_ = mkstemp(temp.data());
+  if (fd_ < 0) return -1;
+  temp_ = std::move(temp);
+  // The group first: changing it may clear set-id bits that fchmod then sets.
+  if (group && fchown(fd_, static_cast<uid_t>(-1), *group) != 0) {
+    // Not a member of the group: the file stays in ours.
+  }
+  if (fchmod(fd_, mode) != 0) failure_ = errno;
+  return 0;
+}
+
+int AtomicFileWriter::Write(const void* data, size_t size) {
+  if (failure_ == 0 && fd_ < 0) failure_ = EBADF;
+  if (failure_ == 0) failure_ = write_all(fd_, data, size);
+  if (failure_ == 0) return 0;
+  errno = failure_;
+  return -1;
+}
+
+int AtomicFileWriter::Commit() {
+  if (failure_ == 0 && fd_ < 0) failure_ = EBADF;
+  if (failure_ == 0 && fsync(fd_) != 0) failure_ = errno;
+  if (fd_ >= 0 && close(fd_) != 0 && failure_ == 0) failure_ = errno;
+  fd_ = -1;
+  if (failure_ == 0 && rename(temp_.c_str(), path_.c_str()) != 0) failure_ = errno;
+  if (failure_ == 0) {
+    temp_.clear();
+    return 0;
+  }
+  Discard();
+  errno = failure_;
+  return -1;
+}
 
 int atomic_write_file(const char* path, const void* data, size_t size, mode_t mode, int* failed_step) {
   return write_file(path, data, size, mode, nullptr, failed_step);

@@ -18,6 +18,35 @@ enum AtomicWriteStep : int {
 // *failed_step, when given, tells which step failed.
 int atomic_write_file(const char* path, const void* data, size_t size, mode_t mode, int* failed_step = nullptr);
 
+// A whole-file write in pieces: the bytes go to a temporary file beside the
+// target as they come and replace it at Commit(). A writer that ends without
+// a Commit() that succeeded removes its temporary file and leaves the target
+// as it was.
+class AtomicFileWriter {
+ public:
+  AtomicFileWriter() = default;
+  ~AtomicFileWriter();
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+  // Makes the temporary file with the permission bits `mode` (and the group
+  // `*group` where the process may give it). 0, or -1 with errno set.
+  int Open(const char* path, mode_t mode, const gid_t* group = nullptr);
+  // 0, or -1 with errno set; once a write failed, later ones and Commit()
+  // fail with the same errno.
+  int Write(const void* data, size_t size);
+  // Flushes the file to the disk, closes it and renames it into place. 0, or
+  // -1 with errno set (the target is then unchanged).
+  int Commit();
+
+ private:
+  void Discard();
+  int fd_ = -1;
+  int failure_ = 0;
+  std::string temp_;
+  std::string path_;
+};
+
 // Where and how a save to `path` writes, the one rule of every save:
 // - an existing FIFO or character device is written to in place (`in_place`),
 //   never renamed over;

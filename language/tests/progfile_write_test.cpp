@@ -390,6 +390,79 @@ TEST(ProgfileWrite, WriteToFileAndCatchShortWrites) {
   }
 }
 
+// Collects a streamed image; refuses the piece numbered `fail_at` (from 1).
+struct PieceSink {
+  Bytes got;
+  size_t pieces = 0;
+  size_t fail_at = 0;
+  static int Take(void* user, const uint8_t* data, size_t size) {
+    PieceSink& s = *static_cast<PieceSink*>(user);
+    if (++s.pieces == s.fail_at) return -1;
+    s.got.insert(s.got.end(), data, data + size);
+    return 0;
+  }
+};
+
+// Streamed through buffers far smaller than the image, in every layout, both
+// byte orders and with the password's scrambling (whose key runs across the
+// pieces), the image is the one built in memory, byte for byte.
+TEST(ProgfileWrite, StreamedImagesEqualTheImageInMemory) {
+  Program p;
+  p.add(code_of(1500), const_entry("-250"));
+  p.add(code_of(777, 100), {0x0000, 0x5003, 0x4120});
+  struct Case {
+    int revision, order;
+    const char* password;
+  };
+  for (const Case& c : {Case{0, PROG_BYTE_ORDER_BIG, nullptr}, Case{1, PROG_BYTE_ORDER_BIG, nullptr},
+                        Case{2, PROG_BYTE_ORDER_BIG, nullptr}, Case{2, PROG_BYTE_ORDER_LITTLE, nullptr},
+                        Case{2, PROG_BYTE_ORDER_BIG, "secret"}, Case{2, PROG_BYTE_ORDER_LITTLE, "secret"}}) {
+    const prog_options o = options(c.revision, c.order, c.password, "A.06.00");
+    const Bytes whole = store(p.list, o);
+    ASSERT_FALSE(whole.empty());
+    for (size_t buffer_size : {PROG_STREAM_BUFFER_MIN, PROG_STREAM_BUFFER_MIN + 1, size_t{1001}, whole.size() + 7}) {
+      prog_hdr hdr;
+      ASSERT_EQ(yq__prog_init_store(&hdr, &p.list, &o), 0);
+      Bytes buffer(buffer_size);
+      PieceSink sink;
+      ASSERT_EQ(yq__prog_store_stream(&hdr, buffer.data(), buffer.size(), PieceSink::Take, &sink), 0)
+          << yq__prog_error(&hdr)->message;
+      EXPECT_EQ(sink.got, whole) << "revision " << c.revision << " buffer " << buffer_size;
+      EXPECT_EQ(sink.pieces > 1, buffer_size < whole.size()) << buffer_size;
+    }
+  }
+}
+
+// A sink that stops the write fails it with 90; a list that grew after
+// sizing fails with 999 and no more than the image's size reaches the sink;
+// a buffer below the smallest is refused.
+TEST(ProgfileWrite, StreamedImageFailures) {
+  Program p;
+  p.add(code_of(600), const_entry("-250"));
+  const prog_options o = options(2);
+  Bytes buffer(PROG_STREAM_BUFFER_MIN * 2);
+
+  prog_hdr hdr;
+  ASSERT_EQ(yq__prog_init_store(&hdr, &p.list, &o), 0);
+  PieceSink refusing;
+  refusing.fail_at = 3;
+  EXPECT_EQ(yq__prog_store_stream(&hdr, buffer.data(), buffer.size(), PieceSink::Take, &refusing), -1);
+  EXPECT_EQ(yq__prog_error(&hdr)->code, 90);
+  EXPECT_EQ(refusing.pieces, 3u);
+
+  ASSERT_EQ(yq__prog_init_store(&hdr, &p.list, &o), 0);
+  const size_t size = yq__prog_image_size(&hdr);
+  p.list.root->code.insert(p.list.root->code.end(), {0x001E, 0x0002});
+  PieceSink grown;
+  EXPECT_EQ(yq__prog_store_stream(&hdr, buffer.data(), buffer.size(), PieceSink::Take, &grown), -1);
+  EXPECT_EQ(yq__prog_error(&hdr)->code, 999);
+  EXPECT_LE(grown.got.size(), size);
+
+  PieceSink unused;
+  EXPECT_EQ(yq__prog_store_stream(&hdr, buffer.data(), PROG_STREAM_BUFFER_MIN - 1, PieceSink::Take, &unused), -1);
+  EXPECT_EQ(unused.pieces, 0u);
+}
+
 TEST(ProgfileWrite, ListChangedAfterSizingCannotOverrunTheImage) {
   Program p;
   small_program(&p);

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,6 +86,45 @@ TEST(AtomicSave, AFifoIsWrittenToInPlace) {
   struct stat st {};
   ASSERT_EQ(lstat(path.c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// Written in pieces, the file replaces the old one only at Commit(); a writer
+// dropped before it, or one whose write failed, leaves the old file and no
+// temporary file behind.
+TEST(AtomicFileWriter, PiecesReplaceTheFileOnlyAtCommit) {
+  vtest::TempDir dir;
+  const std::string path = dir.file("f");
+  vtest::write_file(path, "old");
+  auto only_f = [&] {
+    std::vector<std::string> names;
+    for (const std::string& n : vtest::files_with_suffix(dir.path(), ""))
+      if (n != "." && n != "..") names.push_back(n);
+    EXPECT_EQ(names, std::vector<std::string>{"f"});
+  };
+  {
+    AtomicFileWriter w;
+    ASSERT_EQ(w.Open(path.c_str(), 0644), 0);
+    ASSERT_EQ(w.Write("ne", 2), 0);
+    ASSERT_EQ(w.Write("w", 1), 0);
+    EXPECT_EQ(vtest::read_file(path), "old");
+    ASSERT_EQ(w.Commit(), 0);
+  }
+  EXPECT_EQ(vtest::read_file(path), "new");
+  only_f();
+  {
+    AtomicFileWriter w;
+    ASSERT_EQ(w.Open(path.c_str(), 0644), 0);
+    ASSERT_EQ(w.Write("dropped", 7), 0);
+  }
+  EXPECT_EQ(vtest::read_file(path), "new");
+  only_f();
+
+  AtomicFileWriter missing;
+  EXPECT_EQ(missing.Open(dir.file("no/such/f").c_str(), 0644), -1);
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(missing.Write("x", 1), -1);
+  EXPECT_EQ(missing.Commit(), -1);
+  only_f();
 }
 
 }  // namespace

@@ -213,7 +213,8 @@ struct StoreRun {
   StoreSegments segs;
   std::string expanded;  // the line in work after Tab expansion (its room kept)
   // The input's buffer: the source is read in large blocks, a few reads for
-  // a whole program.
+  // a whole program. Once the input is closed the program image goes out
+  // through it, so that no fresh memory of the image's size is touched.
   char read_block[kReadBlock];
 };
 
@@ -326,9 +327,13 @@ mode_t output_mode(const std::string& path) {
   store_fatal("Unable to store program");
 }
 
-// Writes the compiled program. The image is built whole in memory and
-// replaces the output file in one step, so a failure leaves any older file
-// of that name as it was.
+int write_piece(void* user, const uint8_t* data, size_t size) {
+  return static_cast<AtomicFileWriter*>(user)->Write(data, size);
+}
+
+// Writes the compiled program. The image goes to a temporary file beside the
+// output file, which it replaces in one step, so a failure leaves any older
+// file of that name as it was.
 void store_program(StoreRun* run) {
   const StoreSettings& s = run->settings;
   prog_options opt;
@@ -340,15 +345,26 @@ void store_program(StoreRun* run) {
 
   prog_hdr hdr;
   if (yq__prog_init_store(&hdr, &run->cc.prog, &opt) != 0) store_failed(yq__prog_error(&hdr));
-  // Not cleared: the image is written whole before it is read.
-  const size_t size = yq__prog_image_size(&hdr);
-  std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[size]);
-  if (!image) store_fatal("Unable to allocate program image memory");
-  if (yq__prog_store_mem(&hdr, image.get()) != 0) store_failed(yq__prog_error(&hdr));
-  if (atomic_write_file(s.output.c_str(), image.get(), size, output_mode(s.output)) != 0) {
-    int err = errno;
+  // The writer goes before any message: the fatal exit would leave its
+  // temporary file behind.
+  int failure = 0;
+  bool refused = false;
+  {
+    AtomicFileWriter file;
+    if (file.Open(s.output.c_str(), output_mode(s.output)) != 0) {
+      failure = errno;
+    } else if (yq__prog_store_stream(&hdr, reinterpret_cast<uint8_t*>(run->read_block), sizeof run->read_block,
+                                     write_piece, &file) != 0) {
+      failure = errno;
+      refused = yq__prog_error(&hdr)->code != PROG_ERR_WRITE;
+    } else if (file.Commit() != 0) {
+      failure = errno;
+    }
+  }
+  if (refused) store_failed(yq__prog_error(&hdr));
+  if (failure != 0) {
     tool_out_flush();
-    std::fprintf(stderr, "%s: %s\n", s.output.c_str(), std::strerror(err));
+    std::fprintf(stderr, "%s: %s\n", s.output.c_str(), std::strerror(failure));
     store_fatal("Unable to store program");
   }
 }
