@@ -451,20 +451,21 @@ std::vector<ExploreAction> Explore_DocAction(const ExploreActionInput& input) {
       steps.push_back({ExploreStep::open, path, {}});
       continue;
     }
+    const bool dialog = !input.default_extension.empty() || (input.plugin_type && input.plugin_type(path));
     if (!input.default_extension.empty()) {
       const std::string ext =
           input.default_extension[0] == '.' ? input.default_extension : "." + input.default_extension;
       const bool has = path.size() >= ext.size() && CompareNoCase(path.substr(path.size() - ext.size()), ext) == 0;
       if (!has) path += ext;
-    } else if (input.binary_program) {
+    } else if (input.binary_program && !dialog) {
       DirUtil_AddProgExt(path);
     }
     if (input.is_open && input.is_open(path))
-      steps.push_back({ExploreStep::activate, path, {}});
+      steps.push_back({ExploreStep::activate, path, {}, dialog});
     else if (exists(path))
-      steps.push_back({ExploreStep::open, path, {}});
+      steps.push_back({ExploreStep::open, path, {}, dialog});
     else
-      steps.push_back({ExploreStep::create, path, path + EXPLORE_ASK_CREATE});
+      steps.push_back({ExploreStep::create, path, path + EXPLORE_ASK_CREATE, dialog});
   }
   return steps;
 }

@@ -215,6 +215,9 @@ struct ExploreActionInput {
   // Save As: ".PROG" for a program saved under a name without extension.
   std::string default_extension;
   bool binary_program = false;
+  // "Auto": whether a dialog plug-in's file type has the name's extension;
+  // such a name is the designer's and is never completed with ".PROG".
+  std::function<bool(const std::string& path)> plugin_type;
   std::function<bool(const std::string& name)> is_subfolder;  // a folder item under the selection
   std::function<bool(const std::string& path)> is_folder;     // a folder path typed in full
   std::function<bool(const std::string& path)> file_exists;
@@ -236,6 +239,9 @@ struct ExploreAction {
   ExploreStep step = ExploreStep::none;
   std::string path;
   std::string message;
+  // Open and create: the file is a dialog plug-in's (a file type chosen in
+  // "Open as", or one that "Auto" found by the extension).
+  bool dialog = false;
 };
 
 // The steps for the field, in order (one per name in Open mode).

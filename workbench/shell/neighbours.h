@@ -240,6 +240,14 @@ class DesignerLink {
     (void)plugin;
     return false;
   }
+  // A new dialog document of the plug-in file type whose extension ends
+  // `path`, from the plug-in's template, to be saved under `path`
+  // (read-only when asked); false when none came of it.
+  virtual bool NewDocumentAt(const char* path, bool read_only) {
+    (void)path;
+    (void)read_only;
+    return false;
+  }
   // Opens a dialog file through a plug-in and one of its file types (-1 for
   // both: the plug-in whose extension ends the path); false when no
   // document came of it.

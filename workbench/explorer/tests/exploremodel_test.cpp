@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <strings.h>
+
 #include <map>
 
 namespace {
@@ -456,14 +458,23 @@ TEST(ExploreDocAction, Decisions) {
        "dlg",
        true,
        {{ExploreStep::create, "/w/form.dlg",
-         "/w/form.dlg\nThis file does not exist.\nDo you want to create a new file?"}}},
+         "/w/form.dlg\nThis file does not exist.\nDo you want to create a new file?", true}}},
+      // "Auto" while new files are programs: a name with a plug-in's
+      // extension stays the dialog file that it names.
+      {"auto finds the plug-in's type",
+       ExploreMode::open,
+       "orders.Dlg",
+       "",
+       true,
+       {{ExploreStep::create, "/w/orders.Dlg",
+         "/w/orders.Dlg\nThis file does not exist.\nDo you want to create a new file?", true}}},
       {"extension not doubled",
        ExploreMode::open,
        "form.DLG",
        ".dlg",
        false,
        {{ExploreStep::create, "/w/form.DLG",
-         "/w/form.DLG\nThis file does not exist.\nDo you want to create a new file?"}}},
+         "/w/form.DLG\nThis file does not exist.\nDo you want to create a new file?", true}}},
       {"missing folder with its slash",
        ExploreMode::open,
        "nosuch/",
@@ -509,12 +520,16 @@ TEST(ExploreDocAction, Decisions) {
     input.is_subfolder = [](const std::string& name) { return name == "sub"; };
     input.file_exists = [](const std::string& path) { return path == "/w/old.PROG"; };
     input.is_open = [](const std::string& path) { return path == "/w/busy.PROG"; };
+    input.plugin_type = [](const std::string& path) {
+      return path.size() > 4 && strcasecmp(path.c_str() + path.size() - 4, ".dlg") == 0;
+    };
     const std::vector<ExploreAction> got = Explore_DocAction(input);
     ASSERT_EQ(got.size(), c.expected.size()) << c.label;
     for (size_t i = 0; i < got.size(); ++i) {
       EXPECT_EQ(got[i].step, c.expected[i].step) << c.label << " " << i;
       EXPECT_EQ(got[i].path, c.expected[i].path) << c.label << " " << i;
       EXPECT_EQ(got[i].message, c.expected[i].message) << c.label << " " << i;
+      EXPECT_EQ(got[i].dialog, c.expected[i].dialog) << c.label << " " << i;
     }
   }
 }

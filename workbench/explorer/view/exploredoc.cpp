@@ -159,6 +159,11 @@ void CExploreDoc::DocAction() {
         if (open_as->GetPluginFileType(&probe, &type, false) >= 0 && !type.extension.empty())
           input.default_extension = type.extension;
       }
+      if (open_mode == CfgFileMode_Auto)
+        input.plugin_type = [](const std::string& path) {
+          DesignerFileType type;
+          return CFileOpenAsCB::FindPluginFileType(path, &type) >= 0;
+        };
       if (frame->TopBar() != nullptr && frame->TopBar()->ReadOnly() != nullptr)
         read_only = frame->TopBar()->ReadOnly()->isChecked();
       input.binary_program =
@@ -188,7 +193,12 @@ void CExploreDoc::DocAction() {
         Shell_Neighbours().program->OpenRequest(action.path.c_str(), open_mode, read_only, false);
         break;
       case ExploreStep::create:
-        if (Ask("Open", action.message, SHELL_MB_YESNO | SHELL_MB_ICONQUESTION) == SHELL_IDYES)
+        if (Ask("Open", action.message, SHELL_MB_YESNO | SHELL_MB_ICONQUESTION) != SHELL_IDYES) break;
+        // A dialog file is made by its plug-in in the designer; program
+        // documents know no plug-in file mode.
+        if (action.dialog)
+          Shell_Neighbours().designer->NewDocumentAt(action.path.c_str(), read_only);
+        else
           Shell_Neighbours().program->OpenRequest(action.path.c_str(), open_mode, read_only, true);
         break;
     }

@@ -31,6 +31,7 @@
 #include "workbench/editor/view/editorplug.h"
 #include "workbench/editor/view/editview.h"
 #include "workbench/editor/view/outputdoc.h"
+#include "workbench/explorer/view/driveview.h"
 #include "workbench/explorer/view/exploredoc.h"
 #include "workbench/explorer/view/tests/saveasrun.h"
 #include "workbench/explorer/view/exploreframe.h"
@@ -336,6 +337,58 @@ TEST_F(Designer, SaveAsOfAnUntitledDialogProposesTheSaveDirectory) {
   EXPECT_TRUE(frame->isEnabled());
   EXPECT_EQ(frame->windowTitle().toStdString(), "Dialog1.tsd [Dialog1]");
   EXPECT_EQ(app->m_MruFiles.GetFile(0), saved);
+}
+
+// A missing name typed into the Open window, with "Auto" while new files
+// are programs or with the plug-in's entry in "Open as", becomes a new
+// dialog of that name in the designer (never "name.tsd.PROG", and never a
+// program document of a plug-in's file mode).
+TEST_F(Designer, OpeningAMissingDialogNameMakesANewDialogOfThatName) {
+  const std::string etc = dir + "/etc";
+  ASSERT_EQ(mkdir(etc.c_str(), 0700), 0);
+  Write("etc/ide-testplug.tsd", "begin Dialog1 Dialog\nend\n");
+  ASSERT_GE(Sys_RegSet("Directories", "etc", etc.c_str()), 0);
+  app->m_Config.General.NewFileMode = CfgFileMode_BinaryPROG;
+  struct Case {
+    const char* typed;
+    int open_as;  // the entry of "Open as"
+    const char* made;
+  };
+  const Case cases[] = {
+      {"fresh.tsd", 0, "fresh.tsd"},  // "Auto"
+      {"other", 3, "other.tsd"},      // the plug-in's entry completes the name
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    explorer->NewExplorer();
+    CExploreDoc* open = explorer->Documents().back();
+    ASSERT_TRUE(open->GetDriveView()->SelectPath(dir, true));
+    open->Frame()->TopBar()->OpenAs()->setCurrentIndex(c.open_as);
+    sink.boxes.clear();
+    sink.answer = SHELL_IDYES;
+    QLineEdit* field = open->Frame()->BottomBar()->GetWndFileName();
+    field->clear();
+    QTest::keyClicks(field, QString::fromLatin1(c.typed));
+    QTest::keyClick(field, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    const std::string path = dir + "/" + c.made;
+    ASSERT_FALSE(sink.boxes.empty());
+    EXPECT_EQ(sink.boxes[0].text, path + "\nThis file does not exist.\nDo you want to create a new file?");
+    ASSERT_EQ(CDlgEditDoc::Documents().size(), 1u);
+    CDlgEditDoc* doc = CDlgEditDoc::Documents().front();
+    EXPECT_EQ(doc->GetPathName(), path);
+    EXPECT_NE(ActiveDialogFrame(), nullptr);
+    EXPECT_TRUE(Programs_Documents().empty());
+    // Saved, the template's dialog goes to the name the user gave.
+    ASSERT_EQ(doc->OnSaveDocument(path.c_str()), 1);
+    EXPECT_EQ(Read(path), "begin Dialog1 Dialog\nend\n");
+    sink.answer = SHELL_IDNO;
+    ASSERT_TRUE(app->Commands().Trigger(ID_FILE_CLOSE));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(CDlgEditDoc::Documents().empty());
+    if (CExploreFrame* f = open->Frame()) f->close();
+    QCoreApplication::processEvents();
+  }
 }
 
 // A dialog file whose load reports an error on a line opens, when the user

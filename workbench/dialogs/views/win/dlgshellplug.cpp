@@ -151,6 +151,12 @@ class Plug final : public DlgShellPlug, public DesignerLink {
   }
 
   bool NewDocument(int plugin) override { return windows_.NewFile(PluginAt(plugin)); }
+  bool NewDocumentAt(const char* path, bool read_only) override {
+    PluginID* plugin = nullptr;
+    PluginFileType* type = nullptr;
+    if (path == nullptr || !DlgWindows::ClaimingType(path, &plugin, &type)) return false;
+    return windows_.NewFileAt(path, plugin, type, read_only);
+  }
 
   bool OpenFile(const char* path, int plugin, int file_type) override {
     PluginID* p = PluginAt(plugin);

@@ -131,3 +131,15 @@ bool DlgWindows::NewFile(PluginID* plugin) {
   PluginID::SetPending(plugin, plugin->FirstType());
   return notify_->OpenDocument(nullptr) != nullptr;
 }
+
+bool DlgWindows::NewFileAt(const char* path, PluginID* plugin, PluginFileType* type, bool read_only) {
+  if (!path || !plugin || !template_) return false;
+  if (!type) type = plugin->FirstType();
+  if (!type) return false;
+  PluginID::SetPending(plugin, type);
+  CDlgEditDoc::RequestNewPath(path, read_only);
+  const bool made = notify_->OpenDocument(nullptr) != nullptr;
+  // A request that no new document took must not name the next one.
+  CDlgEditDoc::RequestNewPath(nullptr, false);
+  return made;
+}

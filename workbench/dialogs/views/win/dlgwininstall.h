@@ -39,6 +39,10 @@ class DlgWindows {
   static bool ClaimingType(const char* path, PluginID** plugin, PluginFileType** type);
   // A new dialog document of a plug-in from its template file.
   bool NewFile(PluginID* plugin);
+  // The same for a name that does not exist yet: the document is to be
+  // saved under `path` in `type` (null: the plug-in's first), read-only
+  // when asked.
+  bool NewFileAt(const char* path, PluginID* plugin, PluginFileType* type, bool read_only);
 
  private:
   DlgQtMeasurerScope measurer_;
