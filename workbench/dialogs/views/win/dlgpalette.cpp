@@ -168,9 +168,13 @@ void CDlgPaletteView::ForgetDialog(CDlgEditDoc* doc) {
   if (QDockWidget* d = Dock()) d->close();
 }
 
+void CDlgPaletteView::TitleChanged(CDlgEditDoc* doc) {
+  if (!doc || doc != Doc()) return;
+  if (QDockWidget* d = Dock()) d->setWindowTitle(QString::fromStdString(doc->GetTitle() + " Objects"));
+}
+
 void CDlgPaletteView::Refill() {
-  if (CDlgEditDoc* doc = Doc())
-    if (QDockWidget* d = Dock()) d->setWindowTitle(QString::fromStdString(doc->GetTitle() + " Objects"));
+  TitleChanged(Doc());
   setUpdatesEnabled(false);
   clear();
   press_item_ = nullptr;

@@ -43,6 +43,9 @@ class CDlgPaletteView : public QTreeWidget, public FwHandlers<CDlgPaletteView, F
   void SetDialog(DlgRootAnchor* pDlgRoot, DlgAnchor* pDlgAnchor);
   // The document goes: the palette closes when it shows it.
   void ForgetDialog(CDlgEditDoc* doc);
+  // The document's title changed (a save under another name): the bar's
+  // caption "<title> Objects" follows when it shows that document.
+  void TitleChanged(CDlgEditDoc* doc);
   DlgRootAnchor* ShownRoot() const { return root_; }
   DlgAnchor* ShownAnchor() const { return anchor_; }
   // The object of an entry.

@@ -58,6 +58,7 @@ void DlgWinNotify::UpdateViews(CDlgEditDoc* doc) {
 
 void DlgWinNotify::TitleChanged(CDlgEditDoc* doc) {
   if (CDlgDocWin* d = CDlgDocWin::Of(doc)) d->SyncFromModel();
+  if (CDlgPaletteView* p = Palette()) p->TitleChanged(doc);
 }
 
 void DlgWinNotify::XrefModified(CDlgEditDoc* doc) {

@@ -747,6 +747,20 @@ TEST_F(DlgWinTest, ThePaletteListsEveryDialogOfAFileThatAsksForIt) {
   EXPECT_EQ(palette->topLevelItem(0), first);
 }
 
+// The palette's caption names the file it lists, also after Save As gave
+// the document another name.
+TEST_F(DlgWinTest, ThePalettesCaptionFollowsASaveUnderAnotherName) {
+  ASSERT_TRUE(Route(ID_DLG_PALETTE));
+  QApplication::processEvents();
+  QPointer<CDlgPaletteFrame> palette = app->Windows().Window<CDlgPaletteFrame>();
+  ASSERT_TRUE(palette);
+  EXPECT_EQ(palette->windowTitle().toStdString(), "orders.idm Objects");
+  const std::string copy = path.substr(0, path.rfind('/')) + "/copy.idm";
+  ASSERT_EQ(Model()->OnSaveDocument(copy.c_str()), 1) << beeping.all();
+  EXPECT_EQ(Model()->GetPathName(), copy);
+  EXPECT_EQ(palette->windowTitle().toStdString(), "copy.idm Objects");
+}
+
 TEST_F(DlgWinTest, ADoubleClickOnADialogTemplateMakesANewDialogInItsOwnWindow) {
   ASSERT_TRUE(Route(ID_DLG_PALETTE));
   CDlgPaletteView* palette = windows->Notify().Palette();
