@@ -639,6 +639,24 @@ void ProgDoc::MarkBreakpoints(CfgBreakpoints* stored) {
   }
 }
 
+bool ProgDoc::DropBreakpointMark(const CfgBreakpoint& breakpoint) {
+  if (!DirUtil_SamePath(breakpoint.FileName.c_str(), path_.c_str())) return false;
+  TextLine* line = FindLine(breakpoint.Segment, breakpoint.Line);
+  if (line == nullptr || !(line->line_flags & TextLine_BREAKPOINT)) return false;
+  line->line_flags &= ~TextLine_BREAKPOINT;
+  return true;
+}
+
+bool ProgDoc::ClearBreakpointMarks() {
+  bool cleared = false;
+  for (TextLine* line = text_.head; line; line = line->next)
+    if (line->line_flags & TextLine_BREAKPOINT) {
+      line->line_flags &= ~TextLine_BREAKPOINT;
+      cleared = true;
+    }
+  return cleared;
+}
+
 void ProgDoc::StoreBreakpoints(CfgBreakpoints* list) {
   if (!list || !IsProgramFile() || path_.empty()) return;
   for (CfgBreakpoint* bp = list->head; bp;) {

@@ -21,6 +21,7 @@
 #include "workbench/editor/txtobj.h"
 #include "workbench/programs/yqapi.h"
 
+class CfgBreakpoint;
 class CfgBreakpoints;
 class FileBuffer;
 
@@ -138,6 +139,11 @@ class ProgDoc {
   // Marks the lines of the stored breakpoints of this file; breakpoints
   // whose line no longer exists leave the list.
   void MarkBreakpoints(CfgBreakpoints* stored);
+  // Takes the mark of a breakpoint of this file off its line; false when
+  // no line of this file carried it.
+  bool DropBreakpointMark(const CfgBreakpoint& breakpoint);
+  // Takes every breakpoint mark off; false when no line carried one.
+  bool ClearBreakpointMarks();
   // Adds one breakpoint per marked line to the list (program files with a
   // name only), with the debug target's name and the segment's name; a
   // line marked for Run to Cursor alone gives a temporary one.

@@ -579,6 +579,61 @@ TEST_F(DebuggerWindows, TheBreakpointsCommandGoesToTheChosenLine) {
   app->m_Breakpoints.Clear();  // the next start finds none
 }
 
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+  int paints = 0;
+};
+
+// A breakpoint set with F9 and removed in the Breakpoints dialog leaves its
+// program window at once: the window is painted again without the mark
+// while the dialog is still open (the mark stayed until something else
+// repainted the window).
+TEST_F(DebuggerWindows, ABreakpointRemovedInTheDialogLeavesItsWindowAtOnce) {
+  std::unique_ptr<::DebuggerWindows> windows = Debugger_InstallWindows(*app);
+  const std::string prog = Store("PRINT 1\nLET A=2\nPRINT A\n");
+  ASSERT_TRUE(Shell_Neighbours().program->OpenFile(prog.c_str(), 0));
+  CProgDoc* doc = Programs_FindByPath(prog);
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<CEditorView*>(doc->Views().front());
+  ASSERT_NE(view, nullptr);
+  view->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
+  QTest::keyClick(view, Qt::Key_F9);
+  ASSERT_TRUE(doc->GetTextObj()->Line(0)->line_flags & TextLine_BREAKPOINT);
+  QTest::qWait(50);
+  PaintCounter counter(view);
+
+  int paints_after_remove = -1;
+  DialogScript script;
+  script.Then([&](QDialog* d) {
+    auto* dlg = dynamic_cast<CBreakpointsDlg*>(d);
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_EQ(dlg->List()->topLevelItemCount(), 1);
+    QTest::qWait(50);
+    counter.paints = 0;
+    dlg->List()->topLevelItem(0)->setSelected(true);
+    QTest::mouseClick(dlg->Button(IDC_BREAKPOINT_REMOVE), Qt::LeftButton);
+    EXPECT_EQ(dlg->List()->topLevelItemCount(), 0);
+    QTest::qWait(50);
+    paints_after_remove = counter.paints;
+    dlg->reject();  // Close
+  });
+  QAction* item = app->Commands().Action(ID_EDIT_BREAKPOINTS);
+  ASSERT_NE(item, nullptr);
+  app->UpdateAction(item);
+  item->trigger();
+  EXPECT_TRUE(script.Done());
+  EXPECT_FALSE(doc->GetTextObj()->Line(0)->line_flags & TextLine_BREAKPOINT);
+  EXPECT_GT(paints_after_remove, 0);
+  EXPECT_EQ(app->m_Breakpoints.num_items, 0);
+}
+
 // The Variables window's Refresh button is its own: while a session is
 // stopped it is enabled and refreshes also when another window (the call
 // stack, the program) is the active one.

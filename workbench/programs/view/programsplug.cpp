@@ -74,7 +74,7 @@ class ProgDocLink : public ProgramLink {
   }
   void RemoveAllBreakpoints() override {
     for (CProgDoc* d : documents())
-      for (TextLine* l = d->Model().Text().head; l; l = l->next) l->line_flags &= ~TextLine_BREAKPOINT;
+      if (d->Model().ClearBreakpointMarks()) d->UpdateAllViews(nullptr);
     if (!YqApp()) return;
     // The empty list is written at the end and sent before the program
     // goes on.
@@ -100,10 +100,11 @@ class ProgDocLink : public ProgramLink {
     if (!YqApp()) return;
     for (CProgDoc* d : documents()) d->Model().StoreBreakpoints(&YqApp()->m_Breakpoints);
   }
+  // The windows show the marks as they are now: a breakpoint removed in the
+  // Breakpoints dialog leaves its line at once, not at the next repaint.
   void DropBreakpointMark(const CfgBreakpoint& bp) override {
     for (CProgDoc* d : documents())
-      if (DirUtil_SamePath(bp.FileName.c_str(), d->Model().PathName().c_str()))
-        if (TextLine* l = d->Model().FindLine(bp.Segment, bp.Line)) l->line_flags &= ~TextLine_BREAKPOINT;
+      if (d->Model().DropBreakpointMark(bp)) d->UpdateAllViews(nullptr);
   }
   void ApplySettings() override {
     for (CProgDoc* d : documents()) {
@@ -129,8 +130,9 @@ class ProgDocLink : public ProgramLink {
   void RefreshBreakpointMarks() override {
     if (!YqApp()) return;
     for (CProgDoc* d : documents()) {
-      for (TextLine* l = d->Model().Text().head; l; l = l->next) l->line_flags &= ~TextLine_BREAKPOINT;
+      d->Model().ClearBreakpointMarks();
       d->Model().MarkBreakpoints(&YqApp()->m_Breakpoints);
+      d->UpdateAllViews(nullptr);
     }
   }
 };
