@@ -377,10 +377,14 @@ void DlgEditCanvas::CommitDrag() {
   for (DlgObject* obj : moved) doc_->SyncGeometryProps(obj);
 }
 
+bool DlgEditCanvas::TakesTemplate(const DlgObject* pTmplObj) const {
+  if (!m_pAnchor || ReadOnly(m_pAnchor) || !pTmplObj) return false;
+  const DlgRootAnchor* tmpl_root = pTmplObj->RootAnchor();
+  return tmpl_root && tmpl_root->Document() == doc_;
+}
+
 DlgObject* DlgEditCanvas::DropTarget(DlgObject* pTmplObj, DlgPoint point, unsigned keys) {
-  if (!m_pAnchor || ReadOnly(m_pAnchor) || !pTmplObj) return nullptr;
-  DlgRootAnchor* tmpl_root = pTmplObj->RootAnchor();
-  if (!tmpl_root || tmpl_root->Document() != doc_) return nullptr;
+  if (!TakesTemplate(pTmplObj)) return nullptr;
   for (DlgObject* o = ObjectAt(point, keys); o; o = o->Parent()) {
     if (o->IsContainer() && o != pTmplObj) return o;
   }
@@ -388,9 +392,7 @@ DlgObject* DlgEditCanvas::DropTarget(DlgObject* pTmplObj, DlgPoint point, unsign
 }
 
 int DlgEditCanvas::Drop(DlgObject* pTmplObj, DlgPoint point, unsigned keys) {
-  if (!m_pAnchor || ReadOnly(m_pAnchor) || !pTmplObj) return 0;
-  DlgRootAnchor* tmpl_root = pTmplObj->RootAnchor();
-  if (!tmpl_root || tmpl_root->Document() != doc_) return 0;
+  if (!TakesTemplate(pTmplObj)) return 0;
   DlgObject* container = DropTarget(pTmplObj, point, keys);
   return InsertFromTemplate(pTmplObj, point, container) ? 1 : 0;
 }

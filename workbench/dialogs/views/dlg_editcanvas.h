@@ -71,6 +71,10 @@ class DlgEditCanvas : public DlgView {
   // The object under a point (with Alt its parent).
   DlgObject* ObjectAt(DlgPoint point, unsigned keys);
 
+  // Whether a drag of a palette template may come into this canvas at all:
+  // a dialog that is not read-only, and a template of this document. Where
+  // it may drop is DropTarget's answer as the drag moves.
+  bool TakesTemplate(const DlgObject* pTmplObj) const;
   // Drops of a palette template: the container that takes it at the point
   // (null: refused), and the insert itself; 1 when an object was made.
   DlgObject* DropTarget(DlgObject* pTmplObj, DlgPoint point, unsigned keys);

@@ -672,7 +672,17 @@ void CDlgEditView::ShowPrimary() {
 
 // --------------------------------------------------------------------- drops
 
-void CDlgEditView::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
+void CDlgEditView::dragEnterEvent(QDragEnterEvent* event) {
+  dragMoveEvent(event);
+  if (event->isAccepted()) return;
+  // A drag refused as it comes in gets no moves from the window layer: one
+  // that enters over the margin around the dialog must still reach it, so
+  // the entry is taken whenever the canvas takes the template at all.
+  DlgObject* tmpl = DlgDragData_Decode(event->mimeData(), Model());
+  if (!canvas_ || !canvas_->TakesTemplate(tmpl)) return;
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+}
 
 void CDlgEditView::dragMoveEvent(QDragMoveEvent* event) {
   DlgObject* tmpl = DlgDragData_Decode(event->mimeData(), Model());

@@ -711,6 +711,42 @@ TEST_F(DlgWinTest, TwoDropsMakeUntitled1AndUntitled2AndAForeignDropIsRefused) {
   EXPECT_TRUE(listed);
 }
 
+// A drag from the palette comes into the canvas over the margin around the
+// dialog: the entry is taken (else the window layer sends no more moves and
+// the drop never comes), the margin itself refuses the drop, and a drop in
+// the dialog makes the object.
+TEST_F(DlgWinTest, APaletteDragEnteringOverTheMarginDropsInTheDialog) {
+  DlgObject* tmpl = Model()->FindObject("~pushbutton");
+  ASSERT_NE(tmpl, nullptr);
+  std::unique_ptr<QMimeData> data(DlgDragData_Encode(tmpl));
+  const QPoint margin = RectOf(Find("Main")).topLeft() - QPoint(CDlgEditView::Edge(), 0);
+  const QPoint inside = RectOf(Find("Main")).topLeft() + QPoint(300, 150);
+  ASSERT_EQ(view->ObjectAt(margin, 0), nullptr);
+  QDragEnterEvent enter(margin, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(view, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDragMoveEvent over_margin(margin + QPoint(0, 1), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(view, &over_margin);
+  EXPECT_FALSE(over_margin.isAccepted());
+  QDragMoveEvent move(inside, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(view, &move);
+  EXPECT_TRUE(move.isAccepted());
+  QDropEvent drop(inside, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(view, &drop);
+  EXPECT_TRUE(drop.isAccepted());
+  EXPECT_NE(Find("Main.Untitled1"), nullptr);
+  // Another document's template is not taken, not even on entering.
+  DlgObject* foreign = nullptr;
+  {
+    const std::string other_path = Write("dlg/other.idm", kDialog);
+    ASSERT_TRUE(windows->OpenFile(other_path.c_str()));
+    foreign = ActiveView()->Model()->FindObject("~pushbutton");
+  }
+  ASSERT_NE(foreign, nullptr);
+  EXPECT_FALSE(view->Canvas()->TakesTemplate(foreign));
+  EXPECT_TRUE(view->Canvas()->TakesTemplate(tmpl));
+}
+
 // A designer document holds the notifier of the designer that made it: its
 // views reach the palette and the grid through it, and nothing once that
 // notifier is gone.
