@@ -58,11 +58,13 @@ void put(ListContext* lc, std::string_view text, int kind) {
   if (lc->buf.size() + piece.size() >= LIST_LINE_MAX) fail(LIST_ERR_UNDECODABLE);
   lc->buf += piece;
   lc->markup_bytes += markup;
+  if (!text.empty()) lc->last_visible = text.back();
 }
 
 void put_raw(ListContext* lc, const std::string& text) {
   if (lc->buf.size() + text.size() >= LIST_LINE_MAX) fail(LIST_ERR_UNDECODABLE);
   lc->buf += text;
+  if (!text.empty()) lc->last_visible = text.back();
 }
 
 size_t visible(const ListContext* lc) { return lc->buf.size() - lc->markup_bytes; }
@@ -115,11 +117,16 @@ std::string read_chars(ListContext* lc) {
 }
 
 // A raw text: the characters, then the column it starts at. Every stored
-// character is listed, a NUL byte too, so that the line stores back.
+// character is listed, a NUL byte too, so that the line stores back. The
+// column counts over the line as it was stored; a line stored without its
+// number, or listed with another indentation, can put the text before it
+// past that column: one blank then keeps the two apart ("REM x", not
+// "REMx"), which stores back to the same comment.
 void list_raw_text(ListContext* lc) {
   std::string s = read_chars(lc);
   uint16_t column = next(lc);
   pad_to(lc, column);
+  if (visible(lc) > 0 && lc->last_visible != ' ') put_raw(lc, " ");
   put(lc, s, LIST_CTRL_COMMENT);
 }
 
@@ -963,7 +970,11 @@ void line_number_text(ListContext* lc, const uint16_t* line, int flags, bool bla
   char b[8];
   const char* end = std::to_chars(b, b + sizeof b, line[0] & CW_LINE_NUMBER_MASK).ptr;
   lc->buf.append(b, static_cast<size_t>(end - b));
-  if (blank) lc->buf += ' ';
+  lc->last_visible = end[-1];
+  if (blank) {
+    lc->buf += ' ';
+    lc->last_visible = ' ';
+  }
 }
 
 }  // namespace
@@ -1038,6 +1049,7 @@ const char* list_line_ctx(ListContext* lc, ProgSegment* seg, const uint16_t* lin
   lc->seg = seg;
   lc->buf.clear();
   lc->markup_bytes = 0;
+  lc->last_visible = 0;
   lc->decl_mode = LIST_DECL_NONE;
   lc->statement_kind = 0;
   lc->statement_ended = false;

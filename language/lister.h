@@ -114,6 +114,7 @@ struct ListContext {
   const uint16_t* endp = nullptr;
   std::string buf;          // the line text
   size_t markup_bytes = 0;  // bytes of buf that are markup
+  char last_visible = 0;    // the last character of buf that is not markup
   std::string delim;        // pending delimiter and its kind
   int delim_kind = LIST_CTRL_OTHER;
   int decl_mode = LIST_DECL_NONE;

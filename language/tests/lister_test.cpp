@@ -355,6 +355,23 @@ TEST_F(ListerTest, LabelIndentationAndTrailingComment) {
   EXPECT_EQ(s.list(1), "20    <P>PRINT </P><V>A</X>      <R>! note</X>");
 }
 
+// A raw text whose column the text before it has already passed (a line
+// stored without its number, listed with one) keeps one blank before it:
+// the comment stays apart and stores back alike.
+TEST_F(ListerTest, ARawTextPastItsColumnStaysApart) {
+  Seg s;
+  uint16_t A = s.var("A");
+  s.line(10, 1, cat({{0x059F}, str("the end"), {5}}));
+  s.line(20, 1, cat({{PRINT, VALUE, A, EOL}, str("! note"), {9}}));
+  s.line(30, 1, cat({{PRINT, VALUE, A, EOL}, str("!tight"), {8}}));
+  s.line(40, 1, cat({{0x02D0}, str("1,2"), {6}}));
+  EXPECT_EQ(s.list(0), "10 REM the end");
+  EXPECT_EQ(s.list(1), "20 PRINT A ! note");
+  EXPECT_EQ(s.list(2), "30 PRINT A !tight");
+  EXPECT_EQ(s.list(3), "40 DATA 1,2");  // its keyword ends in a blank already
+  EXPECT_EQ(s.list(0, LIST_NO_LINE_NUMBER), "REM the end");
+}
+
 TEST_F(ListerTest, ProtectedSegmentsHideTheirCode) {
   Seg s;
   uint16_t A = s.var("A");

@@ -267,6 +267,31 @@ TEST_F(ProgDocTest, IndentationFollowsTheSettingsOnLoadAndCompile) {
   EXPECT_TRUE(sink.boxes.empty());
 }
 
+// A comment stays apart from what comes before it when its statement moves
+// to the indent stop: typed "REM the end" and "PRINT 1 ! note" compile to
+// themselves on the stop, not to "REMthe end" and "PRINT 1! note"; the
+// stored program opens the same way and compiles again unchanged.
+TEST_F(ProgDocTest, CommentsKeepTheirBlankWhenTheirStatementMoves) {
+  const char typed[] = "REM the end\nPRINT 1 ! note\nEND\n";
+  config.Program.options |= CfgProgram::ReIndent;
+  config.Edit.GetItem(0)->TabSize = 3;
+  config.Edit.GetItem(0)->IndentSize = 10;
+  const std::vector<std::string> listed = {"         REM the end", "         PRINT 1 ! note", "         END"};
+  auto doc = make();
+  doc->NewDocument(CfgFileMode_BinaryPROG);
+  doc->SetText(typed);
+  ASSERT_EQ(doc->Compile(), 0) << host.build.front();
+  std::vector<std::string> lines = lines_of(*doc);
+  ASSERT_FALSE(lines.empty());
+  lines.pop_back();  // the empty last line
+  EXPECT_EQ(lines, listed);
+  auto loaded = make();
+  ASSERT_TRUE(loaded->Open(store("comments", typed).c_str(), CfgFileMode_Auto));
+  EXPECT_EQ(lines_of(*loaded), listed);
+  ASSERT_EQ(loaded->Compile(), 0);
+  EXPECT_FALSE(loaded->IsModified());
+}
+
 // A document in ISO 8859-1 compiles its text as QX Roman-8 and shows the
 // listed line in its own code page; the program is stored in Roman-8.
 TEST_F(ProgDocTest, ALatin1DocumentCompilesInRoman8AndKeepsItsOwnText) {
