@@ -119,8 +119,14 @@ class CDlgEditView::ViewCanvas : public DlgEditCanvas {
  public:
   ViewCanvas(CDlgEditView* view, CDlgEditDoc* doc, DlgAnchor* anchor) : DlgEditCanvas(doc, anchor), view_(view) {}
   ~ViewCanvas() override { view_ = nullptr; }
+  // An object's area is repainted with the handles of its selection, which
+  // lie outside it.
+  static QRect WithHandles(const QRect& r) {
+    const int h = DlgTracker::kHandleSize;
+    return r.adjusted(-h, -h, h, h);
+  }
   void InvalidateRect(const DlgRect& r) override {
-    if (view_) view_->update(DlgQt_Rect(r).adjusted(-1, -1, 1, 1));
+    if (view_) view_->update(WithHandles(DlgQt_Rect(r)));
   }
   void RefreshTrackers() override {
     if (view_) view_->update();
@@ -128,7 +134,7 @@ class CDlgEditView::ViewCanvas : public DlgEditCanvas {
   void OnUpdate(const DlgViewUpdate& hint) override {
     if (!view_ || !hint.any) return;
     const DlgPoint* o = Origin();
-    view_->update(DlgQt_Rect(hint.rect.Offset(o->x, o->y)).adjusted(-1, -1, 1, 1));
+    view_->update(WithHandles(DlgQt_Rect(hint.rect.Offset(o->x, o->y))));
   }
   void Close() override {
     // A dialog being removed keeps its anchor until its last frame has

@@ -16,6 +16,8 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMimeData>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
@@ -450,6 +452,47 @@ TEST_F(DlgWinTest, CaptionsNumberWindowsPerDialogAndMarkChanges) {
   EXPECT_EQ(first->windowTitle().toStdString(), "orders.idm [Main]:1 *");
   EXPECT_EQ(second->Frame()->windowTitle().toStdString(), "orders.idm [Main]:2 *");
   EXPECT_EQ(CDlgEditFrame::Caption("Dialog1", nullptr, 0, false), "Dialog1 [Untitled]");
+}
+
+// The areas a window repaints.
+class PaintRecorder : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+    return QObject::eventFilter(watched, event);
+  }
+  QRegion painted;
+};
+
+// A move in the second window of a dialog repaints the first window's
+// selection with its handles, which lie outside the object.
+TEST_F(DlgWinTest, AMoveInAnotherWindowRepaintsTheSelectionWithItsHandles) {
+  main->resize(1500, 700);
+  ASSERT_TRUE(Route(ID_WINDOW_NEW));
+  QApplication::processEvents();
+  CDlgEditView* second = ActiveView();
+  ASSERT_NE(second, view);
+  view->Frame()->move(0, 0);
+  second->Frame()->move(720, 0);
+  second->Frame()->resize(700, 500);
+  QApplication::processEvents();
+  DlgObject* ok = Find("Main.Ok");
+  const QPoint from = RectOf(ok, second).topLeft() + QPoint(3, 3);
+  QTest::mouseClick(second, Qt::LeftButton, Qt::NoModifier, from);
+  QApplication::processEvents();
+  ASSERT_TRUE(Selected(ok));
+  PaintRecorder recorder;
+  view->installEventFilter(&recorder);
+  const QPoint to = from + QPoint(4 * kGridX, 2 * kGridY);
+  QTest::mousePress(second, Qt::LeftButton, Qt::NoModifier, from);
+  for (int i = 1; i <= 4; ++i) QTest::mouseMove(second, from + (to - from) * i / 4);
+  QTest::mouseRelease(second, Qt::LeftButton, Qt::NoModifier, to);
+  QApplication::processEvents();
+  view->removeEventFilter(&recorder);
+  ASSERT_NE(RectOf(ok).topLeft() + QPoint(3, 3), from);  // it moved
+  const int h = DlgTracker::kHandleSize;
+  const QRect with_handles = RectOf(ok).adjusted(-h, -h, h, h) & view->CanvasRect();
+  EXPECT_EQ(recorder.painted.intersected(with_handles), QRegion(with_handles));
 }
 
 TEST_F(DlgWinTest, ClosingAModifiedDialogAsksYesNoCancel) {
