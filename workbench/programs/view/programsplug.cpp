@@ -1,5 +1,6 @@
 #include "workbench/programs/view/programsplug.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,10 +67,17 @@ class ProgDocLink : public ProgramLink {
     g_request.reset();
     return doc != nullptr;
   }
+  // A modified document without a name is saved through the Save As window
+  // as its Save would be (it was left out without a word). That window
+  // waits while the other windows stay usable, so each document is looked
+  // for again before it is saved: one closed meanwhile is passed over.
   bool SaveAllModified() override {
     bool ok = true;
-    for (CProgDoc* d : documents())
-      if (d->Model().IsModified() && !d->Model().PathName().empty()) ok = d->Save(d->Model().PathName()) && ok;
+    for (CProgDoc* d : documents()) {
+      const std::vector<CProgDoc*> open = documents();
+      if (std::find(open.begin(), open.end(), d) == open.end()) continue;
+      if (d->Model().IsModified()) ok = d->Save(d->Model().PathName()) && ok;
+    }
     return ok;
   }
   void RemoveAllBreakpoints() override {

@@ -844,6 +844,42 @@ TEST_F(ProgDocSaveAs, SaveOfAnUntitledDocumentAsksForANameAndCancelKeepsItModifi
   EXPECT_TRUE(sink.boxes.empty());
 }
 
+// Save All saves a modified document without a name through the Save As
+// window, as its own Save does (it was passed over without a word), and the
+// named ones under their names; an untitled document without changes is
+// not asked for a name.
+TEST_F(ProgDocSaveAs, SaveAllAsksANameForAnUntitledDocumentAndSavesTheNamedOnes) {
+  const std::string named = dir.file("named.txt");
+  vtest::write_file(named, "old\n");
+  ASSERT_TRUE(Shell_Neighbours().program->OpenFile(named.c_str(), 0));
+  auto* first = dynamic_cast<CProgDoc*>(Programs_Template()->Documents().back());
+  ASSERT_NE(first, nullptr);
+  ViewOf(first)->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ViewOf(first)->hasFocus(); }));
+  QTest::keyClicks(ViewOf(first), "new ");
+  CProgDoc* draft = NewTyped("draft");
+  ASSERT_NE(draft, nullptr);
+  ASSERT_TRUE(Shell_Neighbours().program->OpenFile(nullptr, CfgFileMode_Text_LF));  // untitled, unchanged
+
+  int asked = 0;
+  const bool opened = RunSaveAs(ID_FILE_SAVE_ALL, [&](CExploreDoc* d) {
+    ++asked;
+    QLineEdit* field = d->Frame()->BottomBar()->GetWndFileName();
+    field->clear();
+    QTest::keyClicks(field, "draft.txt");
+    QTest::keyClick(field, Qt::Key_Return);
+  });
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(Read(named), "new old\n");
+  EXPECT_EQ(Read(dir.file("draft.txt")), "draft\n");
+  EXPECT_EQ(draft->PathName(), dir.file("draft.txt"));
+  EXPECT_FALSE(first->Model().IsModified());
+  EXPECT_FALSE(draft->Model().IsModified());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return windows->Count() == 0; }, 5000));
+  EXPECT_TRUE(sink.boxes.empty());
+}
+
 }  // namespace
 
 // The document's sheet, as the File Properties command runs it: the file
