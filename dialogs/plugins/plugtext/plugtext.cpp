@@ -42,8 +42,19 @@ extern "C" const char* text_value_text(obj_hndl /*obj*/, prop_def* def) {
   return nullptr;
 }
 
-const PluginCallbacks kCallbacks = {var_CheckPath,      var_CheckIdentifier, var_SetAttrValue, text_value_text,
-                                    text_max_root_size, var_DefaultSize,     var_FirstAttrDef, var_NextAttrDef};
+extern "C" int text_SetAttrValue(pload* ctx, obj_hndl obj, const char* path, prop_def* def, prop_val* val, int index) {
+  if (val != nullptr && val->type == VAL_TEXT && val->data.text != nullptr && def != nullptr) {
+    const std::string problem = text_unwritable(def->name != nullptr ? def->name : "", val->data.text, nullptr);
+    if (!problem.empty()) {
+      ctx->Error(ctx, "%s", problem.c_str());
+      return -1;
+    }
+  }
+  return var_SetAttrValue(ctx, obj, path, def, val, index);
+}
+
+const PluginCallbacks kCallbacks = {var_CheckPath,      var_CheckIdentifier, text_SetAttrValue, text_value_text,
+                                    text_max_root_size, var_DefaultSize,     var_FirstAttrDef,  var_NextAttrDef};
 
 PluginDesc g_desc = {
     PLUGIN_VERSION,

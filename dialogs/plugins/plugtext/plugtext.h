@@ -50,6 +50,15 @@ bool text_from_file(pload* ctx, std::string& text);
 int text_load(pload* ctx, const char* filename);
 int form_load(pload* ctx, const char* filename);
 
+// Why a text value (without its quotes, in ISO 8859-1) cannot stand in a
+// ".dlg" file as it is: a double quote or a line end (a ".dlg" string has no
+// escapes), or a character that QX Roman-8 lacks; empty when it can, and
+// then `roman` (when given) takes the file's bytes.
+std::string text_unwritable(const std::string& name, const std::string& inner, std::string* roman);
+// The host's interactive setting of a value: a text that the file could not
+// carry is refused with that message, so that it never reaches a save.
+extern "C" int text_SetAttrValue(pload* ctx, obj_hndl obj, const char* path, prop_def* def, prop_val* val, int index);
+
 int text_begin_obj(psave* ctx, const char* path, const char* name, const char* cls, const char* tmpl,
                    const char* sameline);
 int text_end_obj(psave* ctx, const char* path, const char* trailer);

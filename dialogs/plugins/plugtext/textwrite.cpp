@@ -7,6 +7,7 @@
 // end, or with a character that QX Roman-8 lacks, cannot be written as it is:
 // such a value fails the save with the attribute's name rather than being
 // written changed.
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -35,37 +36,42 @@ int convert(int from, int to, std::string& text) {
 bool file_value(psave* ctx, const std::string& name, const prop_val* val, const char* text, std::string& out) {
   out = text != nullptr ? text : "";
   if (val == nullptr || val->type != VAL_TEXT || out.size() < 2 || out.front() != '"' || out.back() != '"') return true;
-  std::string inner = out.substr(1, out.size() - 2);
-  if (inner.find_first_of("\"\r\n") != std::string::npos) {
-    ctx->Error(ctx,
-               "The text of attribute \"%s\" cannot be written:\nit holds a double quote or a line end, which the "
-               "dialog file cannot carry.",
-               name.c_str());
+  std::string roman;
+  const std::string problem = text_unwritable(name, out.substr(1, out.size() - 2), &roman);
+  if (!problem.empty()) {
+    ctx->Error(ctx, "%s", problem.c_str());
     return false;
   }
-  std::string roman = inner;
-  if (convert(1, 0, roman) != 0) {
-    ctx->Error(ctx, "Character set conversion failed");
-    return false;
-  }
-  std::string back = roman;
-  if (convert(0, 1, back) != 0) {
-    ctx->Error(ctx, "Character set conversion failed");
-    return false;
-  }
-  for (size_t i = 0; i < inner.size(); ++i)
-    if (back[i] != inner[i]) {
-      ctx->Error(ctx,
-                 "The text of attribute \"%s\" cannot be written:\nthe character 0x%02x has no QX Roman-8 "
-                 "counterpart.",
-                 name.c_str(), static_cast<unsigned>(static_cast<unsigned char>(inner[i])));
-      return false;
-    }
   out = "\"" + roman + "\"";
   return true;
 }
 
 }  // namespace
+
+std::string text_unwritable(const std::string& name, const std::string& inner, std::string* roman) {
+  char message[512];
+  if (inner.find_first_of("\"\r\n") != std::string::npos) {
+    std::snprintf(message, sizeof message,
+                  "The text of attribute \"%.200s\" cannot be written:\nit holds a double quote or a line end, which "
+                  "the dialog file cannot carry.",
+                  name.c_str());
+    return message;
+  }
+  std::string file = inner;
+  if (convert(1, 0, file) != 0) return "Character set conversion failed";
+  std::string back = file;
+  if (convert(0, 1, back) != 0) return "Character set conversion failed";
+  for (size_t i = 0; i < inner.size(); ++i)
+    if (back[i] != inner[i]) {
+      std::snprintf(message, sizeof message,
+                    "The text of attribute \"%.200s\" cannot be written:\nthe character 0x%02x has no QX Roman-8 "
+                    "counterpart.",
+                    name.c_str(), static_cast<unsigned>(static_cast<unsigned char>(inner[i])));
+      return message;
+    }
+  if (roman != nullptr) *roman = file;
+  return std::string();
+}
 
 int text_begin_obj(psave* ctx, const char* /*path*/, const char* name, const char* cls, const char* tmpl,
                    const char* sameline) {

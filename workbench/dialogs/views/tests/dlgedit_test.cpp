@@ -714,4 +714,32 @@ TEST_F(NamedPlaces, ADragKeepsTheNamesOfThePlacesItDidNotChange) {
   EXPECT_NE(saved.find("PushButton ok {\n  .x = MARGIN\n  .y = 10\n"), std::string::npos) << saved;
 }
 
+// A text that a ".dlg" file cannot carry (a double quote, a line end) is
+// refused as the user types it into the grid, with the reason, and the old
+// text stays: it never reaches a save that would fail on it.
+TEST_F(NamedPlaces, ATextTheFileCannotCarryIsRefusedInTheGrid) {
+  DlgObject* label = doc->FindObject("orders.label");
+  ASSERT_NE(label, nullptr);
+  view->SelectObject(label);
+  DlgPropRows rows;
+  rows.Fill(doc, label);
+  rows.Expand(rows.FindRow("Text"), true);
+  const int text = rows.FindRow("text");
+  ASSERT_GE(text, 0);
+  for (const char* typed : {"Say \"hi\"", "two\nlines"}) {
+    sink.boxes.clear();
+    ASSERT_EQ(rows.BeginEdit(text).kind, DlgEditKind::Edit) << typed;
+    EXPECT_EQ(rows.Commit(text, typed, -1), 0) << typed;
+    ASSERT_EQ(sink.boxes.size(), 1u) << typed;
+    EXPECT_NE(sink.boxes[0].find("The text of attribute \"text\" cannot be written:\nit holds a double quote or a "
+                                 "line end, which the dialog file cannot carry."),
+              std::string::npos)
+        << sink.boxes[0];
+  }
+  EXPECT_FALSE(doc->IsModified());
+  ASSERT_EQ(rows.BeginEdit(text).kind, DlgEditKind::Edit);
+  EXPECT_EQ(rows.Commit(text, "Say 'hi' \\ now", -1), 1);
+  EXPECT_NE(Saved().find(".text = \"Say 'hi' \\ now\""), std::string::npos);
+}
+
 }  // namespace
