@@ -17,7 +17,12 @@ class PaneOutputLink : public OutputLink {
   bool IsShown() const override { return COutputDoc::IsShown(); }
   void Show(bool show) override { COutputDoc::Show(show); }
   void AppendText(int tab, const std::string& text) override { COutputDoc::AppendText(tab, text); }
-  void ShowTab(int tab) override { COutputDoc::ActivateTab(tab); }
+  // The pane comes forward on the tab, also when it was open behind other
+  // windows (a compile's errors were left out of sight behind the editor).
+  void ShowTab(int tab) override {
+    COutputDoc::Show(true);
+    COutputDoc::ActivateTab(tab);
+  }
 };
 
 }  // namespace

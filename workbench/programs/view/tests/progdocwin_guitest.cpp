@@ -38,6 +38,7 @@
 #include "workbench/editor/view/editorplug.h"
 #include "workbench/editor/view/editview.h"
 #include "workbench/editor/view/outputdoc.h"
+#include "workbench/editor/view/outputframe.h"
 #include "workbench/explorer/view/exploredoc.h"
 #include "workbench/explorer/view/tests/saveasrun.h"
 #include "workbench/explorer/view/exploreframe.h"
@@ -397,9 +398,11 @@ TEST_F(ProgDocWindows, ACompileWithErrorsShowsTheBuildTabAndTheEditorKeepsTheFoc
   for (bool output_open : {false, true}) {
     SCOPED_TRACE(output_open ? "output open" : "output closed");
     if (output_open) {
-      // opened before, behind the editor on another tab
+      // opened before, behind the editor on another tab (the editor
+      // clicked: active and on top)
       COutputDoc::ActivateTab(OUTPUT_TAB_DEBUG);
       main->MdiArea()->setActiveSubWindow(frame);
+      frame->raise();
     }
     main->activateWindow();
     view->setFocus();
@@ -414,6 +417,9 @@ TEST_F(ProgDocWindows, ACompileWithErrorsShowsTheBuildTabAndTheEditorKeepsTheFoc
     EXPECT_EQ(COutputDoc::Find()->ActiveTab(), OUTPUT_TAB_BUILD);
     EXPECT_EQ(main->MdiArea()->activeSubWindow(), frame);
     EXPECT_TRUE(view->hasFocus());
+    // The pane stands above the editor, also when it was open behind it.
+    const QList<QMdiSubWindow*> stack = main->MdiArea()->subWindowList(QMdiArea::StackingOrder);
+    EXPECT_GT(stack.indexOf(COutputDoc::Find()->Frame()), stack.indexOf(frame));
     for (int i = 0; i < 3; ++i) QTest::keyClick(view, Qt::Key_Backspace);
   }
 }
