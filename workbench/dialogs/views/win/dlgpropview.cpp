@@ -395,6 +395,9 @@ void CDlgPropView::BeginEdit(int row) {
         c->setEditText(QString::fromStdString(start.text));
       c->installEventFilter(new InPlaceKeys(this));
       if (c->lineEdit()) c->lineEdit()->installEventFilter(new InPlaceKeys(this));
+      // An entry picked from the list is the user's choice, as Enter is: a
+      // click elsewhere afterwards ends the edit and would drop it.
+      QObject::connect(c, &QComboBox::activated, this, [this] { Fw_PostMessage(this, FW_MSG_INPLACE_ACCEPTED); });
       combo_ = c;
       break;
     }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
@@ -695,6 +696,41 @@ TEST_F(DlgWinTest, ANamedConstantIsChosenInAComboAndUndone) {
   QTest::keyClick(view, Qt::Key_Delete);
   QApplication::processEvents();
   EXPECT_EQ(windows->Notify().Grid(), nullptr);
+}
+
+// An entry picked from the in-place combo's list with the mouse is taken
+// as Enter takes it; a click elsewhere afterwards keeps it.
+TEST_F(DlgWinTest, AnEntryPickedFromTheGridsListIsTaken) {
+  DlgObject* check = Find("Main.Check");
+  Click(Inside(check));
+  ASSERT_TRUE(Route(ID_DLG_EDIT_PROPERTIES));
+  QApplication::processEvents();
+  CDlgPropView* grid = windows->Notify().Grid();
+  ASSERT_NE(grid, nullptr);
+  for (int r = 0; r < grid->Rows().Count(); ++r)
+    if (grid->Rows().IsGroupRow(r) && !grid->Rows().IsExpanded(r)) grid->Rows().Expand(r, true);
+  const int row = grid->Rows().FindRow("active");
+  ASSERT_GE(row, 0);
+  const prop_def* def = grid->Rows().Row(row)->PropDef();
+  int mark = 0;
+  const std::string before = CDlgEditDoc::GetPropText(check, def, &mark);
+  const std::string after = before == "true" ? "false" : "true";
+  grid->BeginEdit(row);
+  QComboBox* combo = grid->ComboBox();
+  ASSERT_NE(combo, nullptr);
+  const int other = combo->findText(QString::fromStdString(after));
+  ASSERT_GE(other, 0);
+  combo->showPopup();
+  QApplication::processEvents();
+  QAbstractItemView* list = combo->view();
+  const QRect item = list->visualRect(list->model()->index(other, 0));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
+  QApplication::processEvents();
+  QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, QPoint(5, grid->height() - 5));
+  QApplication::processEvents();
+  EXPECT_EQ(grid->ComboBox(), nullptr);
+  EXPECT_EQ(std::string(CDlgEditDoc::GetPropText(check, def, &mark)), after);
+  EXPECT_TRUE(Model()->IsModified());
 }
 
 TEST_F(DlgWinTest, AScrolledCanvasMovesTheOriginAndClicksFollowIt) {
