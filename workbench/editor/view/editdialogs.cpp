@@ -19,6 +19,7 @@
 #include "workbench/framework/fwplacement.h"
 #include "workbench/editor/view/editview.h"
 #include "workbench/editor/view/linedraw.h"
+#include "workbench/shell/controls/guiutil.h"
 #include "workbench/shell/controls/indicator.h"
 #include "workbench/shell/frames/editbar.h"
 #include "workbench/shell/frames/mainframe.h"
@@ -335,6 +336,8 @@ CLineDrawDlg::CLineDrawDlg(QWidget* parent) : CEditorDialog(CfgWnd_LinedrawDialo
   fl->addWidget(table_);
   auto* l = new QVBoxLayout(this);
   l->addWidget(frame);
+  // The table alone is narrower than the caption in a title bar.
+  GUI_FitCaption(this);
   RestorePosition();
 }
 

@@ -496,6 +496,13 @@ TEST_F(EditorWindows, LineDrawInsertsTheClickedCode) {
   EXPECT_TRUE(r.runs[0].line_draw);
   EXPECT_EQ(r.runs[0].text, "\xA5");
   EXPECT_EQ(view->Model().caret_col, 1u);
+  // The window is wide enough for its caption beside the title bar's icon
+  // and three buttons in bold (openbox cut it to "Line Dra... haracters" at
+  // the table's width): ten lines of room, as the other dialogs have.
+  QFont bold = dlg->font();
+  bold.setBold(true);
+  const QFontMetrics caption(bold);
+  EXPECT_GE(dlg->width(), caption.horizontalAdvance(dlg->windowTitle()) + 10 * caption.height());
   dlg->close();
 }
 
