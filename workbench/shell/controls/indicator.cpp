@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -33,6 +34,14 @@ void BackToParent(QWidget* parent) {
       break;
     }
   parent->setFocus();
+}
+
+// Whether the keyboard focus is in `w` (or one of its children) or nowhere:
+// an in-place control that goes then hands it back to its parent, and one
+// that goes because the user clicked into another window leaves it there.
+bool FocusWithin(const QWidget* w) {
+  const QWidget* f = QApplication::focusWidget();
+  return f == nullptr || f == w || w->isAncestorOf(f);
 }
 
 }  // namespace
@@ -293,8 +302,9 @@ CInPlaceEdit::~CInPlaceEdit() {
   if (m_CurrInstance != nullptr) SYS_ASSERT(CInPlaceEdit::m_CurrInstance == this);
   m_CurrInstance = nullptr;
   QPointer<QWidget> parent = parentWidget();
+  const bool had_focus = FocusWithin(this);
   Fw_SendMessage(parent, FW_MSG_INPLACE_ENDED);
-  BackToParent(parent);
+  if (had_focus) BackToParent(parent);
 }
 
 void CInPlaceEdit::keyPressEvent(QKeyEvent* event) {
@@ -355,8 +365,9 @@ CInPlaceEditCB::~CInPlaceEditCB() {
   if (m_CurrInstance != nullptr) SYS_ASSERT(CInPlaceEditCB::m_CurrInstance == this);
   m_CurrInstance = nullptr;
   QPointer<QWidget> parent = parentWidget();
+  const bool had_focus = FocusWithin(this);
   Fw_SendMessage(parent, FW_MSG_INPLACE_ENDED);
-  BackToParent(parent);
+  if (had_focus) BackToParent(parent);
 }
 
 void CInPlaceEditCB::keyPressEvent(QKeyEvent* event) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDialog>
@@ -445,7 +446,9 @@ void CDlgPropView::customEvent(QEvent* event) {
   }
   if (static_cast<int>(event->type()) == FW_MSG_INPLACE_ENDED) {
     EndEdit();
-    setFocus();
+    // An edit ended by a click into another window leaves the focus there.
+    const QWidget* f = QApplication::focusWidget();
+    if (!f || f == this || isAncestorOf(f)) setFocus();
     return;
   }
   CItemListView::customEvent(event);

@@ -733,6 +733,44 @@ TEST_F(DlgWinTest, AnEntryPickedFromTheGridsListIsTaken) {
   EXPECT_TRUE(Model()->IsModified());
 }
 
+// A click into the canvas while a value is being edited in the grid leaves
+// the keyboard with the canvas: Delete then deletes the object clicked, and
+// restores no property in the grid.
+TEST_F(DlgWinTest, AClickIntoTheCanvasDuringAGridEditKeepsTheKeysThere) {
+  main->activateWindow();
+  QApplication::setActiveWindow(main);
+  DlgObject* ok = Find("Main.Ok");
+  Click(Inside(ok));
+  ASSERT_TRUE(Route(ID_DLG_EDIT_PROPERTIES));
+  QApplication::processEvents();
+  CDlgPropView* grid = windows->Notify().Grid();
+  ASSERT_NE(grid, nullptr);
+  for (int r = 0; r < grid->Rows().Count(); ++r)
+    if (grid->Rows().IsGroupRow(r) && !grid->Rows().IsExpanded(r)) grid->Rows().Expand(r, true);
+  const int row = grid->Rows().FindRow("text");
+  ASSERT_GE(row, 0);
+  auto text_of = [](DlgObject* obj) {
+    DlgPropValue* v = obj->Props().FindByName("text", -1);
+    return v && v->Val().type == VAL_TEXT ? std::string(v->Val().data.text) : std::string();
+  };
+  const std::string text = text_of(ok);
+  ASSERT_FALSE(text.empty());
+  grid->BeginEdit(row);
+  ASSERT_NE(grid->EditBox(), nullptr);
+  grid->EditBox()->setFocus();
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::focusWidget(), grid->EditBox());
+  DlgObject* cancel = Find("Main.Cancel");
+  Click(Inside(cancel));
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::focusWidget(), view);
+  ASSERT_TRUE(Selected(cancel));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+  QApplication::processEvents();
+  EXPECT_EQ(Find("Main.Cancel"), nullptr);
+  EXPECT_EQ(text_of(ok), text);
+}
+
 TEST_F(DlgWinTest, AScrolledCanvasMovesTheOriginAndClicksFollowIt) {
   view->Frame()->resize(260, 200);
   QApplication::processEvents();
