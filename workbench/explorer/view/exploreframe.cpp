@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
 
 #include "workbench/framework/fwplacement.h"
@@ -29,6 +30,10 @@ namespace {
 
 constexpr int kFrameWidth = 640;
 constexpr int kFrameHeight = 400;
+// The filter, open-as and format combos give way down to this many
+// characters, so that a window tiled narrower than their texts shows them
+// shortened instead of reaching beyond the main window's area.
+constexpr int kComboMinChars = 8;
 
 // The list style of each style command.
 uint32_t StyleOf(int id) {
@@ -38,6 +43,14 @@ uint32_t StyleOf(int id) {
     case ID_EXPLORE_LIST: return EXPLORE_STYLE_LIST;
     default: return EXPLORE_STYLE_DETAILS;
   }
+}
+
+// Lets a combo shrink below the width of its longest entry.
+void LetShrink(QComboBox* combo) {
+  QStyleOptionComboBox option;
+  option.initFrom(combo);
+  const QSize text(combo->fontMetrics().averageCharWidth() * kComboMinChars, combo->fontMetrics().height());
+  combo->setMinimumWidth(combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, combo).width());
 }
 
 QLabel* Label(const char* text, QWidget* parent) {
@@ -100,6 +113,9 @@ CExploreTopBar::CExploreTopBar(CExploreDoc* doc, QWidget* parent) : QWidget(pare
     }
     default: Sys_AssertFailed("!\"CExploreTopBar::Init() invalid ExploreMode\"", __FILE__, __LINE__);
   }
+  for (QComboBox* combo :
+       {static_cast<QComboBox*>(filter_), static_cast<QComboBox*>(open_as_), static_cast<QComboBox*>(save_as_)})
+    if (combo != nullptr) LetShrink(combo);
   row->addStretch(1);
   connect(filter_, &QComboBox::currentIndexChanged, this, [doc] { doc->FilterChanged(); });
 }

@@ -24,6 +24,7 @@
 #include <QListView>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -589,6 +590,38 @@ TEST_F(Explorer, ANewWindowOpensWholeInsideASmallMainWindow) {
   inside(OpenWindow());
   FakeDocument doc;
   SaveAs(doc, root + "/x.txt", inside);
+}
+
+// Window > Tile with three explore windows in a main window of an ordinary
+// size: every window gets its tile inside the area, none reaches beyond it
+// behind a scroll bar, and each keeps its Open and Cancel buttons in sight.
+TEST_F(Explorer, TiledWindowsStayInsideTheArea) {
+  main->resize(1000, 700);
+  QCoreApplication::processEvents();
+  std::vector<CExploreDoc*> docs = {OpenWindow(), OpenWindow(), OpenWindow()};
+  QMdiArea* area = main->MdiArea();
+  QMenu* window = main->WindowMenu();
+  emit window->aboutToShow();
+  QAction* tile = nullptr;
+  for (QAction* a : window->actions())
+    if (a->data().toInt() == ID_WINDOW_TILE) tile = a;
+  ASSERT_NE(tile, nullptr);
+  ASSERT_TRUE(tile->isEnabled());
+  tile->trigger();
+  QCoreApplication::processEvents();
+
+  const QRect room = area->viewport()->rect();
+  EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+  EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+  for (CExploreDoc* d : docs) {
+    CExploreFrame* f = d->Frame();
+    const QRect at = f->geometry();
+    EXPECT_TRUE(room.contains(at)) << at.x() << "," << at.y() << " " << at.width() << "x" << at.height() << " in "
+                                   << room.width() << "x" << room.height();
+    for (const QPushButton* b : {f->BottomBar()->GetWndOkBN(), f->BottomBar()->CancelButton()})
+      EXPECT_TRUE(f->rect().contains(QRect(b->mapTo(f, QPoint(0, 0)), b->size())))
+          << b->text().toStdString() << " cut off";
+  }
 }
 
 TEST_F(Explorer, CommandsHaveRowsAndShowInTheViewMenuOfExploreWindows) {
