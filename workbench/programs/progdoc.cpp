@@ -352,7 +352,10 @@ int ProgDoc::Compile() {
     program_->SetNumbering(config_.Program.StartLine ? config_.Program.StartLine : 1,
                            config_.Program.LineIncrement ? config_.Program.LineIncrement : 1);
     SetUpIndentation();
-    bool changed = false;
+    // The relisted lines are one undoable change of their own, after the
+    // edits made before the compile, which can still be taken back (their
+    // history was dropped).
+    bool changed = false, own_action = false;
     uint32_t position = 0;
     for (TextLine* line = text_.head; line; line = line->next) {
       ++position;
@@ -373,16 +376,20 @@ int ProgDoc::Compile() {
         ++stored;
         ListedText(listed);
         if (listed != line->data) {
-          TextSuspend suspend(&text_);
+          if (!changed) {
+            text_.EndAction();  // the typing before it
+            own_action = text_.BeginAction(position - 1, 0);
+          }
           PutListed(line, listed);
           changed = true;
         }
       }
     }
-    if (changed) {
-      text_.ClearUndo();
-      text_.SetModified(true);
-    }
+    if (own_action)
+      text_.EndAction();
+    else if (changed)
+      text_.ClearUndo();  // changed while the text records nothing
+    if (changed) text_.SetModified(true);
     if (stored == 0) {
       host_->BuildAppend("Error: Program is empty.", 0);
       ++errors;

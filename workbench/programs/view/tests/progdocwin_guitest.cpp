@@ -462,6 +462,47 @@ TEST_F(ProgDocWindows, ReturnAfterATypedLineRelistsItAndOneUndoTakesBothBack) {
   EXPECT_EQ(lines(), (std::vector<std::string>{"PRINT 1", "PRINT \"hi\"", ""}));
 }
 
+// A compile that relists lines is one undoable change of its own: Ctrl+Z
+// takes the listing back and then, step by step, the edits before it, and
+// Ctrl+Y brings them again (the compile dropped the whole history, so
+// nothing typed before it could be taken back).
+TEST_F(ProgDocWindows, ACompilesRelistingIsOneUndoAndTheEditsBeforeItStayUndoable) {
+  CProgDoc* doc = OpenFocused(store("PRINT 1\n"));
+  ASSERT_NE(doc, nullptr);
+  CEditorView* view = ViewOf(doc);
+  auto text = [doc] {  // without the colour switches, "|" after each line
+    std::string all;
+    for (TextLine* l = doc->GetTextObj()->head; l; l = l->next) {
+      for (size_t i = 0; i < l->data.size(); ++i)
+        if (l->data[i] == '\x1b')
+          ++i;
+        else
+          all += l->data[i];
+      all += "|";
+    }
+    return all;
+  };
+  const std::string stored = text();
+  ASSERT_EQ(stored, "         PRINT 1|");
+  // Typed in front of the first line and split off with Return: the line
+  // is checked as the caret leaves it; the compile puts it on its stop.
+  QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+  QTest::keyClicks(view, "LET   B=3");
+  QTest::keyClick(view, Qt::Key_Return);
+  QTest::keyClick(view, Qt::Key_F7);
+  const std::string compiled = "         LET B=3|         PRINT 1|";
+  ASSERT_EQ(text(), compiled);
+  ASSERT_TRUE(app->RouteUpdate(ID_EDIT_UNDO).enabled);
+  const std::vector<std::string> steps = {"LET B=3|         PRINT 1|", "LET   B=3         PRINT 1|", stored};
+  for (const std::string& step : steps) {
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(text(), step);
+  }
+  for (size_t i = 0; i < steps.size(); ++i) QTest::keyClick(view, Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(text(), compiled);
+  EXPECT_TRUE(doc->Model().IsModified());
+}
+
 // A new program that was never saved, compiled with an error: a double
 // click on the message goes to the line in its window; nothing is opened.
 TEST_F(ProgDocWindows, ABuildMessageOfAnUnsavedProgramGoesToItsLine) {
