@@ -405,6 +405,9 @@ DlgObject* DlgEditCanvas::InsertFromTemplate(DlgObject* pTmplObj, DlgPoint point
     return nullptr;
   }
   if (!container) SYS_ASSERT(pTmplObj->HasFlag(kTemplate | kClassDefault));
+  // The insert's undo step records whether the dialog was modified before
+  // it, so that undoing it returns to an unmodified dialog.
+  const bool was_modified = doc_->IsModified();
   DlgRootAnchor* root = &doc_->Root();
   DlgAnchor* anchor = container ? container->Anchor() : new DlgAnchor(root);
   DlgView* pView = container ? doc_->ActivateAnchorView(anchor, 0) : nullptr;
@@ -460,6 +463,7 @@ DlgObject* DlgEditCanvas::InsertFromTemplate(DlgObject* pTmplObj, DlgPoint point
     obj->ApplyGeometryProps(0);
     obj->SetGeometry(x, y, w, h);
     doc_->SyncGeometryProps(obj);
+    doc_->SetModifiedFlag(was_modified);
     anchor->ClearSelection();
     obj->Select();
     if (root->ClearRedo() && root->BeginUndo()) {

@@ -517,6 +517,24 @@ TEST_F(EditTest, ReorderAndToggleVisibility) {
   EXPECT_FALSE(doc->IsModified());
 }
 
+// A drop on an unmodified dialog, undone, leaves it unmodified (no
+// question on closing), and redone marks it again.
+TEST_F(EditTest, AnUndoneDropLeavesTheDialogUnmodified) {
+  ASSERT_FALSE(doc->IsModified());
+  DlgObject* tmpl = doc->Root().FindRootObject("~pushbutton");
+  ASSERT_NE(tmpl, nullptr);
+  DlgObject* made = view->InsertFromTemplate(tmpl, {40, 50}, main);
+  ASSERT_NE(made, nullptr);
+  const std::string made_path = made->GetPath();
+  EXPECT_TRUE(doc->IsModified());
+  view->Undo();
+  EXPECT_EQ(doc->FindObject(made_path.c_str()), nullptr);
+  EXPECT_FALSE(doc->IsModified());
+  view->Redo();
+  EXPECT_NE(doc->FindObject(made_path.c_str()), nullptr);
+  EXPECT_TRUE(doc->IsModified());
+}
+
 TEST_F(EditTest, DropsTakeOnlyTemplatesOfTheSameDocument) {
   DlgObject* tmpl = doc->Root().FindRootObject("~pushbutton");
   DlgRect lr;
