@@ -383,7 +383,9 @@ void CMainFrame::OnUpdateViewPaneGroup(FwCmdUI& ui) {
 }
 
 // The status bar reads the network state at its idle update.
-void CMainFrame::OnUpdateNetwork(FwCmdUI& ui) { ui.Enable(false); }
+// The circle stays enabled so that its clicks reach it (a disabled widget
+// gets no mouse); its pane style keeps the text from being drawn.
+void CMainFrame::OnUpdateNetwork(FwCmdUI& ui) { ui.Enable(true); }
 
 void CMainFrame::OnUpdateRun(FwCmdUI& ui) { ui.Enable(Shell_Neighbours().debug->SessionExists()); }
 

@@ -68,14 +68,19 @@ class FakeDebug : public DebugLink {
 
 class FakeServer : public ServerLink {
  public:
-  bool AnyActive() const override { return pending; }
+  bool AnyActive() const override { return connected || pending; }
   bool AnyPending() const override { return pending; }
+  void CloseAll() override {
+    ++closes;
+    connected = pending = false;
+  }
   void CancelAll() override {
     ++cancels;
     pending = false;
   }
+  bool connected = false;
   bool pending = false;
-  int cancels = 0;
+  int cancels = 0, closes = 0;
 };
 
 class FakeExplorer : public ExplorerLink {
@@ -197,6 +202,33 @@ TEST_F(Tessarine, MessagePaneColoursFollowTheKindAndTheNetworkCircleIsGrey) {
   status->Message("%s", "plain");
   EXPECT_NE(PanePixel(SP_MESSAGE, 2, 2), QColor(255, 0, 0));
   EXPECT_EQ(PanePixel(SP_NETWORK, -1, -1), QColor(192, 192, 192));
+}
+
+// A click on the network circle, as the user gives it after the bar's idle
+// update: connected, it closes the connections and the circle turns grey;
+// busy, it beeps and closes nothing; with no connection it does nothing.
+TEST_F(Tessarine, ClickingTheNetworkCircleDisconnects) {
+  FwStatusPane* pane = Shell_StatusBar()->PaneAt(SP_NETWORK);
+  auto click = [&] {
+    QCoreApplication::processEvents();
+    app->RunIdle();
+    QTest::mouseClick(pane, Qt::LeftButton, {}, pane->rect().center());
+  };
+  server.pending = true;
+  click();
+  EXPECT_EQ(server.closes, 0);
+  EXPECT_EQ(sink.beeps, std::vector<unsigned>{SHELL_MB_ICONEXCLAMATION});
+  server.pending = false;
+
+  server.connected = true;
+  EXPECT_EQ(PanePixel(SP_NETWORK, -1, -1), QColor(0, 255, 0));
+  click();
+  EXPECT_EQ(server.closes, 1);
+  EXPECT_EQ(PanePixel(SP_NETWORK, -1, -1), QColor(192, 192, 192));
+
+  click();
+  EXPECT_EQ(server.closes, 1);
+  EXPECT_EQ(sink.beeps.size(), 1u);
 }
 
 TEST_F(Tessarine, ProgressShowsWholePercentsAndRepaintsOnlyOnChange) {
