@@ -177,7 +177,9 @@ bool CProgDoc::Save(const std::string& path) {
   }
   const std::string old_title = model_.Title();
   if (!model_.Save(path)) {
-    SetModified(true);
+    // A save refused or failed changes nothing: the document keeps its
+    // changes, and one without changes stays unchanged.
+    SetModified(model_.IsModified());
     return false;
   }
   UpdateFrameTitles();

@@ -83,7 +83,12 @@ class CProgDoc : public CEditorDoc, public XrefSubject, public SaveAsDocument, p
   std::string SaveAsTitle() const override { return model_.Title(); }
   FwDocument* SaveAsFrames() override { return this; }
   int SaveAsFileMode() const override { return model_.FileMode(); }
-  void SetSaveAsFormat(int format) override { model_.SetFileMode(format); }
+  // Another format than the file's is a change the file does not hold yet.
+  void SetSaveAsFormat(int format) override {
+    if (format == model_.FileMode()) return;
+    model_.SetFileMode(format);
+    SetModified(true);
+  }
   bool SaveAsPath(const std::string& path) override { return Save(path); }
 
   // Editor document operations.

@@ -891,6 +891,35 @@ TEST_F(ProgDocSaveAs, SaveOfAnUntitledDocumentAsksForANameAndCancelKeepsItModifi
   EXPECT_TRUE(sink.boxes.empty());
 }
 
+// A Save As that saves nothing (the question about a text file under a
+// ".PROG" name answered No, then Cancel) leaves an unchanged document
+// unchanged (it was marked modified as if a save of a change had failed).
+TEST_F(ProgDocSaveAs, ASaveAsThatSavesNothingLeavesAnUnchangedDocumentUnchanged) {
+  const std::string path = dir.file("plain.txt");
+  vtest::write_file(path, "hello\n");
+  CProgDoc* doc = OpenFocused(path);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_FALSE(doc->Model().IsModified());
+  sink.answer = SHELL_IDNO;
+  const bool opened = RunSaveAs(ID_FILE_SAVE_AS, [&](CExploreDoc* d) {
+    QLineEdit* field = d->Frame()->BottomBar()->GetWndFileName();
+    field->clear();
+    QTest::keyClicks(field, "plain.PROG");
+    QTest::keyClick(field, Qt::Key_Return);
+    d->Frame()->BottomBar()->CancelButton()->click();
+  });
+  ASSERT_TRUE(opened);
+  ASSERT_EQ(sink.boxes.size(), 1u);
+  EXPECT_NE(sink.boxes[0].text.find(".PROG extension"), std::string::npos) << sink.boxes[0].text;
+  EXPECT_FALSE(doc->Model().IsModified());
+  EXPECT_FALSE(doc->IsModified());
+  EXPECT_EQ(doc->PathName(), path);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("plain.PROG")));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return windows->Count() == 0; }, 5000));
+  app->RunIdle();
+  EXPECT_EQ(doc->Frames().front()->windowTitle().toStdString(), "plain.txt");
+}
+
 // Save All saves a modified document without a name through the Save As
 // window, as its own Save does (it was passed over without a word), and the
 // named ones under their names; an untitled document without changes is
