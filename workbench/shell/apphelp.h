@@ -35,8 +35,18 @@ class HelpSink {
 HelpSink* Help_SetSink(HelpSink* sink);
 HelpSink& Help_Sink();
 
+// What an explicit help request says on the status bar while no help is
+// set up (no help base address from the help configuration file or the Web
+// server): the request shows nothing, and the user learns where to name one.
+inline constexpr const char kHelpNotSetUp[] =
+    "No on-line help is set up: name its configuration file or Web server on the Help page of the "
+    "Application Properties.";
+
 class AppHelp {
  public:
+  // The status text of an explicit request under `base`: kHelpNotSetUp
+  // while the base is empty, else null.
+  static const char* NotShownText(const std::string& base) { return base.empty() ? kHelpNotSetUp : nullptr; }
   // Shows a topic unless the base is empty, help is suppressed, or the same
   // topic finished less than 1000 ms before `now_ms`. True when shown.
   bool CallHelp(const std::string& base, const std::string& topic, int64_t now_ms);

@@ -29,6 +29,7 @@
 #include "workbench/shell/frames/mainframe.h"
 #include "workbench/shell/frames/shellrows.h"
 #include "workbench/shell/frames/splashwnd.h"
+#include "workbench/shell/frames/yqstatusbar.h"
 #include "workbench/shell/neighbours.h"
 #include "workbench/base/settings/cfgprofile.h"
 #include "workbench/base/shellsink.h"
@@ -263,9 +264,23 @@ const std::string& CYqApp::HelpBase() const {
   return m_Config.Help.Url.empty() ? m_Config.Help.ConfigURL : m_Config.Help.Url;
 }
 bool CYqApp::CallHelp(const std::string& topic) { return help_.CallHelp(HelpBase(), topic, NowMs()); }
-bool CYqApp::ShowHelp(const std::string& topic) { return help_.ShowHelp(HelpBase(), topic, NowMs()); }
-bool CYqApp::ShowKeywordHelp(const char* text) { return help_.ShowKeywordHelp(HelpBase(), text, NowMs()); }
-bool CYqApp::WinHelp(unsigned long data, unsigned command) { return help_.WinHelp(HelpBase(), data, command, NowMs()); }
+bool CYqApp::ShowHelp(const std::string& topic) {
+  TellHelpNotSetUp();
+  return help_.ShowHelp(HelpBase(), topic, NowMs());
+}
+bool CYqApp::ShowKeywordHelp(const char* text) {
+  TellHelpNotSetUp();
+  return help_.ShowKeywordHelp(HelpBase(), text, NowMs());
+}
+bool CYqApp::WinHelp(unsigned long data, unsigned command) {
+  TellHelpNotSetUp();
+  return help_.WinHelp(HelpBase(), data, command, NowMs());
+}
+
+void CYqApp::TellHelpNotSetUp() {
+  if (const char* text = AppHelp::NotShownText(HelpBase()))
+    if (CYqStatusBar* bar = Shell_StatusBar()) bar->Info("%s", text);
+}
 
 // ------------------------------------------------------------ commands
 

@@ -67,6 +67,9 @@ class CYqApp : public FwHandlers<CYqApp, FwApp> {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // An explicit help request while no help is set up says so on the status
+  // bar.
+  void TellHelpNotSetUp();
   static const FwCmdEntry<CYqApp> kMap[];
   void InitCommands();
   void OnAppAbout(int id);

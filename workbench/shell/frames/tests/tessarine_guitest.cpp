@@ -354,6 +354,30 @@ TEST_F(Tessarine, HelpGoesThroughTheTopicTable) {
   EXPECT_EQ(help.topics, (std::vector<std::string>{"HIDR_DLGPROPTYPE", "Key__PRINT_", "HIDR_MAINFRAME"}));
 }
 
+// Help Topics from the Help menu and F1 while no help is set up: nothing is
+// shown, and the status bar says where help is named; once it is, the
+// contents show.
+TEST_F(Tessarine, HelpWithoutAnySetUpSaysSoOnTheStatusBar) {
+  RecordingHelp help;
+  app->m_Config.Help.Url.clear();
+  app->m_Config.Help.ConfigURL.clear();
+  const StatusModel& status = Shell_StatusBar()->Model();
+  app->Commands().Action(ID_HELP_FINDER)->trigger();
+  EXPECT_EQ(status.Message(), kHelpNotSetUp);
+  Shell_StatusBar()->Message("%s", "");
+  app->RunIdle();
+  QTest::keyClick(main, Qt::Key_F1);
+  EXPECT_EQ(status.Message(), kHelpNotSetUp);
+  EXPECT_TRUE(help.topics.empty());
+
+  Shell_StatusBar()->Message("%s", "");
+  app->m_Config.Help.ConfigURL = "http://manuals/";
+  app->RunIdle();
+  app->Commands().Action(ID_HELP_FINDER)->trigger();
+  EXPECT_EQ(help.topics, std::vector<std::string>{"CONTENTS"});
+  EXPECT_EQ(status.Message(), "");
+}
+
 TEST_F(Tessarine, AHelpViewerThatFailsIsReportedAndEveryViewerIsReaped) {
   app->m_Config.Help.ConfigURL = "http://manuals/";
   struct Case {
