@@ -25,7 +25,7 @@
 // variable of kind 'Z'), cutloc (a stop location cut short), nonul (a file
 // name without its NUL), hugelen (a message length of 0x7FFFFFFF), noconnect
 // (exits 0 without connecting), exit3 (exits 3 before connecting), stall (no
-// reply to the first CONT), ignoreterm (ignores SIGTERM), setrefused (SET_ELEMENT
+// reply to the first CONT until a BREAK), ignoreterm (ignores SIGTERM), setrefused (SET_ELEMENT
 // answered with an error), lateexit (at the end the connection closes well
 // before the process exits), latesock (the process exits well before the
 // connection closes).
@@ -389,6 +389,7 @@ Var* resolve(In& in, std::vector<std::unique_ptr<Var>>** level) {
 
 void serve(const std::string& program) {
   bool first_cont = true;
+  bool stalled = false;  // a CONT left unanswered by the fault stall
   In in;
   while (recv_frame(&in)) {
     int code = in.s16();
@@ -400,6 +401,7 @@ void serve(const std::string& program) {
         logf("CONT mode=%d trace=%d", mode, trace);
         if (first_cont && g_faults.count("stall")) {
           first_cont = false;
+          stalled = true;
           break;
         }
         if (first_cont && g_faults.count("reply9")) {
@@ -445,6 +447,15 @@ void serve(const std::string& program) {
         send_frame(o.b);
         break;
       }
+      case 7:
+        // BREAK is one-way: a stalled CONT is answered with a stop where the
+        // program stands; otherwise nothing runs and nothing is answered.
+        logf("BREAK");
+        if (stalled) {
+          stalled = false;
+          reply_stop();
+        }
+        break;
       case 8: {
         std::vector<std::unique_ptr<Var>>* level = nullptr;
         Var* v = resolve(in, &level);

@@ -350,7 +350,22 @@ TEST_F(DebugSession, FaultsEndInTheirTextWithoutHanging) {
     }
     EXPECT_TRUE(DebugLocal_WaitAll(8000));
   }
-  // A run-time that never answers: Terminate ends the wait and the session.
+  // A run-time that does not answer: Halt brings the stop it owes and no
+  // reply of the one-way BREAK is taken for the CONT's answer ...
+  Cfg_ListClear("Debug");
+  sink.boxes.clear();
+  host.ended = 0;
+  configure(kScript, {"stall"});
+  ASSERT_NE(Debug_StartSession(true), nullptr) << boxes();
+  QTimer::singleShot(300, [] { Debug_Cmd_BREAK(); });
+  EXPECT_TRUE(cont(DEBUG_MODE_STEP_OVER)) << boxes();
+  EXPECT_EQ(host.stops.back(), "main.PROG:1:10");
+  EXPECT_EQ(boxes(), "");
+  EXPECT_NE(log().find("BREAK"), std::string::npos) << log();
+  Debug_EndSession();
+  ASSERT_TRUE(wait_for([&] { return host.ended > 0; }));
+  EXPECT_TRUE(DebugLocal_WaitAll(8000));
+  // ... and Terminate ends the wait and the session.
   Cfg_ListClear("Debug");
   configure(kScript, {"stall"});
   ASSERT_NE(Debug_StartSession(true), nullptr) << boxes();
