@@ -1,11 +1,15 @@
 #include "workbench/shell/settings/apppages.h"
 
+#include <initializer_list>
+#include <vector>
+
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -138,6 +142,21 @@ QPushButton* button_of(QWidget* page, QHBoxLayout* row, const char* text, std::f
   row->addWidget(button);
   QObject::connect(button, &QPushButton::clicked, page, [action = std::move(action)] { action(); });
   return button;
+}
+
+// Buttons that act on the selected row are enabled only while there is
+// one, so that none of them is a button that does nothing.
+void enable_with_selection(QTreeWidget* list, std::initializer_list<QPushButton*> buttons) {
+  auto refresh = [list, held = std::vector<QPushButton*>(buttons)] {
+    const bool any = !list->selectedItems().isEmpty();
+    for (QPushButton* b : held) b->setEnabled(any);
+  };
+  refresh();
+  // The selection model's own signal: a page that selects its row quietly
+  // (signals of the list blocked) still turns the buttons on.
+  QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, list, refresh);
+  QObject::connect(list->model(), &QAbstractItemModel::rowsRemoved, list, refresh);
+  QObject::connect(list->model(), &QAbstractItemModel::modelReset, list, refresh);
 }
 
 QColor to_qcolor(CfgColor c) { return QColor(Cfg_Red(c), Cfg_Green(c), Cfg_Blue(c)); }
@@ -305,8 +324,8 @@ CAppPropertyPage2::CAppPropertyPage2() : CAppPropertyPage(SettingsPage_Server), 
   list_->setObjectName("ServerList");
   QHBoxLayout* row = list_with_buttons(this, list_);
   button_of(this, row, "&New Server...", [this] { OnNew(); });
-  button_of(this, row, "&Edit...", [this] { OnEdit(); });
-  button_of(this, row, "&Remove", [this] { OnRemove(); });
+  enable_with_selection(list_, {button_of(this, row, "&Edit...", [this] { OnEdit(); }),
+                                button_of(this, row, "&Remove", [this] { OnRemove(); })});
   new ListKeys(
       list_, [this] { OnNew(); }, [this] { OnEdit(); }, [this] { OnRemove(); });
 }
@@ -396,8 +415,8 @@ CAppPropertyPage3::CAppPropertyPage3(CfgSettings* config)
   list_->setObjectName("DebugList");
   QHBoxLayout* row = list_with_buttons(this, list_);
   button_of(this, row, "&New Session...", [this] { OnNew(); });
-  button_of(this, row, "&Edit...", [this] { OnEdit(); });
-  button_of(this, row, "&Remove", [this] { OnRemove(); });
+  enable_with_selection(list_, {button_of(this, row, "&Edit...", [this] { OnEdit(); }),
+                                button_of(this, row, "&Remove", [this] { OnRemove(); })});
   new ListKeys(
       list_, [this] { OnNew(); }, [this] { OnEdit(); }, [this] { OnRemove(); });
   connect(list_, &QTreeWidget::itemSelectionChanged, this, [this] {
@@ -774,8 +793,8 @@ CAppPropertyPage9::CAppPropertyPage9() : CAppPropertyPage(SettingsPage_Passwords
   list_->setObjectName("PasswdList");
   QHBoxLayout* row = list_with_buttons(this, list_);
   button_of(this, row, "&New Password...", [this] { OnNew(); });
-  button_of(this, row, "&Edit...", [this] { OnEdit(); });
-  button_of(this, row, "&Remove", [this] { OnRemove(); });
+  enable_with_selection(list_, {button_of(this, row, "&Edit...", [this] { OnEdit(); }),
+                                button_of(this, row, "&Remove", [this] { OnRemove(); })});
   new ListKeys(
       list_, [this] { OnNew(); }, [this] { OnEdit(); }, [this] { OnRemove(); });
 }
@@ -839,8 +858,8 @@ CAppPropertyPage10::CAppPropertyPage10() : CAppPropertyPage(SettingsPage_Environ
   list_->setObjectName("EnvList");
   QHBoxLayout* row = list_with_buttons(this, list_);
   button_of(this, row, "&New Variable...", [this] { OnNew(); });
-  button_of(this, row, "&Edit...", [this] { OnEdit(); });
-  button_of(this, row, "&Remove", [this] { OnRemove(); });
+  enable_with_selection(list_, {button_of(this, row, "&Edit...", [this] { OnEdit(); }),
+                                button_of(this, row, "&Remove", [this] { OnRemove(); })});
   new ListKeys(
       list_, [this] { OnNew(); }, [this] { OnEdit(); }, [this] { OnRemove(); });
 }
@@ -904,8 +923,8 @@ CAppPropertyPage11::CAppPropertyPage11() : CAppPropertyPage(SettingsPage_PlugIn)
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   InsertFittedColumn(list_, 0, "Installed Plug-In Modules");
   QHBoxLayout* row = list_with_buttons(this, list_);
-  button_of(this, row, "&Info...", [this] { OnInfo(); });
-  button_of(this, row, "&Setup...", [this] { OnSetup(); });
+  enable_with_selection(list_, {button_of(this, row, "&Info...", [this] { OnInfo(); }),
+                                button_of(this, row, "&Setup...", [this] { OnSetup(); })});
   connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { OnInfo(); });
 }
 

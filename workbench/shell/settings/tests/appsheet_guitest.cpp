@@ -349,6 +349,44 @@ TEST_F(AppSheetTest, EnvironmentRefusesMissingAndTakenNamesAndRenames) {
   EXPECT_EQ(script.unexpected, 0);
 }
 
+// The buttons that act on a row of a list page are on only while a row is
+// selected: before, they were on with an empty list and did nothing.
+TEST_F(AppSheetTest, ListPagesOfferEditAndRemoveOnlyForASelectedRow) {
+  for (const char* list : {"Server", "Passwords", "Environment"}) Cfg_ListAppend(list, "one");
+  struct Case {
+    unsigned page;
+    const char* list;
+  } cases[] = {
+      {SettingsPage_Server, "ServerList"},
+      {SettingsPage_Passwords, "PasswdList"},
+      {SettingsPage_Environment, "EnvList"},
+  };
+  CAppPropertySheet sheet("QX", &config, SettingsPage_Server | SettingsPage_Passwords | SettingsPage_Environment);
+  sheet.show();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    Activate(sheet, c.page);
+    QWidget* page = sheet.GetPage(c.page);
+    auto* list = page->findChild<QTreeWidget*>(c.list);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    QPushButton* edit = button_named(page, "&Edit...");
+    QPushButton* remove = button_named(page, "&Remove");
+    list->clearSelection();
+    EXPECT_FALSE(edit->isEnabled());
+    EXPECT_FALSE(remove->isEnabled());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(0)).center());
+    EXPECT_TRUE(edit->isEnabled());
+    EXPECT_TRUE(remove->isEnabled());
+    sink.answer = SHELL_IDYES;
+    QTest::mouseClick(remove, Qt::LeftButton);
+    EXPECT_EQ(list->topLevelItemCount(), 0);
+    EXPECT_FALSE(edit->isEnabled());
+    EXPECT_FALSE(remove->isEnabled());
+  }
+  EXPECT_EQ(script.unexpected, 0);
+}
+
 TEST_F(AppSheetTest, FilePagePasswordIsSetChangedOnlyWithTheOldOneAndRemoved) {
   config.File.FileMode = CfgFileMode_BinaryPROGv6;
   CAppPropertySheet sheet("a.PROG", &config, AppSheet_DocumentPages(config.File.FileMode));
