@@ -412,6 +412,16 @@ std::string Explore_ResolveName(const std::string& folder, const std::string& na
   return path;
 }
 
+namespace {
+
+// Whether the last part of a path has a "." of its own.
+bool HasExtension(const std::string& path) {
+  const size_t last = path.rfind('/');
+  return path.find('.', last == std::string::npos ? 0 : last + 1) != std::string::npos;
+}
+
+}  // namespace
+
 std::vector<ExploreAction> Explore_DocAction(const ExploreActionInput& input) {
   const std::vector<std::string> names = input.names.empty() ? Explore_SplitNames(input.field) : input.names;
   if (names.empty()) return {};
@@ -437,9 +447,7 @@ std::vector<ExploreAction> Explore_DocAction(const ExploreActionInput& input) {
     std::string path = Explore_ResolveName(input.folder, names[0]);
     // A program saved under a name without an extension is given ".PROG":
     // the Open window and the tools know a program file by it.
-    const size_t last = path.rfind('/');
-    if (input.binary_program && path.find('.', last == std::string::npos ? 0 : last + 1) == std::string::npos)
-      DirUtil_AddProgExt(path);
+    if (input.binary_program && !HasExtension(path)) DirUtil_AddProgExt(path);
     return {{ExploreStep::save, path, exists(path) ? path + EXPLORE_ASK_REPLACE : std::string()}};
   }
 
@@ -457,7 +465,9 @@ std::vector<ExploreAction> Explore_DocAction(const ExploreActionInput& input) {
           input.default_extension[0] == '.' ? input.default_extension : "." + input.default_extension;
       const bool has = path.size() >= ext.size() && CompareNoCase(path.substr(path.size() - ext.size()), ext) == 0;
       if (!has) path += ext;
-    } else if (input.binary_program && !dialog) {
+    } else if (input.binary_program && !dialog && !HasExtension(path)) {
+      // As in Save As: a name with an extension of its own ("notes.txt")
+      // is the file the user named, not "notes.txt.PROG".
       DirUtil_AddProgExt(path);
     }
     if (input.is_open && input.is_open(path))

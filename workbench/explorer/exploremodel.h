@@ -211,8 +211,8 @@ struct ExploreActionInput {
   std::vector<std::string> names;
   std::string folder;  // the current folder's path
   // The completion of a missing name: the plug-in file type's default
-  // extension ("x" or ".x"); else ".PROG" when `binary_program` is set.
-  // Save As: ".PROG" for a program saved under a name without extension.
+  // extension ("x" or ".x"); else ".PROG" when `binary_program` is set and
+  // the name has no extension of its own (Open and Save As alike).
   std::string default_extension;
   bool binary_program = false;
   // "Auto": whether a dialog plug-in's file type has the name's extension;
