@@ -124,21 +124,33 @@ bool CProgDoc::OnOpenDocument(const std::string& path) {
 
 // ------------------------------------------------------------ views
 
+FwChildFrame* CProgDoc::TargetFrame() const {
+  const std::vector<FwChildFrame*> frames = Frames();
+  for (FwChildFrame* f : frames)
+    if (f->mdiArea() != nullptr && f->mdiArea()->currentSubWindow() == f) return f;
+  return frames.empty() ? nullptr : frames.front();
+}
+
+CEditorView* CProgDoc::TargetView() const {
+  if (FwChildFrame* f = TargetFrame())
+    if (auto* ev = dynamic_cast<CEditorView*>(f->View(0))) return ev;
+  for (FwView* v : Views())
+    if (auto* ev = dynamic_cast<CEditorView*>(v)) return ev;
+  return nullptr;
+}
+
 void CProgDoc::ActivateView() {
-  for (FwChildFrame* f : Frames()) {
-    if (f->isMinimized()) f->showNormal();
-    if (f->mdiArea()) f->mdiArea()->setActiveSubWindow(f);
-  }
-  if (!Views().empty()) Views().front()->setFocus();
+  FwChildFrame* f = TargetFrame();
+  if (f == nullptr) return;
+  if (f->isMinimized()) f->showNormal();
+  if (f->mdiArea()) f->mdiArea()->setActiveSubWindow(f);
+  if (CEditorView* v = TargetView()) v->setFocus();
 }
 
 void CProgDoc::GotoLine(uint32_t index, bool activate) {
+  CEditorView* view = TargetView();
   if (activate) ActivateView();
-  for (FwView* v : Views())
-    if (auto* ev = dynamic_cast<CEditorView*>(v)) {
-      ev->GoToLine(index);
-      break;
-    }
+  if (view != nullptr) view->GoToLine(index);
 }
 
 void CProgDoc::XrefShowLocation(int line) { GotoLine(line < 0 ? 0 : static_cast<uint32_t>(line), true); }

@@ -17,6 +17,7 @@
 #include "workbench/shell/saveas.h"
 #include "workbench/shell/xrefmodel.h"
 
+class CEditorView;
 class XrefTree;
 
 class CProgDoc : public CEditorDoc, public XrefSubject, public SaveAsDocument, private ProgDocHost {
@@ -60,9 +61,11 @@ class CProgDoc : public CEditorDoc, public XrefSubject, public SaveAsDocument, p
   static bool OfferToPlugins(const std::string& path);
 
   // ---- views ----
-  // Brings the first view forward and gives it the focus.
+  // Brings the document's window forward and gives its view the focus: the
+  // window the user works in when it shows this document (a second window
+  // on it stays the one in front), else the first.
   void ActivateView();
-  // Moves the caret of the first view to a line (an index from 0); with
+  // Moves the caret of that window's view to a line (an index from 0); with
   // `activate` the view comes forward first.
   void GotoLine(uint32_t index, bool activate);
 
@@ -154,6 +157,9 @@ class CProgDoc : public CEditorDoc, public XrefSubject, public SaveAsDocument, p
   void ShowInXref();
 
  private:
+  // The window ActivateView brings forward, and its editor view.
+  FwChildFrame* TargetFrame() const;
+  CEditorView* TargetView() const;
   // ProgDocHost
   void StatusText(const std::string& text) override;
   void StatusError(const std::string& text) override;

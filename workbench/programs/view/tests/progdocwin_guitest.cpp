@@ -674,6 +674,24 @@ TEST_F(ProgDocWindows, TheCrossReferencePaneShowsTheDocumentAndItsSegments) {
   tree.DefaultAction(node->Children()[1].get());
   EXPECT_EQ(ViewOf(doc)->Model().caret_line, 3u);
 
+  // With a second window on the program in front (Window > New Window),
+  // Go To moves that window's caret and leaves it in front.
+  ASSERT_TRUE(app->Commands().Trigger(ID_WINDOW_NEW));
+  ASSERT_EQ(doc->Frames().size(), 2u);
+  FwChildFrame* second = doc->Frames()[1];
+  main->MdiArea()->setActiveSubWindow(second);
+  auto* second_view = dynamic_cast<CEditorView*>(second->View(0));
+  ASSERT_NE(second_view, nullptr);
+  tree.DefaultAction(node->Children()[0].get());
+  EXPECT_EQ(main->MdiArea()->currentSubWindow(), second);
+  EXPECT_EQ(second_view->Model().caret_line, 0u);
+  EXPECT_EQ(ViewOf(doc)->Model().caret_line, 3u);
+  tree.DefaultAction(node->Children()[1].get());
+  EXPECT_EQ(second_view->Model().caret_line, 3u);
+  second->close();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(doc->Frames().size(), 1u);
+
   CEditorView* view = ViewOf(doc);
   view->setFocus();
   ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
