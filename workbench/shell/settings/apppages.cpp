@@ -307,6 +307,14 @@ CAppPropertyPage1::CAppPropertyPage1(CfgSettings* config)
   Reload();
 }
 
+bool CAppPropertyPage1::OnKillActive() {
+  if (std::optional<SettingsBox> refused = General_CheckAutoSave(copy_, *record_)) {
+    show_box(*refused);
+    return false;
+  }
+  return true;
+}
+
 bool CAppPropertyPage1::OnApply() {
   DirUtil_NormalizePath(copy_.AutoSaveLocation);
   if (copy_.differs(*record_)) {

@@ -66,6 +66,8 @@ class CAppPropertyPage : public FwPropertyPage {
 class CAppPropertyPage1 : public CAppPropertyPage {
  public:
   explicit CAppPropertyPage1(CfgSettings* config);
+  // A changed auto-save directory that is not there keeps the page.
+  bool OnKillActive() override;
   bool OnApply() override;
   const CfgGeneral& Copy() const { return copy_; }
 

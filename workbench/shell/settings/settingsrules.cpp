@@ -1,8 +1,11 @@
 #include "workbench/shell/settings/settingsrules.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
+#include "platform/dirpath.h"
 #include "workbench/base/settings/cfglists.h"
+#include "workbench/base/settings/config.h"
 #include "workbench/base/settings/cfgprofile.h"
 #include "workbench/programs/yqapi.h"
 
@@ -30,6 +33,16 @@ bool names_clear(const std::vector<const Record*>& records, Name name_of) {
 
 SettingsBox Settings_MissingEntry(const char* field) {
   return {"Missing Entry", std::string("An entry in the field named \"") + field + "\" is required."};
+}
+
+std::optional<SettingsBox> General_CheckAutoSave(const CfgGeneral& changed, const CfgGeneral& stored) {
+  const bool on = (changed.flags & CfgGeneral::AutoSave) != 0;
+  if (!on || changed.AutoSaveLocation.empty() || DirUtil_IsServerPath(changed.AutoSaveLocation.c_str())) return {};
+  if ((stored.flags & CfgGeneral::AutoSave) != 0 && changed.AutoSaveLocation == stored.AutoSaveLocation) return {};
+  struct stat st {};
+  if (stat(changed.AutoSaveLocation.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return {};
+  return SettingsBox{"Auto-Save Directory", "The auto-save directory \"" + changed.AutoSaveLocation +
+                                                "\" does not exist.\nPlease choose an existing directory."};
 }
 
 SettingsBox Settings_Unverified(const char* first_field, const char* second_field) {

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+class CfgGeneral;
+
 // One variable of the "Environment" list.
 struct EnvINFO {
   std::string Name;
@@ -40,6 +42,12 @@ SettingsBox Settings_Unverified(const char* first_field, const char* second_fiel
 // True when `name` equals one of `names` but for case, the entry at
 // `except` (the one being edited, or -1) left out.
 bool Settings_NameTaken(const std::vector<std::string>& names, const std::string& name, int except);
+
+// The General page's auto-save directory, checked when it or the
+// auto-save switch differs from `stored`: with auto-save on, a local
+// directory that is not there would fail every auto-save with a box. A
+// program server's directory ("host://path") is taken as typed.
+std::optional<SettingsBox> General_CheckAutoSave(const CfgGeneral& changed, const CfgGeneral& stored);
 
 // The list "Environment": entry names with their "Value".
 std::vector<EnvINFO> Env_LoadList();

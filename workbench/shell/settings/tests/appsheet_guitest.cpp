@@ -349,6 +349,40 @@ TEST_F(AppSheetTest, EnvironmentRefusesMissingAndTakenNamesAndRenames) {
   EXPECT_EQ(script.unexpected, 0);
 }
 
+// An auto-save directory typed on the General page that is not there is
+// refused at OK (every auto-save would fail with a box) and the sheet stays
+// open with the typed text; an existing one, or a stored one left as it
+// was, passes.
+TEST_F(AppSheetTest, GeneralRefusesAnAutoSaveDirectoryThatIsNotThere) {
+  config.General.flags |= CfgGeneral::AutoSave;
+  config.General.AutoSaveLocation = "/gone/before";
+  CAppPropertySheet sheet("QX", &config, SettingsPages_Application);
+  sheet.show();
+  Activate(sheet, SettingsPage_General);
+  ASSERT_TRUE(sheet.SetActivePage(sheet.IndexOf(sheet.GetPage(SettingsPage_Edit))));  // unchanged: passes
+  Activate(sheet, SettingsPage_General);
+  QLineEdit* directory = edit_named(&sheet, "AutoSaveLocation");
+  ASSERT_NE(directory, nullptr);
+  directory->clear();
+  QTest::keyClicks(directory, "/nonexistent/autosave");
+  QTest::keyClick(directory, Qt::Key_Return);
+  ASSERT_EQ(sink.boxes.size(), 1u);
+  EXPECT_EQ(sink.boxes[0].caption, "Auto-Save Directory");
+  EXPECT_EQ(sink.boxes[0].text,
+            "The auto-save directory \"/nonexistent/autosave\" does not exist.\nPlease choose an existing directory.");
+  EXPECT_TRUE(sheet.isVisible());
+  EXPECT_EQ(sheet.ActivePage(), sheet.GetPage(SettingsPage_General));
+  EXPECT_EQ(directory->text(), "/nonexistent/autosave");
+  EXPECT_EQ(config.General.AutoSaveLocation, "/gone/before");
+
+  directory->clear();
+  QTest::keyClicks(directory, QString::fromStdString(dir.path()));
+  QTest::keyClick(directory, Qt::Key_Return);
+  EXPECT_EQ(sink.boxes.size(), 1u);
+  EXPECT_FALSE(sheet.isVisible());
+  EXPECT_EQ(config.General.AutoSaveLocation, dir.path());
+}
+
 // The buttons that act on a row of a list page are on only while a row is
 // selected: before, they were on with an empty list and did nothing.
 TEST_F(AppSheetTest, ListPagesOfferEditAndRemoveOnlyForASelectedRow) {
