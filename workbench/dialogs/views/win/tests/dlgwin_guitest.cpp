@@ -148,6 +148,23 @@ class DlgWinTest : public DlgDocTest {
   }
   CDlgEditDoc* Model() { return model; }
   DlgObject* Find(const char* p) { return Model()->FindObject(p); }
+  // The property grid of `obj`, opened as Edit > Properties opens it after
+  // a click on the object, with every group expanded; null when it fails.
+  CDlgPropView* GridOf(DlgObject* obj) {
+    Click(Inside(obj));
+    if (!Route(ID_DLG_EDIT_PROPERTIES)) return nullptr;
+    QApplication::processEvents();  // the grid's window takes its place
+    CDlgPropView* grid = windows->Notify().Grid();
+    if (grid)
+      for (int r = 0; r < grid->Rows().Count(); ++r)
+        if (grid->Rows().IsGroupRow(r) && !grid->Rows().IsExpanded(r)) grid->Rows().Expand(r, true);
+    return grid;
+  }
+  // The text of the value that a grid row shows, as the object holds it now.
+  static std::string RowText(CDlgPropView* grid, int row, DlgObject* obj) {
+    int mark = 0;
+    return CDlgEditDoc::GetPropText(obj, grid->Rows().Row(row)->PropDef(), &mark);
+  }
   // An object's rectangle on the canvas of a view.
   QRect RectOf(DlgObject* obj, CDlgEditView* v = nullptr) {
     v = v ? v : view;
@@ -665,18 +682,11 @@ TEST_F(DlgWinTest, AGroupsBoxIsDrawnWhereAClickExpandsIt) {
 
 TEST_F(DlgWinTest, ANamedConstantIsChosenInAComboAndUndone) {
   DlgObject* check = Find("Main.Check");
-  Click(Inside(check));
-  ASSERT_TRUE(Route(ID_DLG_EDIT_PROPERTIES));
-  QApplication::processEvents();
-  CDlgPropView* grid = windows->Notify().Grid();
+  CDlgPropView* grid = GridOf(check);
   ASSERT_NE(grid, nullptr);
-  for (int r = 0; r < grid->Rows().Count(); ++r)
-    if (grid->Rows().IsGroupRow(r) && !grid->Rows().IsExpanded(r)) grid->Rows().Expand(r, true);
   const int row = grid->Rows().FindRow("active");
   ASSERT_GE(row, 0);
-  const prop_def* def = grid->Rows().Row(row)->PropDef();
-  int mark = 0;
-  const std::string before = CDlgEditDoc::GetPropText(check, def, &mark);
+  const std::string before = RowText(grid, row, check);
   grid->BeginEdit(row);
   QComboBox* combo = grid->ComboBox();
   ASSERT_NE(combo, nullptr);
@@ -688,9 +698,9 @@ TEST_F(DlgWinTest, ANamedConstantIsChosenInAComboAndUndone) {
   QTest::keyClick(combo, Qt::Key_Return);
   QApplication::processEvents();
   EXPECT_EQ(grid->ComboBox(), nullptr);
-  EXPECT_EQ(std::string(CDlgEditDoc::GetPropText(check, def, &mark)), after);
+  EXPECT_EQ(RowText(grid, row, check), after);
   ASSERT_TRUE(Route(ID_EDIT_UNDO));
-  EXPECT_EQ(std::string(CDlgEditDoc::GetPropText(check, def, &mark)), before);
+  EXPECT_EQ(RowText(grid, row, check), before);
   // Deleting the object the grid shows closes the grid.
   view->setFocus();
   QTest::keyClick(view, Qt::Key_Delete);
@@ -702,18 +712,11 @@ TEST_F(DlgWinTest, ANamedConstantIsChosenInAComboAndUndone) {
 // as Enter takes it; a click elsewhere afterwards keeps it.
 TEST_F(DlgWinTest, AnEntryPickedFromTheGridsListIsTaken) {
   DlgObject* check = Find("Main.Check");
-  Click(Inside(check));
-  ASSERT_TRUE(Route(ID_DLG_EDIT_PROPERTIES));
-  QApplication::processEvents();
-  CDlgPropView* grid = windows->Notify().Grid();
+  CDlgPropView* grid = GridOf(check);
   ASSERT_NE(grid, nullptr);
-  for (int r = 0; r < grid->Rows().Count(); ++r)
-    if (grid->Rows().IsGroupRow(r) && !grid->Rows().IsExpanded(r)) grid->Rows().Expand(r, true);
   const int row = grid->Rows().FindRow("active");
   ASSERT_GE(row, 0);
-  const prop_def* def = grid->Rows().Row(row)->PropDef();
-  int mark = 0;
-  const std::string before = CDlgEditDoc::GetPropText(check, def, &mark);
+  const std::string before = RowText(grid, row, check);
   const std::string after = before == "true" ? "false" : "true";
   grid->BeginEdit(row);
   QComboBox* combo = grid->ComboBox();
@@ -729,7 +732,7 @@ TEST_F(DlgWinTest, AnEntryPickedFromTheGridsListIsTaken) {
   QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, QPoint(5, grid->height() - 5));
   QApplication::processEvents();
   EXPECT_EQ(grid->ComboBox(), nullptr);
-  EXPECT_EQ(std::string(CDlgEditDoc::GetPropText(check, def, &mark)), after);
+  EXPECT_EQ(RowText(grid, row, check), after);
   EXPECT_TRUE(Model()->IsModified());
 }
 
@@ -740,13 +743,8 @@ TEST_F(DlgWinTest, AClickIntoTheCanvasDuringAGridEditKeepsTheKeysThere) {
   main->activateWindow();
   QApplication::setActiveWindow(main);
   DlgObject* ok = Find("Main.Ok");
-  Click(Inside(ok));
-  ASSERT_TRUE(Route(ID_DLG_EDIT_PROPERTIES));
-  QApplication::processEvents();
-  CDlgPropView* grid = windows->Notify().Grid();
+  CDlgPropView* grid = GridOf(ok);
   ASSERT_NE(grid, nullptr);
-  for (int r = 0; r < grid->Rows().Count(); ++r)
-    if (grid->Rows().IsGroupRow(r) && !grid->Rows().IsExpanded(r)) grid->Rows().Expand(r, true);
   const int row = grid->Rows().FindRow("text");
   ASSERT_GE(row, 0);
   auto text_of = [](DlgObject* obj) {
@@ -952,16 +950,10 @@ TEST_F(DlgWinTest, ADoubleClickShowsTheObjectInTheGrid) {
 
 TEST_F(DlgWinTest, GridEditsUndoAndRefusalsBeepAndKeepTheOldValue) {
   DlgObject* entry = Find("Main.Entry");
-  Click(Inside(entry));
-  ASSERT_TRUE(Route(ID_DLG_EDIT_PROPERTIES));
-  QApplication::processEvents();  // the grid's window takes its place
-  CDlgPropView* grid = windows->Notify().Grid();
+  CDlgPropView* grid = GridOf(entry);
   ASSERT_NE(grid, nullptr);
   EXPECT_EQ(grid->Object(), entry);
   EXPECT_EQ(grid->Title().toStdString(), "Main.Entry Properties");
-  // Expand every category so that maxchars shows.
-  for (int r = 0; r < grid->Rows().Count(); ++r)
-    if (grid->Rows().IsGroupRow(r) && !grid->Rows().IsExpanded(r)) grid->Rows().Expand(r, true);
   const int row = grid->Rows().FindRow("maxchars");
   ASSERT_GE(row, 0);
   auto edit_to = [&](const char* text) {
