@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -134,6 +135,11 @@ void GUI_FitTextWidth(QLineEdit* edit) {
   SYS_ASSERT(edit);
   int width = edit->fontMetrics().horizontalAdvance(edit->text()) + kEditPadding;
   edit->setMinimumWidth(std::min(width, HalfScreenWidth(edit)));
+}
+
+bool GUI_FocusWithin(const QWidget* w) {
+  const QWidget* f = QApplication::focusWidget();
+  return f == nullptr || f == w || w->isAncestorOf(f);
 }
 
 bool GUI_IsPlainKey(const QKeyEvent* event, int key) {

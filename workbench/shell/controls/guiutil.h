@@ -36,5 +36,10 @@ void GUI_FitCaption(QWidget* dialog);
 // A line edit at least as wide as its text (at most half the screen), so
 // that a name shown in it is seen whole.
 void GUI_FitTextWidth(QLineEdit* edit);
+// Whether the keyboard focus is in `w` (or one of its children) or
+// nowhere. A control that goes, or the window that owned it, hands the
+// focus back only then: one that goes because the user clicked into
+// another window leaves it there.
+bool GUI_FocusWithin(const QWidget* w);
 // The key pressed without Shift, Ctrl or Alt.
 bool GUI_IsPlainKey(const QKeyEvent* event, int key);

@@ -4,7 +4,6 @@
 #include <climits>
 #include <cstdlib>
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -34,14 +33,6 @@ void BackToParent(QWidget* parent) {
       break;
     }
   parent->setFocus();
-}
-
-// Whether the keyboard focus is in `w` (or one of its children) or nowhere:
-// an in-place control that goes then hands it back to its parent, and one
-// that goes because the user clicked into another window leaves it there.
-bool FocusWithin(const QWidget* w) {
-  const QWidget* f = QApplication::focusWidget();
-  return f == nullptr || f == w || w->isAncestorOf(f);
 }
 
 }  // namespace
@@ -302,7 +293,7 @@ CInPlaceEdit::~CInPlaceEdit() {
   if (m_CurrInstance != nullptr) SYS_ASSERT(CInPlaceEdit::m_CurrInstance == this);
   m_CurrInstance = nullptr;
   QPointer<QWidget> parent = parentWidget();
-  const bool had_focus = FocusWithin(this);
+  const bool had_focus = GUI_FocusWithin(this);
   Fw_SendMessage(parent, FW_MSG_INPLACE_ENDED);
   if (had_focus) BackToParent(parent);
 }
@@ -365,7 +356,7 @@ CInPlaceEditCB::~CInPlaceEditCB() {
   if (m_CurrInstance != nullptr) SYS_ASSERT(CInPlaceEditCB::m_CurrInstance == this);
   m_CurrInstance = nullptr;
   QPointer<QWidget> parent = parentWidget();
-  const bool had_focus = FocusWithin(this);
+  const bool had_focus = GUI_FocusWithin(this);
   Fw_SendMessage(parent, FW_MSG_INPLACE_ENDED);
   if (had_focus) BackToParent(parent);
 }

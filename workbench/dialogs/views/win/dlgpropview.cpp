@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDialog>
@@ -32,6 +31,7 @@
 #include "workbench/framework/fwcommandids.h"
 #include "workbench/framework/fwmainframe.h"
 #include "workbench/framework/fwmessage.h"
+#include "workbench/shell/controls/guiutil.h"
 #include "workbench/shell/controls/indicator.h"
 
 namespace {
@@ -447,8 +447,7 @@ void CDlgPropView::customEvent(QEvent* event) {
   if (static_cast<int>(event->type()) == FW_MSG_INPLACE_ENDED) {
     EndEdit();
     // An edit ended by a click into another window leaves the focus there.
-    const QWidget* f = QApplication::focusWidget();
-    if (!f || f == this || isAncestorOf(f)) setFocus();
+    if (GUI_FocusWithin(this)) setFocus();
     return;
   }
   CItemListView::customEvent(event);
