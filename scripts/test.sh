@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the layout, the include layering and the
-# command ids, builds,
+# command ids, builds, checks the documents against the tools and makes the
+# guide's pictures (without comparing them),
 # and runs every test twice: once in a plain build (warnings are errors) and
 # once in a build with AddressSanitizer and UndefinedBehaviorSanitizer; then
 # runs every fuzzing target for a short fixed time.
@@ -25,6 +26,12 @@ echo "=== plain build"
 "$top/scripts/build.sh" "$top/build" -DVARNICA_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
 (cd "$top/build" && ctest --output-on-failure -j "$jobs")
+
+echo "=== documents: the tools and options they name, their examples, the guide's pictures"
+python3 "$top/scripts/check-docs.py" "$top/build/bin"
+pictures="$(mktemp -d)"
+"$top/scripts/pictures.sh" "$pictures" "$top/build" >/dev/null
+rm -rf "$pictures"
 
 echo "=== sanitizer build"
 "$top/scripts/build.sh" "$top/build-asan" -DVARNICA_SANITIZE=ON -DVARNICA_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QObject>
 #include <QPixmap>
@@ -43,6 +45,16 @@ class SnapshotFilter : public QObject {
     QPixmap shot = window_->grab();
     if (!shot.save(path_, "PNG")) fprintf(stderr, "tessarine: cannot write %s\n", path_.toLocal8Bit().constData());
     window_->close();
+    EndOnceRunning();
+  }
+
+  // A window closed inside a nested loop before the application's own loop
+  // began (a question while starting) quits nothing: the quit is repeated
+  // until the application's loop takes it.
+  static void EndOnceRunning() {
+    auto* again = new QTimer(QCoreApplication::instance());
+    QObject::connect(again, &QTimer::timeout, [] { QCoreApplication::quit(); });
+    again->start(kQuitRetryMs);
   }
 
   // Runs the commands of VARNICA_SNAPSHOT_COMMANDS; false when none ran.
@@ -70,11 +82,53 @@ class SnapshotFilter : public QObject {
 
   // Time for a command's windows to settle before the grab.
   static constexpr int kSettleMs = 300;
+  // How often the quit is repeated until the application's loop takes it.
+  static constexpr int kQuitRetryMs = 200;
 
   QPointer<QWidget> window_;
   QString path_;
   bool armed_ = false;
   bool commands_run_ = false;
+};
+
+// Saves the picture of the first modal window that comes up (a question,
+// a dialog a command opened) once it has settled, then cancels it and every
+// modal window after it, so that what opened them goes on and the run ends.
+class DialogSnapshot : public QObject {
+ public:
+  DialogSnapshot(QObject* owner, QString path) : QObject(owner), path_(std::move(path)) {
+    timer_.setInterval(kPollMs);
+    connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
+    timer_.start();
+  }
+
+ private:
+  void Poll() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || !modal->isVisible()) {
+      seen_ = 0;
+      return;
+    }
+    if (++seen_ < kSettlePolls) return;
+    seen_ = 0;
+    if (!taken_ && !modal->grab().save(path_, "PNG"))
+      fprintf(stderr, "tessarine: cannot write %s\n", path_.toLocal8Bit().constData());
+    taken_ = true;
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+      dialog->reject();
+    else
+      modal->close();
+  }
+
+  // How often to look, and for how many looks a window must stay before
+  // its picture is taken (its layout and first paint done).
+  static constexpr int kPollMs = 100;
+  static constexpr int kSettlePolls = 3;
+
+  QString path_;
+  QTimer timer_;
+  int seen_ = 0;
+  bool taken_ = false;
 };
 
 }  // namespace
@@ -87,5 +141,7 @@ bool Fw_WatchForSnapshot(QWidget* window) {
   if (size != nullptr && std::sscanf(size, "%dx%d", &width, &height) == 2 && width > 0 && height > 0)
     window->resize(width, height);
   window->installEventFilter(new SnapshotFilter(window, QString::fromLocal8Bit(path)));
+  const char* dialog = std::getenv("VARNICA_SNAPSHOT_DIALOG");
+  if (dialog != nullptr && *dialog != '\0') new DialogSnapshot(window, QString::fromLocal8Bit(dialog));
   return true;
 }

@@ -5,6 +5,9 @@
 // its menu item would run it (a disabled one is skipped with a word on
 // standard error), so that the picture shows what they did.
 // VARNICA_SNAPSHOT_SIZE=1280x900: the window takes that size first.
+// VARNICA_SNAPSHOT_DIALOG=file.png: the first modal window that comes up
+// (a question while starting, a dialog one of the commands opened) is saved
+// as PNG once it has settled, and then cancelled.
 #pragma once
 
 class QWidget;

@@ -318,6 +318,33 @@ TEST_F(FrameworkTest, TheSnapshotRunsTheNamedCommandsFirst) {
   rmdir(dir.c_str());
 }
 
+// A question asked before the main window shows (a password while starting)
+// is photographed and cancelled, and so is every later one, so that the run
+// for a picture goes on to its end instead of waiting for a user.
+TEST_F(FrameworkTest, TheDialogSnapshotTakesTheFirstQuestionAndCancelsEveryOne) {
+  char templ[] = "/tmp/fwsnapshot-XXXXXX";
+  const std::string dir = mkdtemp(templ);
+  const std::string shot = dir + "/shot.png", dialog_shot = dir + "/dialog.png";
+  setenv("VARNICA_SNAPSHOT", shot.c_str(), 1);
+  setenv("VARNICA_SNAPSHOT_DIALOG", dialog_shot.c_str(), 1);
+  QWidget window;
+  ASSERT_TRUE(Fw_WatchForSnapshot(&window));
+  for (int question = 0; question < 2; ++question) {
+    QDialog ask;
+    ask.resize(120, 60);
+    EXPECT_EQ(ask.exec(), QDialog::Rejected) << "question " << question;
+  }
+  window.show();
+  ASSERT_TRUE(QTest::qWaitFor([&window] { return !window.isVisible(); }, 5000));
+  unsetenv("VARNICA_SNAPSHOT");
+  unsetenv("VARNICA_SNAPSHOT_DIALOG");
+  EXPECT_EQ(access(dialog_shot.c_str(), R_OK), 0);
+  EXPECT_EQ(access(shot.c_str(), R_OK), 0);
+  std::remove(shot.c_str());
+  std::remove(dialog_shot.c_str());
+  rmdir(dir.c_str());
+}
+
 TEST_F(FrameworkTest, EveryHandledIdWithoutARowIsNamed) {
   RowlessPane pane;  // its table is registered with its class
   EXPECT_TRUE(pane.HasCommand(ID_ROWLESS + 1));

@@ -1,0 +1,185 @@
+#!/usr/bin/env python3
+"""Keeps README.md and docs/tools.md true to the tools.
+
+  scripts/check-docs.py BIN_DIR
+
+1. Every tool that README.md's tool table or a heading of docs/tools.md
+   names is a program in BIN_DIR.
+2. Every option that docs/tools.md names in a tool's option table, or that
+   an example of README.md's tool table gives, is one the tool's -help text
+   lists (the few options the tools take without listing them are named in
+   UNLISTED, with the reason).
+3. Every line of docs/tools.md that begins with "$ " runs, in the order
+   given, in one shell in a scratch folder with the tools on the PATH, a
+   stand-in database server ($PORT, $DB) and dialog server ($DLGPORT)
+   started, and VARNICA_REGISTRY pointing at the example collating
+   sequences; a line ending in "# exit N" must end with status N, every
+   other line with 0.
+Exits 0 when all holds, else 1 with what failed.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+# Options a tool takes without naming them in its usage text.
+UNLISTED = {
+    ("probebase", "-m"): "opens for management; the usage table leaves it out",
+}
+# Options every tool takes.
+COMMON = {"-help", "-version"}
+
+
+def fail(problems, text):
+    problems.append(text)
+
+
+def read(path):
+    with open(path, encoding="utf-8") as f:
+        return f.read()
+
+
+def help_text(bin_dir, tool, cache):
+    if tool not in cache:
+        run = subprocess.run([os.path.join(bin_dir, tool), "-help"], capture_output=True, text=True,
+                             errors="replace", timeout=30, stdin=subprocess.DEVNULL)
+        cache[tool] = run.stdout + run.stderr
+    return cache[tool]
+
+
+def option_listed(text, option):
+    # A usage line names an option as " -x" followed by a blank, "[" or the
+    # line's end (" -x[opt]", " -debug[n]").
+    return re.search(r"(^|\s)" + re.escape(option) + r"(\s|\[|$)", text, re.M) is not None
+
+
+def readme_tools(readme):
+    """(tool, example) of every row of README's tool table."""
+    rows = []
+    for line in readme.splitlines():
+        m = re.match(r"\|\s*`([a-z]+)`[^|]*\|[^|]*\|\s*`([^`]*)`", line)
+        if m:
+            rows.append((m.group(1), m.group(2)))
+    return rows
+
+
+def tools_sections(doc):
+    """{heading tools: [option, ...]} from the option tables of docs/tools.md."""
+    sections = {}
+    current = None
+    for line in doc.splitlines():
+        h = re.match(r"###\s+(.*)", line)
+        if h:
+            current = tuple(t.strip() for t in h.group(1).split(","))
+            sections[current] = []
+            continue
+        if current and line.startswith("| `-"):
+            first = line.split("|")[1]
+            sections[current] += re.findall(r"`(-[A-Za-z]+)", first)
+    return sections
+
+
+def check_names(bin_dir, problems):
+    cache = {}
+    readme = read(os.path.join(TOP, "README.md"))
+    doc = read(os.path.join(TOP, "docs", "tools.md"))
+    for tool, example in readme_tools(readme):
+        if not os.access(os.path.join(bin_dir, tool), os.X_OK):
+            fail(problems, f"README.md names the tool {tool}, which the build does not make")
+            continue
+        words = example.split()
+        if words and words[0] == tool:
+            for word in words[1:]:
+                if re.fullmatch(r"-[A-Za-z]+", word) and word not in COMMON and (tool, word) not in UNLISTED:
+                    if not option_listed(help_text(bin_dir, tool, cache), word):
+                        fail(problems, f"README.md gives {tool} {word}, which '{tool} -help' does not list")
+    for tools, options in tools_sections(doc).items():
+        for tool in tools:
+            if not os.access(os.path.join(bin_dir, tool), os.X_OK):
+                fail(problems, f"docs/tools.md has a section on {tool}, which the build does not make")
+        for option in options:
+            if option in COMMON or any((t, option) in UNLISTED for t in tools):
+                continue
+            if not any(option_listed(help_text(bin_dir, t, cache), option) for t in tools
+                       if os.access(os.path.join(bin_dir, t), os.X_OK)):
+                fail(problems, f"docs/tools.md names {option} of {', '.join(tools)}, which no '-help' lists")
+
+
+def start_peer(bin_dir, work, name, args=()):
+    port_file = os.path.join(work, name + ".port")
+    out = open(port_file, "w")
+    proc = subprocess.Popen([os.path.join(bin_dir, name), *args], stdout=out, stderr=subprocess.DEVNULL,
+                            stdin=subprocess.DEVNULL, cwd=work)
+    for _ in range(100):
+        with open(port_file) as f:
+            first = f.readline().strip()
+        if first:
+            return proc, first
+        time.sleep(0.1)
+    proc.kill()
+    raise RuntimeError(f"{name} did not say its port")
+
+
+def check_examples(bin_dir, problems):
+    doc = read(os.path.join(TOP, "docs", "tools.md"))
+    lines = [line[2:] for line in doc.splitlines() if line.startswith("$ ")]
+    work = tempfile.mkdtemp(prefix="varnica-docs-")
+    peers = []
+    try:
+        os.symlink(os.path.join(TOP, "examples"), os.path.join(work, "examples"))
+        os.symlink(os.path.dirname(os.path.abspath(bin_dir)), os.path.join(work, "build"))
+        os.makedirs(os.path.join(work, "reg"))
+        with open(os.path.join(work, "reg", "user.reg"), "w") as f:
+            lib = os.path.join(TOP, "examples", "schemas", "lib")
+            f.write('REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Orvantis\\QX Varnica\\Directories]\n'
+                    f'"lib"="{lib}"\n')
+        db, port = start_peer(bin_dir, work, "dbserver")
+        dlg, dlgport = start_peer(bin_dir, work, "dlgserver")
+        peers += [db, dlg]
+        env = dict(os.environ, PATH=os.path.abspath(bin_dir) + os.pathsep + os.environ.get("PATH", ""),
+                   PORT=port, DLGPORT=dlgport, DB=f"127.0.0.1:{port}/ORDERS",
+                   VARNICA_REGISTRY=os.path.join(work, "reg"))
+        for line in lines:
+            m = re.search(r"#\s*exit\s+(\d+)\s*$", line)
+            want = int(m.group(1)) if m else 0
+            try:
+                run = subprocess.run(["bash", "-c", line], cwd=work, env=env, capture_output=True, text=True,
+                                     errors="replace", timeout=120, stdin=subprocess.DEVNULL)
+            except subprocess.TimeoutExpired:
+                fail(problems, f"docs/tools.md: '$ {line}' did not end within 120 s")
+                continue
+            if run.returncode != want:
+                tail = (run.stderr or run.stdout).strip().splitlines()[-3:]
+                fail(problems, f"docs/tools.md: '$ {line}' ended with {run.returncode}, not {want}: "
+                               + " / ".join(tail))
+    finally:
+        for p in peers:
+            p.kill()
+            p.wait()
+        shutil.rmtree(work, ignore_errors=True)
+    return len(lines)
+
+
+def main():
+    if len(sys.argv) != 2:
+        print("usage: check-docs.py BIN_DIR", file=sys.stderr)
+        return 2
+    bin_dir = sys.argv[1]
+    problems = []
+    check_names(bin_dir, problems)
+    ran = check_examples(bin_dir, problems)
+    for p in problems:
+        print(p, file=sys.stderr)
+    if problems:
+        return 1
+    print(f"docs: every tool and option named is there; {ran} examples ran")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
