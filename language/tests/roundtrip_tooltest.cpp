@@ -15,6 +15,7 @@ namespace {
 
 using vtest::run;
 using vtest::RunResult;
+using namespace std::string_literals;
 
 struct RoundTrip : ::testing::Test {
   vtest::TempDir dir;
@@ -128,8 +129,8 @@ TEST_F(RoundTrip, LinkedItemsCallNamesAndConcatenationsListAsStored) { expect_ro
 
 // Raw texts keep every stored byte, a NUL too: a comment, the text of DATA
 // and of IMAGE, and a trailing comment list whole and store back alike.
-const std::string kNulInRawTexts = std::string("10 ! tail\0hidden\n") + "20 DATA 1,\"x\0y\",3\n" +
-                                   "30 IMAGE 5D\0,2X\n" + "40 X=1 ! a\0b\n" + "50 END\n";
+const std::string kNulInRawTexts =
+    "10 ! tail\0hidden\n20 DATA 1,\"x\0y\",3\n30 IMAGE \"x\0y\",5D\n40 X=1 ! a\0b\n50 END\n"s;
 
 TEST_F(RoundTrip, NulBytesOfRawTextsListAndStoreBack) {
   vtest::write_file(dir.file("n.txt"), kNulInRawTexts);
@@ -140,6 +141,15 @@ TEST_F(RoundTrip, NulBytesOfRawTextsListAndStoreBack) {
   ASSERT_TRUE(store("n2", dir.file("n2.txt")));
   EXPECT_EQ(vtest::read_file(dir.file("n2.PROG")), vtest::read_file(dir.file("n.PROG")));
 }
+
+// A string constant holding NUL bytes lists with them between its quotes,
+// where the scanner reads them back: the listing stores back to the same
+// program, not to a concatenation with CHR$(0).
+const std::string kNulInStringConstants =
+    "10 A$=\"scra\0tch\"\n20 B$=\"\0\"&(A$&\"\0x\0\")\n30 PRINT \"x\0\";A$[1,2];\"\0\"\n"
+    "40 IF A$=\"\0\" THEN 20\n50 END\n"s;
+
+TEST_F(RoundTrip, NulBytesOfStringConstantsListAndStoreBack) { expect_round_trip("nul", kNulInStringConstants); }
 
 // The sample programs written in the default spelling (each "-sd" file is the
 // same program in the space-dependent spelling).
@@ -175,6 +185,44 @@ TEST_P(SampleRoundTrip, IsAFixedPointAfterOnePass) {
   if (vtest::file_exists(folder + base + "-sd.txt")) {
     ASSERT_TRUE(store("sd", folder + base + "-sd.txt", true));
     EXPECT_EQ(list("sd"), first);
+  }
+}
+
+// Listing, storing and listing again gives the same text, and that text
+// stores to the same bytes, in each layout the program-file fuzzing seeds
+// are written in (the store options; the password is needed to list the
+// last one).
+TEST_P(SampleRoundTrip, ListStoreListIsAFixedPointInEveryLayout) {
+  const std::string source = vtest::source_dir() + "/examples/programs/" + GetParam() + ".txt";
+  const std::vector<std::vector<std::string>> kLayouts = {{},      {"-r0"},       {"-r1"},
+                                                          {"-r2"}, {"-r2", "-b"}, {"-r2", "-p", "pw"}};
+  for (const std::vector<std::string>& layout : kLayouts) {
+    std::string what;
+    for (const std::string& o : layout) what += o + " ";
+    SCOPED_TRACE(what);
+    auto store_as = [&](const std::string& name, const std::string& text_path) {
+      std::vector<std::string> args = layout;
+      args.insert(args.end(), {"-o", dir.file(name), text_path});
+      RunResult r = run("store", args);
+      EXPECT_EQ(r.exit_code, 0) << r.err;
+      return r.exit_code == 0;
+    };
+    auto list_of = [&](const std::string& name) {
+      std::vector<std::string> args;
+      if (layout.size() == 3) args = {"-p", "pw"};
+      args.push_back(dir.file(name));
+      RunResult r = run("list", args);
+      EXPECT_EQ(r.exit_code, 0) << r.err;
+      vtest::write_file(dir.file(name + ".txt"), r.out);
+      return r.out;
+    };
+    ASSERT_TRUE(store_as("p0", source));
+    const std::string first = list_of("p0");
+    ASSERT_TRUE(store_as("p1", dir.file("p0.txt")));
+    EXPECT_EQ(list_of("p1"), first);
+    ASSERT_TRUE(store_as("p2", dir.file("p1.txt")));
+    EXPECT_TRUE(vtest::read_file(dir.file("p2.PROG")) == vtest::read_file(dir.file("p1.PROG")))
+        << "the listing stores to another program";
   }
 }
 
