@@ -325,6 +325,42 @@ TEST_F(DlgWinTest, AHandleResizeSnapsAndEscRecordsNothing) {
   EXPECT_EQ(RectOf(entry), before);
 }
 
+// The dialog clicked on an empty part, and a group holding a label, dragged
+// by their right and bottom handles: both grow and keep their children.
+TEST_F(DlgWinTest, HandlesOfADialogOrAGroupWithChildrenResizeIt) {
+  struct Case {
+    const char* object;
+    QPoint empty_spot;  // where a click selects it, from its top left
+    int handle;
+    QPoint by;
+  };
+  const Case cases[] = {
+      {"Main", {380, 240}, DLG_HANDLE_RIGHT, {24, 0}},
+      {"Main", {380, 240}, DLG_HANDLE_BOTTOM, {0, 32}},
+      {"Main.Box", {150, 100}, DLG_HANDLE_BOTTOM_RIGHT, {40, 32}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.object) + " handle " + std::to_string(c.handle));
+    DlgObject* obj = Find(c.object);
+    DlgObject* label = Find("Main.Box.Label");
+    Click(RectOf(obj).topLeft() + c.empty_spot);
+    ASSERT_TRUE(Selected(obj));
+    auto* t = dynamic_cast<DlgTracker*>(obj->Tracker());
+    ASSERT_NE(t, nullptr);
+    const QRect before = RectOf(obj);
+    const QPoint label_at = RectOf(label).topLeft() - RectOf(Find("Main.Box")).topLeft();
+    const QPoint handle = t->HandleBox(c.handle).center();
+    Drag(handle, handle + c.by);
+    const QRect after = RectOf(obj);
+    EXPECT_EQ(after.topLeft(), before.topLeft());
+    // The dialog's size snaps to its own 8 x 16 unit.
+    EXPECT_GE(after.width(), before.width() - kGridX);
+    EXPECT_GE(after.height(), before.height() - kGridY);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(RectOf(label).topLeft() - RectOf(Find("Main.Box")).topLeft(), label_at);
+  }
+}
+
 // ------------------------------------------------------------------ pictures
 
 TEST_F(DlgWinTest, ThePictureFollowsTheModel) {
