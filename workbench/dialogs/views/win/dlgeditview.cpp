@@ -554,6 +554,13 @@ void CDlgEditView::UpdateCursor(QPoint at) {
   unsetCursor();
 }
 
+void CDlgEditView::EndMouse() {
+  if (mode_ == DlgMouseMode::Band) unsetCursor();
+  mode_ = DlgMouseMode::None;
+  handle_ = -1;
+  EndDragLayers();
+}
+
 void CDlgEditView::CancelResize() {
   mode_ = DlgMouseMode::None;
   handle_ = -1;
@@ -794,6 +801,7 @@ void CDlgEditView::OnFileProperties(int) {
 
 void CDlgEditView::OnUndo(int) {
   if (!Anchor()) return;
+  EndMouse();
   canvas_->Undo();
   RecalcLayout();
   update();
@@ -803,6 +811,7 @@ void CDlgEditView::OnUpdateUndo(FwCmdUI& ui) { ui.Enable(Anchor() && Anchor()->R
 
 void CDlgEditView::OnRedo(int) {
   if (!Anchor()) return;
+  EndMouse();
   canvas_->Redo();
   RecalcLayout();
   update();

@@ -296,6 +296,41 @@ TEST_F(DlgWinTest, ADragShowsLayersWhileTheMouseMoves) {
   EXPECT_FALSE(view->DragLayersShown());
 }
 
+// Undo while the button is held on a new object takes the object away: the
+// release neither selects nor moves it, and the next edit (a number in the
+// status bar's X field) works on what is there. Also for a drag under way
+// and a handle held.
+TEST_F(DlgWinTest, AnUndoWhileTheButtonIsHeldEndsWhatThePressBegan) {
+  DlgObject* tmpl = Model()->FindObject("~pushbutton");
+  ASSERT_NE(tmpl, nullptr);
+  enum class Held { Click, Drag, Handle };
+  for (Held held : {Held::Click, Held::Drag, Held::Handle}) {
+    SCOPED_TRACE(static_cast<int>(held));
+    DlgPick_Set(tmpl);
+    Click(RectOf(Find("Main")).topLeft() + QPoint(300, 150));
+    DlgObject* fresh = Find("Main.Untitled1");
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_EQ(Primary(), fresh);
+    const QPoint at = held == Held::Handle
+                          ? dynamic_cast<DlgTracker*>(fresh->Tracker())->HandleBox(DLG_HANDLE_RIGHT).center()
+                          : Inside(fresh);
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, at);
+    if (held != Held::Click) QTest::mouseMove(view, at + QPoint(24, 16));
+    ASSERT_TRUE(Route(ID_EDIT_UNDO));
+    EXPECT_EQ(Find("Main.Untitled1"), nullptr);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, held == Held::Click ? at : at + QPoint(24, 16));
+    EXPECT_EQ(view->MouseMode(), DlgMouseMode::None);
+    EXPECT_FALSE(view->DragLayersShown());
+    EXPECT_EQ(Primary(), nullptr);
+    // The X field's number goes to the object selected now.
+    DlgObject* ok = Find("Main.Ok");
+    Click(Inside(ok));
+    view->Canvas()->SetCoord(5, 0);
+    EXPECT_EQ(ok->GetX(), 5);
+    ASSERT_TRUE(Route(ID_EDIT_UNDO));
+  }
+}
+
 // -------------------------------------------------------------------- resize
 
 TEST_F(DlgWinTest, AHandleResizeSnapsAndEscRecordsNothing) {
