@@ -1046,6 +1046,30 @@ TEST_F(DlgWinTest, ADoubleClickShowsTheObjectInTheGrid) {
 
 // ---------------------------------------------------------------------- grid
 
+// A shown grid with nothing to do paints no more: its painting asks for no
+// further update.
+TEST_F(DlgWinTest, AnIdleGridStopsPainting) {
+  CDlgPropView* grid = GridOf(Find("Main.Entry"));
+  ASSERT_NE(grid, nullptr);
+  ASSERT_TRUE(grid->isVisible());
+  struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) ++paints;
+      return false;
+    }
+  } counter;
+  grid->installEventFilter(&counter);
+  grid->update();
+  for (int i = 0; i < 5; ++i) QTest::qWait(10);
+  EXPECT_GE(counter.paints, 1);
+  counter.paints = 0;
+  for (int i = 0; i < 10; ++i) QTest::qWait(10);
+  EXPECT_EQ(counter.paints, 0);
+  EXPECT_FALSE(grid->UpdatePending());
+  grid->removeEventFilter(&counter);
+}
+
 TEST_F(DlgWinTest, GridEditsUndoAndRefusalsBeepAndKeepTheOldValue) {
   DlgObject* entry = Find("Main.Entry");
   CDlgPropView* grid = GridOf(entry);
