@@ -239,12 +239,12 @@ std::string Session::quoted(const std::string& text) {
 
 void Session::log(const std::string& action) {
   ++played_;
-  emit(std::to_string(played_) + ". ", action);
+  write_line(std::to_string(played_) + ". ", action);
 }
 
-void Session::note(const std::string& text) { emit("     ", "> " + text); }
+void Session::note(const std::string& text) { write_line("     ", "> " + text); }
 
-void Session::emit(const std::string& prefix, const std::string& text) {
+void Session::write_line(const std::string& prefix, const std::string& text) {
   std::string line;
   for (unsigned char c : text) {
     if (c < kFirstPrintable || c > kLastPrintable) {

@@ -102,7 +102,7 @@ class Session {
   bool echo_;
   uint64_t state_[4];
 
-  void emit(const std::string& prefix, const std::string& text);
+  void write_line(const std::string& prefix, const std::string& text);
 };
 
 using SessionDriver = std::function<void(Session&)>;
