@@ -151,6 +151,38 @@ const std::string kNulInStringConstants =
 
 TEST_F(RoundTrip, NulBytesOfStringConstantsListAndStoreBack) { expect_round_trip("nul", kNulInStringConstants); }
 
+// The store fuzzing seeds (a first byte for the spelling and the tab width,
+// then the source): each stored, listed, the listing stored and listed
+// again gives the same text, and that text stores to the same bytes.
+TEST_F(RoundTrip, StoreFuzzSeedsListStoreListAlike) {
+  const std::string folder = vtest::source_dir() + "/language/fuzz/seeds/store_compile_fuzz/";
+  std::vector<std::string> seeds;
+  for (const std::string& n : vtest::files_with_suffix(folder, ""))
+    if (n[0] != '.') seeds.push_back(n);
+  ASSERT_FALSE(seeds.empty());
+  for (const std::string& seed : seeds) {
+    SCOPED_TRACE(seed);
+    const std::string bytes = vtest::read_file(folder + seed);
+    ASSERT_GE(bytes.size(), 2u);
+    const auto selector = static_cast<unsigned char>(bytes[0]);
+    vtest::write_file(dir.file("seed.txt"), bytes.substr(1));
+    std::vector<std::string> args = {"-t", std::to_string((selector >> 1) & 0x0F)};
+    if (selector & 1) args.push_back("-s");
+    args.insert(args.end(), {"-o", dir.file("s0"), dir.file("seed.txt")});
+    RunResult r = run("store", args);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::string first = list("s0");
+    vtest::write_file(dir.file("s0.txt"), first);
+    ASSERT_TRUE(store("s1", dir.file("s0.txt")));
+    const std::string second = list("s1");
+    EXPECT_EQ(second, first);
+    vtest::write_file(dir.file("s1.txt"), second);
+    ASSERT_TRUE(store("s2", dir.file("s1.txt")));
+    EXPECT_TRUE(vtest::read_file(dir.file("s2.PROG")) == vtest::read_file(dir.file("s1.PROG")))
+        << "the listing stores to another program";
+  }
+}
+
 // The sample programs written in the default spelling (each "-sd" file is the
 // same program in the space-dependent spelling).
 std::vector<std::string> sample_programs() {
