@@ -86,4 +86,30 @@ TEST_F(DialogSaveLoad, EveryDialogThatLoadsLoadsTheSameAfterASave) {
   EXPECT_GE(loaded, 6);
 }
 
+// Small dialogs whose values once came back other than they were saved, or
+// did not load again: each saves to a text that loads to the same dialog.
+TEST_F(DialogSaveLoad, EdgeValuesLoadTheSameAfterASave) {
+  struct Case {
+    const char* name;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"empty-colour.idm", "window W\n{\n  .xleft 1;\n  .ytop 1;\n  .width 20;\n  .height 5;\n  .fgc \"\";\n}\n"},
+  };
+  const std::string dir = tmp.file("edges");
+  fs::create_directory(dir);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vtest::write_file(dir + "/" + c.name, c.text);
+    const vtest::RunResult first = Host(dir, {"dump", c.name});
+    ASSERT_EQ(first.exit_code, 0) << first.err;
+    const std::string saved = std::string("saved-") + c.name;
+    vtest::RunResult r = Host(dir, {"copy", c.name, saved});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const vtest::RunResult second = Host(dir, {"dump", saved});
+    ASSERT_EQ(second.exit_code, 0) << second.err << "\n" << Slurp(dir + "/" + saved);
+    EXPECT_EQ(WithoutLines(second.out), WithoutLines(first.out));
+  }
+}
+
 }  // namespace
