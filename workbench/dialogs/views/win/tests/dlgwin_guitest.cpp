@@ -1073,10 +1073,11 @@ TEST_F(DlgWinTest, AnIdleGridStopsPainting) {
 // Delete on a colour row restores the default: the attribute goes from the
 // saved file, and the file loads again.
 TEST_F(DlgWinTest, RestoringAColoursDefaultRemovesItFromTheFile) {
-  const std::string colours = Write("dlg/colours.idm",
-                                    "color Ink \"#202020\";\n"
-                                    "window Main { .xleft 2; .ytop 1; .width 200; .height 100; .fgc Ink;\n"
-                                    "  child statictext Label { .text \"Hi\"; .xleft 8; .ytop 8; .width 64; .height 16; .fgc Ink; }\n}\n");
+  const std::string colours =
+      Write("dlg/colours.idm",
+            "color Ink \"#202020\";\n"
+            "window Main { .xleft 2; .ytop 1; .width 200; .height 100; .fgc Ink;\n"
+            "  child statictext Label { .text \"Hi\"; .xleft 8; .ytop 8; .width 64; .height 16; .fgc Ink; }\n}\n");
   ASSERT_TRUE(windows->OpenFile(colours.c_str())) << beeping.all();
   view = ActiveView();
   model = view->Model();
