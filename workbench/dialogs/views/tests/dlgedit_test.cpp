@@ -741,6 +741,21 @@ TEST_F(NamedPlaces, ADragKeepsTheNamesOfThePlacesItDidNotChange) {
   EXPECT_NE(saved.find("PushButton ok {\n  .x = MARGIN\n  .y = 10\n"), std::string::npos) << saved;
 }
 
+// A dialog holds its size as ".width" and ".height", which the class also
+// knows as "w" and "h": a height set in the status bar changes the value the
+// file has, and no second one is written beside it.
+TEST_F(NamedPlaces, ASizeSetOnTheDialogKeepsOneValuePerDimension) {
+  DlgObject* dialog = doc->Root().FindRootObject("orders");
+  ASSERT_NE(dialog, nullptr);
+  view->SelectObject(dialog);
+  view->SetCoord(16, 3);
+  view->SetCoord(44, 2);
+  const std::string saved = Saved();
+  EXPECT_NE(saved.find("Dialog orders {\n .width = 44\n .height = 16\n"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find(".h ="), std::string::npos) << saved;
+  EXPECT_EQ(saved.find(".w ="), std::string::npos) << saved;
+}
+
 // A text that a ".dlg" file cannot carry (a double quote, a line end) is
 // refused as the user types it into the grid, with the reason, and the old
 // text stays: it never reaches a save that would fail on it.
