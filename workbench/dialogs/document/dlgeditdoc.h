@@ -94,6 +94,7 @@ class CDlgEditDoc : public DlgDocument, public AutoSaveDoc {
   static int SaveAll();
   bool NeedsAutoSave() override;
   void OnAutoSave() override;
+  std::string WriteCopyNow(bool text_only) override;
   void DeleteAutosaveFile();
 
   // --- Path, title, modified flag.
