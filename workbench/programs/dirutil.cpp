@@ -478,9 +478,9 @@ class DirSaveFile_Local : public DirSaveFile {
     if (out_of_memory_ || no_room_)
       errno = ENOMEM;
     else if (kind_ == SAVE)
-      written = atomic_save_file(path_.c_str(), bytes_.data(), bytes_.size(), 0666, &step) == 0;
+      written = atomic_save_file(path_.c_str(), bytes_.data(), bytes_.size(), 0666, &step, faults) == 0;
     else
-      written = atomic_write_private_copy(path_.c_str(), bytes_.data(), bytes_.size(), kind_ == NEXT_COPY) == 0;
+      written = atomic_write_private_copy(path_.c_str(), bytes_.data(), bytes_.size(), kind_ == NEXT_COPY, faults) == 0;
     if (written) return;
     if (step != ATOMIC_WRITE_CREATE) {
       char text[PATH_MAX + 96];
