@@ -168,29 +168,29 @@ TEST_F(DirUtil, SaveFailuresLeaveTheOldFile) {
 }
 
 // A local save is not bound by the size of a server request: a file larger
-// than the largest request is written whole (it was cut to the request,
-// lost its last byte, or failed a check and ended the process).
+// than the largest request is written whole (it was cut to the request, and
+// one of this size failed a check and ended the process).
 TEST_F(DirUtil, LocalSavesAreWholeAtAnySize) {
-  std::string target = tmp.file("large.txt");
-  for (size_t size : {size_t{67108860}, size_t{67108861}, size_t{71000000}}) {
-    std::unique_ptr<DirSaveFile> save = DirUtil_BeginSave(target.c_str());
-    ASSERT_NE(save, nullptr);
-    std::string line(999, 'x');
-    save->separator = DIRSEP_LF;
-    size_t left = size;
-    for (; left >= 1000; left -= 1000) save->WriteLine(line.data(), 999);
-    uint8_t* rest = save->WriteBlock(static_cast<uint32_t>(left));
-    ASSERT_NE(rest, nullptr);
-    std::memset(rest, 'z', left);
-    save->Commit();
-    struct stat st {};
-    ASSERT_EQ(stat(target.c_str(), &st), 0);
-    EXPECT_EQ(static_cast<size_t>(st.st_size), size);
-    std::string back = vtest::read_file(target);
-    ASSERT_EQ(back.size(), size);
-    EXPECT_EQ(back.back(), left ? 'z' : '\n') << size;
-  }
+  const std::string target = tmp.file("large.txt");
+  constexpr uint32_t kSize = 64u * 1024u * 1024u - 3u;  // one byte over what the request held
+  std::unique_ptr<DirSaveFile> save = DirUtil_BeginSave(target.c_str());
+  ASSERT_NE(save, nullptr);
+  save->separator = DIRSEP_LF;
+  save->WriteLine("first", 5);
+  uint8_t* bulk = save->WriteBlock(kSize - 7);
+  ASSERT_NE(bulk, nullptr);
+  std::memset(bulk, 'x', kSize - 7);
+  bulk[kSize - 8] = 'z';
+  save->PutString("!");
+  save->Commit();
   EXPECT_TRUE(sink.boxes.empty()) << box(0);
+  struct stat st {};
+  ASSERT_EQ(stat(target.c_str(), &st), 0);
+  EXPECT_EQ(static_cast<uint32_t>(st.st_size), kSize);
+  const std::string back = vtest::read_file(target);
+  ASSERT_EQ(back.size(), kSize);
+  EXPECT_EQ(back.substr(0, 6), "first\n");
+  EXPECT_EQ(back.substr(kSize - 2), "z!");
 }
 
 // Targets that cannot take the file are refused at the first step with

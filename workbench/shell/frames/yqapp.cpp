@@ -186,6 +186,9 @@ std::vector<std::string> CYqApp::KeepWork(bool text_only) {
 }
 
 void CYqApp::EndBySignal(int signal) {
+  // Nobody is there to answer a box (a profile that cannot be written
+  // would hold the end for ever): failures are only logged.
+  Diag_SetQuiet(1);
   std::vector<std::string> copies = KeepWork(false);
   if (CMainFrame* main = MainWnd()) main->SaveWindowState();
   ExitInstance();
