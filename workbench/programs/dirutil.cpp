@@ -490,7 +490,7 @@ class DirSaveFile_Local : public DirSaveFile {
     } else if (errno == EISDIR) {
       stop_box("Save File [1]", file_failure(path_.c_str(), "saved", "It is a folder."));
     } else if (errno == ENODEV) {
-      stop_box("Save File [1]", file_failure(path_.c_str(), "saved", "It is not a regular file."));
+      stop_box("Save File [1]", file_failure(path_.c_str(), "saved", "Not a regular file."));
     } else {
       stop_box("Save File [1]", file_failure(path_.c_str(), "saved", std::strerror(errno)));
     }

@@ -487,6 +487,9 @@ bool ProgDoc::Save(const std::string& requested) {
     return false;
   }
   text_.SetModified(false);
+  // The mode, code page or password File Properties changed are in the
+  // file now: nothing is left to save.
+  config_.File.flags &= ~CfgFile::Changed;
   path_ = path;
   title_ = DirUtil_GetName(path_).empty() ? path_ : DirUtil_GetName(path_);
   save_time_ = time(nullptr);

@@ -204,7 +204,7 @@ TEST_F(DirUtil, SaveTargetsThatAreNotRegularFilesAreRefused) {
     const char* name;
     const char* reason;
   } cases[] = {
-      {"pipe", "It is not a regular file."},
+      {"pipe", "Not a regular file."},
       {"folder", "It is a folder."},
   };
   for (const Case& c : cases) {

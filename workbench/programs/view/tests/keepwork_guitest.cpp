@@ -30,6 +30,7 @@
 #include "workbench/editor/view/editorplug.h"
 #include "workbench/editor/view/editview.h"
 #include "workbench/editor/view/outputdoc.h"
+#include "workbench/framework/fwchildframe.h"
 #include "workbench/framework/fwdoctemplate.h"
 #include "workbench/framework/fwwindows.h"
 #include "workbench/programs/view/progdocwin.h"
@@ -136,6 +137,32 @@ TEST_F(KeepWork, ASaveBeyondTheFileSizeLimitFailsAndKeepsTheDocumentModified) {
   EXPECT_TRUE(doc->IsModified());
   EXPECT_TRUE(vtest::files_with_suffix(dir.path(), "").size() <= 2u);  // "." and "..": no temporary file
   EXPECT_FALSE(vtest::file_exists(path));
+}
+
+// A new program given a password in File Properties is saved protected in
+// its A.06.00 mode, and is clean afterwards: it stayed modified, and every
+// close asked again.
+TEST_F(KeepWork, ANewProtectedProgramIsCleanAfterItsSave) {
+  CProgDoc* doc = NewProgram("PRINT \"secret\"");
+  ASSERT_NE(doc, nullptr);
+  QTest::keyClick(ViewOf(doc), Qt::Key_Return);
+  // What File Properties leaves: the digest, and the mark that the file
+  // must be written anew.
+  doc->Model().Config().File.PasswordDigest = YqApi_PasswordDigest("sesame");
+  doc->Model().Config().File.flags |= CfgFile::Changed;
+  doc->ApplySettings();
+  const std::string path = dir.file("secret.PROG");
+  ASSERT_TRUE(doc->Save(path));
+  // The commands' states are brought up to date at idle time.
+  app->RunIdle();
+  EXPECT_FALSE(doc->IsModified());
+  EXPECT_EQ(doc->Frames().at(0)->windowTitle().toStdString().find('*'), std::string::npos);
+  const std::string bytes = vtest::read_file(path);
+  YqApiProgram back;
+  ASSERT_EQ(back.ReadHeader(bytes.data(), bytes.size()), 0);
+  EXPECT_EQ(back.GetFormat(), 2);
+  EXPECT_TRUE(back.IsSecured());
+  EXPECT_TRUE(sink.boxes.empty());
 }
 
 // A failed consistency check ends the process, but the changed programs
