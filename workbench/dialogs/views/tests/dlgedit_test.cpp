@@ -784,6 +784,27 @@ TEST_F(NamedPlaces, ASizeSetOnTheDialogKeepsOneValuePerDimension) {
   EXPECT_EQ(saved.find(".w ="), std::string::npos) << saved;
 }
 
+// A number typed in the grid the way the file writes it, in hexadecimal,
+// is taken; a decimal with a leading zero stays decimal.
+TEST_F(NamedPlaces, TheGridTakesAHexadecimalNumber) {
+  DlgObject* label = doc->FindObject("orders.label");
+  ASSERT_NE(label, nullptr);
+  view->SelectObject(label);
+  DlgPropRows rows;
+  rows.Fill(doc, label);
+  for (int r = 0; r < rows.Count(); ++r)
+    if (rows.IsGroupRow(r) && !rows.IsExpanded(r)) rows.Expand(r, true);
+  const int x = rows.FindRow("x");
+  ASSERT_GE(x, 0);
+  for (const auto& [typed, want] : {std::pair<const char*, int32_t>{"0x20", 32}, {"010", 10}, {"0X1f", 31}}) {
+    ASSERT_EQ(rows.BeginEdit(x).kind, DlgEditKind::Edit) << typed;
+    EXPECT_EQ(rows.Commit(x, typed, -1), 1) << typed << sink.all();
+    EXPECT_EQ(label->GetX(), want) << typed;
+  }
+  ASSERT_EQ(rows.BeginEdit(x).kind, DlgEditKind::Edit);
+  EXPECT_EQ(rows.Commit(x, "0x", -1), 0);
+}
+
 // A text that a ".dlg" file cannot carry (a double quote, a line end) is
 // refused as the user types it into the grid, with the reason, and the old
 // text stays: it never reaches a save that would fail on it.
