@@ -4,7 +4,9 @@
 # guide's pictures (without comparing them),
 # and runs every test twice: once in a plain build (warnings are errors) and
 # once in a build with AddressSanitizer and UndefinedBehaviorSanitizer; then
-# runs every fuzzing target for a short fixed time.
+# runs every fuzzing target for a short fixed time. The seeded random
+# session drivers (label session) run on their fixed seeds in the sanitizer
+# build only; scripts/soak.sh runs them longer.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc 2>/dev/null || echo 2)"
@@ -25,7 +27,10 @@ echo "=== command id check"
 echo "=== plain build"
 "$top/scripts/build.sh" "$top/build" -DVARNICA_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
-(cd "$top/build" && ctest --output-on-failure -j "$jobs")
+(cd "$top/build" && ctest --output-on-failure -j "$jobs" -LE session)
+
+echo "=== every test case registered"
+"$top/scripts/check-test-registration.sh" "$top/build"
 
 echo "=== documents: the tools and options they name, their examples, the guide's pictures"
 python3 "$top/scripts/check-docs.py" "$top/build/bin"
@@ -38,7 +43,10 @@ echo "=== sanitizer build"
   -DCMAKE_C_FLAGS_DEBUG="-g1" -DCMAKE_CXX_FLAGS_DEBUG="-g1"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:halt_on_error=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-(cd "$top/build-asan" && ctest --output-on-failure -j "$jobs")
+(cd "$top/build-asan" && ctest --output-on-failure -j "$jobs" -LE session)
+
+echo "=== session drivers (sanitizer build, fixed seeds)"
+(cd "$top/build-asan" && ctest --output-on-failure -j "$jobs" -L session)
 
 echo "=== fuzzing (clang, libFuzzer: ${FUZZ_SECONDS:-15}s per target)"
 "$top/scripts/fuzz.sh" "$top/build-fuzz"

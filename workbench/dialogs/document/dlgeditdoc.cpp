@@ -393,6 +393,7 @@ int CDlgEditDoc::WriteThrough(const PluginFileType* type, DirSaveFile* file) {
   ctx.WriteLine = &DlgWriter::WriteLine;
   ctx.Error = &DlgWriter::Error;
   m_pSaveFile = file;
+  file->faults = m_pFaults;
   m_currDoc = this;
   int ok = m_pRoot->Save(type, &ctx);
   m_currDoc = nullptr;
@@ -511,7 +512,8 @@ void CDlgEditDoc::OnAutoSave() {
     Diag_Trace('D', 2, " auto-save file name: %s", name.c_str());
   }
   SYS_ASSERT(!m_pSaveFile);
-  std::unique_ptr<DirSaveFile> file = DirUtil_BeginSave(name.c_str());
+  // The copy is private to the user and made new; later copies replace it.
+  std::unique_ptr<DirSaveFile> file = DirUtil_BeginCopy(name.c_str(), name == m_strAutoSave);
   if (!file) return;
   g_save_lines = -1;
   PluginFileType* type = m_FileType;
@@ -532,6 +534,14 @@ void CDlgEditDoc::OnAutoSave() {
                  std::strerror(errno), m_strAutoSave.c_str());
   }
   m_strAutoSave = name;
+}
+
+// A dialog's copy is written by its plug-in, which a failed check may have
+// left half-way: only an end by a signal writes it.
+std::string CDlgEditDoc::WriteCopyNow(bool text_only) {
+  if (text_only || !m_bModified) return std::string();
+  if (NeedsAutoSave()) OnAutoSave();
+  return NeedsAutoSave() ? std::string() : m_strAutoSave;
 }
 
 void CDlgEditDoc::DeleteAutosaveFile() {
