@@ -5,12 +5,15 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct RegStore;
 
 struct AppProfile {
   RegStore* store = nullptr;  // null: the process's default store
   std::string root;           // key of the application, below the hive
+  int batch_depth = 0;        // batches open (profile_begin without its end)
+  bool write_failed = false;  // a write of the open batch failed
 };
 
 // Sets the application's key: "Software\<registry_key>\<profile_name>".
@@ -26,6 +29,8 @@ bool profile_write_string(AppProfile* profile, const char* section, const char* 
 // An integer value (a dword, or a text of a decimal number), else `fallback`.
 int profile_get_int(AppProfile* profile, const char* section, const char* entry, int fallback);
 bool profile_write_int(AppProfile* profile, const char* section, const char* entry, int value);
+// The names of a section's values (empty when it has none).
+std::vector<std::string> profile_value_names(AppProfile* profile, const char* section);
 // Raw bytes; false when missing.
 bool profile_get_binary(AppProfile* profile, const char* section, const char* entry, std::string* out);
 bool profile_write_binary(AppProfile* profile, const char* section, const char* entry, const void* data, size_t size);

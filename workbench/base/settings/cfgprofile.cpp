@@ -29,15 +29,25 @@ AppProfile& default_profile() {
   return profile;
 }
 
-// A setting that could not be written is logged; the settings interface has
-// no way to hand the failure back.
-void report_write(bool ok) {
-  if (ok) return;
-  AppProfile* profile = Cfg_Profile();
+void log_write_failure(AppProfile* profile) {
   RegStore* store = profile->store ? profile->store : reg_default_store();
   std::string line = "*** Settings could not be saved: ";
   line += reg_last_error(store);
   Diag_WriteLog(line.c_str());
+}
+
+// A setting that could not be written is logged; the settings interface has
+// no way to hand the failure back. Inside a batch the failure is noted and
+// logged once as the batch ends: a refusing profile must not give a line
+// for every value of a long list.
+void report_write(bool ok) {
+  if (ok) return;
+  AppProfile* profile = Cfg_Profile();
+  if (profile->batch_depth > 0) {
+    profile->write_failed = true;
+    return;
+  }
+  log_write_failure(profile);
 }
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -50,7 +60,16 @@ void Cfg_SetProfile(AppProfile* profile) { g_profile = profile; }
 
 CfgProfileBatch::CfgProfileBatch() { profile_begin(Cfg_Profile()); }
 
-CfgProfileBatch::~CfgProfileBatch() { report_write(profile_end(Cfg_Profile())); }
+CfgProfileBatch::~CfgProfileBatch() {
+  AppProfile* profile = Cfg_Profile();
+  const bool ended = profile_end(profile);
+  if (profile->batch_depth > 0) {
+    if (!ended) profile->write_failed = true;
+    return;
+  }
+  if (!ended || profile->write_failed) log_write_failure(profile);
+  profile->write_failed = false;
+}
 
 // ------------------------------------------------------------ strings, ints
 
@@ -69,6 +88,8 @@ void Cfg_DeleteValue(const char* section, const char* key) {
   SYS_ASSERT(key);
   report_write(profile_write_string(Cfg_Profile(), section, key, nullptr));
 }
+
+std::vector<std::string> Cfg_ValueNames(const char* section) { return profile_value_names(Cfg_Profile(), section); }
 
 void Cfg_DeleteSection(const char* section) {
   SYS_ASSERT(section);
