@@ -28,7 +28,8 @@
 // reply to the first CONT until a BREAK), ignoreterm (ignores SIGTERM), setrefused (SET_ELEMENT
 // answered with an error), lateexit (at the end the connection closes well
 // before the process exits), latesock (the process exits well before the
-// connection closes).
+// connection closes), killstopped (killed by SIGKILL once left stopped and
+// unasked for 0.4 s).
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -387,11 +388,25 @@ Var* resolve(In& in, std::vector<std::unique_ptr<Var>>** level) {
   return v;
 }
 
+// How long the fault killstopped lets a stopped run-time go unasked before
+// it is killed (ms).
+constexpr int kQuietKillMs = 400;
+
 void serve(const std::string& program) {
   bool first_cont = true;
   bool stalled = false;  // a CONT left unanswered by the fault stall
   In in;
-  while (recv_frame(&in)) {
+  for (;;) {
+    // killstopped: killed from outside once the environment has left it
+    // stopped and quiet for a while.
+    if (g_faults.count("killstopped")) {
+      pollfd p{g_sock, POLLIN, 0};
+      if (poll(&p, 1, kQuietKillMs) == 0) {
+        logf("killed while stopped");
+        raise(SIGKILL);
+      }
+    }
+    if (!recv_frame(&in)) break;
     int code = in.s16();
     Out o;
     switch (code) {
