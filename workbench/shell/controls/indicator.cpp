@@ -52,7 +52,7 @@ bool CIndicatorLabel::Create(const char* text, QRect* rect, QWidget* parent, int
   int cell = 0;
   GUI_GetCellSize(this, &cell, nullptr);
   setGeometry(rect->left(), rect->top() + (rect->height() - size.height()) / 2, size.width(), size.height());
-  rect->setLeft(rect->left() + size.width() + cell / 2);
+  rect->setRight(rect->left() + size.width() + cell / 2);
   show();
   return true;
 }
@@ -136,7 +136,11 @@ void CNumericIndicator::OnEnter(const QString& t) {
     WarningBeep();
     return;
   }
-  if (!ForDesigner() && g_editor_view != nullptr) g_editor_view->TakeFocus();
+  // The view acted on takes the focus back, as after Escape.
+  if (ForDesigner())
+    Shell_Neighbours().designer->FocusView();
+  else if (g_editor_view != nullptr)
+    g_editor_view->TakeFocus();
 }
 
 void CNumericIndicator::OnEscape() {
@@ -316,6 +320,7 @@ CInPlaceEditCB* CInPlaceEditCB::Create(const QString& text, const QRect& rect, Q
   DestroyCurrent();
   auto* combo = new CInPlaceEditCB(parent);
   combo->setObjectName(QString::number(ID_INPLACE_CONTROL));
+  GUI_SetEditFont(combo);
   combo->setEditable(editable);
   combo->setInsertPolicy(QComboBox::NoInsert);
   if (lines > 0) combo->setMaxVisibleItems(lines);
