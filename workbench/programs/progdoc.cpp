@@ -483,6 +483,7 @@ bool ProgDoc::Save(const std::string& requested) {
   }
   std::unique_ptr<DirSaveFile> file = DirUtil_BeginSave(path.c_str());
   if (!file) return false;
+  file->faults = faults_;
   host_->ShowProgress("Saving " + path, kSaveProgress);
   ProgressScope progress(host_);
   if (IsProgramFile()) {
@@ -533,6 +534,7 @@ void ProgDoc::OnAutoSave() {
              name.c_str());
   std::unique_ptr<DirSaveFile> file = DirUtil_BeginSave(name.c_str());
   if (!file) return;
+  file->faults = faults_;
   file->separator = DIRSEP_CRLF;
   for (const TextLine* line = text_.head; line; line = line->next) {
     std::string plain = PlainLine(line, false);

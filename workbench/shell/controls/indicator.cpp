@@ -76,8 +76,11 @@ bool CIndicatorEdit::Create(const QRect& rect, QWidget* parent, int id) {
 }
 
 void CIndicatorEdit::UpdateText(const QString& t) {
-  if (hasFocus() || text() == t) return;
+  // What the user is typing stays; a field that only holds the focus shows
+  // the value as it is now (after an undo, say), ready to be typed over.
+  if ((hasFocus() && isModified()) || text() == t) return;
   setText(t);
+  if (hasFocus()) selectAll();
 }
 
 void CIndicatorEdit::keyPressEvent(QKeyEvent* event) {
@@ -136,7 +139,9 @@ void CNumericIndicator::OnEnter(const QString& t) {
     WarningBeep();
     return;
   }
-  // The view acted on takes the focus back, as after Escape.
+  // Entered: the field follows the value from here on, and the view acted
+  // on takes the focus back, as after Escape.
+  setModified(false);
   if (ForDesigner())
     Shell_Neighbours().designer->FocusView();
   else if (g_editor_view != nullptr)
