@@ -78,6 +78,25 @@ bool EnvValue(const std::string& name, std::string* value) {
   return false;
 }
 
+// Whether a geometry value of a property set is more than the model holds:
+// its pixels past half the coordinate limit, so that a place and a size
+// together stay within it. Such a value is refused, never cut to fit.
+bool GeometryOutOfRange(const DlgObject* obj, const prop_set* info) {
+  constexpr int64_t kLimit = DLG_COORD_MAX / 2;
+  const int64_t pos_x = obj->HasFlag(DLG_F_POS_UNITS) ? obj->PosUnitX() : 1;
+  const int64_t pos_y = obj->HasFlag(DLG_F_POS_UNITS) ? obj->PosUnitY() : 1;
+  const int64_t size_x = obj->HasFlag(DLG_F_SIZE_UNITS) ? obj->SizeUnitX() : 1;
+  const int64_t size_y = obj->HasFlag(DLG_F_SIZE_UNITS) ? obj->SizeUnitY() : 1;
+  const struct {
+    const int* value;
+    int64_t unit;
+  } parts[] = {{info->xleft, pos_x}, {info->xright, pos_x},  {info->width, size_x},
+               {info->ytop, pos_y},  {info->ybottom, pos_y}, {info->height, size_y}};
+  for (const auto& p : parts)
+    if (p.value && (*p.value > kLimit / p.unit || *p.value < -kLimit / p.unit)) return true;
+  return false;
+}
+
 }  // namespace
 
 void DlgLoad_Begin(const std::string& path) {
@@ -529,6 +548,10 @@ int DlgReader::SetProp(pload* ctx, prop_set* info) {
   set_bit(info->flag28, DLG_F_SIZE_UNITS);
   if ((info->width && *info->width < 0) || (info->height && *info->height < 0)) {
     Error(ctx, "Unable to set negative object dimension.\nPath=\"%.80s\"", info->path);
+    return -1;
+  }
+  if (GeometryOutOfRange(obj, info)) {
+    Error(ctx, "Object coordinate out of range.\nPath=\"%.80s\"", info->path);
     return -1;
   }
   bool geometry = info->xleft || info->ytop || info->xright || info->ybottom || info->width || info->height;

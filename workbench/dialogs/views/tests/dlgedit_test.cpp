@@ -353,10 +353,19 @@ TEST_F(EditTest, PropertyTextsAndSettingThroughThePlugin) {
   view->Undo();
   EXPECT_EQ(Text(copy, title), "Copy");
 
-  // Clearing a string stores the empty text.
-  ASSERT_EQ(doc->SetPropValue(main, &title, nullptr, -1), 1);
+  // Clearing a string stores the empty text; no value at all (the default
+  // restored) takes the attribute away, and undo brings it back.
+  prop_val empty = PropVal_Text("");
+  ASSERT_EQ(doc->SetPropValue(main, &title, &empty, -1), 1);
   ASSERT_NE(main->Props().FindByName("title", -1), nullptr);
   EXPECT_STREQ(main->Props().FindByName("title", -1)->Val().data.text, "");
+  ASSERT_EQ(doc->SetPropValue(main, &title, nullptr, -1), 1);
+  EXPECT_EQ(main->Props().FindByName("title", -1), nullptr);
+  view->Undo();
+  ASSERT_NE(main->Props().FindByName("title", -1), nullptr);
+  EXPECT_STREQ(main->Props().FindByName("title", -1)->Val().data.text, "");
+  view->Redo();
+  EXPECT_EQ(main->Props().FindByName("title", -1), nullptr);
 
   // Clearing the horizontal attachment removes the value and the bits.
   prop_def hattach{};
@@ -730,6 +739,21 @@ TEST_F(NamedPlaces, ADragKeepsTheNamesOfThePlacesItDidNotChange) {
   const std::string saved = Saved();
   EXPECT_NE(saved.find("StaticText label {\n  .x = MARGIN\n  .y = 3\n"), std::string::npos) << saved;
   EXPECT_NE(saved.find("PushButton ok {\n  .x = MARGIN\n  .y = 10\n"), std::string::npos) << saved;
+}
+
+// A dialog holds its size as ".width" and ".height", which the class also
+// knows as "w" and "h": a height set in the status bar changes the value the
+// file has, and no second one is written beside it.
+TEST_F(NamedPlaces, ASizeSetOnTheDialogKeepsOneValuePerDimension) {
+  DlgObject* dialog = doc->Root().FindRootObject("orders");
+  ASSERT_NE(dialog, nullptr);
+  view->SelectObject(dialog);
+  view->SetCoord(16, 3);
+  view->SetCoord(44, 2);
+  const std::string saved = Saved();
+  EXPECT_NE(saved.find("Dialog orders {\n .width = 44\n .height = 16\n"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find(".h ="), std::string::npos) << saved;
+  EXPECT_EQ(saved.find(".w ="), std::string::npos) << saved;
 }
 
 // A text that a ".dlg" file cannot carry (a double quote, a line end) is

@@ -1070,6 +1070,58 @@ TEST_F(DlgWinTest, AnIdleGridStopsPainting) {
   grid->removeEventFilter(&counter);
 }
 
+// Delete on a colour row restores the default: the attribute goes from the
+// saved file, and the file loads again.
+TEST_F(DlgWinTest, RestoringAColoursDefaultRemovesItFromTheFile) {
+  const std::string colours =
+      Write("dlg/colours.idm",
+            "color Ink \"#202020\";\n"
+            "window Main { .xleft 2; .ytop 1; .width 200; .height 100; .fgc Ink;\n"
+            "  child statictext Label { .text \"Hi\"; .xleft 8; .ytop 8; .width 64; .height 16; .fgc Ink; }\n}\n");
+  ASSERT_TRUE(windows->OpenFile(colours.c_str())) << beeping.all();
+  view = ActiveView();
+  model = view->Model();
+  DlgObject* label = Find("Main.Label");
+  ASSERT_NE(label, nullptr);
+  CDlgPropView* grid = GridOf(label);
+  ASSERT_NE(grid, nullptr);
+  const int row = grid->Rows().FindRow("fgc");
+  ASSERT_GE(row, 0);
+  grid->SelectRow(row);
+  grid->setFocus();
+  QTest::keyClick(grid, Qt::Key_Delete);
+  QApplication::processEvents();
+  const std::string copy = Write("dlg/colours-saved.idm", "");
+  ASSERT_EQ(Model()->OnSaveDocument(copy.c_str()), 1) << beeping.all();
+  const std::string text = Slurp(copy);
+  const size_t label_at = text.find("statictext Label");
+  ASSERT_NE(label_at, std::string::npos) << text;
+  EXPECT_EQ(text.find(".fgc", label_at), std::string::npos) << text;
+  EXPECT_NE(text.find(".fgc Ink;"), std::string::npos) << text;
+  ASSERT_TRUE(windows->OpenFile(copy.c_str())) << beeping.all();
+}
+
+// A place typed in the grid that the dialog cannot hold is refused; the
+// object keeps its place and its width.
+TEST_F(DlgWinTest, AGridPlaceBeyondTheLimitIsRefusedAndTheObjectKept) {
+  DlgObject* entry = Find("Main.Entry");
+  CDlgPropView* grid = GridOf(entry);
+  ASSERT_NE(grid, nullptr);
+  const QRect before = RectOf(entry);
+  const int row = grid->Rows().FindRow("xleft");
+  ASSERT_GE(row, 0);
+  grid->SelectRow(row);
+  grid->setFocus();
+  QTest::keyClick(grid, Qt::Key_Return);
+  QLineEdit* e = grid->EditBox();
+  ASSERT_NE(e, nullptr);
+  e->setText("2147483647");
+  QTest::keyClick(e, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(RectOf(entry), before);
+  EXPECT_NE(beeping.all().find("Object coordinate out of range."), std::string::npos) << beeping.all();
+}
+
 TEST_F(DlgWinTest, GridEditsUndoAndRefusalsBeepAndKeepTheOldValue) {
   DlgObject* entry = Find("Main.Entry");
   CDlgPropView* grid = GridOf(entry);
