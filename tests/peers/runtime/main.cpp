@@ -28,8 +28,7 @@
 // reply to the first CONT until a BREAK), ignoreterm (ignores SIGTERM), setrefused (SET_ELEMENT
 // answered with an error), lateexit (at the end the connection closes well
 // before the process exits), latesock (the process exits well before the
-// connection closes), killstopped (killed by SIGKILL once left stopped and
-// unasked for 0.4 s).
+// connection closes).
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -388,24 +387,11 @@ Var* resolve(In& in, std::vector<std::unique_ptr<Var>>** level) {
   return v;
 }
 
-// How long the fault killstopped lets a stopped run-time go unasked before
-// it is killed (ms).
-constexpr int kQuietKillMs = 400;
-
 void serve(const std::string& program) {
   bool first_cont = true;
   bool stalled = false;  // a CONT left unanswered by the fault stall
   In in;
   for (;;) {
-    // killstopped: killed from outside once the environment has left it
-    // stopped and quiet for a while.
-    if (g_faults.count("killstopped")) {
-      pollfd p{g_sock, POLLIN, 0};
-      if (poll(&p, 1, kQuietKillMs) == 0) {
-        logf("killed while stopped");
-        raise(SIGKILL);
-      }
-    }
     if (!recv_frame(&in)) break;
     int code = in.s16();
     Out o;
@@ -573,6 +559,7 @@ int main(int argc, char** argv) {
       program = a;
   }
   if (!log_path.empty()) g_log = std::fopen(log_path.c_str(), "a");
+  logf("started: pid %d", static_cast<int>(getpid()));
   logf("started: connect %s, script %s, program %s", open_fd >= 0 ? "(open)" : target.c_str(), script.c_str(),
        program.c_str());
   if (g_faults.count("ignoreterm")) signal(SIGTERM, SIG_IGN);

@@ -3,6 +3,7 @@
 // Debug tab of the output pane.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include "platform/registry.h"
@@ -259,8 +261,6 @@ TEST_F(DebuggerWindows, EveryStopMarksChangedVariablesAndTheEndEmptiesTheWindows
 // The run-time killed while the program stands at a stop: the session ends
 // as when it dies during a run, and the commands follow at once.
 TEST_F(DebuggerWindows, ARunTimeKilledAtAStopEndsTheSessionAndItsCommands) {
-  const std::string entry = Cfg_ListGet("Debug", 0);
-  Cfg_PutString(entry.c_str(), "Command", ("--fault killstopped " + Cfg_GetString(entry.c_str(), "Command")).c_str());
   const std::string prog = Store("PRINT 1\nLET A=2\nPRINT A\n");
   vtest::write_file(dir.file("s.txt"), "stop " + prog + " 0 1 0 S1||MAIN\nstop " + prog + " 0 2 0 S2||MAIN\n");
   ToggleCallStack();
@@ -272,6 +272,10 @@ TEST_F(DebuggerWindows, ARunTimeKilledAtAStopEndsTheSessionAndItsCommands) {
   ASSERT_TRUE(doc->GetStopLine(&stop));
   app->RunIdle();
   EXPECT_TRUE(app->RouteUpdate(ID_DEBUG_STOP).enabled);
+  const std::string log = vtest::read_file(dir.file("log")), started = "started: pid ";
+  const size_t at = log.rfind(started);
+  ASSERT_NE(at, std::string::npos) << log;
+  ASSERT_EQ(kill(std::atoi(log.c_str() + at + started.size()), SIGKILL), 0);
 
   ASSERT_TRUE(WaitFor([] { return DebugQueue == nullptr; })) << vtest::read_file(dir.file("log"));
   EXPECT_EQ(Shell_StatusBar()->Model().Message(), "The current debug session has been terminated.");

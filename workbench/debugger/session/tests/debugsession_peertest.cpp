@@ -6,7 +6,10 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QTimer>
+#include <signal.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <set>
 #include <thread>
 
@@ -317,9 +320,13 @@ TEST_F(DebugSession, HaltStopsARunAndTerminateEndsSessionAndProcess) {
 // its death during a run does: nothing is left to step, and the call stack
 // of the dead program goes.
 TEST_F(DebugSession, ARunTimeKilledWhileStoppedEndsTheSession) {
-  configure(kScript, {"killstopped"});
+  configure(kScript);
   ASSERT_NE(Debug_StartSession(true), nullptr) << boxes();
   EXPECT_EQ(joined(host.stack), "MAIN: LET A = 1\n");
+  const std::string started = "started: pid ";
+  const size_t at = log().rfind(started);
+  ASSERT_NE(at, std::string::npos) << log();
+  ASSERT_EQ(kill(std::atoi(log().c_str() + at + started.size()), SIGKILL), 0);
   ASSERT_TRUE(wait_for([&] { return host.ended > 0; }, 8000));
   EXPECT_EQ(DebugQueue, nullptr);
   EXPECT_EQ(joined(host.warnings), "The current debug session has been terminated.\n");
