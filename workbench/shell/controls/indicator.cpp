@@ -139,13 +139,9 @@ void CNumericIndicator::OnEnter(const QString& t) {
     WarningBeep();
     return;
   }
-  // Entered: the field follows the value from here on, and the view acted
-  // on takes the focus back, as after Escape.
+  // Entered: the field follows the value from here on.
   setModified(false);
-  if (ForDesigner())
-    Shell_Neighbours().designer->FocusView();
-  else if (g_editor_view != nullptr)
-    g_editor_view->TakeFocus();
+  if (!ForDesigner() && g_editor_view != nullptr) g_editor_view->TakeFocus();
 }
 
 void CNumericIndicator::OnEscape() {

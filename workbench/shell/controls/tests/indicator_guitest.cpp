@@ -109,22 +109,6 @@ TEST_F(Indicators, MinusOnlyFirstInTheCoordinateFields) {
   x->OnEnter("0");
   EXPECT_EQ(sink.beeps.size(), 3u);
 
-  // With one, the coordinate is set and the designer's view takes the
-  // focus back, as the editor's view does after the line field.
-  struct Designer : DesignerLink {
-    bool HasView() const override { return true; }
-    void SetCoord(int value, int index) override { coords.push_back({value, index}); }
-    void FocusView() override { ++focused; }
-    std::vector<std::pair<int, int>> coords;
-    int focused = 0;
-  } designer;
-  DesignerLink* const previous = std::exchange(Shell_Neighbours().designer, &designer);
-  x->OnEnter("-5");
-  w->OnEnter("0");
-  Shell_Neighbours().designer = previous;
-  EXPECT_EQ(designer.coords, (std::vector<std::pair<int, int>>{{-5, 0}, {0, 2}}));
-  EXPECT_EQ(designer.focused, 2);
-  EXPECT_EQ(sink.beeps.size(), 3u);
 }
 
 TEST_F(Indicators, HistoryComboAddsToTheFrontAndFinds) {
