@@ -97,12 +97,6 @@ std::vector<std::string> profile_value_names(AppProfile* profile, const char* se
   return names;
 }
 
-void profile_begin(AppProfile* profile) {
-  ++profile->batch_depth;
-  reg_begin(store_of(profile), REG_HIVE_USER);
-}
+void profile_begin(AppProfile* profile) { reg_begin(store_of(profile), REG_HIVE_USER); }
 
-bool profile_end(AppProfile* profile) {
-  if (profile->batch_depth > 0) --profile->batch_depth;
-  return reg_end(store_of(profile), REG_HIVE_USER) == REG_OK;
-}
+bool profile_end(AppProfile* profile) { return reg_end(store_of(profile), REG_HIVE_USER) == REG_OK; }

@@ -12,8 +12,6 @@ struct RegStore;
 struct AppProfile {
   RegStore* store = nullptr;  // null: the process's default store
   std::string root;           // key of the application, below the hive
-  int batch_depth = 0;        // batches open (profile_begin without its end)
-  bool write_failed = false;  // a write of the open batch failed
 };
 
 // Sets the application's key: "Software\<registry_key>\<profile_name>".

@@ -1,5 +1,6 @@
 // The reader callbacks of a load: the plug-in builds the document's model
 // through them while its Load entry runs.
+#include <algorithm>
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
@@ -600,6 +601,13 @@ int DlgReader::SetProp(pload* ctx, prop_set* info) {
   }
   if (info->text) {
     obj->SetText(info->text);
+    // A width the object does not hold is the text's: it follows the text
+    // (and, equal to the default, is not written).
+    if (!loading && !obj->Props().FindNative(PROP_NATIVE_WIDTH, true)) {
+      int32_t x, y, w, h;
+      obj->GetGeometry(&x, &y, &w, &h);
+      obj->SetGeometry(x, y, std::max(1, obj->SizeToUnitX(obj->DefaultWidth())), h);
+    }
     changed = true;
   }
   if (info->visible) {

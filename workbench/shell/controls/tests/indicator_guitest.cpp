@@ -108,7 +108,6 @@ TEST_F(Indicators, MinusOnlyFirstInTheCoordinateFields) {
   // No designer view: Enter beeps, even on 0.
   x->OnEnter("0");
   EXPECT_EQ(sink.beeps.size(), 3u);
-
 }
 
 TEST_F(Indicators, HistoryComboAddsToTheFrontAndFinds) {
