@@ -184,7 +184,8 @@ int CDlgEditDoc::SetPropValue(DlgObject* obj, const prop_def* def, const prop_va
   InitReader(&ctx);
   CDlgEditDoc* previous = m_currDoc;
   m_currDoc = this;
-  const std::string path = obj->GetPath();
+  // The path of the attribute, as a load names it in its messages.
+  const std::string path = obj->GetPath() + "." + (def->name ? def->name : "");
   prop_def d = *def;
   const int rc = cb.SetAttrValue ? cb.SetAttrValue(&ctx, DlgObject_Handle(obj), path.c_str(), &d, &work, serial) : -1;
   m_currDoc = previous;

@@ -166,7 +166,13 @@ void CDlgPropView::Retitle() {
 }
 
 void CDlgPropView::SetObject(CDlgEditDoc* doc, DlgObject* obj) {
-  if (!obj || obj == rows_.Object()) return;
+  if (!obj) return;
+  // The object shown stays as it is; its path may have changed (moved
+  // into a group), and the title follows it.
+  if (obj == rows_.Object()) {
+    Retitle();
+    return;
+  }
   EndEdit();
   rows_.Fill(doc, obj);
   selected_ = -1;
