@@ -97,6 +97,8 @@ void DlgEditCanvas::SetCoord(int32_t value, int coord_idx) {
   int32_t v[4];
   obj->GetGeometry(&v[0], &v[1], &v[2], &v[3]);
   const int32_t old_value = v[coord_idx];
+  // The value it has already is no edit (the redo list stays).
+  if (value == old_value) return;
   v[coord_idx] = value;
   if (root->ClearRedo() && root->BeginUndo()) {
     if (coord_idx >= 2 && value < 0) {
@@ -230,6 +232,7 @@ void DlgEditCanvas::DeselectAll() {
 void DlgEditCanvas::Undo() {
   DlgRootAnchor* root = m_pAnchor->Root();
   if (!root->CanUndo()) return;
+  EndCapture();
   doc_->StatusText("Undoing...");
   DlgDoc_Notify().WaitCursor(true);
   root->Undo();
@@ -240,6 +243,7 @@ void DlgEditCanvas::Undo() {
 void DlgEditCanvas::Redo() {
   DlgRootAnchor* root = m_pAnchor->Root();
   if (!root->CanRedo()) return;
+  EndCapture();
   doc_->StatusText("Redoing...");
   DlgDoc_Notify().WaitCursor(true);
   root->Redo();
@@ -346,6 +350,13 @@ void DlgEditCanvas::Release(DlgPoint point, unsigned keys) {
   } else {
     ClickSelect(drag_obj_, keys, drag_dbl_);
   }
+  drag_obj_ = nullptr;
+  drag_started_ = false;
+}
+
+void DlgEditCanvas::EndCapture() {
+  if (captured_ && drag_started_) CancelDrag();
+  captured_ = false;
   drag_obj_ = nullptr;
   drag_started_ = false;
 }

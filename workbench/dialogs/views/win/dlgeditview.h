@@ -124,6 +124,9 @@ class CDlgEditView : public FwHandlers<CDlgEditView, FwView> {
   void BeginDragLayers();
   void EndDragLayers();
   void CancelResize();
+  // Whatever the held button was doing ends (an undo or a redo changed the
+  // tree under it); its release does nothing.
+  void EndMouse();
   void Scrolled();
   void HalfPage(QScrollBar* bar, int action);
   void UpdateCursor(QPoint at);

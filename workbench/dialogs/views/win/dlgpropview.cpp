@@ -297,7 +297,6 @@ void CDlgPropView::paintEvent(QPaintEvent* event) {
       }
     }
   }
-  ScheduleUpdate();
 }
 
 // --------------------------------------------------------------------- input

@@ -39,6 +39,7 @@
 #include "workbench/dialogs/views/win/dlgeditview.h"
 #include "workbench/dialogs/views/win/dlgpalette.h"
 #include "workbench/dialogs/views/win/dlgpropview.h"
+#include "workbench/dialogs/views/win/dlgqtmeasurer.h"
 #include "workbench/dialogs/views/win/dlgtracker.h"
 #include "workbench/dialogs/views/win/dlgwininstall.h"
 #include "workbench/dialogs/views/win/dlgxref.h"
@@ -299,6 +300,41 @@ TEST_F(DlgWinTest, ADragShowsLayersWhileTheMouseMoves) {
   EXPECT_FALSE(view->DragLayersShown());
 }
 
+// Undo while the button is held on a new object takes the object away: the
+// release neither selects nor moves it, and the next edit (a number in the
+// status bar's X field) works on what is there. Also for a drag under way
+// and a handle held.
+TEST_F(DlgWinTest, AnUndoWhileTheButtonIsHeldEndsWhatThePressBegan) {
+  DlgObject* tmpl = Model()->FindObject("~pushbutton");
+  ASSERT_NE(tmpl, nullptr);
+  enum class Held { Click, Drag, Handle };
+  for (Held held : {Held::Click, Held::Drag, Held::Handle}) {
+    SCOPED_TRACE(static_cast<int>(held));
+    DlgPick_Set(tmpl);
+    Click(RectOf(Find("Main")).topLeft() + QPoint(300, 150));
+    DlgObject* fresh = Find("Main.Untitled1");
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_EQ(Primary(), fresh);
+    const QPoint at = held == Held::Handle
+                          ? dynamic_cast<DlgTracker*>(fresh->Tracker())->HandleBox(DLG_HANDLE_RIGHT).center()
+                          : Inside(fresh);
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, at);
+    if (held != Held::Click) QTest::mouseMove(view, at + QPoint(24, 16));
+    ASSERT_TRUE(Route(ID_EDIT_UNDO));
+    EXPECT_EQ(Find("Main.Untitled1"), nullptr);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, held == Held::Click ? at : at + QPoint(24, 16));
+    EXPECT_EQ(view->MouseMode(), DlgMouseMode::None);
+    EXPECT_FALSE(view->DragLayersShown());
+    EXPECT_EQ(Primary(), nullptr);
+    // The X field's number goes to the object selected now.
+    DlgObject* ok = Find("Main.Ok");
+    Click(Inside(ok));
+    view->Canvas()->SetCoord(5, 0);
+    EXPECT_EQ(ok->GetX(), 5);
+    ASSERT_TRUE(Route(ID_EDIT_UNDO));
+  }
+}
+
 // -------------------------------------------------------------------- resize
 
 TEST_F(DlgWinTest, AHandleResizeSnapsAndEscRecordsNothing) {
@@ -326,6 +362,68 @@ TEST_F(DlgWinTest, AHandleResizeSnapsAndEscRecordsNothing) {
   EXPECT_TRUE(Model()->IsModified());
   ASSERT_TRUE(Route(ID_EDIT_UNDO));
   EXPECT_EQ(RectOf(entry), before);
+}
+
+// The dialog clicked on an empty part, and a group holding a label, dragged
+// by their right and bottom handles: both grow and keep their children.
+TEST_F(DlgWinTest, HandlesOfADialogOrAGroupWithChildrenResizeIt) {
+  struct Case {
+    const char* object;
+    QPoint empty_spot;  // where a click selects it, from its top left
+    int handle;
+    QPoint by;
+  };
+  const Case cases[] = {
+      {"Main", {380, 240}, DLG_HANDLE_RIGHT, {24, 0}},
+      {"Main", {380, 240}, DLG_HANDLE_BOTTOM, {0, 32}},
+      {"Main.Box", {150, 100}, DLG_HANDLE_BOTTOM_RIGHT, {40, 32}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.object) + " handle " + std::to_string(c.handle));
+    DlgObject* obj = Find(c.object);
+    DlgObject* label = Find("Main.Box.Label");
+    Click(RectOf(obj).topLeft() + c.empty_spot);
+    ASSERT_TRUE(Selected(obj));
+    auto* t = dynamic_cast<DlgTracker*>(obj->Tracker());
+    ASSERT_NE(t, nullptr);
+    const QRect before = RectOf(obj);
+    const QPoint label_at = RectOf(label).topLeft() - RectOf(Find("Main.Box")).topLeft();
+    const QPoint handle = t->HandleBox(c.handle).center();
+    Drag(handle, handle + c.by);
+    const QRect after = RectOf(obj);
+    EXPECT_EQ(after.topLeft(), before.topLeft());
+    // The dialog's size snaps to its own 8 x 16 unit.
+    EXPECT_GE(after.width(), before.width() - kGridX);
+    EXPECT_GE(after.height(), before.height() - kGridY);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(RectOf(label).topLeft() - RectOf(Find("Main.Box")).topLeft(), label_at);
+  }
+}
+
+// The designer ends before the documents it opened (as the environment ends
+// them): the fonts of a dialog's font table go back to the measurer that
+// made them while it still lives, and the documents close later unharmed.
+TEST_F(DlgWinTest, DocumentsOutlivingTheDesignerGiveBackTheirFontsFirst) {
+  const size_t before = DlgQtFontMeasurer::LiveFonts();
+  const std::string fonts = Write("dlg/fonts.idm",
+                                  "font Fixed\n{\n  1: \"Courier\", 10;\n  2: \"Courier\", 12, bold;\n}\n"
+                                  "window Main { .xleft 2; .ytop 1; .width 200; .height 100; .font Fixed;\n"
+                                  "  child statictext Label { .text \"Hi\"; .xleft 8; .ytop 8; }\n}\n");
+  ASSERT_TRUE(windows->OpenFile(fonts.c_str())) << beeping.all();
+  CDlgEditView* fonts_view = ActiveView();
+  ASSERT_NE(fonts_view, nullptr);
+  ASSERT_GT(DlgQtFontMeasurer::LiveFonts(), before);
+  DlgFontTable& table = fonts_view->Model()->Root().Fonts();
+  ASSERT_NE(table.head, nullptr);
+  const int32_t width = table.CharWidth(table.head->Id());
+  windows.reset();
+  EXPECT_EQ(DlgQtFontMeasurer::LiveFonts(), 0u);
+  // The table measures on without the measurer; what it measured stays.
+  EXPECT_EQ(table.CharWidth(table.head->Id()), width);
+  font_info more{};
+  more.text = "14.Courier";
+  EXPECT_NE(table.AddFont(&more, false), nullptr);
+  EXPECT_EQ(DlgQtFontMeasurer::LiveFonts(), 0u);
 }
 
 // ------------------------------------------------------------------ pictures
@@ -960,6 +1058,30 @@ TEST_F(DlgWinTest, ADoubleClickShowsTheObjectInTheGrid) {
 }
 
 // ---------------------------------------------------------------------- grid
+
+// A shown grid with nothing to do paints no more: its painting asks for no
+// further update.
+TEST_F(DlgWinTest, AnIdleGridStopsPainting) {
+  CDlgPropView* grid = GridOf(Find("Main.Entry"));
+  ASSERT_NE(grid, nullptr);
+  ASSERT_TRUE(grid->isVisible());
+  struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) ++paints;
+      return false;
+    }
+  } counter;
+  grid->installEventFilter(&counter);
+  grid->update();
+  for (int i = 0; i < 5; ++i) QTest::qWait(10);
+  EXPECT_GE(counter.paints, 1);
+  counter.paints = 0;
+  for (int i = 0; i < 10; ++i) QTest::qWait(10);
+  EXPECT_EQ(counter.paints, 0);
+  EXPECT_FALSE(grid->UpdatePending());
+  grid->removeEventFilter(&counter);
+}
 
 TEST_F(DlgWinTest, GridEditsUndoAndRefusalsBeepAndKeepTheOldValue) {
   DlgObject* entry = Find("Main.Entry");
