@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QFontDatabase>
+#include <QHeaderView>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -1437,6 +1439,57 @@ TEST_F(DlgWinTest, TheGridNamesTheAttributeAndTheArrayAndFollowsAMoveIntoAGroup)
   ASSERT_EQ(ok->Parent(), Find("Main.Box"));
   EXPECT_EQ(grid->Title().toStdString(), "Main.Box.Ok Properties");
   EXPECT_EQ(grid->Dock()->windowTitle().toStdString(), "Main.Box.Ok Properties");
+}
+
+// The grid: column headers over the rows, a vertical bar when the rows do
+// not fit (the selection stays in sight as it moves), the Value column
+// fitted to the client or widened by a long value (then a horizontal
+// bar), and the rows in the editor font.
+TEST_F(DlgWinTest, TheGridScrollsHasHeadersAndFitsItsValueColumn) {
+  main->resize(1100, 260);
+  CDlgPropView* grid = GridOf(Find("Main.Entry"));
+  ASSERT_NE(grid, nullptr);
+  QApplication::processEvents();
+  QHeaderView* header = grid->Header();
+  ASSERT_TRUE(header->isVisible());
+  EXPECT_EQ(header->model()->headerData(0, Qt::Horizontal).toString().toStdString(), "Property");
+  EXPECT_EQ(header->model()->headerData(1, Qt::Horizontal).toString().toStdString(), "Value");
+  EXPECT_EQ(header->sectionSize(0), CDlgPropView::kPropertyColumn);
+  EXPECT_GE(grid->RowsArea().top(), header->geometry().bottom());
+  EXPECT_EQ(grid->font(), QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  // Fitted: the rest of the client width.
+  EXPECT_EQ(grid->ValueWidth(), grid->RowsArea().width() - CDlgPropView::kPropertyColumn);
+  EXPECT_EQ(header->sectionSize(1), grid->ValueWidth());
+
+  // More rows than fit: Down to the last row keeps it in sight, and a
+  // click finds the row drawn there.
+  const int count = grid->Rows().Count();
+  ASSERT_GT(count * grid->RowHeight(), grid->RowsArea().height());
+  ASSERT_TRUE(grid->VerticalBar()->isVisible());
+  grid->setFocus();
+  grid->SelectRow(0);
+  for (int i = 1; i < count; ++i) QTest::keyClick(grid, Qt::Key_Down);
+  EXPECT_EQ(grid->SelectedRow(), count - 1);
+  EXPECT_TRUE(grid->RowsArea().contains(grid->RowRect(count - 1).topLeft()));
+  EXPECT_TRUE(grid->RowsArea().contains(grid->RowRect(count - 1).bottomLeft()));
+  EXPECT_GT(grid->VerticalBar()->value(), 0);
+  const int last = grid->RowAt(grid->RowRect(count - 1).center().y());
+  EXPECT_EQ(last, count - 1);
+  EXPECT_EQ(grid->RowAt(header->geometry().center().y()), -1);
+
+  // A long value widens the column past the client: a horizontal bar.
+  const int row = grid->Rows().FindRow("content");
+  ASSERT_GE(row, 0);
+  grid->SelectRow(row);
+  QTest::keyClick(grid, Qt::Key_Return);
+  ASSERT_NE(grid->EditBox(), nullptr);
+  grid->EditBox()->setText(QString(200, 'W'));
+  QTest::keyClick(grid->EditBox(), Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_GT(grid->ValueWidth(), grid->RowsArea().width() - CDlgPropView::kPropertyColumn);
+  EXPECT_TRUE(grid->HorizontalBar()->isVisible());
+  EXPECT_EQ(grid->HorizontalBar()->maximum(),
+            CDlgPropView::kPropertyColumn + grid->ValueWidth() - grid->RowsArea().width());
 }
 
 // ------------------------------------------------------------- small pieces
