@@ -33,6 +33,7 @@ const DlgMessages kMessages = {
     "Numeric constant is too large:\n%s",
     "Line is too long (more than %zu characters)",
     "Out of memory",
+    "Unexpected character 0x00 in quoted text",
 };
 
 // Longest line read.

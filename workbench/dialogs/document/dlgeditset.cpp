@@ -190,6 +190,17 @@ int CDlgEditDoc::SetPropValue(DlgObject* obj, const prop_def* def, const prop_va
   const int rc = cb.SetAttrValue ? cb.SetAttrValue(&ctx, DlgObject_Handle(obj), path.c_str(), &d, &work, serial) : -1;
   m_currDoc = previous;
   if (rc != 0) return finish(0);
+  // No value at all restores the default: the plug-in has reset what it
+  // keeps, and the attribute leaves the object (and the file).
+  if (!val) {
+    record(nullptr, -1);
+    delete obj->Props().FindByName(def->name, def->index);
+    if (can_undo) {
+      m_State &= ~STATE_FROZEN;
+      SetModifiedFlag(true);
+    }
+    return finish(1);
+  }
   // The typed store keeps a node unchanged for an empty text; clearing a
   // text property stores the empty text.
   if (work.type == VAL_TEXT && text.empty()) {

@@ -161,7 +161,9 @@ void DlgPropItem::RestoreDefault(DlgDocument* pDoc, DlgObject* obj) {
     }
   }
   const char* text = pDoc->ValueText(obj, vdef);
-  if (!text) {
+  // No default, or an empty one (a colour's): the attribute goes, as the
+  // file has it when it is not set.
+  if (!text || !*text) {
     pDoc->SetPropValue(obj, vdef, nullptr, -1);
     return;
   }

@@ -353,10 +353,19 @@ TEST_F(EditTest, PropertyTextsAndSettingThroughThePlugin) {
   view->Undo();
   EXPECT_EQ(Text(copy, title), "Copy");
 
-  // Clearing a string stores the empty text.
-  ASSERT_EQ(doc->SetPropValue(main, &title, nullptr, -1), 1);
+  // Clearing a string stores the empty text; no value at all (the default
+  // restored) takes the attribute away, and undo brings it back.
+  prop_val empty = PropVal_Text("");
+  ASSERT_EQ(doc->SetPropValue(main, &title, &empty, -1), 1);
   ASSERT_NE(main->Props().FindByName("title", -1), nullptr);
   EXPECT_STREQ(main->Props().FindByName("title", -1)->Val().data.text, "");
+  ASSERT_EQ(doc->SetPropValue(main, &title, nullptr, -1), 1);
+  EXPECT_EQ(main->Props().FindByName("title", -1), nullptr);
+  view->Undo();
+  ASSERT_NE(main->Props().FindByName("title", -1), nullptr);
+  EXPECT_STREQ(main->Props().FindByName("title", -1)->Val().data.text, "");
+  view->Redo();
+  EXPECT_EQ(main->Props().FindByName("title", -1), nullptr);
 
   // Clearing the horizontal attachment removes the value and the bits.
   prop_def hattach{};

@@ -1085,6 +1085,37 @@ TEST_F(DlgWinTest, AnIdleGridStopsPainting) {
   grid->removeEventFilter(&counter);
 }
 
+// Delete on a colour row restores the default: the attribute goes from the
+// saved file, and the file loads again.
+TEST_F(DlgWinTest, RestoringAColoursDefaultRemovesItFromTheFile) {
+  const std::string colours =
+      Write("dlg/colours.idm",
+            "color Ink \"#202020\";\n"
+            "window Main { .xleft 2; .ytop 1; .width 200; .height 100; .fgc Ink;\n"
+            "  child statictext Label { .text \"Hi\"; .xleft 8; .ytop 8; .width 64; .height 16; .fgc Ink; }\n}\n");
+  ASSERT_TRUE(windows->OpenFile(colours.c_str())) << beeping.all();
+  view = ActiveView();
+  model = view->Model();
+  DlgObject* label = Find("Main.Label");
+  ASSERT_NE(label, nullptr);
+  CDlgPropView* grid = GridOf(label);
+  ASSERT_NE(grid, nullptr);
+  const int row = grid->Rows().FindRow("fgc");
+  ASSERT_GE(row, 0);
+  grid->SelectRow(row);
+  grid->setFocus();
+  QTest::keyClick(grid, Qt::Key_Delete);
+  QApplication::processEvents();
+  const std::string copy = Write("dlg/colours-saved.idm", "");
+  ASSERT_EQ(Model()->OnSaveDocument(copy.c_str()), 1) << beeping.all();
+  const std::string text = Slurp(copy);
+  const size_t label_at = text.find("statictext Label");
+  ASSERT_NE(label_at, std::string::npos) << text;
+  EXPECT_EQ(text.find(".fgc", label_at), std::string::npos) << text;
+  EXPECT_NE(text.find(".fgc Ink;"), std::string::npos) << text;
+  ASSERT_TRUE(windows->OpenFile(copy.c_str())) << beeping.all();
+}
+
 TEST_F(DlgWinTest, GridEditsUndoAndRefusalsBeepAndKeepTheOldValue) {
   DlgObject* entry = Find("Main.Entry");
   CDlgPropView* grid = GridOf(entry);
