@@ -260,7 +260,7 @@ void CDlgEditDoc::SyncGeometryProps(DlgObject* obj) {
     const int32_t native = PROP_NATIVE_XLEFT + i;
     auto drop = [&]() {
       delete obj->Props().FindNative(native, false);
-      DlgDoc_Notify().ShowProperties(this, obj, nullptr);
+      PropertiesChanged(obj);
     };
     if (!obj->HasFlag(DLG_F_USE_XLEFT << i)) {
       drop();
@@ -319,7 +319,7 @@ void CDlgEditDoc::SyncGeometryProps(DlgObject* obj) {
       Diag_GeneralFailure("Unable to set value [%d] for property \"%s\".", values[i], kGeometryNames[i]);
       return;
     }
-    DlgDoc_Notify().ShowProperties(this, obj, nullptr);
+    PropertiesChanged(obj);
   }
   SetModifiedFlag(true);
 }

@@ -1523,6 +1523,21 @@ TEST_F(DlgWinTest, TheGridScrollsHasHeadersAndFitsItsValueColumn) {
             CDlgPropView::kPropertyColumn + grid->ValueWidth() - grid->RowsArea().width());
 }
 
+// After a file opens, the grid shows no object that is not selected.
+TEST_F(DlgWinTest, AfterAFileOpensTheGridShowsOnlyASelectedObject) {
+  CDlgPropView* grid = GridOf(Find("Main.Ok"));
+  ASSERT_NE(grid, nullptr);
+  const std::string other = Write("dlg/second.idm", kDialog);
+  ASSERT_TRUE(windows->OpenFile(other.c_str()));
+  QApplication::processEvents();
+  // A value kept in step on the new dialog's objects turned the grid to
+  // the last of them.
+  DlgObject* shown = grid->Object();
+  if (shown) {
+    EXPECT_TRUE(Selected(shown)) << shown->GetPath();
+  }
+}
+
 // ------------------------------------------------------------- small pieces
 
 TEST(DlgWinPieces, BitmapSaversShareOneCountedContext) {
