@@ -1477,9 +1477,11 @@ TEST_F(DlgWinTest, TheGridNamesTheAttributeAndTheArrayAndFollowsAMoveIntoAGroup)
 // fitted to the client or widened by a long value (then a horizontal
 // bar), and the rows in the editor font.
 TEST_F(DlgWinTest, TheGridScrollsHasHeadersAndFitsItsValueColumn) {
-  main->resize(1100, 260);
   CDlgPropView* grid = GridOf(Find("Main.Entry"));
   ASSERT_NE(grid, nullptr);
+  // A window lower than the rows.
+  grid->Dock()->setFloating(true);
+  grid->Dock()->resize(420, 200);
   QApplication::processEvents();
   QHeaderView* header = grid->Header();
   ASSERT_TRUE(header->isVisible());
