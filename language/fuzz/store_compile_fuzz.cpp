@@ -1,8 +1,8 @@
 // Fuzzing target of the store tool's input: the bytes are a program's source
 // text, read line by line as the tool reads it (control lines, tabs, long
-// lines) and compiled; a source without errors is stored, and the image
-// must read back. The first byte picks the scanner's spelling (space
-// dependent or not) and the tab width.
+// lines) and compiled; the lines stored are listed, a source without errors
+// is stored, and the image must read back. The first byte picks the
+// scanner's spelling (space dependent or not) and the tab width.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +13,7 @@
 #include "language/actions.h"
 #include "language/compile.h"
 #include "language/keywords.h"
+#include "language/lister.h"
 #include "language/progfile.h"
 #include "language/scanner.h"
 #include "language/store_segments.h"
@@ -33,6 +34,12 @@ struct List {
 };
 
 void no_debug(void*, const char*) {}
+
+// A stored line's source text, as the tool's listing (-l) shows it.
+void listed_line(void*, ProgSegment* seg, const uint16_t* line, std::string* text) {
+  list_line(seg, line, LIST_SHOW_PROTECTED);
+  *text = list_context()->result;
+}
 
 // Compiles every line of `in`; the count of lines in error, or -1 when the
 // storage failed fatally.
@@ -93,7 +100,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!in) return 0;
   long errors = compile_source(&run, in, tab_width);
   std::fclose(in);
-  if (errors != 0 || run.cc.prog.root == nullptr) return 0;
+  if (run.cc.prog.root == nullptr) return 0;
+  std::string listing;
+  store_listing(&run.cc.prog, listed_line, nullptr, &listing);
+  if (errors != 0) return 0;
 
   prog_options opt;
   yq__prog_init_options(&opt);

@@ -95,6 +95,9 @@ TEST_F(DialogSaveLoad, EdgeValuesLoadTheSameAfterASave) {
   };
   const Case cases[] = {
       {"empty-colour.idm", "window W\n{\n  .xleft 1;\n  .ytop 1;\n  .width 20;\n  .height 5;\n  .fgc \"\";\n}\n"},
+      {"wide.idm", "dialog D\n{\n  .xraster 8;\n}\nwindow W\n{\n  .xleft 1;\n  .ytop 1;\n  .width 60000;\n}\n"},
+      {"far.idm",
+       "window W\n{\n  .width 100;\n  child pushbutton P\n  {\n    .xleft -500000;\n    .width 10;\n  }\n}\n"},
   };
   const std::string dir = tmp.file("edges");
   fs::create_directory(dir);
@@ -109,6 +112,31 @@ TEST_F(DialogSaveLoad, EdgeValuesLoadTheSameAfterASave) {
     const vtest::RunResult second = Host(dir, {"dump", saved});
     ASSERT_EQ(second.exit_code, 0) << second.err << "\n" << Slurp(dir + "/" + saved);
     EXPECT_EQ(WithoutLines(second.out), WithoutLines(first.out));
+  }
+}
+
+// Geometry the designer cannot hold is refused at load with the line that
+// gives it, never cut to fit (which a save would then write).
+TEST_F(DialogSaveLoad, GeometryBeyondTheModelIsRefusedAtItsLine) {
+  struct Case {
+    const char* text;
+    const char* where;
+  };
+  const Case cases[] = {
+      {"dialog D\n{\n  .xraster 8;\n}\nwindow W\n{\n  .xleft 1;\n  .width 1000000;\n}\n", "line 8:"},
+      {"window W\n{\n  .width 100;\n  child pushbutton P\n  {\n    .xleft 2147483647;\n    .width 10;\n  }\n}\n",
+       "line 6:"},
+      {"window W\n{\n  .ytop -2147483647;\n}\n", "line 3:"},
+  };
+  const std::string dir = tmp.file("refused");
+  fs::create_directory(dir);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    vtest::write_file(dir + "/big.idm", c.text);
+    const vtest::RunResult r = Host(dir, {"dump", "big.idm"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find(c.where), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Object coordinate out of range."), std::string::npos) << r.err;
   }
 }
 

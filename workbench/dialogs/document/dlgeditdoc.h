@@ -95,6 +95,7 @@ class CDlgEditDoc : public DlgDocument, public AutoSaveDoc {
   static int SaveAll();
   bool NeedsAutoSave() override;
   void OnAutoSave() override;
+  std::string WriteCopyNow(bool text_only) override;
   void DeleteAutosaveFile();
   // Hands the saves and auto-save copies a test's plan of which system call
   // fails (platform/filefaults.h); null for none.

@@ -314,6 +314,14 @@ void CDlgEditDoc::SyncGeometryProps(DlgObject* obj) {
       return;
     }
     def.index = -1;
+    // The object holds the side under another name of the class (a dialog's
+    // "height" beside "h"): that value follows, so that each side has one.
+    std::string held;
+    if (const DlgPropValue* own = obj->Props().FindNative(native, false);
+        own && own->Def().name && std::strcmp(own->Def().name, def.name) != 0) {
+      held = own->Def().name;
+      def.name = held.c_str();
+    }
     prop_val v = PropVal_Int(values[i]);
     if (!StoreValue(obj, &def, &v, -1, nullptr)) {
       Diag_GeneralFailure("Unable to set value [%d] for property \"%s\".", values[i], kGeometryNames[i]);

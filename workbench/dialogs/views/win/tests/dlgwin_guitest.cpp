@@ -1116,6 +1116,27 @@ TEST_F(DlgWinTest, RestoringAColoursDefaultRemovesItFromTheFile) {
   ASSERT_TRUE(windows->OpenFile(copy.c_str())) << beeping.all();
 }
 
+// A place typed in the grid that the dialog cannot hold is refused; the
+// object keeps its place and its width.
+TEST_F(DlgWinTest, AGridPlaceBeyondTheLimitIsRefusedAndTheObjectKept) {
+  DlgObject* entry = Find("Main.Entry");
+  CDlgPropView* grid = GridOf(entry);
+  ASSERT_NE(grid, nullptr);
+  const QRect before = RectOf(entry);
+  const int row = grid->Rows().FindRow("xleft");
+  ASSERT_GE(row, 0);
+  grid->SelectRow(row);
+  grid->setFocus();
+  QTest::keyClick(grid, Qt::Key_Return);
+  QLineEdit* e = grid->EditBox();
+  ASSERT_NE(e, nullptr);
+  e->setText("2147483647");
+  QTest::keyClick(e, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(RectOf(entry), before);
+  EXPECT_NE(beeping.all().find("Object coordinate out of range."), std::string::npos) << beeping.all();
+}
+
 TEST_F(DlgWinTest, GridEditsUndoAndRefusalsBeepAndKeepTheOldValue) {
   DlgObject* entry = Find("Main.Entry");
   CDlgPropView* grid = GridOf(entry);
