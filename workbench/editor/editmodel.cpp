@@ -198,6 +198,21 @@ void EditorModel::PlaceCaret(uint32_t line, uint32_t col) {
   host_->CaretChanged();
 }
 
+void EditorModel::KeepWithinText() {
+  TextObj* tobj = Text();
+  if (tobj->num_lines == 0) return;
+  auto within = [tobj](uint32_t* line, uint32_t* col) {
+    if (*line >= tobj->num_lines) *line = tobj->num_lines - 1;
+    const uint32_t columns = tobj->Line(*line)->Columns();
+    if (*col > columns) *col = columns;
+  };
+  uint32_t line = caret_line, col = caret_col;
+  within(&line, &col);
+  if (line != caret_line || col != caret_col) PlaceCaret(line, col);
+  within(&sel_anchor_line, &sel_anchor_col);
+  within(&sel_line, &sel_col);
+}
+
 bool EditorModel::CaretPixel(int* x, int* y) const {
   auto* self = const_cast<EditorModel*>(this);
   uint32_t row = caret_line, col = caret_col;
