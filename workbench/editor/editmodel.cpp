@@ -436,8 +436,10 @@ void EditorModel::EndLineEdit() {
   int repaint = doc_->LineEditEnd(tline);
   tline->line_flags &= ~TextLine_EDITING;
   if (repaint) InvalidateRange(tobj->edit_line, tobj->edit_line, 0, 0);
-  // The document may have listed the line shorter by its trailing blanks:
-  // a selection end past it comes back to its end.
+  // The document may have put the line in its listed form, shorter by its
+  // trailing blanks: the caret stays within its line, and so do the ends
+  // of a selection.
+  if (tobj->edit_line == caret_line && caret_col > tline->Columns()) PlaceCaret(caret_line, caret_col);
   const uint32_t columns = tline->Columns();
   if (sel_anchor_line == tobj->edit_line && sel_anchor_col > columns) sel_anchor_col = columns;
   if (sel_line == tobj->edit_line && sel_col > columns) sel_col = columns;

@@ -291,7 +291,6 @@ void CDlgPropView::paintEvent(QPaintEvent* event) {
       }
     }
   }
-  ScheduleUpdate();
 }
 
 // --------------------------------------------------------------------- input
