@@ -645,4 +645,4 @@ void Drive(vtest::Session& s) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return vtest::session_main(argc, argv, {"progwin", 300, 1, 6}, Drive); }
+int main(int argc, char** argv) { return vtest::session_main(argc, argv, {"progwin", 300, 1, 4}, Drive); }

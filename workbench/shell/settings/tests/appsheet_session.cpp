@@ -344,4 +344,4 @@ void Drive(vtest::Session& s) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return vtest::session_main(argc, argv, {"appsheet", 300, 1, 8}, Drive); }
+int main(int argc, char** argv) { return vtest::session_main(argc, argv, {"appsheet", 300, 1, 6}, Drive); }
