@@ -139,9 +139,13 @@ void CNumericIndicator::OnEnter(const QString& t) {
     WarningBeep();
     return;
   }
-  // Entered: the field follows the value from here on.
+  // Entered: the field follows the value from here on, and the view the
+  // number acted on has the keys again.
   setModified(false);
-  if (!ForDesigner() && g_editor_view != nullptr) g_editor_view->TakeFocus();
+  if (ForDesigner())
+    Shell_Neighbours().designer->FocusView();
+  else if (g_editor_view != nullptr)
+    g_editor_view->TakeFocus();
 }
 
 void CNumericIndicator::OnEscape() {

@@ -577,9 +577,10 @@ TEST_F(Designer, CoordinateFieldsSetTheSelectionAndEscapeReturnsToTheCanvas) {
   Shell_SetSink(nullptr);
 }
 
-// A number entered in the X field, then Edit > Undo and Edit > Redo: the
-// field keeps the focus and shows the value the object has after each, and
-// Enter on the shown value changes nothing (the redo stays).
+// A number entered in the X field gives the designer view the keys back;
+// clicked into again, then Edit > Undo and Edit > Redo: the field keeps the
+// focus and shows the value the object has after each, and Enter on the
+// shown value changes nothing (the redo stays).
 TEST_F(Designer, CoordinateFieldsFollowUndoAndRedo) {
   Shell_SetSink(&sink);
   const std::string path = Write("coords.tsd",
@@ -607,7 +608,10 @@ TEST_F(Designer, CoordinateFieldsFollowUndoAndRedo) {
   QTest::keyClicks(x, "24");
   QTest::keyClick(x, Qt::Key_Return);
   ASSERT_EQ(ok->GetX(), 24);
-  ASSERT_TRUE(x->hasFocus());
+  EXPECT_FALSE(x->hasFocus());
+  EXPECT_TRUE(view->isAncestorOf(QApplication::focusWidget()) || view->hasFocus());
+
+  x->setFocus();
 
   app->Commands().Trigger(ID_EDIT_UNDO);
   main->OnIdleUpdate();
@@ -617,6 +621,7 @@ TEST_F(Designer, CoordinateFieldsFollowUndoAndRedo) {
   EXPECT_EQ(ok->GetX(), start);
   EXPECT_TRUE(doc->Root().CanRedo());
 
+  x->setFocus();
   app->Commands().Trigger(ID_EDIT_REDO);
   main->OnIdleUpdate();
   EXPECT_EQ(ok->GetX(), 24);
