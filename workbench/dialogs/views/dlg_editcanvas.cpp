@@ -397,6 +397,22 @@ int DlgEditCanvas::Drop(DlgObject* pTmplObj, DlgPoint point, unsigned keys) {
   return InsertFromTemplate(pTmplObj, point, container) ? 1 : 0;
 }
 
+namespace {
+
+// A new object lies inside its container, as a dragged one does: placed
+// where it would stick out past the right or bottom edge it moves back in,
+// and larger than the container it takes the container's size.
+void FitInto(DlgObject* obj, const DlgObject* container, int32_t x, int32_t y, int32_t w, int32_t h) {
+  const int32_t cw = container->Rect().Width(), ch = container->Rect().Height();
+  if (obj->Rect().Width() > cw) w = obj->SizeToUnitX(cw);
+  if (obj->Rect().Height() > ch) h = obj->SizeToUnitY(ch);
+  x = std::max(0, std::min(x, obj->ToUnitX(cw - obj->SizeToPixelX(w))));
+  y = std::max(0, std::min(y, obj->ToUnitY(ch - obj->SizeToPixelY(h))));
+  obj->SetGeometry(x, y, w, h);
+}
+
+}  // namespace
+
 DlgObject* DlgEditCanvas::InsertFromTemplate(DlgObject* pTmplObj, DlgPoint point, DlgObject* container) {
   SYS_ASSERT(pTmplObj);
   if (pTmplObj->HasFlag(kAlwaysRoot)) container = nullptr;
@@ -462,6 +478,7 @@ DlgObject* DlgEditCanvas::InsertFromTemplate(DlgObject* pTmplObj, DlgPoint point
     obj->SetFlags(obj->Flags() & ~DLG_F_GEOMETRY_TAKEN);
     obj->ApplyGeometryProps(0);
     obj->SetGeometry(x, y, w, h);
+    if (container) FitInto(obj, container, x, y, w, h);
     doc_->SyncGeometryProps(obj);
     doc_->SetModifiedFlag(was_modified);
     anchor->ClearSelection();

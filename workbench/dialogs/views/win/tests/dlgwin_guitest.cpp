@@ -826,6 +826,31 @@ TEST_F(DlgWinTest, TwoDropsMakeUntitled1AndUntitled2AndAForeignDropIsRefused) {
   EXPECT_TRUE(listed);
 }
 
+// An object picked in the palette and put down near the right and bottom
+// edges of the dialog or of a group lies inside its container: it moves back
+// in, and the button's class width (64 units of 8 pixels), wider than
+// either, shrinks to the container's.
+TEST_F(DlgWinTest, ANewObjectPutDownNearTheEdgeLiesInsideItsContainer) {
+  DlgObject* tmpl = Model()->FindObject("~pushbutton");
+  ASSERT_NE(tmpl, nullptr);
+  const QRect dialog = RectOf(Find("Main"));
+  DlgPick_Set(tmpl);
+  Click(dialog.bottomRight() - QPoint(4, 4));
+  DlgObject* made = Find("Main.Untitled1");
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(dialog.contains(RectOf(made))) << "the new object sticks out of the dialog";
+  // Into the group, near its corner.
+  DlgObject* box = Find("Main.Box");
+  DlgPick_Set(tmpl);
+  Click(RectOf(box).bottomRight() - QPoint(4, 4));
+  DlgObject* inner = Find("Main.Box.Untitled1");
+  ASSERT_NE(inner, nullptr);
+  EXPECT_TRUE(RectOf(box).contains(RectOf(inner)));
+  // One undo takes it away again.
+  ASSERT_TRUE(Route(ID_EDIT_UNDO));
+  EXPECT_EQ(Find("Main.Box.Untitled1"), nullptr);
+}
+
 // A drag from the palette comes into the canvas over the margin around the
 // dialog: the entry is taken (else the window layer sends no more moves and
 // the drop never comes), the margin itself refuses the drop, and a drop in
