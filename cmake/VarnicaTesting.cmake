@@ -7,6 +7,7 @@
 #     name_tooltest.cpp   tool  (runs a built command line)
 #     name_peertest.cpp   peer  (talks to a stand-in over loopback)
 #     name_guitest.cpp    gui   (Qt, offscreen)
+#   (session drivers have a main of their own: varnica_add_session below)
 #   Each test has a timeout; tool, peer and gui tests run after everything is
 #   built because `all` builds the tools and stand-ins first.
 include(GoogleTest)
@@ -56,6 +57,28 @@ function(varnica_glob_tests)
     endif()
     varnica_add_gtest(${G_PREFIX}${_base} ${_label} SOURCES ${_f} LIBS ${G_LIBS})
   endforeach()
+endfunction()
+
+# varnica_add_session(<name> SOURCES <srcs...> LIBS <libs...> [ARGS <args...>] [TIMEOUT <s>])
+#   A seeded random session driver (tests/support/session.h has its contract):
+#   the program <name>_session with its own main, run by CTest on the
+#   driver's fixed seeds (ARGS may name others, "--seeds 1-8") with the label
+#   session. scripts/soak.sh finds every *_session program and runs it
+#   longer on new seeds.
+function(varnica_add_session name)
+  cmake_parse_arguments(S "" "TIMEOUT" "SOURCES;LIBS;ARGS" ${ARGN})
+  if(NOT S_TIMEOUT)
+    set(S_TIMEOUT 900)
+  endif()
+  set(_t ${name}_session)
+  add_executable(${_t} ${S_SOURCES})
+  set_property(TARGET ${_t} PROPERTY VARNICA_TEST_PROGRAM ON)
+  set_property(GLOBAL APPEND PROPERTY VARNICA_TEST_PROGRAMS ${_t})
+  varnica_test_program_options(${_t})
+  target_link_libraries(${_t} PRIVATE varnica_testsupport ${S_LIBS} GTest::gtest GTest::gmock)
+  add_test(NAME ${_t} COMMAND ${_t} ${S_ARGS})
+  set_tests_properties(${_t} PROPERTIES LABELS session TIMEOUT ${S_TIMEOUT}
+                                        ENVIRONMENT "VARNICA_BIN_DIR=${VARNICA_BIN_DIR};QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 # Precompiled headers of the test programs. Each test program is one source

@@ -1,6 +1,8 @@
 // Whole-file writes through a temporary file and a rename.
 #include "platform/atomicfile.h"
 
+#include "platform/filefaults.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -13,10 +15,10 @@
 namespace {
 
 // Writes all bytes to fd; 0 or an errno.
-int write_all(int fd, const void* data, size_t size) {
+int write_all(FileFaults* faults, int fd, const void* data, size_t size) {
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
-    ssize_t n = write(fd, p, size);
+    ssize_t n = ff_write(faults, fd, p, size);
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;
@@ -27,7 +29,8 @@ int write_all(int fd, const void* data, size_t size) {
   return 0;
 }
 
-int write_file(const char* path, const void* data, size_t size, mode_t mode, const gid_t* group, int* failed_step) {
+int write_file(const char* path, const void* data, size_t size, mode_t mode, const gid_t* group, int* failed_step,
+               FileFaults* faults) {
   int step_scratch = ATOMIC_WRITE_OK;
   int& step = failed_step ? *failed_step : step_scratch;
   step = ATOMIC_WRITE_CREATE;
@@ -35,7 +38,7 @@ int write_file(const char* path, const void* data, size_t size, mode_t mode, con
     errno = EINVAL;
     return -1;
   }
-  AtomicFileWriter file;
+  AtomicFileWriter file(faults);
   if (file.Open(path, mode, group) != 0) return -1;
   step = ATOMIC_WRITE_WRITE;
   if (file.Write(data, size) != 0 || file.Commit() != 0) return -1;
@@ -50,7 +53,7 @@ AtomicFileWriter::~AtomicFileWriter() { Discard(); }
 // Keeps errno: a failed write's reason outlives the clean-up.
 void AtomicFileWriter::Discard() {
   const int saved = errno;
-  if (fd_ >= 0) close(fd_);
+  if (fd_ >= 0) ff_close(faults_, fd_);
   fd_ = -1;
   if (!temp_.empty()) unlink(temp_.c_str());
   temp_.clear();
@@ -66,20 +69,20 @@ int AtomicFileWriter::Open(const char* path, mode_t mode, const gid_t* group) {
   }
   path_ = path;
   std::string temp = path_ + ".tmpXXXXXX";
-  fd_ = mkstemp(temp.data());
+  fd_ = ff_mkstemp(faults_, temp.data());
   if (fd_ < 0) return -1;
   temp_ = std::move(temp);
   // The group first: changing it may clear set-id bits that fchmod then sets.
-  if (group && fchown(fd_, static_cast<uid_t>(-1), *group) != 0) {
+  if (group && ff_fchown(faults_, fd_, static_cast<uid_t>(-1), *group) != 0) {
     // Not a member of the group: the file stays in ours.
   }
-  if (fchmod(fd_, mode) != 0) failure_ = errno;
+  if (ff_fchmod(faults_, fd_, mode) != 0) failure_ = errno;
   return 0;
 }
 
 int AtomicFileWriter::Write(const void* data, size_t size) {
   if (failure_ == 0 && fd_ < 0) failure_ = EBADF;
-  if (failure_ == 0) failure_ = write_all(fd_, data, size);
+  if (failure_ == 0) failure_ = write_all(faults_, fd_, data, size);
   if (failure_ == 0) return 0;
   errno = failure_;
   return -1;
@@ -87,10 +90,10 @@ int AtomicFileWriter::Write(const void* data, size_t size) {
 
 int AtomicFileWriter::Commit() {
   if (failure_ == 0 && fd_ < 0) failure_ = EBADF;
-  if (failure_ == 0 && fsync(fd_) != 0) failure_ = errno;
-  if (fd_ >= 0 && close(fd_) != 0 && failure_ == 0) failure_ = errno;
+  if (failure_ == 0 && ff_fsync(faults_, fd_) != 0) failure_ = errno;
+  if (fd_ >= 0 && ff_close(faults_, fd_) != 0 && failure_ == 0) failure_ = errno;
   fd_ = -1;
-  if (failure_ == 0 && rename(temp_.c_str(), path_.c_str()) != 0) failure_ = errno;
+  if (failure_ == 0 && ff_rename(faults_, temp_.c_str(), path_.c_str()) != 0) failure_ = errno;
   if (failure_ == 0) {
     temp_.clear();
     return 0;
@@ -100,8 +103,9 @@ int AtomicFileWriter::Commit() {
   return -1;
 }
 
-int atomic_write_file(const char* path, const void* data, size_t size, mode_t mode, int* failed_step) {
-  return write_file(path, data, size, mode, nullptr, failed_step);
+int atomic_write_file(const char* path, const void* data, size_t size, mode_t mode, int* failed_step,
+                      FileFaults* faults) {
+  return write_file(path, data, size, mode, nullptr, failed_step, faults);
 }
 
 int atomic_resolve_target(const char* path, mode_t new_mode, AtomicTarget* out) {
@@ -146,7 +150,8 @@ int atomic_resolve_target(const char* path, mode_t new_mode, AtomicTarget* out) 
   return 0;
 }
 
-int atomic_save_file(const char* path, const void* data, size_t size, mode_t new_mode, int* failed_step) {
+int atomic_save_file(const char* path, const void* data, size_t size, mode_t new_mode, int* failed_step,
+                     FileFaults* faults) {
   int step_scratch = ATOMIC_WRITE_OK;
   int& step = failed_step ? *failed_step : step_scratch;
   step = ATOMIC_WRITE_CREATE;
@@ -157,11 +162,11 @@ int atomic_save_file(const char* path, const void* data, size_t size, mode_t new
   AtomicTarget target;
   if (atomic_resolve_target(path, new_mode, &target) != 0) return -1;
   if (target.in_place) {
-    int fd = open(target.path.c_str(), O_WRONLY | O_CLOEXEC);
+    int fd = ff_open(faults, target.path.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) return -1;
     step = ATOMIC_WRITE_WRITE;
-    int failure = write_all(fd, data, size);
-    if (close(fd) != 0 && failure == 0) failure = errno;
+    int failure = write_all(faults, fd, data, size);
+    if (ff_close(faults, fd) != 0 && failure == 0) failure = errno;
     if (failure != 0) {
       errno = failure;
       return -1;
@@ -170,5 +175,5 @@ int atomic_save_file(const char* path, const void* data, size_t size, mode_t new
     return 0;
   }
   return write_file(target.path.c_str(), data, size, target.mode, target.existing ? &target.group : nullptr,
-                    failed_step);
+                    failed_step, faults);
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <sys/types.h>
 
+class FileFaults;
+
 // The step at which a write failed.
 enum AtomicWriteStep : int {
   ATOMIC_WRITE_OK = 0,
@@ -15,8 +17,10 @@ enum AtomicWriteStep : int {
 
 // Writes `size` bytes as the whole new content of `path`, with the permission
 // bits `mode`. Returns 0, or -1 with errno set (the target is then unchanged);
-// *failed_step, when given, tells which step failed.
-int atomic_write_file(const char* path, const void* data, size_t size, mode_t mode, int* failed_step = nullptr);
+// *failed_step, when given, tells which step failed. `faults`, when given, is
+// a test's plan of which system call fails (platform/filefaults.h).
+int atomic_write_file(const char* path, const void* data, size_t size, mode_t mode, int* failed_step = nullptr,
+                      FileFaults* faults = nullptr);
 
 // A whole-file write in pieces: the bytes go to a temporary file beside the
 // target as they come and replace it at Commit(). A writer that ends without
@@ -24,7 +28,8 @@ int atomic_write_file(const char* path, const void* data, size_t size, mode_t mo
 // as it was.
 class AtomicFileWriter {
  public:
-  AtomicFileWriter() = default;
+  // `faults`: a test's plan of which system call fails, or null.
+  explicit AtomicFileWriter(FileFaults* faults = nullptr) : faults_(faults) {}
   ~AtomicFileWriter();
   AtomicFileWriter(const AtomicFileWriter&) = delete;
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
@@ -41,6 +46,7 @@ class AtomicFileWriter {
 
  private:
   void Discard();
+  FileFaults* faults_;
   int fd_ = -1;
   int failure_ = 0;
   std::string temp_;
@@ -66,4 +72,5 @@ int atomic_resolve_target(const char* path, mode_t new_mode, AtomicTarget* out);
 
 // atomic_write_file under that rule: the bytes replace the target of `path`
 // whole (or are written to it in place), with its mode and group.
-int atomic_save_file(const char* path, const void* data, size_t size, mode_t new_mode, int* failed_step = nullptr);
+int atomic_save_file(const char* path, const void* data, size_t size, mode_t new_mode, int* failed_step = nullptr,
+                     FileFaults* faults = nullptr);

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "platform/atomicfile.h"
+#include "platform/filefaults.h"
 #include "platform/uniquefd.h"
 #include "platform/hexdigit.h"
 
@@ -102,6 +103,7 @@ const char* const g_header5 = "Windows Registry Editor Version 5.00";
 struct RegStore {
   RegHiveState hives[REG_HIVE_COUNT];
   std::string error;
+  FileFaults* faults = nullptr;  // a test's plan of failing calls
 };
 
 namespace {
@@ -624,7 +626,7 @@ int save_hive(RegStore* store, RegHive hive, const RegKeyNode& root) {
     return REG_TOO_BIG;
   }
   mode_t mode = hive == REG_HIVE_USER ? 0600 : 0644;
-  if (atomic_save_file(path.c_str(), text.data(), text.size(), mode) != 0) {
+  if (atomic_save_file(path.c_str(), text.data(), text.size(), mode, nullptr, store->faults) != 0) {
     store->error = path + ": " + strerror(errno);
     return (errno == EACCES || errno == EROFS || errno == EPERM) ? REG_ACCESS : REG_IO;
   }
@@ -639,7 +641,7 @@ int lock_hive(RegStore* store, RegHive hive) {
     return REG_ACCESS;
   }
   std::string lock_path = h.path + ".lock";
-  UniqueFd fd(open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  UniqueFd fd(ff_open(store->faults, lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
   if (!fd.valid()) {
     store->error = lock_path + ": " + strerror(errno);
     return REG_ACCESS;
@@ -777,6 +779,10 @@ const char* reg_hive_path(const RegStore* store, RegHive hive) {
 
 void reg_set_writable(RegStore* store, RegHive hive, bool writable) {
   if (valid_hive(store, hive)) store->hives[hive].writable = writable;
+}
+
+void reg_set_faults(RegStore* store, FileFaults* faults) {
+  if (store) store->faults = faults;
 }
 
 const char* reg_last_error(const RegStore* store) { return store ? store->error.c_str() : ""; }

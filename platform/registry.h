@@ -70,6 +70,7 @@ enum : size_t {
 #define REG_ENV_DIRECTORY "VARNICA_REGISTRY"
 
 struct RegStore;
+class FileFaults;
 
 struct RegValueInfo {
   std::string name;
@@ -94,6 +95,10 @@ const char* reg_hive_path(const RegStore* store, RegHive hive);
 // Makes a hive refuse (or again accept) writes, as a hive without write
 // access would; writes then give REG_ACCESS.
 void reg_set_writable(RegStore* store, RegHive hive, bool writable);
+
+// Hands the store a test's plan of which system call of its writes fails
+// (platform/filefaults.h); null for none. The plan must outlive its use.
+void reg_set_faults(RegStore* store, FileFaults* faults);
 
 // A batch: locks the hive, reads it once, and writes it once at the end when
 // anything changed. Batches nest; only the outermost end writes. Without a

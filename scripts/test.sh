@@ -3,7 +3,9 @@
 # command ids, builds,
 # and runs every test twice: once in a plain build (warnings are errors) and
 # once in a build with AddressSanitizer and UndefinedBehaviorSanitizer; then
-# runs every fuzzing target for a short fixed time.
+# runs every fuzzing target for a short fixed time. The seeded random
+# session drivers (label session) run on their fixed seeds in the sanitizer
+# build only; scripts/soak.sh runs them longer.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc 2>/dev/null || echo 2)"
@@ -24,14 +26,17 @@ echo "=== command id check"
 echo "=== plain build"
 "$top/scripts/build.sh" "$top/build" -DVARNICA_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
-(cd "$top/build" && ctest --output-on-failure -j "$jobs")
+(cd "$top/build" && ctest --output-on-failure -j "$jobs" -LE session)
 
 echo "=== sanitizer build"
 "$top/scripts/build.sh" "$top/build-asan" -DVARNICA_SANITIZE=ON -DVARNICA_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_FLAGS_DEBUG="-g1" -DCMAKE_CXX_FLAGS_DEBUG="-g1"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:halt_on_error=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-(cd "$top/build-asan" && ctest --output-on-failure -j "$jobs")
+(cd "$top/build-asan" && ctest --output-on-failure -j "$jobs" -LE session)
+
+echo "=== session drivers (sanitizer build, fixed seeds)"
+(cd "$top/build-asan" && ctest --output-on-failure -j "$jobs" -L session)
 
 echo "=== fuzzing (clang, libFuzzer: ${FUZZ_SECONDS:-15}s per target)"
 "$top/scripts/fuzz.sh" "$top/build-fuzz"

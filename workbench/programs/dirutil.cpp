@@ -470,7 +470,7 @@ class DirSaveFile_Local : public DirSaveFile {
     int step = 0;
     // An existing file keeps its mode and group and a link stays a link; a
     // new file gets 0666 less the umask.
-    if (atomic_save_file(path_.c_str(), payload + 4, length - 5, 0666, &step) == 0) return;
+    if (atomic_save_file(path_.c_str(), payload + 4, length - 5, 0666, &step, faults) == 0) return;
     if (step == ATOMIC_WRITE_CREATE) {
       stop_box("Save File [1]", file_failure(path_.c_str(), "saved", std::strerror(errno)));
     } else {

@@ -18,6 +18,7 @@
 
 #include "platform/dirpath.h"
 
+class FileFaults;
 class SrvQueue;
 
 // ------------------------------------------------------------ entries
@@ -202,6 +203,8 @@ class DirSaveFile {
 
   const std::string& Path() const { return path_; }
   int separator = DIRSEP_NONE;
+  // A test's plan of which system call of a local save fails, or null.
+  FileFaults* faults = nullptr;
 
  protected:
   DirSaveFile(std::string path, std::unique_ptr<SrvQueue> queue);

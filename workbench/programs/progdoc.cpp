@@ -452,6 +452,7 @@ bool ProgDoc::Save(const std::string& requested) {
   }
   std::unique_ptr<DirSaveFile> file = DirUtil_BeginSave(path.c_str());
   if (!file) return false;
+  file->faults = faults_;
   host_->StatusText("Saving " + path);
   if (IsProgramFile()) {
     if (!program_) Sys_AssertFailed("m_Program", __FILE__, __LINE__);
@@ -497,6 +498,7 @@ void ProgDoc::OnAutoSave() {
              name.c_str());
   std::unique_ptr<DirSaveFile> file = DirUtil_BeginSave(name.c_str());
   if (!file) return;
+  file->faults = faults_;
   file->separator = DIRSEP_CRLF;
   for (const TextLine* line = text_.head; line; line = line->next) {
     std::string plain = PlainLine(line, false);

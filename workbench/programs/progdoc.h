@@ -24,6 +24,7 @@
 class CfgBreakpoint;
 class CfgBreakpoints;
 class FileBuffer;
+class FileFaults;
 
 class ProgDocHost {
  public:
@@ -172,6 +173,9 @@ class ProgDoc {
   YqApiProgram* Program() { return program_.get(); }
   const std::string& AutoSaveName() const { return autosave_name_; }
   time_t SaveTime() const { return save_time_; }
+  // Hands the saves and auto-save copies a test's plan of which system call
+  // fails (platform/filefaults.h); null for none.
+  void SetFileFaults(FileFaults* faults) { faults_ = faults; }
 
  private:
   bool LoadProgram(FileBuffer& file, const std::string& path);
@@ -201,4 +205,5 @@ class ProgDoc {
   time_t save_time_ = 0, autosave_time_ = 0;
   std::string autosave_name_;
   uint32_t stop_line_ = 0;
+  FileFaults* faults_ = nullptr;
 };

@@ -393,6 +393,7 @@ int CDlgEditDoc::WriteThrough(const PluginFileType* type, DirSaveFile* file) {
   ctx.WriteLine = &DlgWriter::WriteLine;
   ctx.Error = &DlgWriter::Error;
   m_pSaveFile = file;
+  file->faults = m_pFaults;
   m_currDoc = this;
   int ok = m_pRoot->Save(type, &ctx);
   m_currDoc = nullptr;

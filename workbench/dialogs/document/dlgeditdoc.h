@@ -34,6 +34,7 @@ class PluginID;
 class DlgObject;
 class DlgPropValue;
 class DirSaveFile;
+class FileFaults;
 
 class CDlgEditDoc : public DlgDocument, public AutoSaveDoc {
  public:
@@ -95,6 +96,9 @@ class CDlgEditDoc : public DlgDocument, public AutoSaveDoc {
   bool NeedsAutoSave() override;
   void OnAutoSave() override;
   void DeleteAutosaveFile();
+  // Hands the saves and auto-save copies a test's plan of which system call
+  // fails (platform/filefaults.h); null for none.
+  void SetFileFaults(FileFaults* faults) { m_pFaults = faults; }
 
   // --- Path, title, modified flag.
   const std::string& GetPathName() const { return m_strPathName; }
@@ -244,6 +248,7 @@ class CDlgEditDoc : public DlgDocument, public AutoSaveDoc {
   CfgGeneral m_General;
   CfgFile m_File;
   DirSaveFile* m_pSaveFile = nullptr;
+  FileFaults* m_pFaults = nullptr;
   uint32_t m_State = 0;
   bool m_bModified = false;
   uint32_t m_TextLineFlags = 0;

@@ -230,6 +230,7 @@ void DlgEditCanvas::DeselectAll() {
 void DlgEditCanvas::Undo() {
   DlgRootAnchor* root = m_pAnchor->Root();
   if (!root->CanUndo()) return;
+  EndCapture();
   doc_->StatusText("Undoing...");
   DlgDoc_Notify().WaitCursor(true);
   root->Undo();
@@ -240,6 +241,7 @@ void DlgEditCanvas::Undo() {
 void DlgEditCanvas::Redo() {
   DlgRootAnchor* root = m_pAnchor->Root();
   if (!root->CanRedo()) return;
+  EndCapture();
   doc_->StatusText("Redoing...");
   DlgDoc_Notify().WaitCursor(true);
   root->Redo();
@@ -346,6 +348,13 @@ void DlgEditCanvas::Release(DlgPoint point, unsigned keys) {
   } else {
     ClickSelect(drag_obj_, keys, drag_dbl_);
   }
+  drag_obj_ = nullptr;
+  drag_started_ = false;
+}
+
+void DlgEditCanvas::EndCapture() {
+  if (captured_ && drag_started_) CancelDrag();
+  captured_ = false;
   drag_obj_ = nullptr;
   drag_started_ = false;
 }

@@ -89,6 +89,9 @@ class DlgEditCanvas : public DlgView {
  private:
   void CommitDrag();
   void CancelDrag();
+  // A press held across an undo or a redo is neither a click nor a drag
+  // any more: the object it pressed may have left the tree.
+  void EndCapture();
 
   CDlgEditDoc* doc_;
   DlgAnchor* m_pAnchor;

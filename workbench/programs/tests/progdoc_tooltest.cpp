@@ -8,9 +8,11 @@
 #include <sys/stat.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/filefaults.h"
 #include "platform/registry.h"
 #include "testsupport.h"
 #include "workbench/base/settings/cfglists.h"
@@ -564,3 +566,67 @@ TEST_F(ProgDocTest, ACheckedLineThatBeginsWithAColourSwitchCompiles) {
 }
 
 }  // namespace
+
+// Every system call of a save, and of the auto-save copy, failed in turn:
+// the old file is as it was, no temporary file lies beside it, a box tells
+// the user, and the document stays modified under its name.
+TEST_F(ProgDocTest, EveryFailingCallOfASaveKeepsTheOldFileAndTellsTheUser) {
+  ASSERT_EQ(mkdir(dir.file("out").c_str(), 0700), 0);
+  auto prog = make();
+  prog->NewDocument(CfgFileMode_BinaryPROG);
+  edit(*prog, [&] { prog->Text().head->InsertNative(0, "PRINT 1"); });
+  auto plain = make();
+  plain->NewDocument(CfgFileMode_Text_LF);
+  edit(*plain, [&] { plain->Text().head->InsertNative(0, "new text"); });
+
+  struct Writer {
+    const char* name;
+    ProgDoc* doc;
+    std::string file;  // the file the write replaces (the auto-save copy: found by a first write)
+    // Writes `file`; true when it was written.
+    std::function<bool(const std::string& file)> write;
+  } writers[] = {
+      {"auto-save", plain.get(), "",
+       [&](const std::string&) {
+         plain->OnAutoSave();
+         return !plain->AutoSaveName().empty() && vtest::read_file(plain->AutoSaveName()) == "new text\r\n";
+       }},
+      {"program save", prog.get(), dir.file("out/p.PROG"), [&](const std::string& f) { return prog->Save(f); }},
+      {"text save", plain.get(), dir.file("out/t.txt"), [&](const std::string& f) { return plain->Save(f); }},
+  };
+  for (Writer& w : writers) {
+    SCOPED_TRACE(w.name);
+    // A first write makes a file (for a save one of its own), a second one
+    // over it counts the calls.
+    const std::string first = w.file.empty() ? w.file : w.file + ".first";
+    ASSERT_TRUE(w.write(first)) << sink.boxes.size();
+    if (w.file.empty()) w.file = w.doc->AutoSaveName();
+    FileFaults count;
+    w.doc->SetFileFaults(&count);
+    w.doc->Text().SetModified(true);
+    ASSERT_TRUE(w.write(first)) << sink.boxes.size();
+    ASSERT_GT(count.Calls(), 0);
+    const std::string path = w.doc->PathName();
+    const std::string folder = w.file.substr(0, w.file.rfind('/'));
+    vtest::write_file(w.file, "old contents\n");
+    const std::vector<std::string> files = vtest::files_with_suffix(folder, "");
+    for (int i = 0; i < count.Calls(); ++i) {
+      if (count.CallAt(i) == FILE_CALL_CHOWN) continue;  // the file stays in our group
+      SCOPED_TRACE(std::string("call ") + std::to_string(i) + ": " + file_call_name(count.CallAt(i)));
+      vtest::write_file(w.file, "old contents\n");
+      w.doc->Text().SetModified(true);
+      sink.boxes.clear();
+      FileFaults plan(i, ENOSPC);
+      w.doc->SetFileFaults(&plan);
+      EXPECT_FALSE(w.write(w.file));
+      EXPECT_TRUE(plan.Fired());
+      EXPECT_EQ(vtest::read_file(w.file), "old contents\n");
+      EXPECT_EQ(vtest::files_with_suffix(folder, ""), files);
+      ASSERT_FALSE(sink.boxes.empty());
+      EXPECT_NE(sink.boxes.back().text.find("could not be saved"), std::string::npos) << sink.boxes.back().text;
+      EXPECT_TRUE(w.doc->IsModified());
+      EXPECT_EQ(w.doc->PathName(), path);
+    }
+    w.doc->SetFileFaults(nullptr);
+  }
+}

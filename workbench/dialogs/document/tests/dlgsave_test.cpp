@@ -5,7 +5,10 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include "dlgdoc_fixture.h"
+#include "platform/filefaults.h"
 #include "workbench/dialogs/model/dlg_anchor.h"
 #include "workbench/dialogs/model/dlg_obj.h"
 #include "workbench/base/sysutil.h"
@@ -323,3 +326,67 @@ TEST_F(DlgSave, FilePropertiesAndSettings) {
 }
 
 }  // namespace
+
+// Every system call of a save, and of an auto-save copy, failed in turn:
+// the old file is as it was, no temporary file lies beside it, a box tells
+// the user, and the document stays modified under its name.
+TEST_F(DlgSave, EveryFailingCallOfASaveKeepsTheOldFileAndTellsTheUser) {
+  CfgGeneral general;
+  general.AutoSaveLocation = tmp.file("auto");
+  std::filesystem::create_directories(general.AutoSaveLocation);
+  std::filesystem::create_directories(tmp.file("out"));
+  CDlgEditDoc::SetEnvironmentConfig(general, CfgFile());
+  CDlgEditDoc* doc = Open(plug, Write("s.tsd", kScript));
+  CDlgEditDoc::SetEnvironmentConfig(CfgGeneral(), CfgFile());
+  ASSERT_NE(doc, nullptr);
+
+  struct Writer {
+    const char* name;
+    std::string file;  // the file the write replaces (the auto-save copy: found by a first write)
+    // Writes `file`; true when it was written.
+    std::function<bool(const std::string& file)> write;
+  } writers[] = {
+      {"auto-save", "",
+       [&](const std::string&) {
+         doc->OnAutoSave();
+         return !doc->NeedsAutoSave();
+       }},
+      {"save", tmp.file("out/old.tsd"), [&](const std::string& f) { return doc->OnSaveDocument(f.c_str()) == 1; }},
+  };
+  for (Writer& w : writers) {
+    SCOPED_TRACE(w.name);
+    // A first write makes a file (for a save one of its own), a second one
+    // over it counts the calls.
+    const std::string first = w.file.empty() ? w.file : w.file + ".first";
+    doc->SetModifiedFlag(true);
+    ASSERT_TRUE(w.write(first)) << sink.all();
+    if (w.file.empty()) w.file = doc->AutoSaveName();
+    FileFaults count;
+    doc->SetFileFaults(&count);
+    doc->SetModifiedFlag(true);
+    ASSERT_TRUE(w.write(first)) << sink.all();
+    ASSERT_GT(count.Calls(), 0);
+    const std::string path = doc->GetPathName(), copy = doc->AutoSaveName();
+    const std::string folder = w.file.substr(0, w.file.rfind('/'));
+    Write(w.file.substr(tmp.path().size() + 1), "old contents\n");
+    const std::vector<std::string> files = vtest::files_with_suffix(folder, "");
+    for (int i = 0; i < count.Calls(); ++i) {
+      if (count.CallAt(i) == FILE_CALL_CHOWN) continue;  // the file stays in our group
+      SCOPED_TRACE(std::string("call ") + std::to_string(i) + ": " + file_call_name(count.CallAt(i)));
+      Write(w.file.substr(tmp.path().size() + 1), "old contents\n");
+      doc->SetModifiedFlag(true);
+      sink.boxes.clear();
+      FileFaults plan(i, ENOSPC);
+      doc->SetFileFaults(&plan);
+      EXPECT_FALSE(w.write(w.file));
+      EXPECT_TRUE(plan.Fired());
+      EXPECT_EQ(Slurp(w.file), "old contents\n");
+      EXPECT_EQ(vtest::files_with_suffix(folder, ""), files);
+      EXPECT_NE(sink.all().find("could not be saved"), std::string::npos) << sink.all();
+      EXPECT_TRUE(doc->IsModified());
+      EXPECT_EQ(doc->GetPathName(), path);
+      EXPECT_EQ(doc->AutoSaveName(), copy);
+    }
+    doc->SetFileFaults(nullptr);
+  }
+}

@@ -468,6 +468,8 @@ void CDlgEditView::mouseMoveEvent(QMouseEvent* event) {
   switch (mode_) {
     case DlgMouseMode::Resize:
       if (DlgTracker* t = PrimaryTracker()) {
+        // The check against the children measures them on this canvas.
+        DlgContextBracket bracket(Anchor(), canvas_.get());
         resize_rect_ = t->TrackHandle(handle_, resize_start_, pt.x() - resize_press_.x(), pt.y() - resize_press_.y());
         update();
       }
@@ -496,10 +498,10 @@ void CDlgEditView::mouseReleaseEvent(QMouseEvent* event) {
   switch (mode) {
     case DlgMouseMode::Resize:
       if (DlgTracker* t = PrimaryTracker()) {
+        DlgContextBracket bracket(Anchor(), canvas_.get());
         const DlgRect r =
             t->TrackHandle(handle_, resize_start_, pt.x() - resize_press_.x(), pt.y() - resize_press_.y());
         if (r != resize_start_) {
-          DlgContextBracket bracket(Anchor(), canvas_.get());
           const bool root = !t->Object()->Parent();
           t->FinishResize(resize_start_, r);
           if (root) RecalcLayout();
@@ -550,6 +552,13 @@ void CDlgEditView::UpdateCursor(QPoint at) {
         return;
       }
   unsetCursor();
+}
+
+void CDlgEditView::EndMouse() {
+  if (mode_ == DlgMouseMode::Band) unsetCursor();
+  mode_ = DlgMouseMode::None;
+  handle_ = -1;
+  EndDragLayers();
 }
 
 void CDlgEditView::CancelResize() {
@@ -792,6 +801,7 @@ void CDlgEditView::OnFileProperties(int) {
 
 void CDlgEditView::OnUndo(int) {
   if (!Anchor()) return;
+  EndMouse();
   canvas_->Undo();
   RecalcLayout();
   update();
@@ -801,6 +811,7 @@ void CDlgEditView::OnUpdateUndo(FwCmdUI& ui) { ui.Enable(Anchor() && Anchor()->R
 
 void CDlgEditView::OnRedo(int) {
   if (!Anchor()) return;
+  EndMouse();
   canvas_->Redo();
   RecalcLayout();
   update();

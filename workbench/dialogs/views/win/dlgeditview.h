@@ -123,6 +123,9 @@ class CDlgEditView : public FwHandlers<CDlgEditView, FwView> {
   void BeginDragLayers();
   void EndDragLayers();
   void CancelResize();
+  // Whatever the held button was doing ends (an undo or a redo changed the
+  // tree under it); its release does nothing.
+  void EndMouse();
   void Scrolled();
   void UpdateCursor(QPoint at);
   DlgTracker* PrimaryTracker() const;

@@ -296,6 +296,41 @@ TEST_F(DlgWinTest, ADragShowsLayersWhileTheMouseMoves) {
   EXPECT_FALSE(view->DragLayersShown());
 }
 
+// Undo while the button is held on a new object takes the object away: the
+// release neither selects nor moves it, and the next edit (a number in the
+// status bar's X field) works on what is there. Also for a drag under way
+// and a handle held.
+TEST_F(DlgWinTest, AnUndoWhileTheButtonIsHeldEndsWhatThePressBegan) {
+  DlgObject* tmpl = Model()->FindObject("~pushbutton");
+  ASSERT_NE(tmpl, nullptr);
+  enum class Held { Click, Drag, Handle };
+  for (Held held : {Held::Click, Held::Drag, Held::Handle}) {
+    SCOPED_TRACE(static_cast<int>(held));
+    DlgPick_Set(tmpl);
+    Click(RectOf(Find("Main")).topLeft() + QPoint(300, 150));
+    DlgObject* fresh = Find("Main.Untitled1");
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_EQ(Primary(), fresh);
+    const QPoint at = held == Held::Handle
+                          ? dynamic_cast<DlgTracker*>(fresh->Tracker())->HandleBox(DLG_HANDLE_RIGHT).center()
+                          : Inside(fresh);
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, at);
+    if (held != Held::Click) QTest::mouseMove(view, at + QPoint(24, 16));
+    ASSERT_TRUE(Route(ID_EDIT_UNDO));
+    EXPECT_EQ(Find("Main.Untitled1"), nullptr);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, held == Held::Click ? at : at + QPoint(24, 16));
+    EXPECT_EQ(view->MouseMode(), DlgMouseMode::None);
+    EXPECT_FALSE(view->DragLayersShown());
+    EXPECT_EQ(Primary(), nullptr);
+    // The X field's number goes to the object selected now.
+    DlgObject* ok = Find("Main.Ok");
+    Click(Inside(ok));
+    view->Canvas()->SetCoord(5, 0);
+    EXPECT_EQ(ok->GetX(), 5);
+    ASSERT_TRUE(Route(ID_EDIT_UNDO));
+  }
+}
+
 // -------------------------------------------------------------------- resize
 
 TEST_F(DlgWinTest, AHandleResizeSnapsAndEscRecordsNothing) {
@@ -323,6 +358,42 @@ TEST_F(DlgWinTest, AHandleResizeSnapsAndEscRecordsNothing) {
   EXPECT_TRUE(Model()->IsModified());
   ASSERT_TRUE(Route(ID_EDIT_UNDO));
   EXPECT_EQ(RectOf(entry), before);
+}
+
+// The dialog clicked on an empty part, and a group holding a label, dragged
+// by their right and bottom handles: both grow and keep their children.
+TEST_F(DlgWinTest, HandlesOfADialogOrAGroupWithChildrenResizeIt) {
+  struct Case {
+    const char* object;
+    QPoint empty_spot;  // where a click selects it, from its top left
+    int handle;
+    QPoint by;
+  };
+  const Case cases[] = {
+      {"Main", {380, 240}, DLG_HANDLE_RIGHT, {24, 0}},
+      {"Main", {380, 240}, DLG_HANDLE_BOTTOM, {0, 32}},
+      {"Main.Box", {150, 100}, DLG_HANDLE_BOTTOM_RIGHT, {40, 32}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.object) + " handle " + std::to_string(c.handle));
+    DlgObject* obj = Find(c.object);
+    DlgObject* label = Find("Main.Box.Label");
+    Click(RectOf(obj).topLeft() + c.empty_spot);
+    ASSERT_TRUE(Selected(obj));
+    auto* t = dynamic_cast<DlgTracker*>(obj->Tracker());
+    ASSERT_NE(t, nullptr);
+    const QRect before = RectOf(obj);
+    const QPoint label_at = RectOf(label).topLeft() - RectOf(Find("Main.Box")).topLeft();
+    const QPoint handle = t->HandleBox(c.handle).center();
+    Drag(handle, handle + c.by);
+    const QRect after = RectOf(obj);
+    EXPECT_EQ(after.topLeft(), before.topLeft());
+    // The dialog's size snaps to its own 8 x 16 unit.
+    EXPECT_GE(after.width(), before.width() - kGridX);
+    EXPECT_GE(after.height(), before.height() - kGridY);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(RectOf(label).topLeft() - RectOf(Find("Main.Box")).topLeft(), label_at);
+  }
 }
 
 // ------------------------------------------------------------------ pictures

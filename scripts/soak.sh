@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Runs every seeded random session driver (the *_session programs) for longer
+# than CI does, on seeds CI never plays, in the sanitizer build; prints each
+# driver's seeds and actions, and every failed seed's actions and the line
+# that replays it.
+#   scripts/soak.sh [MINUTES]          (default 10 minutes per driver)
+#   SOAK_BUILD=dir                     the build to use (default build-asan;
+#                                      built first when SOAK_BUILD is unset)
+#   SOAK_JOBS=n                        children per driver at once (default 2)
+#   SOAK_FIRST_SEED=n                  first seed (default: from the clock)
+#   SOAK_ACTIONS=n                     actions per seed (default: the driver's)
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+minutes="${1:-10}"
+jobs="${SOAK_JOBS:-2}"
+if [ -z "${SOAK_BUILD:-}" ]; then
+  build="$top/build-asan"
+  "$top/scripts/build.sh" "$build" -DVARNICA_SANITIZE=ON -DVARNICA_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_C_FLAGS_DEBUG="-g1" -DCMAKE_CXX_FLAGS_DEBUG="-g1"
+else
+  build="$SOAK_BUILD"
+fi
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:halt_on_error=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
+export QT_QPA_PLATFORM=offscreen
+export VARNICA_BIN_DIR="$build/bin"
+
+# CI plays the low seeds; a soak starts far above them, at a seed taken from
+# the clock unless one is given, and each child of a driver gets its own
+# stretch of a billion seeds.
+first="${SOAK_FIRST_SEED:-$(( $(date +%s) * 1000 ))}"
+stride=1000000000
+extra=()
+if [ -n "${SOAK_ACTIONS:-}" ]; then extra=(--actions "$SOAK_ACTIONS"); fi
+
+mapfile -t drivers < <(find "$build/bin" -maxdepth 1 -type f -name '*_session' -perm -u+x | sort)
+if [ "${#drivers[@]}" -eq 0 ]; then
+  echo "no *_session programs in $build/bin" >&2
+  exit 2
+fi
+work="$(mktemp -d "${TMPDIR:-/tmp}/soak.XXXXXX")"
+echo "=== soak: ${#drivers[@]} driver(s), $minutes minute(s), $jobs child(ren) each, from seed $first; logs in $work"
+pids=()
+for d in "${drivers[@]}"; do
+  for ((j = 0; j < jobs; ++j)); do
+    seed=$((first + j * stride))
+    log="$work/$(basename "$d").$j.log"
+    "$d" --seeds "$seed-" --minutes "$minutes" "${extra[@]}" >"$log" 2>&1 &
+    pids+=("$!")
+  done
+done
+status=0
+for p in "${pids[@]}"; do
+  wait "$p" || status=1
+done
+for log in "$work"/*.log; do
+  grep -E '^[a-z]+: [0-9]+ seeds' "$log" || { echo "$(basename "$log"): no summary (see $log)"; status=1; }
+done
+# Figures per driver: seeds and actions summed over its children.
+awk '/^[a-z]+: [0-9]+ seeds/ { n[$1] += $2; a[$1] += $(NF-3); f[$1] += $(NF-1) }
+     END { for (k in n) printf "=== total %s %d seeds, %d actions, %d failed\n", k, n[k], a[k], f[k] }' "$work"/*.log
+if [ "$status" -ne 0 ]; then
+  echo "=== failures:"
+  grep -h -A100000 -E '^=== .* session, seed' "$work"/*.log | grep -v -E '^\[' || true
+fi
+exit "$status"
