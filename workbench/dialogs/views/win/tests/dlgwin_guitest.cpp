@@ -1089,6 +1089,28 @@ TEST_F(DlgWinTest, GridEditsUndoAndRefusalsBeepAndKeepTheOldValue) {
   EXPECT_TRUE(win_notify.Has("error: Property string is too long."));
 }
 
+// The grid shows an object inside a group; the group goes (Delete, or the
+// undo of its insertion) and the grid goes with it: it kept the object and
+// painted it from freed memory.
+TEST_F(DlgWinTest, TheGridClosesWhenTheContainerOfItsObjectGoes) {
+  DlgObject* label = Find("Main.Box.Label");
+  CDlgPropView* grid = GridOf(label);
+  ASSERT_NE(grid, nullptr);
+  ASSERT_EQ(grid->Object(), label);
+  view->setFocus();
+  DlgObject* box = Find("Main.Box");
+  {
+    DlgContextBracket bracket(view->Anchor(), view->Canvas());
+    view->Canvas()->SelectObject(box);
+  }
+  QTest::keyClick(view, Qt::Key_Delete);
+  QApplication::processEvents();
+  ASSERT_EQ(Find("Main.Box"), nullptr);
+  EXPECT_EQ(windows->Notify().Grid(), nullptr) << "the grid still shows Main.Box.Label";
+  ASSERT_TRUE(Route(ID_EDIT_UNDO));
+  EXPECT_NE(Find("Main.Box.Label"), nullptr);
+}
+
 // ------------------------------------------------------------- small pieces
 
 TEST(DlgWinPieces, BitmapSaversShareOneCountedContext) {
