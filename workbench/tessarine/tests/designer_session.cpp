@@ -101,7 +101,11 @@ class RandomSink : public ShellSink {
  public:
   explicit RandomSink(vtest::Session& s) : s_(s) { previous_ = Shell_SetSink(this); }
   ~RandomSink() override { Shell_SetSink(previous_); }
+  // From now on every question is answered No (the end of a session).
+  void AnswerNo() { no_ = true; }
+
   int message_box(void*, const char*, const char* text, unsigned style) override {
+    if (no_) return (style & SHELL_MB_BUTTONS) == SHELL_MB_OK ? SHELL_IDOK : SHELL_IDNO;
     int answer = SHELL_IDOK;
     switch (style & SHELL_MB_BUTTONS) {
       case SHELL_MB_YESNO: answer = s_.chance(50) ? SHELL_IDYES : SHELL_IDNO; break;
@@ -128,6 +132,7 @@ class RandomSink : public ShellSink {
  private:
   vtest::Session& s_;
   ShellSink* previous_ = nullptr;
+  bool no_ = false;
 };
 
 // Flags of a dialog that are not part of it: the palette has listed it, the
@@ -368,9 +373,18 @@ class DesignerRig {
     Sys_SetAssertHandler(nullptr);
     if (held_) QTest::mouseRelease(main_, Qt::LeftButton);
     // Changes left are given up: the questions of the close are answered No.
+    sink_.AnswerNo();
     for (CDlgEditDoc* d : CDlgEditDoc::Documents()) d->SetModifiedFlag(false);
     if (main_ != nullptr && main_->isVisible()) main_->close();
     if (app_) app_->ExitInstance();
+    QApplication::processEvents();
+    // Known and not mended: after the last dialog of a file was deleted, its
+    // document can stay with a frame that no longer shows anything and
+    // outlive the closed environment (and the designer's font measurer).
+    if (strict_) EXPECT_TRUE(CDlgEditDoc::Documents().empty()) << "a dialog document outlives the environment";
+    if (main_)
+      for (FwChildFrame* f : main_->findChildren<FwChildFrame*>())
+        if (dynamic_cast<CDlgEditView*>(f->View(0))) delete f;
     designer_.reset();
     app_.reset();
     PluginID::Shutdown();
