@@ -24,6 +24,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -281,6 +282,9 @@ std::string Canonical(CDlgEditDoc& doc, bool loaded = false, const Effective* sa
         std::snprintf(f, sizeof f, "flags=0x%08llx", flags & ~static_cast<long long>(kWindowObjectFlags));
         l.replace(at, std::strlen("flags=0x00000000"), f);
       }
+      // A kept line inside an object goes with it when the object goes
+      // (the save writes it with its object, and the objects are compared).
+      if (l.rfind("kept ", 0) == 0 && (Field(l, "flags=") & KEPT_INSIDE)) continue;
       if (l.rfind("const ", 0) == 0 && font_groups[Field(l, "group=")]) font_ref(l);
       if (l.find("  value font = ") != std::string::npos) font_ref(l);
       if (l.rfind("font id=", 0) == 0) Cut(l, "id=");
@@ -381,10 +385,13 @@ class DesignerRig {
     // Known and not mended: after the last dialog of a file was deleted, its
     // document can stay with a frame that no longer shows anything and
     // outlive the closed environment (and the designer's font measurer).
-    if (strict_) EXPECT_TRUE(CDlgEditDoc::Documents().empty()) << "a dialog document outlives the environment";
-    if (main_)
+    if (strict_) {
+      EXPECT_TRUE(CDlgEditDoc::Documents().empty()) << "a dialog document outlives the environment";
+    }
+    if (main_) {
       for (FwChildFrame* f : main_->findChildren<FwChildFrame*>())
         if (dynamic_cast<CDlgEditView*>(f->View(0))) delete f;
+    }
     designer_.reset();
     app_.reset();
     PluginID::Shutdown();
@@ -435,7 +442,17 @@ class DesignerRig {
     if (held_) return ActHeld();
     CDlgEditView* v = Current();
     if (!v) return Reopen();
-    switch (s_.below(22)) {
+    // Now and then the user goes on with what was just done: presses on
+    // the object just made, or types a coordinate after a release.
+    const Last last = last_;
+    last_ = Last::None;
+    if (last == Last::Inserted && s_.chance(40)) {
+      Press(v);
+      press_after_insert_ = !held_.isNull();
+      return;
+    }
+    if (last == Last::Released && s_.chance(30)) return StatusField(v);
+    switch (s_.below(24)) {
       case 0:
       case 1: return Click(v);
       case 2:
@@ -461,6 +478,8 @@ class DesignerRig {
       case 18: return Windows(v);
       case 19: return Save(v);
       case 20: return UndoToStart(v);
+      case 21: return PaletteDrop(v);
+      case 22: return PalettePick(v);
       default: return Click(v);
     }
   }
@@ -664,7 +683,8 @@ class DesignerRig {
       return;
     }
     CDlgEditView* v = held_.data();
-    switch (s_.below(12)) {
+    if (std::exchange(press_after_insert_, false) && s_.chance(30)) return UndoRedo(v, true);
+    switch (s_.below(13)) {
       case 0:
       case 1:
       case 2:
@@ -675,11 +695,12 @@ class DesignerRig {
         held_at_ = to;
         break;
       }
-      case 4: return UndoRedo(v, true);
-      case 5: return UndoRedo(v, false);
-      case 6: return Key(v, Qt::Key_Escape, Qt::NoModifier, "Esc");
-      case 7: return StatusField(v);
-      case 8: return Key(v, Qt::Key_Delete, Qt::NoModifier, "Delete");
+      case 4:
+      case 5: return UndoRedo(v, true);
+      case 6: return UndoRedo(v, false);
+      case 7: return Key(v, Qt::Key_Escape, Qt::NoModifier, "Esc");
+      case 8: return StatusField(v);
+      case 9: return Key(v, Qt::Key_Delete, Qt::NoModifier, "Delete");
       default: return Release();
     }
     QApplication::processEvents();
@@ -692,6 +713,8 @@ class DesignerRig {
     else
       QTest::mouseRelease(main_, Qt::LeftButton);
     held_.clear();
+    press_after_insert_ = false;
+    last_ = Last::Released;
     QApplication::processEvents();
   }
 
@@ -749,6 +772,7 @@ class DesignerRig {
       QApplication::sendEvent(v, &drop);
     }
     QApplication::processEvents();
+    last_ = Last::Inserted;
   }
 
   // A class picked in the palette, then a press into the dialog.
@@ -759,6 +783,7 @@ class DesignerRig {
     s_.log("pick " + item->text(0).toStdString());
     DlgPick_Set(CDlgPaletteView::ObjectOf(item));
     Click(v);
+    last_ = Last::Inserted;
   }
 
   void PaletteDoubleClick(CDlgEditView* v) {
@@ -992,6 +1017,10 @@ class DesignerRig {
   Effective effective_;
   // Objects whose place or size was typed into the status bar or the grid.
   std::set<uint32_t> typed_;
+  // What the last action did, for the next one to go on from.
+  enum class Last { None, Inserted, Released };
+  Last last_ = Last::None;
+  bool press_after_insert_ = false;
   QPointer<CDlgEditView> held_;
   QPoint held_at_;
   Qt::KeyboardModifiers held_keys_ = Qt::NoModifier;
