@@ -29,8 +29,8 @@ int write_all(FileFaults* faults, int fd, const void* data, size_t size) {
   return 0;
 }
 
-int write_file(const char* path, const void* data, size_t size, mode_t mode, const gid_t* group, int* failed_step,
-               FileFaults* faults) {
+int write_file(const char* path, const void* data, size_t size, mode_t mode, const gid_t* group, const uid_t* owner,
+               int* failed_step, FileFaults* faults) {
   int step_scratch = ATOMIC_WRITE_OK;
   int& step = failed_step ? *failed_step : step_scratch;
   step = ATOMIC_WRITE_CREATE;
@@ -39,11 +39,23 @@ int write_file(const char* path, const void* data, size_t size, mode_t mode, con
     return -1;
   }
   AtomicFileWriter file(faults);
-  if (file.Open(path, mode, group) != 0) return -1;
+  if (file.Open(path, mode, group, owner) != 0) return -1;
   step = ATOMIC_WRITE_WRITE;
   if (file.Write(data, size) != 0 || file.Commit() != 0) return -1;
   step = ATOMIC_WRITE_OK;
   return 0;
+}
+
+// The temporary name beside `path`: its own name cut so that the suffix
+// still fits the longest name a folder may hold.
+std::string temp_name_for(const std::string& path) {
+  static const char kSuffix[] = ".tmpXXXXXX";
+  constexpr size_t kSuffixSize = sizeof kSuffix - 1;
+  const size_t slash = path.rfind('/');
+  const size_t name_at = slash == std::string::npos ? 0 : slash + 1;
+  std::string temp = path;
+  if (temp.size() - name_at > NAME_MAX - kSuffixSize) temp.resize(name_at + NAME_MAX - kSuffixSize);
+  return temp + kSuffix;
 }
 
 }  // namespace
@@ -60,7 +72,7 @@ void AtomicFileWriter::Discard() {
   errno = saved;
 }
 
-int AtomicFileWriter::Open(const char* path, mode_t mode, const gid_t* group) {
+int AtomicFileWriter::Open(const char* path, mode_t mode, const gid_t* group, const uid_t* owner) {
   Discard();
   failure_ = 0;
   if (path == nullptr || *path == '\0') {
@@ -68,12 +80,17 @@ int AtomicFileWriter::Open(const char* path, mode_t mode, const gid_t* group) {
     return -1;
   }
   path_ = path;
-  std::string temp = path_ + ".tmpXXXXXX";
+  std::string temp = temp_name_for(path_);
   fd_ = ff_mkstemp(faults_, temp.data());
   if (fd_ < 0) return -1;
   temp_ = std::move(temp);
-  // The group first: changing it may clear set-id bits that fchmod then sets.
-  if (group && ff_fchown(faults_, fd_, static_cast<uid_t>(-1), *group) != 0) {
+  // Owner and group first: changing them may clear set-id bits that fchmod
+  // then sets. Only a privileged process may give the file away; any other
+  // keeps it as its own, in the group where it is a member.
+  const uid_t keep_owner = static_cast<uid_t>(-1);
+  const gid_t keep_group = static_cast<gid_t>(-1);
+  if ((owner || group) && ff_fchown(faults_, fd_, owner ? *owner : keep_owner, group ? *group : keep_group) != 0 &&
+      group && ff_fchown(faults_, fd_, keep_owner, *group) != 0) {
     // Not a member of the group: the file stays in ours.
   }
   if (ff_fchmod(faults_, fd_, mode) != 0) failure_ = errno;
@@ -105,7 +122,7 @@ int AtomicFileWriter::Commit() {
 
 int atomic_write_file(const char* path, const void* data, size_t size, mode_t mode, int* failed_step,
                       FileFaults* faults) {
-  return write_file(path, data, size, mode, nullptr, failed_step, faults);
+  return write_file(path, data, size, mode, nullptr, nullptr, failed_step, faults);
 }
 
 int atomic_resolve_target(const char* path, mode_t new_mode, AtomicTarget* out) {
@@ -141,7 +158,10 @@ int atomic_resolve_target(const char* path, mode_t new_mode, AtomicTarget* out) 
     out->existing = true;
     out->mode = st.st_mode & 07777;
     out->group = st.st_gid;
+    out->owner = st.st_uid;
     out->in_place = S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode);
+    out->folder = S_ISDIR(st.st_mode);
+    out->regular = S_ISREG(st.st_mode);
   } else {
     mode_t mask = umask(0);
     umask(mask);
@@ -161,19 +181,30 @@ int atomic_save_file(const char* path, const void* data, size_t size, mode_t new
   }
   AtomicTarget target;
   if (atomic_resolve_target(path, new_mode, &target) != 0) return -1;
-  if (target.in_place) {
-    int fd = ff_open(faults, target.path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    step = ATOMIC_WRITE_WRITE;
-    int failure = write_all(faults, fd, data, size);
-    if (ff_close(faults, fd) != 0 && failure == 0) failure = errno;
-    if (failure != 0) {
-      errno = failure;
-      return -1;
-    }
-    step = ATOMIC_WRITE_OK;
-    return 0;
+  if (target.existing && !target.regular) {
+    errno = target.folder ? EISDIR : ENODEV;
+    return -1;
   }
   return write_file(target.path.c_str(), data, size, target.mode, target.existing ? &target.group : nullptr,
-                    failed_step, faults);
+                    target.existing ? &target.owner : nullptr, failed_step, faults);
+}
+
+int atomic_write_private_copy(const char* path, const void* data, size_t size, bool replace, FileFaults* faults) {
+  constexpr mode_t kPrivate = 0600;
+  if (path == nullptr || *path == '\0' || (data == nullptr && size > 0)) {
+    errno = EINVAL;
+    return -1;
+  }
+  if (replace) return atomic_write_file(path, data, size, kPrivate, nullptr, faults);
+  int fd = ff_open(faults, path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPrivate);
+  if (fd < 0) return -1;
+  // The umask may have taken bits of 0600: none are to be missing.
+  int failure = ff_fchmod(faults, fd, kPrivate) != 0 ? errno : 0;
+  if (failure == 0) failure = write_all(faults, fd, data, size);
+  if (failure == 0 && ff_fsync(faults, fd) != 0) failure = errno;
+  if (ff_close(faults, fd) != 0 && failure == 0) failure = errno;
+  if (failure == 0) return 0;
+  unlink(path);
+  errno = failure;
+  return -1;
 }

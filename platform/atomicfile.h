@@ -35,8 +35,10 @@ class AtomicFileWriter {
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
   // Makes the temporary file with the permission bits `mode` (and the group
-  // `*group` where the process may give it). 0, or -1 with errno set.
-  int Open(const char* path, mode_t mode, const gid_t* group = nullptr);
+  // `*group`, and the owner `*owner`, where the process may give them). Its
+  // name fits the system's limit on a name however long the target's is.
+  // 0, or -1 with errno set.
+  int Open(const char* path, mode_t mode, const gid_t* group = nullptr, const uid_t* owner = nullptr);
   // 0, or -1 with errno set; once a write failed, later ones and Commit()
   // fail with the same errno.
   int Write(const void* data, size_t size);
@@ -54,23 +56,40 @@ class AtomicFileWriter {
 };
 
 // Where and how a save to `path` writes, the one rule of every save:
-// - an existing FIFO or character device is written to in place (`in_place`),
-//   never renamed over;
+// - an existing FIFO or character device is marked `in_place` (a tool's
+//   output may be written to it in place; atomic_save_file refuses it);
 // - a symbolic link's final target is the file replaced, so the link stays a
 //   link;
-// - an existing file keeps its permission bits and group (`existing`);
+// - an existing file keeps its permission bits, group and owner (`existing`);
 // - a new file gets `new_mode` less the process's umask.
 struct AtomicTarget {
   std::string path;  // the file to replace or write
   mode_t mode = 0;
   gid_t group = 0;
+  uid_t owner = 0;
   bool existing = false;
   bool in_place = false;
+  bool folder = false;   // an existing folder
+  bool regular = false;  // an existing regular file
 };
 // 0, or -1 with errno set when a link cannot be followed.
 int atomic_resolve_target(const char* path, mode_t new_mode, AtomicTarget* out);
 
 // atomic_write_file under that rule: the bytes replace the target of `path`
-// whole (or are written to it in place), with its mode and group.
+// whole, with its mode, group and owner. Only a regular file or a new name
+// is written, and the target itself is never opened (a FIFO would block):
+// a folder fails with EISDIR, any other kind of file with ENODEV, both at
+// the step ATOMIC_WRITE_CREATE.
 int atomic_save_file(const char* path, const void* data, size_t size, mode_t new_mode, int* failed_step = nullptr,
                      FileFaults* faults = nullptr);
+
+// A private copy of a user's text (an auto-save copy in a folder others may
+// write to): mode 0600 whatever the umask, and never through a link. The
+// first copy of a name is created new (O_CREAT | O_EXCL | O_NOFOLLOW), so a
+// file or link already there makes it fail with EEXIST; with `replace` the
+// copy made before under that name is replaced whole through a temporary
+// file and a rename (which replaces a link, never follows it). 0, or -1
+// with errno set; a failed first copy leaves nothing behind. `faults` as
+// for atomic_write_file.
+int atomic_write_private_copy(const char* path, const void* data, size_t size, bool replace,
+                              FileFaults* faults = nullptr);

@@ -564,7 +564,9 @@ int make_parents(const std::string& path, mode_t mode) {
 int load_hive(RegStore* store, RegHive hive) {
   RegHiveState& h = store->hives[hive];
   const std::string& path = h.path;
-  UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Without blocking: a FIFO in the hive's place would hold the open for
+  // ever; it is refused below as not a regular file.
+  UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!fd.valid()) {
     h.cache.clear();
     h.cache_id = RegFileId();
@@ -627,7 +629,7 @@ int save_hive(RegStore* store, RegHive hive, const RegKeyNode& root) {
   }
   mode_t mode = hive == REG_HIVE_USER ? 0600 : 0644;
   if (atomic_save_file(path.c_str(), text.data(), text.size(), mode, nullptr, store->faults) != 0) {
-    store->error = path + ": " + strerror(errno);
+    store->error = path + ": " + (errno == ENODEV ? "not a regular file" : strerror(errno));
     return (errno == EACCES || errno == EROFS || errno == EPERM) ? REG_ACCESS : REG_IO;
   }
   return REG_OK;

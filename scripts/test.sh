@@ -28,6 +28,9 @@ echo "=== plain build"
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
 (cd "$top/build" && ctest --output-on-failure -j "$jobs" -LE session)
 
+echo "=== every test case registered"
+"$top/scripts/check-test-registration.sh" "$top/build"
+
 echo "=== sanitizer build"
 "$top/scripts/build.sh" "$top/build-asan" -DVARNICA_SANITIZE=ON -DVARNICA_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_FLAGS_DEBUG="-g1" -DCMAKE_CXX_FLAGS_DEBUG="-g1"

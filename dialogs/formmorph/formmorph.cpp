@@ -76,6 +76,7 @@ const DlgMessages kMessages = {
     "%s: Number does not fit 32 bits",
     "Line longer than %zu characters",
     "Out of memory",
+    "Unexpected character 0x00 in quoted text",
 };
 
 const char* g_program = "formmorph";

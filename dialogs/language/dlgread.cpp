@@ -200,6 +200,8 @@ class Reader {
       if (c == '"') {
         size_t close = s.find('"', f.column + 1);
         if (close == std::string::npos) fail(DLG_ERR_SYNTAX, messages_.missing_quote);
+        // Texts and kept lines are held as C strings: a NUL would cut them.
+        if (s.find('\0', f.column + 1) < close) fail(DLG_ERR_SYNTAX, messages_.nul_in_text);
         text_.assign(s, f.column + 1, close - f.column - 1);
         written_.assign(s, f.column, close + 1 - f.column);
         f.column = close + 1;

@@ -77,6 +77,7 @@ struct DlgMessages {
   const char* number_range;            // "...%s": the number as written
   const char* line_too_long;           // "...%zu": the longest line allowed
   const char* out_of_memory;           // memory ran out
+  const char* nul_in_text;             // a NUL byte between quotes
 };
 
 enum DlgValueKind { DLG_VALUE_TEXT = 1, DLG_VALUE_INTEGER = 2 };

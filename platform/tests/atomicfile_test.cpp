@@ -1,11 +1,14 @@
 // Saves under the one rule: a new file gets its mode less the umask, an
 // existing one keeps its mode, a symbolic link stays a link while its
-// target is replaced, and a FIFO is written to, never renamed over.
+// target is replaced; only a regular file or a new name is written, never a
+// FIFO or a folder, and a name of any allowed length can be saved.
 #include "platform/atomicfile.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <vector>
@@ -20,6 +23,14 @@ mode_t mode_of(const std::string& path) {
   struct stat st {};
   EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
   return st.st_mode & 07777;
+}
+
+// The names in a folder, "." and ".." left out.
+std::vector<std::string> names_in(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const std::string& n : vtest::files_with_suffix(folder, ""))
+    if (n != "." && n != "..") names.push_back(n);
+  return names;
 }
 
 class UmaskScope {
@@ -73,19 +84,58 @@ TEST(AtomicSave, ALinkStaysALinkAndItsTargetIsReplaced) {
   EXPECT_EQ(vtest::read_file(dir.file("made")), "x");
 }
 
-TEST(AtomicSave, AFifoIsWrittenToInPlace) {
+// A FIFO with no reader would block an open for writing for ever, and
+// renaming over a folder can only fail: neither is opened, each is refused
+// at the first step with its own reason, and nothing is left behind.
+TEST(AtomicSave, OnlyARegularFileOrANewNameIsWritten) {
   vtest::TempDir dir;
-  std::string path = dir.file("pipe");
-  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-  int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
-  ASSERT_GE(reader, 0);
-  ASSERT_EQ(atomic_save_file(path.c_str(), "bytes", 5, 0600), 0);
-  char got[8] = {};
-  EXPECT_EQ(read(reader, got, sizeof got), 5);
-  close(reader);
+  ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir(dir.file("folder").c_str(), 0700), 0);
+  ASSERT_EQ(symlink("pipe", dir.file("to-pipe").c_str()), 0);
+  struct Case {
+    const char* name;
+    int error;
+  } cases[] = {{"pipe", ENODEV}, {"to-pipe", ENODEV}, {"folder", EISDIR}};
+  for (const Case& c : cases) {
+    int step = ATOMIC_WRITE_OK;
+    errno = 0;
+    EXPECT_EQ(atomic_save_file(dir.file(c.name).c_str(), "bytes", 5, 0600, &step), -1) << c.name;
+    EXPECT_EQ(errno, c.error) << c.name;
+    EXPECT_EQ(step, ATOMIC_WRITE_CREATE) << c.name;
+  }
   struct stat st {};
-  ASSERT_EQ(lstat(path.c_str(), &st), 0);
+  ASSERT_EQ(lstat(dir.file("pipe").c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"folder", "pipe", "to-pipe"}));
+}
+
+// The temporary file beside the target must fit the limit on one name
+// however long the target's own name is.
+TEST(AtomicSave, NamesUpToTheLimitAreSaved) {
+  vtest::TempDir dir;
+  for (size_t length : {size_t{1}, size_t{245}, size_t{246}, size_t{NAME_MAX}}) {
+    std::string path = dir.file(std::string(length, 'n'));
+    ASSERT_EQ(atomic_save_file(path.c_str(), "text", 4, 0600), 0) << length << ": " << std::strerror(errno);
+    EXPECT_EQ(vtest::read_file(path), "text") << length;
+    ASSERT_EQ(unlink(path.c_str()), 0);
+  }
+  EXPECT_TRUE(names_in(dir.path()).empty());
+}
+
+// A privileged process saving another user's file gives the new file that
+// user and group, not its own.
+TEST(AtomicSave, AnotherUsersFileKeepsItsOwnerAndGroup) {
+  if (geteuid() != 0) GTEST_SKIP() << "only a privileged process may give a file away";
+  vtest::TempDir dir;
+  std::string path = dir.file("theirs");
+  vtest::write_file(path, "old");
+  ASSERT_EQ(chown(path.c_str(), 4321, 4322), 0);
+  ASSERT_EQ(atomic_save_file(path.c_str(), "new", 3, 0600), 0);
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 4321u);
+  EXPECT_EQ(st.st_gid, 4322u);
+  EXPECT_EQ(vtest::read_file(path), "new");
 }
 
 // Written in pieces, the file replaces the old one only at Commit(); a writer
@@ -125,6 +175,41 @@ TEST(AtomicFileWriter, PiecesReplaceTheFileOnlyAtCommit) {
   EXPECT_EQ(missing.Write("x", 1), -1);
   EXPECT_EQ(missing.Commit(), -1);
   only_f();
+}
+
+}  // namespace
+
+namespace {
+
+// A private copy is the user's alone and never written through a link: the
+// first one is made new (a file or a link planted under its name makes it
+// fail, and the planted link's target stays as it was); a later one
+// replaces the copy whole, replacing a link instead of following it.
+TEST(AtomicPrivateCopy, IsMadeNewWithMode0600AndNeverFollowsALink) {
+  vtest::TempDir dir;
+  UmaskScope open_mask(0);
+  const std::string copy = dir.file("Prog1.9F3A.AutoSave");
+  ASSERT_EQ(atomic_write_private_copy(copy.c_str(), "one", 3, false), 0);
+  EXPECT_EQ(mode_of(copy), 0600u);
+  EXPECT_EQ(vtest::read_file(copy), "one");
+  ASSERT_EQ(atomic_write_private_copy(copy.c_str(), "two", 3, true), 0);
+  EXPECT_EQ(mode_of(copy), 0600u);
+  EXPECT_EQ(vtest::read_file(copy), "two");
+
+  vtest::write_file(dir.file("victim"), "theirs");
+  const std::string planted = dir.file("Prog2.77.AutoSave");
+  ASSERT_EQ(symlink(dir.file("victim").c_str(), planted.c_str()), 0);
+  errno = 0;
+  EXPECT_EQ(atomic_write_private_copy(planted.c_str(), "mine", 4, false), -1);
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(vtest::read_file(dir.file("victim")), "theirs");
+  ASSERT_EQ(atomic_write_private_copy(planted.c_str(), "mine", 4, true), 0);
+  EXPECT_EQ(vtest::read_file(dir.file("victim")), "theirs");
+  struct stat st {};
+  ASSERT_EQ(lstat(planted.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"Prog1.9F3A.AutoSave", "Prog2.77.AutoSave", "victim"}));
 }
 
 }  // namespace

@@ -109,6 +109,20 @@ TEST_F(Registry, AUserHiveThatIsALinkStaysALink) {
   EXPECT_NE(vtest::read_file(elsewhere.file("kept.reg")).find("\"Name\"=\"value\""), std::string::npos);
 }
 
+// A FIFO in the user hive's place held every read and write in open(2)
+// for ever: it is refused at once as not a regular file, and stays a FIFO.
+TEST_F(Registry, AUserHiveThatIsAFifoIsRefusedWithoutBlocking) {
+  ASSERT_EQ(mkfifo(dir.file("user.reg").c_str(), 0600), 0);
+  std::string value;
+  EXPECT_EQ(reg_get_string(store, REG_HIVE_USER, "A", "v", &value), REG_IO);
+  EXPECT_NE(std::string(reg_last_error(store)).find("not a regular file"), std::string::npos) << reg_last_error(store);
+  EXPECT_NE(reg_set_string(store, REG_HIVE_USER, "A", "v", "x"), REG_OK);
+  EXPECT_NE(std::string(reg_last_error(store)).find("not a regular file"), std::string::npos) << reg_last_error(store);
+  struct stat st;
+  ASSERT_EQ(lstat(dir.file("user.reg").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
 TEST_F(Registry, NamesIgnoreCaseAndKeepTheirFirstSpelling) {
   ASSERT_EQ(reg_set_string(store, REG_HIVE_USER, "Software\\Orvantis\\App", "AutoSave", "On"), REG_OK);
   ASSERT_EQ(reg_set_string(store, REG_HIVE_USER, "SOFTWARE\\orvantis\\APP", "AUTOSAVE", "Off"), REG_OK);

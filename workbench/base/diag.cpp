@@ -7,6 +7,8 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/atomicfile.h"
@@ -94,6 +96,21 @@ bool write_crash_log(const std::string& path, const std::string& message) {
 }
 
 }  // namespace
+
+FILE* Diag_OpenLogFile(const char* path) {
+  if (path == nullptr || *path == '\0') return nullptr;
+  // O_NONBLOCK: a FIFO without a reader would hold the open for ever.
+  int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, O_APPEND) != 0) {
+    close(fd);
+    return nullptr;
+  }
+  FILE* stream = fdopen(fd, "a");
+  if (stream == nullptr) close(fd);
+  return stream;
+}
 
 void Diag_Setup(const char* flags, FILE* stream) {
   DiagContext& ctx = diag();

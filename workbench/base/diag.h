@@ -18,6 +18,12 @@ enum { DIAG_MESSAGE_MAX = 8192 };
 // date and the flags is written. The crash-log path is fixed at the first call.
 void Diag_Setup(const char* flags, FILE* stream);
 
+// Opens the log file named in the profile for appending: a regular file or
+// a new name (made with 0666 less the umask), opened without blocking; a
+// FIFO, a device or a folder gives null, as a file that cannot be opened
+// does.
+FILE* Diag_OpenLogFile(const char* path);
+
 // True when `letter` ('A'..'Z') is traced at `level` or more.
 bool Diag_TraceEnabled(int letter, int level);
 

@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 // Reports a failed check: `expr` is the text of the condition, `source` the
 // source path (only its file name is shown). Never returns.
@@ -16,6 +17,20 @@ using SysAssertHandler = void (*)(const char* expr, const char* file, int line);
 
 // Installs a handler (null restores the fatal one) and returns the previous.
 SysAssertHandler Sys_SetAssertHandler(SysAssertHandler handler);
+
+// What the fatal handler saves before the process ends: the user's changes,
+// as auto-save copies that the box and the log then name.
+class SysRescuer {
+ public:
+  virtual ~SysRescuer() = default;
+  // Writes the auto-save copies of the changed documents (their text, as
+  // it stands); the names of the copies.
+  virtual std::vector<std::string> WriteRescueCopies() = 0;
+};
+
+// Installs the rescuer (null: none) and returns the previous. A check that
+// fails while the rescuer writes ends the process without it.
+SysRescuer* Sys_SetRescuer(SysRescuer* rescuer);
 
 // What a throwing handler throws: the condition text, the file name (without
 // folders) and the line.

@@ -421,6 +421,9 @@ void EditorModel::EndLineEdit() {
   int repaint = doc_->LineEditEnd(tline);
   tline->line_flags &= ~TextLine_EDITING;
   if (repaint) InvalidateRange(tobj->edit_line, tobj->edit_line, 0, 0);
+  // The document may have put the line in its listed form, shorter by its
+  // trailing blanks: the caret stays within its line.
+  if (tobj->edit_line == caret_line && caret_col > tline->Columns()) PlaceCaret(caret_line, caret_col);
 }
 
 void EditorModel::DropLineEdit() {

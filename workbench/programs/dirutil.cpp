@@ -432,61 +432,94 @@ std::unique_ptr<FileBuffer> DirUtil_OpenDebugFile(SrvQueue* debug, const char* p
 
 // ------------------------------------------------------------ saving
 
-DirSaveFile::DirSaveFile(std::string path, std::unique_ptr<SrvQueue> queue)
-    : path_(std::move(path)), queue_(std::move(queue)) {}
+DirSaveFile::DirSaveFile(std::string path) : path_(std::move(path)) {}
 
 DirSaveFile::~DirSaveFile() = default;
 
-uint8_t* DirSaveFile::WriteBlock(uint32_t n) { return queue_->PutRaw(n); }
-
 void DirSaveFile::WriteLine(const char* text, uint32_t n) {
   const char* end = separator == DIRSEP_CRLF ? "\r\n" : separator == DIRSEP_CR ? "\r" : "\n";
-  size_t end_size = std::strlen(end);
-  uint8_t* at = queue_->PutRaw(static_cast<uint32_t>(n + end_size));
+  const uint32_t end_size = static_cast<uint32_t>(std::strlen(end));
+  uint8_t* at = n <= UINT32_MAX - end_size ? Reserve(n + end_size) : nullptr;
+  if (at == nullptr) {
+    no_room_ = true;
+    return;
+  }
   if (n) std::memcpy(at, text, n);
   std::memcpy(at + n, end, end_size);
 }
 
 void DirSaveFile::PutString(const char* text) {
   size_t n = std::strlen(text);
-  if (n) std::memcpy(queue_->PutRaw(static_cast<uint32_t>(n)), text, n);
+  if (n == 0) return;
+  if (uint8_t* at = n < UINT32_MAX ? Reserve(static_cast<uint32_t>(n)) : nullptr)
+    std::memcpy(at, text, n);
+  else
+    no_room_ = true;
 }
 
 namespace {
 
-// Writes beside the target and renames: a failed or short write leaves the
-// old file; an existing file keeps its permission bits, a new one gets
-// 0666 less the umask. A link is followed to the file it names.
+// The contents are kept in memory of their own (a local file is not bound
+// by the size of a server request), then written beside the target and
+// renamed: a failed or short write leaves the old file. An existing file
+// keeps its permission bits, group and owner, a new one gets 0666 less the
+// umask; a link is followed to the file it names; only a regular file or a
+// new name is written.
 class DirSaveFile_Local : public DirSaveFile {
  public:
-  DirSaveFile_Local(std::string path, std::unique_ptr<SrvQueue> queue)
-      : DirSaveFile(std::move(path), std::move(queue)) {}
+  // How the file is written: a save, or an auto-save copy made new or
+  // replacing the one before.
+  enum Kind { SAVE, NEW_COPY, NEXT_COPY };
+  DirSaveFile_Local(std::string path, Kind kind) : DirSaveFile(std::move(path)), kind_(kind) {}
 
   void Commit() override {
-    queue_->EndContainer();
-    const uint8_t* payload = queue_->send_buf.Payload();
-    uint32_t length = queue_->send_buf.Length();
-    SYS_ASSERT(length >= 5);
-    int step = 0;
-    // An existing file keeps its mode and group and a link stays a link; a
-    // new file gets 0666 less the umask.
-    if (atomic_save_file(path_.c_str(), payload + 4, length - 5, 0666, &step, faults) == 0) return;
-    if (step == ATOMIC_WRITE_CREATE) {
-      stop_box("Save File [1]", file_failure(path_.c_str(), "saved", std::strerror(errno)));
-    } else {
+    int step = ATOMIC_WRITE_CREATE;
+    bool written = false;
+    if (out_of_memory_ || no_room_)
+      errno = ENOMEM;
+    else if (kind_ == SAVE)
+      written = atomic_save_file(path_.c_str(), bytes_.data(), bytes_.size(), 0666, &step, faults) == 0;
+    else
+      written = atomic_write_private_copy(path_.c_str(), bytes_.data(), bytes_.size(), kind_ == NEXT_COPY, faults) == 0;
+    if (written) return;
+    if (step != ATOMIC_WRITE_CREATE) {
       char text[PATH_MAX + 96];
       std::snprintf(text, sizeof text, "File \"%s\" could not be saved:\nThere is probably not enough disc space left.",
                     path_.c_str());
       stop_box("Save File [2]", text);
+    } else if (errno == EISDIR) {
+      stop_box("Save File [1]", file_failure(path_.c_str(), "saved", "It is a folder."));
+    } else if (errno == ENODEV) {
+      stop_box("Save File [1]", file_failure(path_.c_str(), "saved", "Not a regular file."));
+    } else {
+      stop_box("Save File [1]", file_failure(path_.c_str(), "saved", std::strerror(errno)));
     }
     throw CUserException();
   }
+
+ private:
+  uint8_t* Reserve(uint32_t n) override {
+    if (out_of_memory_) return nullptr;
+    const size_t at = bytes_.size();
+    try {
+      bytes_.resize(at + n);
+    } catch (const std::bad_alloc&) {
+      out_of_memory_ = true;
+      bytes_ = std::vector<uint8_t>();
+      return nullptr;
+    }
+    return bytes_.data() + at;
+  }
+
+  Kind kind_;
+  std::vector<uint8_t> bytes_;
+  bool out_of_memory_ = false;
 };
 
 class DirSaveFile_Server : public DirSaveFile {
  public:
   DirSaveFile_Server(std::string path, std::unique_ptr<SrvQueue> queue)
-      : DirSaveFile(std::move(path), std::move(queue)) {}
+      : DirSaveFile(std::move(path)), queue_(std::move(queue)) {}
 
   void Commit() override {
     queue_->EndContainer();
@@ -496,6 +529,11 @@ class DirSaveFile_Server : public DirSaveFile {
       throw CUserException();
     }
   }
+
+ private:
+  uint8_t* Reserve(uint32_t n) override { return queue_->PutRaw(n); }
+
+  std::unique_ptr<SrvQueue> queue_;
 };
 
 }  // namespace
@@ -503,11 +541,7 @@ class DirSaveFile_Server : public DirSaveFile {
 std::unique_ptr<DirSaveFile> DirUtil_BeginSave(const char* path, uint32_t context) {
   SYS_ASSERT(path);
   const char* rest = DirUtil_SkipServerPrefix(path);
-  if (!rest) {
-    auto q = std::make_unique<SrvQueue>(nullptr, context);
-    q->BeginContainer();
-    return std::make_unique<DirSaveFile_Local>(path, std::move(q));
-  }
+  if (!rest) return std::make_unique<DirSaveFile_Local>(path, DirSaveFile_Local::SAVE);
   std::unique_ptr<SrvQueue> q = connect_server(path, context);
   if (!q) return nullptr;
   q->PutShort(SRV_REQ_SAVE_FILE);
@@ -515,4 +549,11 @@ std::unique_ptr<DirSaveFile> DirUtil_BeginSave(const char* path, uint32_t contex
   q->PutByte(0);
   q->BeginContainer();
   return std::make_unique<DirSaveFile_Server>(path, std::move(q));
+}
+
+std::unique_ptr<DirSaveFile> DirUtil_BeginCopy(const char* path, bool replace) {
+  SYS_ASSERT(path);
+  if (DirUtil_SkipServerPrefix(path)) return DirUtil_BeginSave(path);
+  return std::make_unique<DirSaveFile_Local>(path,
+                                             replace ? DirSaveFile_Local::NEXT_COPY : DirSaveFile_Local::NEW_COPY);
 }

@@ -183,16 +183,19 @@ void DirUtil_SetReadHook(DirUtil_ReadHook hook);
 
 // ------------------------------------------------------------ saving
 
-// A save in progress: the contents are collected in the exchange's
-// container, and Commit writes them locally or sends them to the server.
+// A save in progress: the contents are collected (for a local file in
+// memory of its own, as large as the file; for a server file in the
+// exchange's container), and Commit writes them locally or sends them to
+// the server.
 class DirSaveFile {
  public:
   virtual ~DirSaveFile();
   DirSaveFile(const DirSaveFile&) = delete;
   DirSaveFile& operator=(const DirSaveFile&) = delete;
 
-  // Reserves n bytes of contents and gives where to write them.
-  uint8_t* WriteBlock(uint32_t n);
+  // Reserves n bytes of contents and gives where to write them; null when
+  // there is no room for them (Commit then fails).
+  uint8_t* WriteBlock(uint32_t n) { return Reserve(n); }
   // n bytes of text and the separator of the handle's kind: LF for kinds
   // 0, 1 and 3, CR for 2, CR LF for 4.
   void WriteLine(const char* text, uint32_t n);
@@ -207,10 +210,17 @@ class DirSaveFile {
   FileFaults* faults = nullptr;
 
  protected:
-  DirSaveFile(std::string path, std::unique_ptr<SrvQueue> queue);
+  explicit DirSaveFile(std::string path);
+  // Room for n more bytes of contents, or null when there is none.
+  virtual uint8_t* Reserve(uint32_t n) = 0;
   std::string path_;
-  std::unique_ptr<SrvQueue> queue_;
+  bool no_room_ = false;  // some contents found no room: Commit fails
 };
 
 // Starts a save; null after the failure was shown.
 std::unique_ptr<DirSaveFile> DirUtil_BeginSave(const char* path, uint32_t context = 0);
+// Starts writing an auto-save copy: locally a file private to the user
+// (mode 0600), created new, never written through a link; with `replace`
+// the copy made before under that name is replaced. A server path saves as
+// DirUtil_BeginSave does.
+std::unique_ptr<DirSaveFile> DirUtil_BeginCopy(const char* path, bool replace);

@@ -457,13 +457,17 @@ bool ProgDoc::Save(const std::string& requested) {
   if (IsProgramFile()) {
     if (!program_) Sys_AssertFailed("m_Program", __FILE__, __LINE__);
     int revision = FileMode() - CfgFileMode_BinaryPROG;
+    // A program never read from a file is written in the document's mode
+    // and with its password too.
+    program_->MakeInfo();
     program_->SetFormat(revision);
     program_->SetCharset(0);
     program_->SetPassword(revision == 2 && !config_.File.PasswordDigest.empty() ? config_.File.PasswordDigest.c_str()
                                                                                 : nullptr);
     size_t size = 0;
     if (program_->PrepareStore(&size) != 0 || size > UINT32_MAX) return false;
-    if (program_->Store(file->WriteBlock(static_cast<uint32_t>(size))) != 0) return false;
+    uint8_t* image = file->WriteBlock(static_cast<uint32_t>(size));
+    if (image != nullptr && program_->Store(image) != 0) return false;
   } else {
     file->separator = separator_kind(FileMode());
     const TextLine* last = nullptr;
@@ -483,6 +487,9 @@ bool ProgDoc::Save(const std::string& requested) {
     return false;
   }
   text_.SetModified(false);
+  // The mode, code page or password File Properties changed are in the
+  // file now: nothing is left to save.
+  config_.File.flags &= ~CfgFile::Changed;
   path_ = path;
   title_ = DirUtil_GetName(path_).empty() ? path_ : DirUtil_GetName(path_);
   save_time_ = time(nullptr);
@@ -496,7 +503,8 @@ void ProgDoc::OnAutoSave() {
   if (name.empty()) return;
   Diag_Trace('D', 2, "CProgDoc::OnAutoSave() genuine file name: %s, auto-save file name: %s", path_.c_str(),
              name.c_str());
-  std::unique_ptr<DirSaveFile> file = DirUtil_BeginSave(name.c_str());
+  // The copy is private to the user and made new; later copies replace it.
+  std::unique_ptr<DirSaveFile> file = DirUtil_BeginCopy(name.c_str(), name == autosave_name_);
   if (!file) return;
   file->faults = faults_;
   file->separator = DIRSEP_CRLF;
@@ -509,11 +517,19 @@ void ProgDoc::OnAutoSave() {
   } catch (const CUserException&) {
     return;
   }
+  // Written once per change: the next change of a line takes the mark.
+  text_.SetFlag(TextObj_VALID);
   autosave_time_ = time(nullptr);
   if (!autosave_name_.empty() && autosave_name_ != name && unlink(autosave_name_.c_str()) != 0)
     Diag_Trace('D', 1, "CProgDoc::OnAutoSave() failed to delete previous auto-save file: %s, file: %s",
                std::strerror(errno), autosave_name_.c_str());
   autosave_name_ = name;
+}
+
+std::string ProgDoc::WriteCopyNow() {
+  if (!IsModified()) return std::string();
+  if (NeedsAutoSave()) OnAutoSave();
+  return NeedsAutoSave() ? std::string() : autosave_name_;
 }
 
 void ProgDoc::DeleteAutosaveFile() {

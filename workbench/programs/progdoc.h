@@ -96,6 +96,11 @@ class ProgDoc {
   bool Save(const std::string& path);
   // Writes the auto-save copy (all lines with CR LF) when a location is set.
   void OnAutoSave();
+  // Modified since the last save and changed since the last auto-save copy.
+  bool NeedsAutoSave() const { return IsModified() && !text_.TestFlag(TextObj_VALID); }
+  // A modified document's copy, written now when it changed since the last
+  // one; its name, "" when there is none.
+  std::string WriteCopyNow();
   void DeleteAutosaveFile();
 
   // ---- program ----

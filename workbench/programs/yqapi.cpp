@@ -162,6 +162,12 @@ void YqApiProgram::SetCharset(int charset) {
   if (info_) info_->charset = charset;
 }
 
+void YqApiProgram::MakeInfo() {
+  if (info_) return;
+  info_ = std::make_unique<prog_options>();
+  yq__prog_init_options(info_.get());
+}
+
 bool YqApiProgram::SetPassword(const char* digest_text) {
   if (!info_) return true;
   return yq__prog_set_password_text(info_.get(), digest_text) == 0;

@@ -86,6 +86,9 @@ class YqApiProgram {
   bool SetPassword(const char* digest_text);
   // The program information of the file read, or null for a new program.
   const prog_options* Info() const { return info_.get(); }
+  // Gives a new program the default information, so that the settings
+  // above take effect on it (a program read keeps its own).
+  void MakeInfo();
 
   // ---- storing ----
   // Prepares the image: its size in bytes and 0; -1 after an error box.

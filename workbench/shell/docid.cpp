@@ -69,3 +69,13 @@ void DocIdList::Tick() {
     }
   }
 }
+
+std::vector<std::string> DocIdList::WriteCopiesNow(bool text_only) {
+  std::vector<std::string> copies;
+  for (DocID* d = doc_head; d != nullptr; d = d->next) {
+    if (d->doc_link == nullptr) continue;
+    std::string copy = d->doc_link->WriteCopyNow(text_only);
+    if (!copy.empty()) copies.push_back(std::move(copy));
+  }
+  return copies;
+}

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // What the list needs of a document: whether it has changes to auto-save,
 // and the auto-save itself.
@@ -11,6 +13,14 @@ class AutoSaveDoc {
   virtual ~AutoSaveDoc() = default;
   virtual bool NeedsAutoSave() = 0;
   virtual void OnAutoSave() = 0;
+  // For an end that cannot ask (a signal, a failed check): a changed
+  // document writes its auto-save copy now, whatever its interval, and
+  // gives the copy's name ("" for none). `text_only`: only documents whose
+  // copy is their text object's lines as they stand write one.
+  virtual std::string WriteCopyNow(bool text_only) {
+    (void)text_only;
+    return std::string();
+  }
 };
 
 class DocIdList;
@@ -46,6 +56,9 @@ class DocIdList {
   void Remove(AutoSaveDoc* document);
   // One timer tick: count down, auto-save the documents whose time came.
   void Tick();
+  // Every changed document's copy, written now (AutoSaveDoc::WriteCopyNow);
+  // the names of the copies.
+  std::vector<std::string> WriteCopiesNow(bool text_only);
 
   DocID* doc_head = nullptr;
   DocID* doc_tail = nullptr;

@@ -107,8 +107,10 @@ HelpReadResult HelpContent_Read(const char* data, size_t size, CfgHelp* help, He
     } else if (kind == 'T' || kind == 'D') {
       int32_t level = parse_level(next_token(rest));
       std::string title(rest_of(rest));
-      // A level may be at most one deeper than the entry before it.
-      ok = level >= 1 && !title.empty() && static_cast<size_t>(level) <= open.size() + 1;
+      // A level may be at most one deeper than the entry before it, and
+      // within the limit.
+      ok = level >= 1 && level <= HELP_CONTENT_MAX_LEVEL && !title.empty() &&
+           static_cast<size_t>(level) <= open.size() + 1;
       if (ok) {
         int type = kind == 'D' ? ContentItem::Page : level == 1 ? ContentItem::TopBook : ContentItem::Book;
         auto item = std::make_unique<ContentItem>(title.c_str(), nullptr, type);

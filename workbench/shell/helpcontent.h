@@ -9,7 +9,9 @@
 //
 // An entry of level n goes under the nearest preceding entry of level n - 1
 // (level 1 at the top) and may be at most one deeper than the entry before
-// it. The first line that breaks a rule stops reading; what was read stays.
+// it, and no deeper than HELP_CONTENT_MAX_LEVEL (the tree and the pane's
+// rows are walked level by level). The first line that breaks a rule stops
+// reading; what was read stays.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +20,9 @@
 #include <vector>
 
 class CfgHelp;
+
+// The deepest level of an entry: far beyond any real table of contents.
+enum { HELP_CONTENT_MAX_LEVEL = 64 };
 
 class ContentItem {
  public:

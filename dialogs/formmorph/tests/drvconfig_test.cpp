@@ -12,26 +12,31 @@
 namespace {
 
 struct SplitCase {
+  const char* name;  // the case's name in the test lists
   const char* text;
   std::vector<std::string> words;
 };
 
-void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.text; }
+// The name, not the text: a text with a tab, a quote or a last backslash
+// would not survive into the test runner's list of cases.
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
 
 class DriverSplit : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(DriverSplit, GivesTheWords) { EXPECT_EQ(drv_split_arguments(GetParam().text), GetParam().words); }
 
-INSTANTIATE_TEST_SUITE_P(Table, DriverSplit,
-                         ::testing::Values(SplitCase{"@pc ConfigSection", {"@pc", "ConfigSection"}},
-                                           SplitCase{"  dlg://host:8011\t a  b ", {"dlg://host:8011", "a", "b"}},
-                                           SplitCase{"", {}}, SplitCase{"   ", {}},
-                                           SplitCase{"x \"two words\" y", {"x", "two words", "y"}},
-                                           SplitCase{"x a\"b c\"d", {"x", "ab cd"}},
-                                           SplitCase{"x one\\ word \\\"q", {"x", "one word", "\"q"}},
-                                           SplitCase{"x trailing\\", {"x", "trailing\\"}},
-                                           SplitCase{"x 'keep \"these\" quotes'", {"x", "keep \"these\" quotes"}},
-                                           SplitCase{"x \"\" y", {"x", "", "y"}}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, DriverSplit,
+    ::testing::Values(SplitCase{"Plain", "@pc ConfigSection", {"@pc", "ConfigSection"}},
+                      SplitCase{"Blanks", "  dlg://host:8011\t a  b ", {"dlg://host:8011", "a", "b"}},
+                      SplitCase{"Empty", "", {}}, SplitCase{"OnlyBlanks", "   ", {}},
+                      SplitCase{"Quoted", "x \"two words\" y", {"x", "two words", "y"}},
+                      SplitCase{"QuotesInAWord", "x a\"b c\"d", {"x", "ab cd"}},
+                      SplitCase{"Escapes", "x one\\ word \\\"q", {"x", "one word", "\"q"}},
+                      SplitCase{"LastBackslash", "x trailing\\", {"x", "trailing\\"}},
+                      SplitCase{"SingleQuotes", "x 'keep \"these\" quotes'", {"x", "keep \"these\" quotes"}},
+                      SplitCase{"EmptyQuotes", "x \"\" y", {"x", "", "y"}}),
+    [](const ::testing::TestParamInfo<SplitCase>& c) { return std::string(c.param.name); });
 
 class ZellIni : public ::testing::Test {
  protected:

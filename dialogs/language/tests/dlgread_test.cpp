@@ -30,6 +30,7 @@ const DlgMessages kMessages = {
     "%s: Number does not fit 32 bits",
     "Line longer than %zu characters",
     "Out of memory",
+    "Unexpected character 0x00 in quoted text",
 };
 
 std::string show(const DlgValue& v) {
@@ -292,6 +293,19 @@ TEST(DlgRead, ALongLineIsAnErrorAtItsLine) {
   EXPECT_EQ(result.code, DLG_ERR_SYNTAX);
   EXPECT_EQ(result.line, 2);
   EXPECT_EQ(result.message, "Line longer than 200 characters");
+}
+
+// A NUL between quotes (a define's text, an attribute's) is an error at its
+// line: the texts and kept lines would end at it.
+TEST(DlgRead, ANulBetweenQuotesIsAnErrorAtItsLine) {
+  const std::string nul(1, '\0');
+  for (const std::string& text : {"A = \"ab" + nul + "cd\"\n", "A = 1\nDialog d {\n .t = \"x" + nul + "y\"\n}\n"}) {
+    Recorder r;
+    DlgReadResult result = read(r, text);
+    EXPECT_EQ(result.code, DLG_ERR_SYNTAX);
+    EXPECT_EQ(result.line, text[0] == 'A' && text[4] == '"' ? 1 : 3);
+    EXPECT_EQ(result.message, "Unexpected character 0x00 in quoted text");
+  }
 }
 
 TEST(DlgRead, AFailedObjectIsNotClosedLater) {

@@ -232,8 +232,12 @@ std::string var_cfg_write(const VarConfig& cfg) {
     for (char& c : lower) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
     bool defs = attr_sections.count(lower) != 0 || same(s.name, "RootAttributes");
     for (const VarEntry& e : s.entries) {
+      // A definition reads up to a NUL byte; one that holds a NUL is
+      // written as it stands, since its shortened form could end in a
+      // blank the next read drops.
       prop_def d{};
-      if (defs && var_parse_attr_def(&d, e.key.c_str(), e.value.c_str()) == 0)
+      if (defs && e.value.find('\0') == std::string::npos &&
+          var_parse_attr_def(&d, e.key.c_str(), e.value.c_str()) == 0)
         out += e.key + "=" + var_format_attr_def(d) + "\n";
       else
         out += e.key + "=" + e.value + "\n";

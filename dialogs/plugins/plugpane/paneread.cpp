@@ -131,6 +131,14 @@ struct Lexer {
   bool more() const { return pos < size; }
   char at(size_t i) const { return i < size ? text[i] : '\0'; }
 
+  // A comment is kept as source lines, which the host holds as C strings:
+  // a NUL in one would cut it. False after the message.
+  bool CommentByte() {
+    if (text[pos] != '\0') return true;
+    fail("Unexpected token 0x%02x", 0);
+    return false;
+  }
+
   // Skips white space and comments; false after a reported error.
   bool skip() {
     while (pos < size) {
@@ -142,7 +150,10 @@ struct Lexer {
         ++pos;
       } else if ((c == '!' && at(pos + 1) == '!') || (c == '/' && at(pos + 1) == '/')) {
         if (keep_comments) comments.push_back(pos);
-        while (pos < size && text[pos] != '\n') ++pos;
+        while (pos < size && text[pos] != '\n') {
+          if (!CommentByte()) return false;
+          ++pos;
+        }
       } else if (c == '/' && at(pos + 1) == '*') {
         int first = line;
         if (keep_comments) comments.push_back(pos);
@@ -157,6 +168,7 @@ struct Lexer {
             pos += 2;
             break;
           }
+          if (!CommentByte()) return false;
           if (text[pos] == '\n') ++line;
           ++pos;
         }

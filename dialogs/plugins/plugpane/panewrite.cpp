@@ -93,6 +93,10 @@ int pane_write_attr(psave* ctx, const char* attr, const prop_def* def, const pro
   if (val != nullptr && val->type != VAL_NONE) {
     line += (def->flags & PROP_F_ASSIGN) != 0 ? " := " : " ";
     line += value_text(val, text);
+  } else if (!declared) {
+    // An attribute always has a value in the source; an empty text reads
+    // back as none.
+    line += " \"\"";
   }
   line += ";";
   if (sameline != nullptr) line += sameline;

@@ -33,6 +33,7 @@ const DlgMessages kMessages = {
     "Numeric constant is too large:\n%s",
     "Line is too long (more than %zu characters)",
     "Out of memory",
+    "Unexpected character 0x00 in quoted text",
 };
 
 // Longest line read.
@@ -278,11 +279,15 @@ int text_load(pload* ctx, const char* filename) {
     std::string name = text_template_name(i);
     pload copy = *ctx;
     copy.IncludeDepth = 1;
+    // A template file that is not there is said once (without the host's
+    // own box) and left out: the dialog opens without its templates.
+    copy.Options = static_cast<uint8_t>(ctx->Options | PLOAD_OPTION_QUIET_OPEN);
     DlgSource source;
     if (text_open(&copy, name.c_str(), source.text) != 0) {
       ctx->Error(ctx, "Unable to open dialog template file\n%s", name.c_str());
-      return -1;
+      continue;
     }
+    copy.Options = ctx->Options;
     source.name = copy.FileName;
     TextRead read(&copy, 1);
     if (read.run(source) != 0) return -1;

@@ -18,6 +18,13 @@ namespace {
 using WINDOWPLACEMENT = CfgPlacement;
 
 AppProfile* g_profile = nullptr;
+// A failure to write is told once until a batch is written again: a profile
+// that cannot be written (read-only) would otherwise ask for every value.
+bool g_write_failing = false;
+// Batches open now (only the outermost one writes), and whether a value in
+// them could not be written.
+int g_batch_depth = 0;
+bool g_batch_failed = false;
 
 AppProfile& default_profile() {
   static AppProfile profile;
@@ -29,15 +36,18 @@ AppProfile& default_profile() {
   return profile;
 }
 
-// A setting that could not be written is logged; the settings interface has
-// no way to hand the failure back.
-void report_write(bool ok) {
-  if (ok) return;
+// A setting that could not be written is told to the user in a box (and
+// logged), once until an outermost batch is written again (a single value
+// or an inner batch may report success without writing); the settings
+// interface has no way to hand the failure back.
+void report_write(bool ok, bool written = false) {
+  if (!ok && g_batch_depth > 0) g_batch_failed = true;
+  if (ok && written) g_write_failing = false;
+  if (ok || g_write_failing) return;
+  g_write_failing = true;
   AppProfile* profile = Cfg_Profile();
   RegStore* store = profile->store ? profile->store : reg_default_store();
-  std::string line = "*** Settings could not be saved: ";
-  line += reg_last_error(store);
-  Diag_WriteLog(line.c_str());
+  Diag_ErrorBox("Settings Not Saved", "Settings could not be saved:\n%s", reg_last_error(store));
 }
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -46,11 +56,21 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 AppProfile* Cfg_Profile() { return g_profile ? g_profile : &default_profile(); }
 
-void Cfg_SetProfile(AppProfile* profile) { g_profile = profile; }
+void Cfg_SetProfile(AppProfile* profile) {
+  g_profile = profile;
+  g_write_failing = false;
+}
 
-CfgProfileBatch::CfgProfileBatch() { profile_begin(Cfg_Profile()); }
+CfgProfileBatch::CfgProfileBatch() {
+  if (g_batch_depth++ == 0) g_batch_failed = false;
+  profile_begin(Cfg_Profile());
+}
 
-CfgProfileBatch::~CfgProfileBatch() { report_write(profile_end(Cfg_Profile())); }
+CfgProfileBatch::~CfgProfileBatch() {
+  const bool ok = profile_end(Cfg_Profile());
+  --g_batch_depth;
+  report_write(ok, g_batch_depth == 0 && !g_batch_failed);
+}
 
 // ------------------------------------------------------------ strings, ints
 

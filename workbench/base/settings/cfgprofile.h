@@ -15,6 +15,8 @@ struct AppProfile;
 // store.
 AppProfile* Cfg_Profile();
 void Cfg_SetProfile(AppProfile* profile);  // null: back to the default
+// A value or batch that could not be written is told in a box ("Settings
+// Not Saved") and logged, once until a batch is written again.
 
 // Holds the profile in one batch (locked and read once, written once at the
 // end) while a record or list loads or saves.

@@ -4,8 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <pwd.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <random>
 
 #include "platform/dirpath.h"
 #include "platform/profile.h"
@@ -60,15 +65,52 @@ const char* const kConfiguration = "Configuration";
 
 // ------------------------------------------------------------ General
 
-// The temporary directory: TMP, else TEMP, else this system's own TMPDIR,
-// else /tmp, so that auto-save has a folder on a fresh profile.
+namespace {
+
+// Makes a folder and the folders above it that are missing, each private
+// to the user; true when it exists afterwards.
+bool make_private_folder(const std::string& folder) {
+  for (size_t at = folder.find('/', 1);; at = folder.find('/', at + 1)) {
+    std::string part = folder.substr(0, at);
+    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (at == std::string::npos) break;
+  }
+  struct stat st {};
+  return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The user's own folder for auto-save copies: in the user's state folder
+// ($XDG_STATE_HOME, else ~/.local/state), never a folder that others share,
+// where a copy of a protected program would be theirs to read. Empty when
+// it cannot be made.
+std::string own_autosave_folder() {
+  std::string base;
+  if (const char* state = getenv("XDG_STATE_HOME"); state && *state == '/') {
+    base = state;
+  } else {
+    const char* home = getenv("HOME");
+    if (home == nullptr || *home != '/') {
+      const passwd* user = getpwuid(getuid());
+      home = user != nullptr ? user->pw_dir : nullptr;
+    }
+    if (home == nullptr || *home != '/') return std::string();
+    base = std::string(home) + "/.local/state";
+  }
+  std::string folder = base + "/varnica/AutoSave";
+  return make_private_folder(folder) ? folder : std::string();
+}
+
+}  // namespace
+
+// The temporary directory: TMP, else TEMP; with neither, a folder of the
+// user's own (so that auto-save has a folder on a fresh profile).
 CfgGeneral::CfgGeneral() {
   const char* tmp = nullptr;
-  for (const char* name : {"TMP", "TEMP", "TMPDIR"}) {
+  for (const char* name : {"TMP", "TEMP"}) {
     tmp = getenv(name);
     if (tmp && *tmp) break;
   }
-  AutoSaveLocation = tmp && *tmp ? tmp : P_tmpdir;
+  AutoSaveLocation = tmp && *tmp ? tmp : own_autosave_folder();
   DirUtil_NormalizePath(AutoSaveLocation);
 }
 
@@ -120,8 +162,12 @@ std::string CfgGeneral::GetAutoSaveFile(const char* document_path, unsigned long
 }
 
 unsigned long CfgGeneral::NewDocumentIdentity() {
-  static unsigned long counter = 0;
-  return ++counter;
+  // Random, so that no one can foresee the name of a copy and put a file or
+  // a link there first; never 0.
+  std::random_device random;  // the system's source of randomness
+  unsigned long identity = 0;
+  while (identity == 0) identity = (static_cast<unsigned long>(random()) << 32) ^ random();
+  return identity;
 }
 
 // ------------------------------------------------------------ File

@@ -46,7 +46,7 @@ class CfgGeneral {
   uint32_t modified = 0;
   int32_t NewFileMode = CfgFileMode_BinaryPROGv6;
   int32_t Codepage = 0;
-  std::string AutoSaveLocation;  // the temporary directory by default
+  std::string AutoSaveLocation;  // TMP, TEMP or the user's own folder by default
   int32_t AutoSaveTimeout = 5;   // minutes
 
   CfgGeneral();
@@ -59,7 +59,8 @@ class CfgGeneral {
   // component of the path (or "NewFile"), ".", the identity in upper-case
   // hex and ".AutoSave". Empty when there is no location.
   std::string GetAutoSaveFile(const char* document_path, unsigned long identity) const;
-  // A new document identity, unique for the life of the process.
+  // A new document identity: a random number, unique in practice and not
+  // to be guessed.
   static unsigned long NewDocumentIdentity();
 };
 

@@ -70,6 +70,36 @@ TEST_F(Diag, TracesGoToTheLogOrTheDebuggerOutput) {
   EXPECT_EQ(sink.debug, "\nQ2: step 7\n");
 }
 
+// The log file named in the profile: appended to when it is a regular
+// file, made when it is a new name; a FIFO (which blocked the start for
+// ever) or a folder gives no log.
+TEST_F(Diag, TheLogFileIsARegularFileOpenedWithoutBlocking) {
+  vtest::TempDir dir;
+  vtest::write_file(dir.file("old.log"), "before\n");
+  ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir(dir.file("folder").c_str(), 0700), 0);
+  struct Case {
+    const char* name;
+    bool opens;
+    const char* after;  // the file's text after one line was logged
+  } cases[] = {
+      {"old.log", true, "before\nline\n"},
+      {"new.log", true, "line\n"},
+      {"pipe", false, nullptr},
+      {"folder", false, nullptr},
+  };
+  for (const Case& c : cases) {
+    FILE* log = Diag_OpenLogFile(dir.file(c.name).c_str());
+    EXPECT_EQ(log != nullptr, c.opens) << c.name;
+    if (log == nullptr) continue;
+    Diag_Setup("", log);
+    Diag_WriteLog("line");
+    Diag_Setup("", nullptr);  // closes it
+    EXPECT_EQ(vtest::read_file(dir.file(c.name)), c.after) << c.name;
+  }
+  EXPECT_EQ(Diag_OpenLogFile(""), nullptr);
+}
+
 TEST_F(Diag, ErrorBoxesShowLinesAndLogOneLine) {
   Diag_Setup("", nullptr);
   Diag_GeneralFailure("first\nsecond\nthird %d", 3);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "workbench/base/diag.h"
 #include "workbench/base/sysutil.h"
 #include "workbench/base/tests/shelltest.h"
@@ -25,6 +28,45 @@ TEST(SysAssert, FatalHandlerShowsFileNameOnlyAndEndsWithCode1) {
   EXPECT_TRUE(sink.boxes[0].style & SHELL_MB_ICONSTOP);
   EXPECT_EQ(sink.boxes[0].caption, "tessarine");
   EXPECT_EQ(sink.debug, "S0: Assertion failed: !m_pMainFrame, file mainfrm.cpp, line 42\n");
+  Diag_Reset();
+}
+
+// Before the box, the changed documents are written as auto-save copies,
+// named in the box and the log; a check that fails while they are written
+// ends the process without a second rescue.
+TEST(SysAssert, FatalHandlerWritesTheAutoSaveCopiesFirstAndOnlyOnce) {
+  struct Rescuer : SysRescuer {
+    std::vector<std::string> WriteRescueCopies() override {
+      ++calls;
+      if (fail_inside) Sys_AssertFailed("col <= data_columns", "txtline.cpp", 116);
+      return {"/home/u/.local/state/varnica/AutoSave/Prog1.9F3A.AutoSave", "/tmp/notes.txt.77.AutoSave"};
+    }
+    int calls = 0;
+    bool fail_inside = false;
+  } rescuer;
+  RecordingSink sink;
+  Diag_Reset();
+  SysRescuer* previous = Sys_SetRescuer(&rescuer);
+  EXPECT_THROW(Sys_AssertFailed("m_Program", "progdoc.cpp", 9), ProcessEnded);
+  ASSERT_EQ(sink.boxes.size(), 1u);
+  EXPECT_EQ(sink.boxes[0].text,
+            "Assertion Failed:\n\nm_Program\nFile \"progdoc.cpp\", line 9\n\n"
+            "The program will be aborted immediately.\n\nYour changes were saved as auto-save copies:\n"
+            "   /home/u/.local/state/varnica/AutoSave/Prog1.9F3A.AutoSave\n   /tmp/notes.txt.77.AutoSave");
+  EXPECT_NE(sink.debug.find("*** Auto-save copy written: /tmp/notes.txt.77.AutoSave"), std::string::npos) << sink.debug;
+
+  sink.boxes.clear();
+  rescuer.fail_inside = true;
+  EXPECT_THROW(Sys_AssertFailed("m_Program", "progdoc.cpp", 9), ProcessEnded);
+  EXPECT_EQ(rescuer.calls, 2);
+  ASSERT_EQ(sink.boxes.size(), 1u);
+  EXPECT_EQ(sink.boxes[0].text.rfind("Assertion Failed:\n\ncol <= data_columns", 0), 0u) << sink.boxes[0].text;
+  EXPECT_EQ(sink.boxes[0].text.find("auto-save"), std::string::npos);
+  // The guard is down again for the next failure.
+  rescuer.fail_inside = false;
+  EXPECT_THROW(Sys_AssertFailed("m_Program", "progdoc.cpp", 9), ProcessEnded);
+  EXPECT_EQ(rescuer.calls, 3);
+  Sys_SetRescuer(previous);
   Diag_Reset();
 }
 

@@ -512,7 +512,8 @@ void CDlgEditDoc::OnAutoSave() {
     Diag_Trace('D', 2, " auto-save file name: %s", name.c_str());
   }
   SYS_ASSERT(!m_pSaveFile);
-  std::unique_ptr<DirSaveFile> file = DirUtil_BeginSave(name.c_str());
+  // The copy is private to the user and made new; later copies replace it.
+  std::unique_ptr<DirSaveFile> file = DirUtil_BeginCopy(name.c_str(), name == m_strAutoSave);
   if (!file) return;
   g_save_lines = -1;
   PluginFileType* type = m_FileType;
@@ -533,6 +534,14 @@ void CDlgEditDoc::OnAutoSave() {
                  std::strerror(errno), m_strAutoSave.c_str());
   }
   m_strAutoSave = name;
+}
+
+// A dialog's copy is written by its plug-in, which a failed check may have
+// left half-way: only an end by a signal writes it.
+std::string CDlgEditDoc::WriteCopyNow(bool text_only) {
+  if (text_only || !m_bModified) return std::string();
+  if (NeedsAutoSave()) OnAutoSave();
+  return NeedsAutoSave() ? std::string() : m_strAutoSave;
 }
 
 void CDlgEditDoc::DeleteAutosaveFile() {

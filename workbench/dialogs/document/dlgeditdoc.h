@@ -95,6 +95,7 @@ class CDlgEditDoc : public DlgDocument, public AutoSaveDoc {
   static int SaveAll();
   bool NeedsAutoSave() override;
   void OnAutoSave() override;
+  std::string WriteCopyNow(bool text_only) override;
   void DeleteAutosaveFile();
   // Hands the saves and auto-save copies a test's plan of which system call
   // fails (platform/filefaults.h); null for none.
@@ -180,7 +181,8 @@ class CDlgEditDoc : public DlgDocument, public AutoSaveDoc {
 
   // --- Interactive editing (dlgeditset.cpp).
   // Sets a property as the user does, through the plug-in's checks, with
-  // undo; 1 set, 0 refused (the message has been shown).
+  // undo; 1 set, 0 refused (the message has been shown). A null value
+  // restores the default: the attribute leaves the object.
   int SetPropValue(DlgObject* obj, const prop_def* def, const prop_val* val, int32_t serial) override;
   // Keeps the six geometry properties in step with the object's rectangle.
   void SyncGeometryProps(DlgObject* obj);

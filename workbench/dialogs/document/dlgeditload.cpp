@@ -1,5 +1,6 @@
 // The reader callbacks of a load: the plug-in builds the document's model
 // through them while its Load entry runs.
+#include <algorithm>
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
@@ -75,6 +76,25 @@ bool EnvValue(const std::string& name, std::string* value) {
     *value = e;
     return true;
   }
+  return false;
+}
+
+// Whether a geometry value of a property set is more than the model holds:
+// its pixels past half the coordinate limit, so that a place and a size
+// together stay within it. Such a value is refused, never cut to fit.
+bool GeometryOutOfRange(const DlgObject* obj, const prop_set* info) {
+  constexpr int64_t kLimit = DLG_COORD_MAX / 2;
+  const int64_t pos_x = obj->HasFlag(DLG_F_POS_UNITS) ? obj->PosUnitX() : 1;
+  const int64_t pos_y = obj->HasFlag(DLG_F_POS_UNITS) ? obj->PosUnitY() : 1;
+  const int64_t size_x = obj->HasFlag(DLG_F_SIZE_UNITS) ? obj->SizeUnitX() : 1;
+  const int64_t size_y = obj->HasFlag(DLG_F_SIZE_UNITS) ? obj->SizeUnitY() : 1;
+  const struct {
+    const int* value;
+    int64_t unit;
+  } parts[] = {{info->xleft, pos_x}, {info->xright, pos_x},  {info->width, size_x},
+               {info->ytop, pos_y},  {info->ybottom, pos_y}, {info->height, size_y}};
+  for (const auto& p : parts)
+    if (p.value && (*p.value > kLimit / p.unit || *p.value < -kLimit / p.unit)) return true;
   return false;
 }
 
@@ -531,6 +551,10 @@ int DlgReader::SetProp(pload* ctx, prop_set* info) {
     Error(ctx, "Unable to set negative object dimension.\nPath=\"%.80s\"", info->path);
     return -1;
   }
+  if (GeometryOutOfRange(obj, info)) {
+    Error(ctx, "Object coordinate out of range.\nPath=\"%.80s\"", info->path);
+    return -1;
+  }
   bool geometry = info->xleft || info->ytop || info->xright || info->ybottom || info->width || info->height;
   if (geometry) {
     if (loading) {
@@ -577,6 +601,13 @@ int DlgReader::SetProp(pload* ctx, prop_set* info) {
   }
   if (info->text) {
     obj->SetText(info->text);
+    // A width the object does not hold is the text's: it follows the text
+    // (and, equal to the default, is not written).
+    if (!loading && !obj->Props().FindNative(PROP_NATIVE_WIDTH, true)) {
+      int32_t x, y, w, h;
+      obj->GetGeometry(&x, &y, &w, &h);
+      obj->SetGeometry(x, y, std::max(1, obj->SizeToUnitX(obj->DefaultWidth())), h);
+    }
     changed = true;
   }
   if (info->visible) {

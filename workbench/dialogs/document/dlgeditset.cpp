@@ -189,6 +189,17 @@ int CDlgEditDoc::SetPropValue(DlgObject* obj, const prop_def* def, const prop_va
   const int rc = cb.SetAttrValue ? cb.SetAttrValue(&ctx, DlgObject_Handle(obj), path.c_str(), &d, &work, serial) : -1;
   m_currDoc = previous;
   if (rc != 0) return finish(0);
+  // No value at all restores the default: the plug-in has reset what it
+  // keeps, and the attribute leaves the object (and the file).
+  if (!val) {
+    record(nullptr, -1);
+    delete obj->Props().FindByName(def->name, def->index);
+    if (can_undo) {
+      m_State &= ~STATE_FROZEN;
+      SetModifiedFlag(true);
+    }
+    return finish(1);
+  }
   // The typed store keeps a node unchanged for an empty text; clearing a
   // text property stores the empty text.
   if (work.type == VAL_TEXT && text.empty()) {
@@ -307,6 +318,14 @@ void CDlgEditDoc::SyncGeometryProps(DlgObject* obj) {
       return;
     }
     def.index = -1;
+    // The object holds the side under another name of the class (a dialog's
+    // "height" beside "h"): that value follows, so that each side has one.
+    std::string held;
+    if (const DlgPropValue* own = obj->Props().FindNative(native, false);
+        own && own->Def().name && std::strcmp(own->Def().name, def.name) != 0) {
+      held = own->Def().name;
+      def.name = held.c_str();
+    }
     prop_val v = PropVal_Int(values[i]);
     if (!StoreValue(obj, &def, &v, -1, nullptr)) {
       Diag_GeneralFailure("Unable to set value [%d] for property \"%s\".", values[i], kGeometryNames[i]);

@@ -240,6 +240,17 @@ DlgFontEntry* DlgFontTable::AddFont(font_info* info, bool temporary) {
   return entry;
 }
 
+void DlgFontTable::ReleaseMeasurer(DlgFontMeasurer* going) {
+  if (!going || measurer_ != going) return;
+  for (DlgFontEntry* e = head; e; e = e->next) {
+    if (!e->font_) continue;
+    if (e->hndl_ == e->font_) e->hndl_ = StockToken(FONT_STOCK_SYSTEM);
+    measurer_->DeleteFont(e->font_);
+    e->font_ = nullptr;
+  }
+  measurer_ = &HeadlessMeasurer();
+}
+
 DlgFontEntry* DlgFontTable::FindFont(uint32_t id) const {
   for (DlgFontEntry* e = head; e; e = e->next) {
     if (e->id_ == id) return e;

@@ -123,6 +123,11 @@ class DlgFontTable {
   int32_t CharWidth(uint32_t id) const;
   int32_t LineHeight(uint32_t id) const;
   DlgFontMeasurer& Measurer() const { return *measurer_; }
+  // `going` is about to be destroyed: when it is this table's measurer, the
+  // fonts made through it are given back now and the table goes on with the
+  // headless measurer (the measures taken stay; the fonts' handles become
+  // the system font's).
+  void ReleaseMeasurer(DlgFontMeasurer* going);
 
   DlgFontEntry* head = nullptr;
   DlgFontEntry* tail = nullptr;

@@ -97,6 +97,8 @@ void DlgEditCanvas::SetCoord(int32_t value, int coord_idx) {
   int32_t v[4];
   obj->GetGeometry(&v[0], &v[1], &v[2], &v[3]);
   const int32_t old_value = v[coord_idx];
+  // The value it has already is no edit (the redo list stays).
+  if (value == old_value) return;
   v[coord_idx] = value;
   if (root->ClearRedo() && root->BeginUndo()) {
     if (coord_idx >= 2 && value < 0) {

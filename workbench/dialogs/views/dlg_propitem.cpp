@@ -111,7 +111,9 @@ int DlgPropItem::SetStrValue(DlgDocument* pDoc, DlgObject* obj, const char* new_
       ((new_val[0] >= '0' && new_val[0] <= '9') || new_val[0] == '-')) {
     errno = 0;
     char* end = nullptr;
-    long v = std::strtol(new_val, &end, 10);
+    // Decimal, or hexadecimal after "0x" as the dialog files write it.
+    const bool hex = new_val[0] == '0' && (new_val[1] == 'x' || new_val[1] == 'X');
+    long v = std::strtol(new_val, &end, hex ? 16 : 10);
     // A number beyond 32 bits is refused rather than cut down.
     if (errno == ERANGE || end == new_val || *end != '\0' || v > INT32_MAX || v < INT32_MIN) {
       Error(pDoc, "Failed to convert %s to integer.", new_val);
@@ -161,7 +163,9 @@ void DlgPropItem::RestoreDefault(DlgDocument* pDoc, DlgObject* obj) {
     }
   }
   const char* text = pDoc->ValueText(obj, vdef);
-  if (!text) {
+  // No default, or an empty one (a colour's): the attribute goes, as the
+  // file has it when it is not set.
+  if (!text || !*text) {
     pDoc->SetPropValue(obj, vdef, nullptr, -1);
     return;
   }

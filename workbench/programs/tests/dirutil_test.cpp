@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -164,6 +165,67 @@ TEST_F(DirUtil, SaveFailuresLeaveTheOldFile) {
   for (auto list = DirList_Open(tmp.path().c_str(), "", DIRLIST_ALL, 0); auto e = list->Next();)
     left.push_back(e->name);
   EXPECT_EQ(left, (std::vector<std::string>{"fresh", "kept.txt"}));  // no temporary files
+}
+
+// A local save is not bound by the size of a server request: a file larger
+// than the largest request is written whole (it was cut to the request, and
+// one of this size failed a check and ended the process).
+TEST_F(DirUtil, LocalSavesAreWholeAtAnySize) {
+  const std::string target = tmp.file("large.txt");
+  constexpr uint32_t kSize = 64u * 1024u * 1024u - 3u;  // one byte over what the request held
+  std::unique_ptr<DirSaveFile> save = DirUtil_BeginSave(target.c_str());
+  ASSERT_NE(save, nullptr);
+  save->separator = DIRSEP_LF;
+  save->WriteLine("first", 5);
+  uint8_t* bulk = save->WriteBlock(kSize - 7);
+  ASSERT_NE(bulk, nullptr);
+  std::memset(bulk, 'x', kSize - 7);
+  bulk[kSize - 8] = 'z';
+  save->PutString("!");
+  save->Commit();
+  EXPECT_TRUE(sink.boxes.empty()) << box(0);
+  struct stat st {};
+  ASSERT_EQ(stat(target.c_str(), &st), 0);
+  EXPECT_EQ(static_cast<uint32_t>(st.st_size), kSize);
+  const std::string back = vtest::read_file(target);
+  ASSERT_EQ(back.size(), kSize);
+  EXPECT_EQ(back.substr(0, 6), "first\n");
+  EXPECT_EQ(back.substr(kSize - 2), "z!");
+}
+
+// Targets that cannot take the file are refused at the first step with
+// their reason, without blocking (a FIFO without a reader held the open
+// for ever) and without leaving anything behind; a name of up to the
+// system's limit is saved although its temporary name is longer.
+TEST_F(DirUtil, SaveTargetsThatAreNotRegularFilesAreRefused) {
+  ASSERT_EQ(mkfifo(tmp.file("pipe").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir(tmp.file("folder").c_str(), 0700), 0);
+  struct Case {
+    const char* name;
+    const char* reason;
+  } cases[] = {
+      {"pipe", "Not a regular file."},
+      {"folder", "It is a folder."},
+  };
+  for (const Case& c : cases) {
+    sink.boxes.clear();
+    std::string path = tmp.file(c.name);
+    std::unique_ptr<DirSaveFile> save = DirUtil_BeginSave(path.c_str());
+    save->PutString("text");
+    EXPECT_THROW(save->Commit(), CUserException) << c.name;
+    EXPECT_EQ(box(0), "Save File [1]: File \"" + path + "\" could not be saved:\n" + c.reason);
+  }
+  std::string longest = tmp.file(std::string(NAME_MAX, 'n'));
+  std::unique_ptr<DirSaveFile> save = DirUtil_BeginSave(longest.c_str());
+  save->PutString("text");
+  sink.boxes.clear();
+  save->Commit();
+  EXPECT_TRUE(sink.boxes.empty()) << box(0);
+  EXPECT_EQ(vtest::read_file(longest), "text");
+  std::vector<std::string> left;
+  for (auto list = DirList_Open(tmp.path().c_str(), "", DIRLIST_ALL, 0); auto e = list->Next();)
+    left.push_back(e->name);
+  EXPECT_EQ(left, (std::vector<std::string>{"folder", std::string(NAME_MAX, 'n')}));
 }
 
 TEST_F(DirUtil, LocalListingByMode) {

@@ -356,6 +356,106 @@ TEST_F(ProgDocTest, PasswordsAreTriedFromTheListThenAskedThreeTimes) {
   EXPECT_TRUE(sink.boxes.empty());
 }
 
+// A new program given the A.06.00 mode and a password before its first
+// save was written in the compatible format without protection: the save
+// writes the mode and the password the document holds, and the document is
+// clean afterwards (so closing it asks nothing).
+TEST_F(ProgDocTest, ANewProgramIsSavedInItsModeWithItsPassword) {
+  const std::string digest = YqApi_PasswordDigest("opensesame");
+  struct Case {
+    int mode;
+    bool password;
+    int revision;
+    bool secured;
+  } cases[] = {
+      {CfgFileMode_BinaryPROGv6, true, 2, true},
+      {CfgFileMode_BinaryPROGv6, false, 2, false},
+      {CfgFileMode_BinaryPROGv5, true, 1, false},  // only revision 2 holds a password
+      {CfgFileMode_BinaryPROG, false, 0, false},
+  };
+  for (const Case& c : cases) {
+    auto doc = make();
+    doc->NewDocument(CfgFileMode_BinaryPROG);
+    edit(*doc, [&] { doc->Text().head->InsertNative(0, "PRINT 1"); });
+    // What File Properties leaves in the document's record.
+    doc->Config().File.FileMode = c.mode;
+    doc->Config().File.PasswordDigest = c.password ? digest : std::string();
+    doc->ApplySettings();
+    const std::string path = dir.file("new" + std::to_string(c.mode) + ".PROG");
+    ASSERT_TRUE(doc->Save(path)) << c.mode;
+    EXPECT_FALSE(doc->IsModified()) << c.mode;
+    EXPECT_FALSE(doc->NeedsAutoSave()) << c.mode;
+    const std::string bytes = vtest::read_file(path);
+    YqApiProgram back;
+    ASSERT_EQ(back.ReadHeader(bytes.data(), bytes.size()), 0) << c.mode;
+    EXPECT_EQ(back.GetFormat(), c.revision) << c.mode;
+    EXPECT_EQ(back.IsSecured(), c.secured) << c.mode;
+    if (c.secured) {
+      EXPECT_EQ(back.CheckPassword(digest.c_str()), 1);
+    }
+
+    // Opened again (the password from the list), it is the same program.
+    std::string entry = Cfg_ListAppendUnique("Passwords", "new");
+    Cfg_PutString(entry.c_str(), "PswdMD5", digest.c_str());
+    auto again = make();
+    ASSERT_TRUE(again->Open(path.c_str(), CfgFileMode_Auto)) << c.mode;
+    EXPECT_EQ(again->FileMode(), c.mode);
+    EXPECT_EQ(lines_of(*again), std::vector<std::string>{"PRINT 1"});
+    EXPECT_FALSE(again->IsModified());
+    Cfg_ListClear("Passwords");
+  }
+  EXPECT_EQ(host.asked, 0);
+  EXPECT_TRUE(sink.boxes.empty());
+}
+
+// The auto-save copy is the user's alone (mode 0600 whatever the umask),
+// named by a number no one can foresee, written once per change (an
+// unchanged document is not written again every interval), and File
+// Properties tells when it was written.
+TEST_F(ProgDocTest, TheAutoSaveCopyIsPrivateAndWrittenOncePerChange) {
+  const mode_t mask = umask(0);
+  auto doc = make();
+  doc->NewDocument(CfgFileMode_BinaryPROGv6);
+  EXPECT_FALSE(doc->NeedsAutoSave());
+  edit(*doc, [&] { doc->Text().head->InsertNative(0, "PRINT 1"); });
+  EXPECT_TRUE(doc->NeedsAutoSave());
+  doc->OnAutoSave();
+  const std::string copy = doc->AutoSaveName();
+  ASSERT_FALSE(copy.empty());
+  struct stat st {};
+  ASSERT_EQ(lstat(copy.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  // "NewFile." and at least nine upper-case hexadecimal digits.
+  const std::string prefix = autosave.path() + "/NewFile.", suffix = ".AutoSave";
+  ASSERT_EQ(copy.rfind(prefix, 0), 0u) << copy;
+  const std::string id = copy.substr(prefix.size(), copy.size() - prefix.size() - suffix.size());
+  EXPECT_GT(id.size(), 8u) << copy;
+  EXPECT_EQ(id.find_first_not_of("0123456789ABCDEF"), std::string::npos) << copy;
+  EXPECT_FALSE(doc->NeedsAutoSave());
+  doc->FillFileRecord();
+  EXPECT_EQ(doc->Config().File.FileStatus.rfind("Modified, Auto-Saved: ", 0), 0u) << doc->Config().File.FileStatus;
+
+  // A change makes it due again; the next copy replaces the first, still
+  // private, in the same place.
+  edit(*doc, [&] { doc->Text().head->InsertNative(7, ":PRINT 2"); });
+  EXPECT_TRUE(doc->NeedsAutoSave());
+  doc->OnAutoSave();
+  EXPECT_EQ(doc->AutoSaveName(), copy);
+  EXPECT_EQ(vtest::read_file(copy), "PRINT 1:PRINT 2\r\n");
+  ASSERT_EQ(lstat(copy.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  umask(mask);
+
+  // Two documents never share a copy, and their numbers are not counted.
+  auto other = make();
+  other->NewDocument(CfgFileMode_BinaryPROGv6);
+  edit(*other, [&] { other->Text().head->InsertNative(0, "PRINT 3"); });
+  other->OnAutoSave();
+  EXPECT_NE(other->AutoSaveName(), copy);
+  EXPECT_TRUE(sink.boxes.empty());
+}
+
 TEST_F(ProgDocTest, TextFilesKeepTheirLineEnds) {
   struct Case {
     const char* bytes;

@@ -107,7 +107,7 @@ class CProgDoc : public CEditorDoc, public XrefSubject, public SaveAsDocument, p
   void UpdateFileProperties(FwCmdUI& ui) override { ui.Enable(true); }
   int UpdateLineNumberPanes(FwCmdUI& ui) override;
   void ShowProperties() override { ShowInfo(); }
-  bool NeedsAutoSave() override { return model_.IsModified(); }
+  bool NeedsAutoSave() override { return model_.NeedsAutoSave(); }
   int OnAutoSave() override;
   int GetContextMenu() override;
   bool IsProgramDocument() const override { return model_.IsProgramFile(); }
@@ -177,6 +177,7 @@ class CProgDoc : public CEditorDoc, public XrefSubject, public SaveAsDocument, p
     explicit AutoSaver(CProgDoc* doc) : doc_(doc) {}
     bool NeedsAutoSave() override { return doc_->NeedsAutoSave(); }
     void OnAutoSave() override { doc_->OnAutoSave(); }
+    std::string WriteCopyNow(bool) override { return doc_->Model().WriteCopyNow(); }
 
    private:
     CProgDoc* doc_;

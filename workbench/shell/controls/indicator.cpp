@@ -76,8 +76,11 @@ bool CIndicatorEdit::Create(const QRect& rect, QWidget* parent, int id) {
 }
 
 void CIndicatorEdit::UpdateText(const QString& t) {
-  if (hasFocus() || text() == t) return;
+  // What the user is typing stays; a field that only holds the focus shows
+  // the value as it is now (after an undo, say), ready to be typed over.
+  if ((hasFocus() && isModified()) || text() == t) return;
   setText(t);
+  if (hasFocus()) selectAll();
 }
 
 void CIndicatorEdit::keyPressEvent(QKeyEvent* event) {
@@ -136,6 +139,8 @@ void CNumericIndicator::OnEnter(const QString& t) {
     WarningBeep();
     return;
   }
+  // Entered: the field follows the value from here on.
+  setModified(false);
   if (!ForDesigner() && g_editor_view != nullptr) g_editor_view->TakeFocus();
 }
 

@@ -43,7 +43,8 @@ class CIndicatorEdit : public QLineEdit {
  public:
   explicit CIndicatorEdit(QWidget* parent = nullptr);
   bool Create(const QRect& rect, QWidget* parent, int id);
-  // Sets the text unless the field has the focus or shows it already.
+  // Sets the text unless the field holds text typed since it was last set
+  // or entered, or shows it already.
   void UpdateText(const QString& text);
 
   virtual void OnEnter(const QString& text) { (void)text; }

@@ -196,6 +196,11 @@ void CMainFrame::SavePlacement() {
                          static_cast<size_t>(layout.size()));
 }
 
+void CMainFrame::SaveWindowState() {
+  Cfg_PutBool(kWindowPositions, "BrowseBarVisible", browse_ != nullptr && browse_->Shown());
+  SavePlacement();
+}
+
 // ------------------------------------------------------------ closing
 
 bool CMainFrame::OnClose() {

@@ -37,6 +37,9 @@ class CMainFrame : public FwHandlers<CMainFrame, FwMainFrame>, public CfgWindow 
 
   DocID* GetDocID(AutoSaveDoc* document) { return docs_.GetDocID(document); }
   DocIdList& Docs() { return docs_; }
+  // Keeps the placement, the bars' layout and the browse bar's state in the
+  // configuration, as closing the window does.
+  void SaveWindowState();
 
   // The File/New pop-up (command 57600).
   void OnFileNew();

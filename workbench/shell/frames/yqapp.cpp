@@ -25,6 +25,7 @@
 #include "workbench/framework/fwwindows.h"
 #include "workbench/base/diag.h"
 #include "workbench/shell/filenew.h"
+#include "workbench/shell/frames/endsignals.h"
 #include "workbench/shell/frames/kindicons.h"
 #include "workbench/shell/frames/mainframe.h"
 #include "workbench/shell/frames/shellrows.h"
@@ -64,6 +65,8 @@ CYqApp::CYqApp() {
 }
 
 CYqApp::~CYqApp() {
+  end_signals_.reset();
+  if (rescuer_set_) Sys_SetRescuer(previous_rescuer_);
   if (qApp != nullptr) qApp->removeEventFilter(this);
   EndContextHelp();
   delete splash_;  // clears splash_ on its way out
@@ -109,8 +112,12 @@ bool CYqApp::InitInstance(const std::vector<std::string>& args) {
   // 7. The diagnostics log.
   std::string flags = Cfg_GetString("Diagnostics", "LogFlags");
   std::string log = Cfg_GetString("Diagnostics", "LogFile");
-  FILE* stream = log.empty() ? nullptr : fopen(log.c_str(), "a");
+  FILE* stream = Diag_OpenLogFile(log.c_str());
   Diag_Setup(flags.c_str(), stream);
+  // An end from outside or a failed check keeps the user's work first.
+  end_signals_ = std::make_unique<EndSignals>([this](int signal) { EndBySignal(signal); });
+  previous_rescuer_ = Sys_SetRescuer(this);
+  rescuer_set_ = true;
   // 8-9. Tables, configuration and lists.
   Sys_InitCodepages();
   QSize screen(1024, 768);
@@ -165,6 +172,30 @@ int CYqApp::ExitInstance() {
   m_Breakpoints.Save();
   m_Explore.Save();
   return 0;
+}
+
+std::vector<std::string> CYqApp::KeepWork(bool text_only) {
+  CMainFrame* main = MainWnd();
+  if (main == nullptr) return {};
+  // Nobody is there to answer a box: failures are only logged.
+  const int quiet = Diag_GetQuiet();
+  Diag_SetQuiet(1);
+  std::vector<std::string> copies = main->Docs().WriteCopiesNow(text_only);
+  Diag_SetQuiet(quiet);
+  return copies;
+}
+
+void CYqApp::EndBySignal(int signal) {
+  // Nobody is there to answer a box (a profile that cannot be written
+  // would hold the end for ever): failures are only logged.
+  Diag_SetQuiet(1);
+  std::vector<std::string> copies = KeepWork(false);
+  if (CMainFrame* main = MainWnd()) main->SaveWindowState();
+  ExitInstance();
+  for (const std::string& copy : copies)
+    std::fprintf(stderr, "tessarine: ended by signal %d; unsaved changes kept in %s\n", signal, copy.c_str());
+  std::fflush(stderr);
+  EndSignals::EndBy(signal);
 }
 
 bool CYqApp::OnIdle(int count) {

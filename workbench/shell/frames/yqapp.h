@@ -17,12 +17,14 @@
 #include "workbench/base/settings/cfglists.h"
 #include "workbench/base/settings/config.h"
 #include "workbench/base/settings/findutil.h"
+#include "workbench/base/sysassert.h"
 
 class CMainFrame;
 class CSplashWnd;
+class EndSignals;
 class FwDocTemplate;
 
-class CYqApp : public FwHandlers<CYqApp, FwApp> {
+class CYqApp : public FwHandlers<CYqApp, FwApp>, public SysRescuer {
  public:
   CYqApp();
   ~CYqApp() override;
@@ -32,6 +34,17 @@ class CYqApp : public FwHandlers<CYqApp, FwApp> {
   bool InitInstance(const std::vector<std::string>& args);
   // Saves what changed; the exit code.
   int ExitInstance();
+  // The end by SIGTERM, SIGHUP or SIGINT, as a desktop session's end but
+  // without a question: every changed document's auto-save copy is written
+  // now, the configuration is saved, standard error names the copies, and
+  // the process ends by the signal.
+  [[noreturn]] void EndBySignal(int signal);
+  // The work kept by an end that cannot ask: the copies written, the
+  // configuration saved; the copies' names. `text_only` as for
+  // AutoSaveDoc::WriteCopyNow.
+  std::vector<std::string> KeepWork(bool text_only);
+  // A failed check writes the program documents' copies.
+  std::vector<std::string> WriteRescueCopies() override { return KeepWork(true); }
   bool OnIdle(int count) override;
 
   static std::span<const FwCmdEntry<CYqApp>> Handlers();
@@ -95,6 +108,9 @@ class CYqApp : public FwHandlers<CYqApp, FwApp> {
   std::string default_app_name_;
   AppHelp help_;
   bool context_help_ = false;
+  std::unique_ptr<EndSignals> end_signals_;
+  SysRescuer* previous_rescuer_ = nullptr;
+  bool rescuer_set_ = false;
   // Kept untyped: while the frame is being destroyed it is a frame no more,
   // and MainWnd() gives null then (see there).
   QPointer<QWidget> main_;

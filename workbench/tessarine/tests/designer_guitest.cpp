@@ -576,3 +576,54 @@ TEST_F(Designer, CoordinateFieldsSetTheSelectionAndEscapeReturnsToTheCanvas) {
   EXPECT_FALSE(bar->Model().IsActive(SP_X));
   Shell_SetSink(nullptr);
 }
+
+// A number entered in the X field, then Edit > Undo and Edit > Redo: the
+// field keeps the focus and shows the value the object has after each, and
+// Enter on the shown value changes nothing (the redo stays).
+TEST_F(Designer, CoordinateFieldsFollowUndoAndRedo) {
+  Shell_SetSink(&sink);
+  const std::string path = Write("coords.tsd",
+                                 "begin dlg Dialog\n  prop width = 300\n  prop height = 200\n"
+                                 "  begin ok Button\n    prop x = 8\n    prop width = 40\n    prop height = 12\n"
+                                 "  end\nend\n");
+  ASSERT_TRUE(designer->OpenClaimedFile(path));
+  CDlgEditView* view = ActiveDesigner();
+  ASSERT_NE(view, nullptr);
+  CDlgEditDoc* doc = view->Model();
+  DlgObject* ok = doc->FindObject("dlg.ok");
+  ASSERT_NE(ok, nullptr);
+  CYqStatusBar* bar = Shell_StatusBar();
+  ASSERT_NE(bar, nullptr);
+  view->Canvas()->SelectObject(ok);
+  main->OnIdleUpdate();
+  QLineEdit* x = bar->Field(SP_X);
+  ASSERT_NE(x, nullptr);
+  const int32_t start = ok->GetX();
+  const QString start_text = QString::number(start);
+  EXPECT_EQ(x->text(), start_text);
+
+  x->setFocus();
+  QTest::keyClick(x, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(x, "24");
+  QTest::keyClick(x, Qt::Key_Return);
+  ASSERT_EQ(ok->GetX(), 24);
+  ASSERT_TRUE(x->hasFocus());
+
+  app->Commands().Trigger(ID_EDIT_UNDO);
+  main->OnIdleUpdate();
+  EXPECT_EQ(ok->GetX(), start);
+  EXPECT_EQ(x->text(), start_text);
+  QTest::keyClick(x, Qt::Key_Return);
+  EXPECT_EQ(ok->GetX(), start);
+  EXPECT_TRUE(doc->Root().CanRedo());
+
+  app->Commands().Trigger(ID_EDIT_REDO);
+  main->OnIdleUpdate();
+  EXPECT_EQ(ok->GetX(), 24);
+  EXPECT_EQ(x->text(), "24");
+  // What is being typed is left alone by the updates.
+  QTest::keyClicks(x, "7");
+  main->OnIdleUpdate();
+  EXPECT_EQ(x->text(), "7");
+  Shell_SetSink(nullptr);
+}

@@ -194,6 +194,22 @@ TEST_F(ClassModel, CanonicalConfigurationIsAFixedPoint) {
   EXPECT_NE(once.find("xleft=int:0:native$6:Geometry:0\n"), std::string::npos) << once;
 }
 
+// A definition with a NUL byte in it parses only up to the NUL; written in
+// that shortened form, a blank before the NUL ended the line and was lost
+// to the next read. It is written as it stands instead.
+TEST_F(ClassModel, ADefinitionWithANulByteIsWrittenAsItStands) {
+  static const char kText[] = "[attributes]\nna=int:0:native$7:\x0b\0\0\nnb=int:0:attr:Cat \0x\n";
+  const std::string text(kText, sizeof kText - 1);
+  VarConfig cfg;
+  std::string err;
+  ASSERT_EQ(var_cfg_parse(text, "x.cfg", cfg, err), 0) << err;
+  std::string once = var_cfg_write(cfg);
+  EXPECT_EQ(once, text);
+  VarConfig again;
+  ASSERT_EQ(var_cfg_parse(once, "x.cfg", again, err), 0) << err;
+  EXPECT_EQ(var_cfg_write(again), once);
+}
+
 // The shipped models initialise, every definition in them parses (each
 // class has the common attributes and its own), and their canonical forms
 // are fixed points.

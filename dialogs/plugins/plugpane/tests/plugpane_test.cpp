@@ -311,6 +311,9 @@ TEST_F(Plugpane, HostileSources) {
       // A NUL inside a kept definition's quoted text would cut the kept line.
       {std::string("color C\n\"red", 11) + std::string(1, '\0') + "blue\";\n", "Unexpected token 0x00", 2},
       {std::string("font F \"Sans", 12) + std::string(1, '\0') + "x\", 10;\n", "Unexpected token 0x00", 1},
+      // So would one in a comment.
+      {std::string("window W {\n/* a\nb", 17) + std::string(1, '\0') + "c */ }\n", "Unexpected token 0x00", 3},
+      {std::string("// a", 4) + std::string(1, '\0') + "b\nwindow W { }\n", "Unexpected token 0x00", 1},
       {"window W {\n", "'}' expected, level = 1", 2},
       {"}\n", "'}' not expected", 1},
       {".xleft 1;\n", "Attribute not expected outside object", 1},

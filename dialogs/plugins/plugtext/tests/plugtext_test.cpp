@@ -212,8 +212,14 @@ TEST_F(Plugtext, TemplateFilesComeFirstAndStayOut) {
     h.profile_text["TemplateFiles\\1"] = "base.tdlg";
     h.profile_text["TemplateFiles\\2"] = "nowhere.tdlg";
   });
-  EXPECT_EQ(host_->load("usesbase.dlg"), -1);
+  // A missing one is said once, without the host's box, and the dialog
+  // opens with the templates that are there.
+  EXPECT_EQ(load_text("Base copy {\n .title = OKTEXT\n}\n"), 0) << error();
   EXPECT_EQ(error(), "Unable to open dialog template file\nnowhere.tdlg");
+  EXPECT_EQ(host_->errors.size(), 1u);
+  for (const auto& [name, options] : host_->opens)
+    if (name == "nowhere.tdlg") EXPECT_NE(options & PLOAD_OPTION_QUIET_OPEN, 0) << "the host's box comes too";
+  EXPECT_EQ(host_->attr("copy", "title")->store, "OK");
 }
 
 TEST_F(Plugtext, DefinesSurviveASaveAndIncludedOnesStayOut) {

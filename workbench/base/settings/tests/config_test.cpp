@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "platform/installdir.h"
+#include "platform/registry.h"
 #include "workbench/base/settings/cfglists.h"
 #include "workbench/base/settings/tests/settingstest.h"
 #include "workbench/base/diag.h"
@@ -151,8 +152,39 @@ TEST_F(Config, DamagedProfileKeepsDefaultsAndIsNeverOverwritten) {
   cfg.General.modified = 1;
   cfg.General.Save();
   EXPECT_EQ(vtest::read_file(dir.file("user.reg")), damaged);
-  EXPECT_NE(sink.debug.find("*** Settings could not be saved: "), std::string::npos);
+  EXPECT_NE(sink.debug.find("Settings could not be saved: "), std::string::npos);
   EXPECT_NE(sink.debug.find("user.reg: line 4"), std::string::npos) << sink.debug;
+  ASSERT_EQ(sink.boxes.size(), 1u);
+  EXPECT_EQ(sink.boxes[0].text.rfind("Settings could not be saved:\n", 0), 0u) << sink.boxes[0].text;
+}
+
+// Settings that cannot be written (a read-only profile) are told to the
+// user in a box, not only on standard error: once, however many values the
+// save writes, and again after a save worked in between.
+TEST_F(Config, AProfileThatCannotBeWrittenIsToldOncePerFailure) {
+  RecordingSink sink;
+  Diag_Reset();
+  CfgSettings cfg;
+  cfg.Load(1024, 768);
+  reg_set_writable(reg_default_store(), REG_HIVE_USER, false);
+  cfg.General.modified = 1;
+  cfg.General.Save();
+  Cfg_PutString("Settings\\General", "Other", "x");
+  Cfg_PutInt("Settings\\General", "Third", 3);
+  ASSERT_EQ(sink.boxes.size(), 1u) << sink.boxes[1].caption << ": " << sink.boxes[1].text;
+  EXPECT_EQ(sink.boxes[0].caption, "Settings Not Saved");
+  EXPECT_EQ(sink.boxes[0].text.rfind("Settings could not be saved:\n", 0), 0u) << sink.boxes[0].text;
+  EXPECT_NE(sink.boxes[0].style & SHELL_MB_ICONSTOP, 0u);
+  reg_set_writable(reg_default_store(), REG_HIVE_USER, true);
+  cfg.General.modified = 1;
+  cfg.General.Save();
+  EXPECT_EQ(sink.boxes.size(), 1u);
+  reg_set_writable(reg_default_store(), REG_HIVE_USER, false);
+  Cfg_PutInt("Settings\\General", "Third", 4);
+  EXPECT_EQ(sink.boxes.size(), 2u);
+  reg_set_writable(reg_default_store(), REG_HIVE_USER, true);
+  cfg.General.modified = 1;
+  cfg.General.Save();
 }
 
 TEST_F(Config, SmallerScreenDropsLayoutsLargerOnlyRecordsIt) {
@@ -297,14 +329,27 @@ TEST_F(Config, AutoSaveFileNames) {
   g.AutoSaveLocation.clear();
   EXPECT_EQ(g.GetAutoSaveFile("x", 1), "");
 
+  // Identities are random, not counted: no one can foresee the next name.
   unsigned long a = CfgGeneral::NewDocumentIdentity();
   unsigned long b = CfgGeneral::NewDocumentIdentity();
   EXPECT_NE(a, b);
+  EXPECT_NE(b, a + 1);
+  EXPECT_GT(a | b, 0xFFFFFFFFul);  // both below 2^32 by chance: one time in 2^64
 }
 
+// Auto-save copies go to TMP, else TEMP; with neither, not to the folder
+// every user shares (TMPDIR, /tmp) but to a folder of the user's own, made
+// private to the user.
 TEST_F(Config, TemporaryDirectoryDefault) {
-  const char* const kept = getenv("TMPDIR");
-  const std::string tmpdir = kept ? kept : "";
+  struct Kept {
+    const char* name;
+    std::string value;
+    bool set;
+  } kept[] = {{"TMPDIR", "", false}, {"XDG_STATE_HOME", "", false}};
+  for (Kept& k : kept)
+    if (const char* v = getenv(k.name)) k.value = v, k.set = true;
+  vtest::TempDir state;
+  setenv("XDG_STATE_HOME", state.path().c_str(), 1);
   setenv("TMPDIR", "/scratch", 1);
   setenv("TMP", "/tmp//auto/", 1);  // in the normal form of the file access layer
   EXPECT_EQ(CfgGeneral().AutoSaveLocation, "/tmp/auto");
@@ -312,16 +357,21 @@ TEST_F(Config, TemporaryDirectoryDefault) {
   setenv("TEMP", "/var/tmp", 1);
   EXPECT_EQ(CfgGeneral().AutoSaveLocation, "/var/tmp");
   unsetenv("TEMP");
-  EXPECT_EQ(CfgGeneral().AutoSaveLocation, "/scratch");
-  // With none of them the system's temporary folder: never empty, so a
-  // fresh profile auto-saves.
-  unsetenv("TMPDIR");
-  EXPECT_EQ(CfgGeneral().AutoSaveLocation, "/tmp");
+  const std::string own = state.path() + "/varnica/AutoSave";
+  EXPECT_EQ(CfgGeneral().AutoSaveLocation, own);
   CfgSettings fresh;
   fresh.Load(1280, 1024);
-  EXPECT_EQ(fresh.General.AutoSaveLocation, "/tmp");
+  EXPECT_EQ(fresh.General.AutoSaveLocation, own);
   EXPECT_NE(fresh.General.flags & CfgGeneral::AutoSave, 0u);
-  if (kept) setenv("TMPDIR", tmpdir.c_str(), 1);
+  struct stat st {};
+  ASSERT_EQ(stat(own.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  for (const Kept& k : kept)
+    if (k.set)
+      setenv(k.name, k.value.c_str(), 1);
+    else
+      unsetenv(k.name);
 }
 
 TEST_F(Config, SplitWordsAndEnvironmentBlock) {

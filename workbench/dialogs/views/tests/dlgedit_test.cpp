@@ -353,10 +353,19 @@ TEST_F(EditTest, PropertyTextsAndSettingThroughThePlugin) {
   view->Undo();
   EXPECT_EQ(Text(copy, title), "Copy");
 
-  // Clearing a string stores the empty text.
-  ASSERT_EQ(doc->SetPropValue(main, &title, nullptr, -1), 1);
+  // Clearing a string stores the empty text; no value at all (the default
+  // restored) takes the attribute away, and undo brings it back.
+  prop_val empty = PropVal_Text("");
+  ASSERT_EQ(doc->SetPropValue(main, &title, &empty, -1), 1);
   ASSERT_NE(main->Props().FindByName("title", -1), nullptr);
   EXPECT_STREQ(main->Props().FindByName("title", -1)->Val().data.text, "");
+  ASSERT_EQ(doc->SetPropValue(main, &title, nullptr, -1), 1);
+  EXPECT_EQ(main->Props().FindByName("title", -1), nullptr);
+  view->Undo();
+  ASSERT_NE(main->Props().FindByName("title", -1), nullptr);
+  EXPECT_STREQ(main->Props().FindByName("title", -1)->Val().data.text, "");
+  view->Redo();
+  EXPECT_EQ(main->Props().FindByName("title", -1), nullptr);
 
   // Clearing the horizontal attachment removes the value and the bits.
   prop_def hattach{};
@@ -386,6 +395,34 @@ TEST_F(EditTest, PropertyTextsAndSettingThroughThePlugin) {
   EXPECT_EQ(doc->SetPropValue(Find("Main.Cancel"), &name, &taken, -1), 0);
   EXPECT_NE(sink.all().find("Dialog Plug-In: \"Ok\" is not unique."), std::string::npos) << sink.all();
   EXPECT_NE(Find("Main.Cancel"), nullptr);
+}
+
+// A label whose width the file never gave takes the width of its text: a
+// longer text widens it and no width is written; a width the file gives
+// stays as it is.
+TEST_F(EditTest, AnAutomaticWidthFollowsTheTextAndIsNotWritten) {
+  DlgObject* label = Find("Main.Box.Label");
+  DlgObject* box = Find("Main.Box");
+  ASSERT_NE(label, nullptr);
+  view->SelectObject(label);
+  const prop_def text = AttrDef(label, "text");
+  prop_val longer = PropVal_Text("Customer name");
+  ASSERT_EQ(doc->SetPropValue(label, &text, &longer, -1), 1);
+  EXPECT_EQ(label->GetWidth(), std::max(1, label->SizeToUnitX(label->DefaultWidth())));
+  EXPECT_GT(label->GetWidth(), 10);
+  const int32_t box_width = box->GetWidth();
+  view->SelectObject(box);
+  const prop_def title = AttrDef(box, "text");
+  prop_val box_text = PropVal_Text("A much longer title of the group");
+  ASSERT_EQ(doc->SetPropValue(box, &title, &box_text, -1), 1);
+  EXPECT_EQ(box->GetWidth(), box_width);
+  const std::string out = tmp.file("dlg/auto.idm");
+  ASSERT_EQ(doc->OnSaveDocument(out.c_str()), 1) << sink.all();
+  const std::string saved = Slurp(out);
+  const size_t at = saved.find("statictext Label");
+  ASSERT_NE(at, std::string::npos) << saved;
+  const size_t end = saved.find('}', at);
+  EXPECT_EQ(saved.substr(at, end - at).find(".width"), std::string::npos) << saved;
 }
 
 TEST_F(EditTest, CheckPathUpperCasesThePathItStores) {
@@ -730,6 +767,42 @@ TEST_F(NamedPlaces, ADragKeepsTheNamesOfThePlacesItDidNotChange) {
   const std::string saved = Saved();
   EXPECT_NE(saved.find("StaticText label {\n  .x = MARGIN\n  .y = 3\n"), std::string::npos) << saved;
   EXPECT_NE(saved.find("PushButton ok {\n  .x = MARGIN\n  .y = 10\n"), std::string::npos) << saved;
+}
+
+// A dialog holds its size as ".width" and ".height", which the class also
+// knows as "w" and "h": a height set in the status bar changes the value the
+// file has, and no second one is written beside it.
+TEST_F(NamedPlaces, ASizeSetOnTheDialogKeepsOneValuePerDimension) {
+  DlgObject* dialog = doc->Root().FindRootObject("orders");
+  ASSERT_NE(dialog, nullptr);
+  view->SelectObject(dialog);
+  view->SetCoord(16, 3);
+  view->SetCoord(44, 2);
+  const std::string saved = Saved();
+  EXPECT_NE(saved.find("Dialog orders {\n .width = 44\n .height = 16\n"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find(".h ="), std::string::npos) << saved;
+  EXPECT_EQ(saved.find(".w ="), std::string::npos) << saved;
+}
+
+// A number typed in the grid the way the file writes it, in hexadecimal,
+// is taken; a decimal with a leading zero stays decimal.
+TEST_F(NamedPlaces, TheGridTakesAHexadecimalNumber) {
+  DlgObject* label = doc->FindObject("orders.label");
+  ASSERT_NE(label, nullptr);
+  view->SelectObject(label);
+  DlgPropRows rows;
+  rows.Fill(doc, label);
+  for (int r = 0; r < rows.Count(); ++r)
+    if (rows.IsGroupRow(r) && !rows.IsExpanded(r)) rows.Expand(r, true);
+  const int x = rows.FindRow("x");
+  ASSERT_GE(x, 0);
+  for (const auto& [typed, want] : {std::pair<const char*, int32_t>{"0x20", 32}, {"010", 10}, {"0X1f", 31}}) {
+    ASSERT_EQ(rows.BeginEdit(x).kind, DlgEditKind::Edit) << typed;
+    EXPECT_EQ(rows.Commit(x, typed, -1), 1) << typed << sink.all();
+    EXPECT_EQ(label->GetX(), want) << typed;
+  }
+  ASSERT_EQ(rows.BeginEdit(x).kind, DlgEditKind::Edit);
+  EXPECT_EQ(rows.Commit(x, "0x", -1), 0);
 }
 
 // A text that a ".dlg" file cannot carry (a double quote, a line end) is

@@ -294,7 +294,6 @@ void CDlgPropView::paintEvent(QPaintEvent* event) {
       }
     }
   }
-  ScheduleUpdate();
 }
 
 // --------------------------------------------------------------------- input

@@ -53,6 +53,8 @@ void DlgQtFontMeasurer::DeleteFont(void* font) {
   if (MadeFonts().erase(font)) delete static_cast<QFont*>(font);
 }
 
+size_t DlgQtFontMeasurer::LiveFonts() { return MadeFonts().size(); }
+
 QFont DlgQtFontMeasurer::FontOf(const void* handle) const {
   if (int token = StockToken(handle))
     return QFontDatabase::systemFont(StockIsFixed(token) ? QFontDatabase::FixedFont : QFontDatabase::GeneralFont);

@@ -4,6 +4,8 @@
 // fonts; the edge of a control is 2 pixels.
 #pragma once
 
+#include <cstddef>
+
 #include <QFont>
 
 #include "workbench/dialogs/model/dlg_font.h"
@@ -24,6 +26,8 @@ class DlgQtFontMeasurer : public DlgFontMeasurer {
   // The QFont of a handle this measurer made or of a stock token; the
   // application's font for anything else.
   QFont FontOf(const void* handle) const;
+  // How many fonts the Qt measurers have made and not yet deleted.
+  static size_t LiveFonts();
 
   static constexpr int32_t kEdge = 2;
 };

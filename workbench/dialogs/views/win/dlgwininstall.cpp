@@ -97,7 +97,11 @@ DlgWindows::DlgWindows(FwApp* app, DlgWinNotify* notify) {
              kGridCommands);
 }
 
-DlgWindows::~DlgWindows() = default;
+DlgWindows::~DlgWindows() {
+  // Documents still open when the designer ends (the application closes
+  // them later) give back the fonts of the measurer that goes with it.
+  for (CDlgEditDoc* d : CDlgEditDoc::Documents()) d->Root().Fonts().ReleaseMeasurer(&measurer_.Measurer());
+}
 
 bool DlgWindows::OpenFile(const char* path, PluginID* plugin, PluginFileType* type) {
   if (!path || !template_) return false;

@@ -21,6 +21,7 @@
 #include "workbench/framework/tests/fwtest.h"
 #include "workbench/shell/browse/contentwnd.h"
 #include "workbench/shell/browse/xrefwnd.h"
+#include "workbench/shell/helpcontent.h"
 #include "workbench/shell/tests/xreffakes.h"
 
 namespace {
@@ -85,6 +86,24 @@ TEST_F(BrowsePanes, HelpPaneReportsABadLineAndKeepsTheEntriesBefore) {
   pane.Reload();
   EXPECT_EQ(pane.Tree()->topLevelItemCount(), 0);
   EXPECT_TRUE(sink.boxes.empty());
+}
+
+// A project file nested 80,000 books deep overflowed the stack at every
+// start (the pane's rows and the tree's items were built and freed level by
+// level in recursion): the book past the deepest level is its line's
+// syntax error, and the books above it stay.
+TEST_F(BrowsePanes, HelpPaneRefusesABookPastTheDeepestLevel) {
+  constexpr int kDepth = 80000;
+  std::string text;
+  for (int level = 1; level <= kDepth; ++level) text += "T " + std::to_string(level) + " Book\n";
+  CfgHelp help = HelpWith(text);
+  ContentWnd pane(&help, Recorder());
+  ASSERT_EQ(sink.boxes.size(), 1u);
+  EXPECT_EQ(sink.boxes[0].text, "Syntax error in on-line help project file:\nFile " + help.ConfigLocation + ", Line " +
+                                    std::to_string(HELP_CONTENT_MAX_LEVEL + 1));
+  int depth = 0;
+  for (QTreeWidgetItem* row = pane.Tree()->topLevelItem(0); row != nullptr; row = row->child(0)) ++depth;
+  EXPECT_EQ(depth, HELP_CONTENT_MAX_LEVEL);
 }
 
 class Document : public XrefSubject {

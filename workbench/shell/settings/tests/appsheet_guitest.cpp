@@ -156,6 +156,30 @@ TEST_F(AppSheetTest, ApplyWritesTheChangedValueAloneAndNothingWithoutAChange) {
   EXPECT_EQ(NewLines(before, ProfileText()).size(), 1u);
 }
 
+// A profile that cannot be written (read-only): OK on a changed page did
+// nothing the user could see (the failure went to standard error alone).
+// It is told in a box, once for the whole save.
+TEST_F(AppSheetTest, OkOnAProfileThatCannotBeWrittenSaysSo) {
+  SaveEverything();
+  const std::string before = ProfileText();
+  reg_set_writable(store(), REG_HIVE_USER, false);
+  {
+    CAppPropertySheet sheet("QX", &config, SettingsPages_Application);
+    sheet.show();
+    Activate(sheet, SettingsPage_Edit);
+    auto* tab = sheet.findChild<QSpinBox*>("TabSize");
+    ASSERT_NE(tab, nullptr);
+    tab->setFocus();
+    QTest::keyClick(tab, Qt::Key_Up);
+    QTest::keyClick(tab, Qt::Key_Return);  // OK
+  }
+  reg_set_writable(store(), REG_HIVE_USER, true);
+  ASSERT_EQ(sink.boxes.size(), 1u);
+  EXPECT_EQ(sink.boxes[0].caption, "Settings Not Saved");
+  EXPECT_NE(sink.boxes[0].text.find("user.reg"), std::string::npos) << sink.boxes[0].text;
+  EXPECT_EQ(ProfileText(), before);
+}
+
 TEST_F(AppSheetTest, OutOfRangeStoredValuesAreNotWrittenBackUnlessChanged) {
   SaveEverything();
   Cfg_PutInt("Settings\\Edit\\ProgramFiles", "TabSize", 99);

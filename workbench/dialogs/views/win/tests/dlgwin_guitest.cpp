@@ -36,6 +36,7 @@
 #include "workbench/dialogs/views/win/dlgeditview.h"
 #include "workbench/dialogs/views/win/dlgpalette.h"
 #include "workbench/dialogs/views/win/dlgpropview.h"
+#include "workbench/dialogs/views/win/dlgqtmeasurer.h"
 #include "workbench/dialogs/views/win/dlgtracker.h"
 #include "workbench/dialogs/views/win/dlgwininstall.h"
 #include "workbench/dialogs/views/win/dlgxref.h"
@@ -394,6 +395,32 @@ TEST_F(DlgWinTest, HandlesOfADialogOrAGroupWithChildrenResizeIt) {
     EXPECT_NE(after, before);
     EXPECT_EQ(RectOf(label).topLeft() - RectOf(Find("Main.Box")).topLeft(), label_at);
   }
+}
+
+// The designer ends before the documents it opened (as the environment ends
+// them): the fonts of a dialog's font table go back to the measurer that
+// made them while it still lives, and the documents close later unharmed.
+TEST_F(DlgWinTest, DocumentsOutlivingTheDesignerGiveBackTheirFontsFirst) {
+  const size_t before = DlgQtFontMeasurer::LiveFonts();
+  const std::string fonts = Write("dlg/fonts.idm",
+                                  "font Fixed\n{\n  1: \"Courier\", 10;\n  2: \"Courier\", 12, bold;\n}\n"
+                                  "window Main { .xleft 2; .ytop 1; .width 200; .height 100; .font Fixed;\n"
+                                  "  child statictext Label { .text \"Hi\"; .xleft 8; .ytop 8; }\n}\n");
+  ASSERT_TRUE(windows->OpenFile(fonts.c_str())) << beeping.all();
+  CDlgEditView* fonts_view = ActiveView();
+  ASSERT_NE(fonts_view, nullptr);
+  ASSERT_GT(DlgQtFontMeasurer::LiveFonts(), before);
+  DlgFontTable& table = fonts_view->Model()->Root().Fonts();
+  ASSERT_NE(table.head, nullptr);
+  const int32_t width = table.CharWidth(table.head->Id());
+  windows.reset();
+  EXPECT_EQ(DlgQtFontMeasurer::LiveFonts(), 0u);
+  // The table measures on without the measurer; what it measured stays.
+  EXPECT_EQ(table.CharWidth(table.head->Id()), width);
+  font_info more{};
+  more.text = "14.Courier";
+  EXPECT_NE(table.AddFont(&more, false), nullptr);
+  EXPECT_EQ(DlgQtFontMeasurer::LiveFonts(), 0u);
 }
 
 // ------------------------------------------------------------------ pictures
@@ -1043,6 +1070,82 @@ TEST_F(DlgWinTest, ADoubleClickShowsTheObjectInTheGrid) {
 }
 
 // ---------------------------------------------------------------------- grid
+
+// A shown grid with nothing to do paints no more: its painting asks for no
+// further update.
+TEST_F(DlgWinTest, AnIdleGridStopsPainting) {
+  CDlgPropView* grid = GridOf(Find("Main.Entry"));
+  ASSERT_NE(grid, nullptr);
+  ASSERT_TRUE(grid->isVisible());
+  struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) ++paints;
+      return false;
+    }
+  } counter;
+  grid->installEventFilter(&counter);
+  grid->update();
+  for (int i = 0; i < 5; ++i) QTest::qWait(10);
+  EXPECT_GE(counter.paints, 1);
+  counter.paints = 0;
+  for (int i = 0; i < 10; ++i) QTest::qWait(10);
+  EXPECT_EQ(counter.paints, 0);
+  EXPECT_FALSE(grid->UpdatePending());
+  grid->removeEventFilter(&counter);
+}
+
+// Delete on a colour row restores the default: the attribute goes from the
+// saved file, and the file loads again.
+TEST_F(DlgWinTest, RestoringAColoursDefaultRemovesItFromTheFile) {
+  const std::string colours =
+      Write("dlg/colours.idm",
+            "color Ink \"#202020\";\n"
+            "window Main { .xleft 2; .ytop 1; .width 200; .height 100; .fgc Ink;\n"
+            "  child statictext Label { .text \"Hi\"; .xleft 8; .ytop 8; .width 64; .height 16; .fgc Ink; }\n}\n");
+  ASSERT_TRUE(windows->OpenFile(colours.c_str())) << beeping.all();
+  view = ActiveView();
+  model = view->Model();
+  DlgObject* label = Find("Main.Label");
+  ASSERT_NE(label, nullptr);
+  CDlgPropView* grid = GridOf(label);
+  ASSERT_NE(grid, nullptr);
+  const int row = grid->Rows().FindRow("fgc");
+  ASSERT_GE(row, 0);
+  grid->SelectRow(row);
+  grid->setFocus();
+  QTest::keyClick(grid, Qt::Key_Delete);
+  QApplication::processEvents();
+  const std::string copy = Write("dlg/colours-saved.idm", "");
+  ASSERT_EQ(Model()->OnSaveDocument(copy.c_str()), 1) << beeping.all();
+  const std::string text = Slurp(copy);
+  const size_t label_at = text.find("statictext Label");
+  ASSERT_NE(label_at, std::string::npos) << text;
+  EXPECT_EQ(text.find(".fgc", label_at), std::string::npos) << text;
+  EXPECT_NE(text.find(".fgc Ink;"), std::string::npos) << text;
+  ASSERT_TRUE(windows->OpenFile(copy.c_str())) << beeping.all();
+}
+
+// A place typed in the grid that the dialog cannot hold is refused; the
+// object keeps its place and its width.
+TEST_F(DlgWinTest, AGridPlaceBeyondTheLimitIsRefusedAndTheObjectKept) {
+  DlgObject* entry = Find("Main.Entry");
+  CDlgPropView* grid = GridOf(entry);
+  ASSERT_NE(grid, nullptr);
+  const QRect before = RectOf(entry);
+  const int row = grid->Rows().FindRow("xleft");
+  ASSERT_GE(row, 0);
+  grid->SelectRow(row);
+  grid->setFocus();
+  QTest::keyClick(grid, Qt::Key_Return);
+  QLineEdit* e = grid->EditBox();
+  ASSERT_NE(e, nullptr);
+  e->setText("2147483647");
+  QTest::keyClick(e, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(RectOf(entry), before);
+  EXPECT_NE(beeping.all().find("Object coordinate out of range."), std::string::npos) << beeping.all();
+}
 
 TEST_F(DlgWinTest, GridEditsUndoAndRefusalsBeepAndKeepTheOldValue) {
   DlgObject* entry = Find("Main.Entry");

@@ -1,0 +1,43 @@
+// Fuzzing target of linkforge's input: the bytes are a declaration file,
+// scanned and parsed with the listing on; a file without errors must give
+// its glue.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "language/errutil.h"
+#include "language/tools/linkforge/linkforge.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  static FILE* const listing = std::fopen("/dev/null", "w");
+  if (!listing) return 0;
+  lf_ctx = LfContext{};
+  lf_ctx.listing = 1;
+  lf_pager_init(&lf_ctx.pager, listing, 1);
+  ErrContext* err = err_context();
+  *err = ErrContext{};
+  err->listing = 1;
+  err->print = lf_pager_print;
+  err->print_user = &lf_ctx.pager;
+
+  std::vector<uint8_t> text(data, data + size);
+  FILE* in = fmemopen(text.data(), text.size(), "r");
+  if (!in) return 0;
+  lf_input_open(in, "fuzz.dll");
+  lf_parse_input();
+  std::fclose(in);
+  lf_scan_finish();
+  std::free(lf_ctx.input.line);
+  lf_ctx.input = LfInput{};
+  err_begin_source();
+
+  if (err->error_count == 0) {
+    std::string glue;
+    if (!lf_generate(&lf_ctx.module, "fuzz.c", &glue)) std::abort();
+  }
+  lf_free_module(&lf_ctx.module);
+  return 0;
+}

@@ -1,0 +1,249 @@
+// The user's work in program windows outlives what used to end the process
+// or lose it: a Line Draw glyph after a trailing blank, a save beyond the
+// file-size limit, a failed consistency check (the changed programs are
+// written as auto-save copies first), and SIGTERM, SIGHUP or SIGINT (the
+// copies are written, the configuration saved, then the process ends).
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/profile.h"
+#include "platform/registry.h"
+#include "testsupport.h"
+#include "workbench/base/settings/cfgprofile.h"
+#include "workbench/base/sysassert.h"
+#include "workbench/base/tests/shelltest.h"
+#include "workbench/editor/view/linedraw.h"
+#include "workbench/editor/view/editdialogs.h"
+#include "workbench/editor/view/editorplug.h"
+#include "workbench/editor/view/editview.h"
+#include "workbench/editor/view/outputdoc.h"
+#include "workbench/framework/fwchildframe.h"
+#include "workbench/framework/fwdoctemplate.h"
+#include "workbench/framework/fwwindows.h"
+#include "workbench/programs/view/progdocwin.h"
+#include "workbench/programs/view/programsplug.h"
+#include "workbench/shell/frames/tests/shellwindowtest.h"
+#include "workbench/shell/frames/yqstatusbar.h"
+#include "workbench/shell/neighbours.h"
+
+namespace {
+
+class KeepWork : public ShellWindowTest {
+ protected:
+  static void SetUpTestSuite() { UseTemporaryProfile("keepwork-guitest"); }
+
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(StartShell([] {
+      Programs_Install();
+      Editor_Install();
+    }));
+    // Copies go to a folder of the test's own.
+    app->m_Config.General.AutoSaveLocation = copies.path();
+    app->m_Config.General.NewFileMode = CfgFileMode_BinaryPROGv6;
+  }
+
+  void TearDown() override {
+    COutputDoc::Shutdown();
+    StopShell();
+    Shell_ResetNeighbours();
+  }
+
+  static CEditorView* ViewOf(FwDocument* doc) {
+    return doc->Views().empty() ? nullptr : dynamic_cast<CEditorView*>(doc->Views()[0]);
+  }
+
+  // A new program in its window, `typed` typed into its view as the user
+  // types it; null when it did not open or took no focus.
+  CProgDoc* NewProgram(const char* typed) {
+    if (!Shell_Neighbours().program->OpenFile(nullptr, 0)) return nullptr;
+    auto* doc = dynamic_cast<CProgDoc*>(Programs_Template()->Documents().back());
+    CEditorView* view = doc != nullptr ? ViewOf(doc) : nullptr;
+    if (view == nullptr) return nullptr;
+    view->setFocus();
+    if (!QTest::qWaitFor([&] { return view->hasFocus(); })) return nullptr;
+    QTest::keyClicks(view, typed);
+    return doc;
+  }
+
+  static std::string first_line(CProgDoc* doc) { return doc->GetTextObj()->head->data; }
+
+  vtest::TempDir dir, copies;
+  RecordingSink sink;
+};
+
+// "! x " (a blank at the end), Ctrl+L, a glyph clicked: the view lost the
+// focus to the window, its line was listed without the blank, and the
+// caret stood past the line's end, a failed check that ended the process.
+// The glyph goes in after the text.
+TEST_F(KeepWork, ALineDrawGlyphAfterATrailingBlankIsInserted) {
+  CProgDoc* doc = NewProgram("! x ");
+  ASSERT_NE(doc, nullptr);
+  CEditorView* view = ViewOf(doc);
+  QTest::keyClick(view, Qt::Key_L, Qt::ControlModifier);
+  CLineDrawDlg* dlg = app->Windows().Window<CLineDrawDlg>();
+  ASSERT_NE(dlg, nullptr);
+  CLineDrawTable* table = dlg->Table();
+  // The dialog is the active window now, as it is on the desktop.
+  QApplication::setActiveWindow(dlg);
+  table->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view->hasFocus(); }));
+  const QRect cell = linedraw::CellRect(165, table->CellWidth(), table->CellHeight());
+  QTest::mouseClick(table, Qt::LeftButton, {}, cell.center());
+  const std::string line = first_line(doc);
+  ASSERT_FALSE(line.empty());
+  EXPECT_NE(line.find('\xA5'), std::string::npos);
+  EXPECT_LE(view->Model().caret_col, doc->GetTextObj()->head->Columns());
+  EXPECT_TRUE(sink.boxes.empty()) << sink.boxes[0].text;
+  dlg->close();
+}
+
+// A save beyond the file-size limit (ulimit -f) killed the process with
+// SIGXFSZ and left the temporary file: the write fails and says so, the
+// temporary file goes, the document stays modified.
+TEST_F(KeepWork, ASaveBeyondTheFileSizeLimitFailsAndKeepsTheDocumentModified) {
+  CProgDoc* doc = Shell_Neighbours().program->OpenFile(nullptr, 0)
+                      ? dynamic_cast<CProgDoc*>(Programs_Template()->Documents().back())
+                      : nullptr;
+  ASSERT_NE(doc, nullptr);
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += "PRINT \"" + std::string(100, 'a') + "\"\n";
+  doc->Model().SetText(text);
+  doc->SetModified(true);
+  struct rlimit old_limit {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  struct rlimit small = old_limit;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const std::string path = dir.file("big.PROG");
+  const bool saved = doc->Save(path);
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  EXPECT_FALSE(saved);
+  ASSERT_EQ(sink.boxes.size(), 1u) << Shell_StatusBar()->Model().Message() << "|" << doc->GetTextObj()->num_lines;
+  EXPECT_EQ(sink.boxes[0].caption, "Save File [2]");
+  EXPECT_NE(sink.boxes[0].text.find("There is probably not enough disc space left."), std::string::npos);
+  EXPECT_TRUE(doc->IsModified());
+  EXPECT_TRUE(vtest::files_with_suffix(dir.path(), "").size() <= 2u);  // "." and "..": no temporary file
+  EXPECT_FALSE(vtest::file_exists(path));
+}
+
+// A new program given a password in File Properties is saved protected in
+// its A.06.00 mode, and is clean afterwards: it stayed modified, and every
+// close asked again.
+TEST_F(KeepWork, ANewProtectedProgramIsCleanAfterItsSave) {
+  CProgDoc* doc = NewProgram("PRINT \"secret\"");
+  ASSERT_NE(doc, nullptr);
+  QTest::keyClick(ViewOf(doc), Qt::Key_Return);
+  // What File Properties leaves: the digest, and the mark that the file
+  // must be written anew.
+  doc->Model().Config().File.PasswordDigest = YqApi_PasswordDigest("sesame");
+  doc->Model().Config().File.flags |= CfgFile::Changed;
+  doc->ApplySettings();
+  const std::string path = dir.file("secret.PROG");
+  ASSERT_TRUE(doc->Save(path));
+  // The commands' states are brought up to date at idle time.
+  app->RunIdle();
+  EXPECT_FALSE(doc->IsModified());
+  EXPECT_EQ(doc->Frames().at(0)->windowTitle().toStdString().find('*'), std::string::npos);
+  const std::string bytes = vtest::read_file(path);
+  YqApiProgram back;
+  ASSERT_EQ(back.ReadHeader(bytes.data(), bytes.size()), 0);
+  EXPECT_EQ(back.GetFormat(), 2);
+  EXPECT_TRUE(back.IsSecured());
+  EXPECT_TRUE(sink.boxes.empty());
+}
+
+// A failed consistency check ends the process, but the changed programs
+// are written as auto-save copies first, from their text as it stands, and
+// the box names them.
+TEST_F(KeepWork, AFailedCheckWritesTheAutoSaveCopiesFirstAndNamesThem) {
+  CProgDoc* doc = NewProgram("PRINT \"kept\"");
+  ASSERT_NE(doc, nullptr);
+  EXPECT_THROW(Sys_AssertFailed("col <= data_columns", "txtline.cpp", 116), ProcessEnded);
+  const std::string copy = doc->Model().AutoSaveName();
+  ASSERT_FALSE(copy.empty());
+  EXPECT_EQ(vtest::read_file(copy), "PRINT \"kept\"\r\n");
+  ASSERT_EQ(sink.boxes.size(), 1u);
+  EXPECT_NE(sink.boxes[0].text.find("The program will be aborted immediately."), std::string::npos);
+  EXPECT_NE(sink.boxes[0].text.find("\n   " + copy), std::string::npos) << sink.boxes[0].text;
+  doc->SetModified(false);
+}
+
+// SIGTERM, SIGHUP or SIGINT with a changed program ended the process at
+// once, and the edit, the recent files and the placement were gone: the
+// copy is written now (whatever the interval), the configuration saved,
+// standard error names the copy, and the process ends by the signal.
+class KeepWorkAtASignal : public KeepWork {
+ protected:
+  // One signal per test: the dying process runs the test anew up to its
+  // one death test.
+  void EndsBySignal(int signal);
+};
+
+void KeepWorkAtASignal::EndsBySignal(int signal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The process that dies is started anew and runs the test again up to
+  // here: it finds the folder for its copies and its profile through the
+  // environment, as this process set them.
+  const std::string profile_dir = dir.file("profile");
+  setenv("KEEPWORK_COPIES", copies.path().c_str(), 0);
+  setenv("KEEPWORK_PROFILE", profile_dir.c_str(), 0);
+  const char* const kApp = "QX Varnica Development Environment";
+  {
+    const std::string mark = "PRINT " + std::to_string(signal);
+    const std::string recent = "/srv/progs/recent" + std::to_string(signal) + ".PROG";
+    EXPECT_EXIT(
+        {
+          // The profile of the dying process goes with it; its settings
+          // go to the test's.
+          std::error_code ignored;
+          std::filesystem::remove_all(getenv("VARNICA_REGISTRY"), ignored);
+          static AppProfile profile;
+          profile_init(&profile, reg_open_store(getenv("KEEPWORK_PROFILE")), "Orvantis", kApp);
+          Cfg_SetProfile(&profile);
+          app->m_Config.General.AutoSaveLocation = getenv("KEEPWORK_COPIES");
+          CProgDoc* doc = NewProgram(mark.c_str());
+          if (doc == nullptr) std::_Exit(3);
+          app->m_MruFiles.AddFile(recent.c_str());
+          std::raise(signal);
+          QTest::qWait(5000);
+          std::_Exit(4);  // the signal did not end it
+        },
+        ::testing::KilledBySignal(signal), "unsaved changes kept in .*/NewFile\\.[0-9A-F]+\\.AutoSave");
+    std::vector<std::string> kept = vtest::files_with_suffix(copies.path(), ".AutoSave");
+    ASSERT_EQ(kept.size(), 1u) << signal;
+    EXPECT_EQ(vtest::read_file(copies.file(kept[0])), mark + "\r\n");
+    unlink(copies.file(kept[0]).c_str());
+    // The recent files reached the profile.
+    RegStore* store = reg_open_store(profile_dir.c_str());
+    AppProfile saved;
+    profile_init(&saved, store, "Orvantis", kApp);
+    Cfg_SetProfile(&saved);
+    CfgMruFiles mru;
+    mru.Load();
+    Cfg_SetProfile(nullptr);
+    reg_close_store(store);
+    ASSERT_GE(mru.files.Count(), 1) << signal;
+    EXPECT_EQ(mru.GetFile(0), recent);
+  }
+  unsetenv("KEEPWORK_COPIES");
+  unsetenv("KEEPWORK_PROFILE");
+}
+
+TEST_F(KeepWorkAtASignal, Sigterm) { EndsBySignal(SIGTERM); }
+TEST_F(KeepWorkAtASignal, Sighup) { EndsBySignal(SIGHUP); }
+TEST_F(KeepWorkAtASignal, Sigint) { EndsBySignal(SIGINT); }
+
+}  // namespace
