@@ -265,13 +265,8 @@ void CDlgEditDoc::SyncGeometryProps(DlgObject* obj) {
       drop();
       continue;
     }
-    // A class may name a side twice (".w" and ".width"): the value goes
-    // under the name the object holds it by, never under a second name
-    // beside the first, where a later change or undo would leave it stale.
     prop_def def{};
-    if (const DlgPropValue* held = obj->Props().FindNative(native, false)) {
-      def = held->Def();
-    } else if (!FindNativeDef(obj, native, &def)) {
+    if (!FindNativeDef(obj, native, &def)) {
       Diag_GeneralFailure("Unable to locate property definition for \"%s\".", kGeometryNames[i]);
       return;
     }
