@@ -130,11 +130,17 @@ void list_raw_text(ListContext* lc) {
   put(lc, s, LIST_CTRL_COMMENT);
 }
 
-// A string constant in quotes; NUL bytes become CHR$(0) joined by "&".
+// A string constant in quotes, every byte as stored (the scanner takes a
+// NUL between quotes like any other byte); with LIST_NUL_AS_CHR, NUL bytes
+// become CHR$(0) joined by "&".
 std::string string_constant(ListContext* lc) {
   std::string s = read_chars(lc);
   if (s.empty()) return marked(lc, "\"\"", LIST_CTRL_STRING);
   std::string out;
+  if (!(lc->flags & LIST_NUL_AS_CHR)) {
+    wrap(lc->options, "\"" + s + "\"", LIST_CTRL_STRING, &out, &lc->markup_bytes);
+    return out;
+  }
   size_t i = 0;
   bool first = true;
   while (i < s.size()) {
@@ -1047,6 +1053,7 @@ const char* list_segment_name(ListContext* lc, const ProgList* prog, ProgSegment
 
 const char* list_line_ctx(ListContext* lc, ProgSegment* seg, const uint16_t* line, int flags) {
   lc->seg = seg;
+  lc->flags = flags;
   lc->buf.clear();
   lc->markup_bytes = 0;
   lc->last_visible = 0;

@@ -63,6 +63,11 @@ enum {
   LIST_NO_LINE_NUMBER = 1,  // leave the line number out
   LIST_SHOW_PROTECTED = 2,  // list a protected segment's code anyway
   LIST_NO_CONVERSION = 4,   // no character-set conversion
+  // A NUL byte of a string constant lists as CHR$(0) joined by "&", for a
+  // caller that takes the line as a C string; the line then stores back as
+  // an expression. Without it the NUL stands inside the quotes, as the
+  // scanner reads it back to the same constant.
+  LIST_NUL_AS_CHR = 8,
 };
 
 // Listing errors shown in a line.
@@ -120,6 +125,7 @@ struct ListContext {
   int decl_mode = LIST_DECL_NONE;
   int statement_kind = 0;  // the statement's handler while it lists
   bool statement_ended = false;
+  int flags = 0;  // the list_line flags of the line
   std::vector<ListEntry> stack;
   std::vector<int> ops;  // stack index of every operation of the expression
   std::string result;    // the last listed line
@@ -141,8 +147,8 @@ const char* list_segment_name(ListContext* lc, const ProgList* prog, ProgSegment
 
 // The text of one stored line of a segment (a pointer to its first word).
 // The text lives in the context until its next listing. A comment, DATA or
-// IMAGE text may hold NUL bytes: the whole line is the context's `result`,
-// whose size counts them.
+// IMAGE text, and a string constant (unless LIST_NUL_AS_CHR), may hold NUL
+// bytes: the whole line is the context's `result`, whose size counts them.
 const char* list_line(ProgSegment* seg, const uint16_t* line, int flags);
 const char* list_line_ctx(ListContext* lc, ProgSegment* seg, const uint16_t* line, int flags);
 

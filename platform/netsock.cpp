@@ -7,17 +7,29 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 std::string Net_ErrorText(int err) { return "error " + std::to_string(err) + ": " + std::strerror(err); }
 
-int Net_SendAll(int fd, const void* data, size_t n, size_t chunk, size_t* sent) {
+int Net_SendAll(int fd, const void* data, size_t n, size_t chunk, size_t* sent, int timeout_ms) {
   const char* p = static_cast<const char*>(data);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  const int flags = MSG_NOSIGNAL | (timeout_ms > 0 ? MSG_DONTWAIT : 0);
   *sent = 0;
   while (*sent < n) {
     size_t piece = n - *sent < chunk ? n - *sent : chunk;
-    ssize_t w = send(fd, p + *sent, piece, MSG_NOSIGNAL);
+    ssize_t w = send(fd, p + *sent, piece, flags);
     if (w < 0 && errno == EINTR) continue;
+    if (w < 0 && timeout_ms > 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // No room: wait for it, up to what is left of the time.
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      pollfd out{fd, POLLOUT, 0};
+      int rc = left.count() <= 0 ? 0 : poll(&out, 1, static_cast<int>(left.count()));
+      if (rc == 0) return ETIMEDOUT;
+      if (rc < 0 && errno != EINTR) return errno;
+      continue;
+    }
     if (w < 0) return errno;
     if (w == 0) return EPIPE;
     *sent += static_cast<size_t>(w);

@@ -10,9 +10,10 @@
 std::string Net_ErrorText(int err);
 
 // Sends n bytes in pieces of at most `chunk` bytes, blocking, without
-// SIGPIPE (a peer gone is an EPIPE failure). 0, or the errno of the failed
-// piece; *sent holds the bytes that went out.
-int Net_SendAll(int fd, const void* data, size_t n, size_t chunk, size_t* sent);
+// SIGPIPE (a peer gone is an EPIPE failure); with `timeout_ms` above 0 the
+// whole send ends as ETIMEDOUT when it is not done by then. 0, or the errno
+// of the failed piece; *sent holds the bytes that went out.
+int Net_SendAll(int fd, const void* data, size_t n, size_t chunk, size_t* sent, int timeout_ms = 0);
 
 // Receives at most n bytes without blocking: the count, 0 when the peer
 // closed, -1 with errno (EAGAIN when nothing is there yet).

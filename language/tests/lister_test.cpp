@@ -218,21 +218,26 @@ TEST_F(ListerTest, LongExpressionsListWholeWithMarkup) {
 TEST_F(ListerTest, StringConstants) {
   Seg s;
   uint16_t S = s.svar("S");
+  // A NUL stands inside the quotes, where the scanner reads it back; for a
+  // caller that takes C strings it lists as CHR$(0) joined by "&".
   struct Case {
     std::string value;
-    const char* text;
+    std::string text;
+    const char* text_for_c_strings;
   };
   const Case cases[] = {
-      {"AB", "10 S$=\"AB\""},
-      {"", "10 S$=\"\""},
-      {"say \"hi\"", "10 S$=\"say \"hi\"\""},
-      {std::string("A\0B", 3), "10 S$=\"A\"&CHR$(0)&\"B\""},
-      {std::string("\0B", 2), "10 S$=CHR$(0)&\"B\""},
-      {std::string("ABC\0", 4), "10 S$=\"ABC\"&CHR$(0)"},
+      {"AB", "10 S$=\"AB\"", "10 S$=\"AB\""},
+      {"", "10 S$=\"\"", "10 S$=\"\""},
+      {"say \"hi\"", "10 S$=\"say \"hi\"\"", "10 S$=\"say \"hi\"\""},
+      {std::string("A\0B", 3), std::string("10 S$=\"A\0B\"", 11), "10 S$=\"A\"&CHR$(0)&\"B\""},
+      {std::string("\0B", 2), std::string("10 S$=\"\0B\"", 10), "10 S$=CHR$(0)&\"B\""},
+      {std::string("ABC\0", 4), std::string("10 S$=\"ABC\0\"", 12), "10 S$=\"ABC\"&CHR$(0)"},
   };
   for (const Case& c : cases) {
     Words body = cat({{LET, SLIT}, str(c.value), {ASSIGN_STR, S, OP(0), EOL}});
-    EXPECT_EQ(s.only(body), c.text);
+    s.only(body);
+    EXPECT_EQ(list_context()->result, c.text);
+    EXPECT_EQ(s.only(body, 4, LIST_NUL_AS_CHR), c.text_for_c_strings);
   }
 }
 

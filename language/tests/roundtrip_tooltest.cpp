@@ -15,6 +15,7 @@ namespace {
 
 using vtest::run;
 using vtest::RunResult;
+using namespace std::string_literals;
 
 struct RoundTrip : ::testing::Test {
   vtest::TempDir dir;
@@ -128,8 +129,8 @@ TEST_F(RoundTrip, LinkedItemsCallNamesAndConcatenationsListAsStored) { expect_ro
 
 // Raw texts keep every stored byte, a NUL too: a comment, the text of DATA
 // and of IMAGE, and a trailing comment list whole and store back alike.
-const std::string kNulInRawTexts = std::string("10 ! tail\0hidden\n") + "20 DATA 1,\"x\0y\",3\n" +
-                                   "30 IMAGE 5D\0,2X\n" + "40 X=1 ! a\0b\n" + "50 END\n";
+const std::string kNulInRawTexts =
+    "10 ! tail\0hidden\n20 DATA 1,\"x\0y\",3\n30 IMAGE \"x\0y\",5D\n40 X=1 ! a\0b\n50 END\n"s;
 
 TEST_F(RoundTrip, NulBytesOfRawTextsListAndStoreBack) {
   vtest::write_file(dir.file("n.txt"), kNulInRawTexts);
@@ -139,6 +140,47 @@ TEST_F(RoundTrip, NulBytesOfRawTextsListAndStoreBack) {
   vtest::write_file(dir.file("n2.txt"), listed);
   ASSERT_TRUE(store("n2", dir.file("n2.txt")));
   EXPECT_EQ(vtest::read_file(dir.file("n2.PROG")), vtest::read_file(dir.file("n.PROG")));
+}
+
+// A string constant holding NUL bytes lists with them between its quotes,
+// where the scanner reads them back: the listing stores back to the same
+// program, not to a concatenation with CHR$(0).
+const std::string kNulInStringConstants =
+    "10 A$=\"scra\0tch\"\n20 B$=\"\0\"&(A$&\"\0x\0\")\n30 PRINT \"x\0\";A$[1,2];\"\0\"\n"
+    "40 IF A$=\"\0\" THEN 20\n50 END\n"s;
+
+TEST_F(RoundTrip, NulBytesOfStringConstantsListAndStoreBack) { expect_round_trip("nul", kNulInStringConstants); }
+
+// The store fuzzing seeds (a first byte for the spelling and the tab width,
+// then the source): each stored, listed, the listing stored and listed
+// again gives the same text, and that text stores to the same bytes.
+TEST_F(RoundTrip, StoreFuzzSeedsListStoreListAlike) {
+  const std::string folder = vtest::source_dir() + "/language/fuzz/seeds/store_compile_fuzz/";
+  std::vector<std::string> seeds;
+  for (const std::string& n : vtest::files_with_suffix(folder, ""))
+    if (n[0] != '.') seeds.push_back(n);
+  ASSERT_FALSE(seeds.empty());
+  for (const std::string& seed : seeds) {
+    SCOPED_TRACE(seed);
+    const std::string bytes = vtest::read_file(folder + seed);
+    ASSERT_GE(bytes.size(), 2u);
+    const auto selector = static_cast<unsigned char>(bytes[0]);
+    vtest::write_file(dir.file("seed.txt"), bytes.substr(1));
+    std::vector<std::string> args = {"-t", std::to_string((selector >> 1) & 0x0F)};
+    if (selector & 1) args.push_back("-s");
+    args.insert(args.end(), {"-o", dir.file("s0"), dir.file("seed.txt")});
+    RunResult r = run("store", args);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::string first = list("s0");
+    vtest::write_file(dir.file("s0.txt"), first);
+    ASSERT_TRUE(store("s1", dir.file("s0.txt")));
+    const std::string second = list("s1");
+    EXPECT_EQ(second, first);
+    vtest::write_file(dir.file("s1.txt"), second);
+    ASSERT_TRUE(store("s2", dir.file("s1.txt")));
+    EXPECT_TRUE(vtest::read_file(dir.file("s2.PROG")) == vtest::read_file(dir.file("s1.PROG")))
+        << "the listing stores to another program";
+  }
 }
 
 // The sample programs written in the default spelling (each "-sd" file is the
@@ -175,6 +217,44 @@ TEST_P(SampleRoundTrip, IsAFixedPointAfterOnePass) {
   if (vtest::file_exists(folder + base + "-sd.txt")) {
     ASSERT_TRUE(store("sd", folder + base + "-sd.txt", true));
     EXPECT_EQ(list("sd"), first);
+  }
+}
+
+// Listing, storing and listing again gives the same text, and that text
+// stores to the same bytes, in each layout the program-file fuzzing seeds
+// are written in (the store options; the password is needed to list the
+// last one).
+TEST_P(SampleRoundTrip, ListStoreListIsAFixedPointInEveryLayout) {
+  const std::string source = vtest::source_dir() + "/examples/programs/" + GetParam() + ".txt";
+  const std::vector<std::vector<std::string>> kLayouts = {{},      {"-r0"},       {"-r1"},
+                                                          {"-r2"}, {"-r2", "-b"}, {"-r2", "-p", "pw"}};
+  for (const std::vector<std::string>& layout : kLayouts) {
+    std::string what;
+    for (const std::string& o : layout) what += o + " ";
+    SCOPED_TRACE(what);
+    auto store_as = [&](const std::string& name, const std::string& text_path) {
+      std::vector<std::string> args = layout;
+      args.insert(args.end(), {"-o", dir.file(name), text_path});
+      RunResult r = run("store", args);
+      EXPECT_EQ(r.exit_code, 0) << r.err;
+      return r.exit_code == 0;
+    };
+    auto list_of = [&](const std::string& name) {
+      std::vector<std::string> args;
+      if (layout.size() == 3) args = {"-p", "pw"};
+      args.push_back(dir.file(name));
+      RunResult r = run("list", args);
+      EXPECT_EQ(r.exit_code, 0) << r.err;
+      vtest::write_file(dir.file(name + ".txt"), r.out);
+      return r.out;
+    };
+    ASSERT_TRUE(store_as("p0", source));
+    const std::string first = list_of("p0");
+    ASSERT_TRUE(store_as("p1", dir.file("p0.txt")));
+    EXPECT_EQ(list_of("p1"), first);
+    ASSERT_TRUE(store_as("p2", dir.file("p1.txt")));
+    EXPECT_TRUE(vtest::read_file(dir.file("p2.PROG")) == vtest::read_file(dir.file("p1.PROG")))
+        << "the listing stores to another program";
   }
 }
 

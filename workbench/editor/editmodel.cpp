@@ -198,6 +198,21 @@ void EditorModel::PlaceCaret(uint32_t line, uint32_t col) {
   host_->CaretChanged();
 }
 
+void EditorModel::KeepWithinText() {
+  TextObj* tobj = Text();
+  if (tobj->num_lines == 0) return;
+  auto within = [tobj](uint32_t* line, uint32_t* col) {
+    if (*line >= tobj->num_lines) *line = tobj->num_lines - 1;
+    const uint32_t columns = tobj->Line(*line)->Columns();
+    if (*col > columns) *col = columns;
+  };
+  uint32_t line = caret_line, col = caret_col;
+  within(&line, &col);
+  if (line != caret_line || col != caret_col) PlaceCaret(line, col);
+  within(&sel_anchor_line, &sel_anchor_col);
+  within(&sel_line, &sel_col);
+}
+
 bool EditorModel::CaretPixel(int* x, int* y) const {
   auto* self = const_cast<EditorModel*>(this);
   uint32_t row = caret_line, col = caret_col;
@@ -422,8 +437,12 @@ void EditorModel::EndLineEdit() {
   tline->line_flags &= ~TextLine_EDITING;
   if (repaint) InvalidateRange(tobj->edit_line, tobj->edit_line, 0, 0);
   // The document may have put the line in its listed form, shorter by its
-  // trailing blanks: the caret stays within its line.
+  // trailing blanks: the caret stays within its line, and so do the ends
+  // of a selection.
   if (tobj->edit_line == caret_line && caret_col > tline->Columns()) PlaceCaret(caret_line, caret_col);
+  const uint32_t columns = tline->Columns();
+  if (sel_anchor_line == tobj->edit_line && sel_anchor_col > columns) sel_anchor_col = columns;
+  if (sel_line == tobj->edit_line && sel_col > columns) sel_col = columns;
 }
 
 void EditorModel::DropLineEdit() {

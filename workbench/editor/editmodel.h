@@ -169,6 +169,10 @@ class EditorModel {
   uint32_t marked_line = 0;
   void GetCursorLineCol(uint32_t* line, uint32_t* col) const;
   void PlaceCaret(uint32_t line, uint32_t col);
+  // After the text changed under the view (another window's edit, a
+  // compile's listing, a save): the caret and the selection ends come back
+  // within the text.
+  void KeepWithinText();
   // Where the screen caret goes: false when it is parked off screen.
   bool CaretPixel(int* x, int* y) const;
   // The caret's shape in pixels: width, height and offset in the line.

@@ -30,8 +30,9 @@ enum : char {
 };
 
 // Lister flags of the environment: no line number (the editor shows line
-// numbers itself) and no character-set conversion.
-enum { PROG_LIST_FLAGS = LIST_NO_LINE_NUMBER | LIST_NO_CONVERSION };
+// numbers itself), no character-set conversion, and a NUL of a string
+// constant as CHR$(0) (the editor's lines are C strings).
+enum { PROG_LIST_FLAGS = LIST_NO_LINE_NUMBER | LIST_NO_CONVERSION | LIST_NUL_AS_CHR };
 
 struct ProgContext {
   CompileContext cc;

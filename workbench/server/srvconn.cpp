@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -496,6 +498,12 @@ bool SrvConn::AsyncSelect(bool enable) {
   else
     flags &= static_cast<uint16_t>(~SrvConn_ASYNC);
   return true;
+}
+
+int SrvConn::AnswerLimitMs() const {
+  const uint32_t kMaxSeconds = static_cast<uint32_t>(INT_MAX / 1000);
+  const uint32_t seconds = timeout == 0 ? DefaultTimeout : std::min(timeout, kMaxSeconds);
+  return static_cast<int>(seconds) * 1000;
 }
 
 void SrvConn::SetTimeout(uint32_t seconds) {

@@ -46,6 +46,9 @@ class SrvConn {
   static void Status(const char* text);
   // How long the synchronous greeting and login wait for a reply (ms).
   static int startup_wait_ms;
+  // How long one request waits for its whole reply, from its start (ms):
+  // the connection's time-out, or the default one where that is 0.
+  int AnswerLimitMs() const;
 
   static SrvConn* conn_head;
   static SrvConn* conn_tail;

@@ -1,7 +1,9 @@
 #include "workbench/server/srvqueue.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <vector>
 
@@ -95,7 +97,8 @@ bool SrvQueue::Send(bool one_way) {
   if (!conn->AsyncSelect(false)) return false;
   const uint8_t* frame = send_buf.Frame();
   size_t size = send_buf.FrameSize(), sent = 0;
-  int err = Net_SendAll(conn->sock, frame, size, SRV_IO_CHUNK, &sent);
+  // A server that no longer reads holds the send to the request's limit too.
+  int err = Net_SendAll(conn->sock, frame, size, SRV_IO_CHUNK, &sent, AnswerLeftMs());
   if (err != 0) {
     Diag_GeneralFailure("Send call failed:\n%s\n%s, size=%u, sent=%u", Net_ErrorText(err).c_str(), Describe().c_str(),
                         static_cast<unsigned>(size), static_cast<unsigned>(sent));
@@ -113,9 +116,37 @@ bool SrvQueue::Send(bool one_way) {
   return true;
 }
 
+void SrvQueue::StartAnswerLimit() {
+  answer_by.reset();
+  const SrvConn* conn = conn_link;
+  if (conn->flags & (SrvConn::SrvConn_DEBUG | SrvConn::SrvConn_STARTUP)) return;
+  answer_by = std::chrono::steady_clock::now() + std::chrono::milliseconds(conn->AnswerLimitMs());
+}
+
+int SrvQueue::AnswerLeftMs() const {
+  if (!answer_by) return 0;
+  // Rounded up, so that a wait for it ends at the limit, not just before.
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*answer_by - std::chrono::steady_clock::now());
+  return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 1, INT_MAX));
+}
+
+bool SrvQueue::CheckAnswerLimit(std::chrono::steady_clock::time_point now) {
+  if (!answer_by || now < *answer_by || !(flags & SrvQueue_BUSY)) return false;
+  answer_by.reset();
+  SrvConn* conn = conn_link;
+  const int seconds = conn->AnswerLimitMs() / 1000;
+  conn->Shutdown();
+  if (flags & SrvQueue_BUSY) Cancel();
+  Diag_GeneralFailure("Unable to receive server message (9):\nNo reply within %d seconds.\n%s", seconds,
+                      Describe().c_str());
+  SrvWnd::WakeWaits();
+  return true;
+}
+
 void SrvQueue::Go() {
   SYS_ASSERT(conn_link);
   SrvConn* conn = conn_link;
+  StartAnswerLimit();
   if (!Send(false)) throw CUserException();
   if (conn->flags & SrvConn::SrvConn_STARTUP) {
     if (Receive() != RECV_DONE) {
@@ -138,6 +169,7 @@ void SrvQueue::Continue() {
   reader.Reset(SRV_MESSAGE_MAX);
   flags &= static_cast<uint16_t>(~(SrvQueue_SUCCESS | SrvQueue_CANCELLED));
   flags |= SrvQueue_BUSY | SrvQueue_RECV_WAIT;
+  StartAnswerLimit();
   if (!(conn->flags & SrvConn::SrvConn_ACTIVE)) {
     Diag_GeneralFailure("Unable to receive server message (1):\nConnection is inactive.\n%s", Describe().c_str());
     flags &= static_cast<uint16_t>(~(SrvQueue_BUSY | SrvQueue_RECV_WAIT));
@@ -156,9 +188,10 @@ void SrvQueue::Accept() {
 
 void SrvQueue::Wait() {
   while (!(flags & (SrvQueue_SUCCESS | SrvQueue_CANCELLED))) {
+    if (CheckAnswerLimit(std::chrono::steady_clock::now())) continue;
     FwNestedWait wait;
     waits().push_back({this, &wait});
-    wait.Run();
+    wait.Run(AnswerLeftMs());
     waits().pop_back();
   }
 }
@@ -240,6 +273,7 @@ SrvQueue::RecvResult SrvQueue::Receive() {
   }
   recv_buf.Assign(reader.Take());
   reader.Reset();
+  answer_by.reset();
   flags &= static_cast<uint16_t>(~(SrvQueue_BUSY | SrvQueue_RECV_WAIT));
   flags |= SrvQueue_SUCCESS;
   if (conn->wnd) conn->wnd->Restart();
@@ -250,6 +284,7 @@ void SrvQueue::Reset() {
   send_buf.Clear();
   recv_buf.Clear();
   reader.Reset();
+  answer_by.reset();
   flags &= static_cast<uint16_t>(
       ~(SrvQueue_SUCCESS | SrvQueue_CANCELLED | SrvQueue_BUSY | SrvQueue_ACCEPT_WAIT | SrvQueue_RECV_WAIT));
 }
@@ -259,6 +294,7 @@ void SrvQueue::Cancel() {
   bool receiving = (flags & SrvQueue_RECV_WAIT) != 0;
   flags &= static_cast<uint16_t>(~(SrvQueue_SUCCESS | SrvQueue_BUSY | SrvQueue_ACCEPT_WAIT | SrvQueue_RECV_WAIT));
   flags |= SrvQueue_CANCELLED;
+  answer_by.reset();
   if (!conn_link) return;
   if (receiving) {
     ++conn_link->eat_count;

@@ -6,8 +6,10 @@
 // every decoder throw CUserException after reporting the failure.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,10 @@ class SrvQueue {
   // Adds an action run once when the exchange is destroyed (a waiter's
   // release).
   void AddRelease(std::function<void()> release) { releases_.push_back(std::move(release)); }
+  // A request whose reply is not whole by its limit at `now`: reported, and
+  // the connection shut down (its waiting exchanges end as cancelled). True
+  // when that happened.
+  bool CheckAnswerLimit(std::chrono::steady_clock::time_point now);
 
   SrvQueue* prev = nullptr;
   SrvQueue* next = nullptr;
@@ -85,8 +91,16 @@ class SrvQueue {
   SrvEncoder send_buf;
   SrvDecoder recv_buf;
   SrvFrameReader reader;
+  // When the reply of the running request must be whole; none for the
+  // start-up, a call-back and a debug session, whose program runs as long
+  // as it likes.
+  std::optional<std::chrono::steady_clock::time_point> answer_by;
 
  private:
+  // Starts the answer limit of a request on this connection.
+  void StartAnswerLimit();
+  // What is left of the limit (ms, at least 1); 0 when the request has none.
+  int AnswerLeftMs() const;
   // The nested wait: until the exchange succeeds or is cancelled.
   void Wait();
   [[noreturn]] void DecodeFailure();

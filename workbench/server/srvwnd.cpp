@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <chrono>
 
 #include <QTimerEvent>
 
@@ -160,6 +161,12 @@ void SrvWnd::timerEvent(QTimerEvent* event) {
 
 void SrvWnd::Tick() {
   SrvConn* c = conn_;
+  // A request whose limit passed while a wait nested inside its own ran.
+  if (c) {
+    const auto now = std::chrono::steady_clock::now();
+    for (SrvQueue* q = c->queue_head; q; q = q->next)
+      if (q->CheckAnswerLimit(now)) return;  // shut down: nothing left to count
+  }
   if (c && (c->flags & SrvConn::SrvConn_ACTIVE) && !c->queue_head && timeout_ != 0) {
     if (countdown_ > 0) --countdown_;
     if (countdown_ == 0) {

@@ -31,7 +31,8 @@ class SrvWnd : public QObject {
   }
   void Restart() { countdown_ = timeout_; }
   uint32_t Countdown() const { return countdown_; }
-  // One tick of timer 1.
+  // One tick of timer 1: the idle count-down, and the end of a request
+  // whose answer limit has passed.
   void Tick();
   // Handles one socket message.
   void OnSocket(int event, int error);

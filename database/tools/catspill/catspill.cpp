@@ -114,7 +114,8 @@ void print_value(const SysCatColDesc& c, const SysCatValue& v, int width) {
   }
 }
 
-// Dumps one table; false when its select failed.
+// Dumps one table; false when its select or a fetch failed (a failed fetch
+// prints the status line: the table is short).
 bool dump_table(int server, int db_hndl, uint32_t table) {
   SysCatResultSet* rs = SysCat_select(server, db_hndl, table, SysSelect_ALL);
   if (!rs) return false;
@@ -139,7 +140,13 @@ bool dump_table(int server, int db_hndl, uint32_t table) {
   } else {
     for (uint32_t r = 0; r < rs->row_count; ++r) {
       SysCatRow* row = SysCat_fetch(rs);
-      if (!row) break;
+      if (!row) {
+        std::fflush(stdout);
+        last_status_line();
+        std::free(widths);
+        SysCat_close_query(rs);
+        return false;
+      }
       for (uint32_t i = 0; i < rs->col_count; ++i) print_value(rs->cols[i], row->values[i], widths[i]);
       std::printf("|\n");
       std::free(row);

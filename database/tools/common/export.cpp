@@ -165,6 +165,9 @@ bool exp_parse_item_line(const char* line, ExpField* field) {
     if (std::sscanf(line, "# %d %16s %10s%n", &position, word, type, &used) != 3) return false;
   }
   if (!only_space(line + used) || count < 1) return false;
+  // The importer numbers the field's elements position, position + 1, ...
+  // and takes the one after the last as a bound: it must still be a number.
+  if (position > INT_MAX - count) return false;
   char letter = type[0];
   if (!letter || !std::strchr("XBIDSL", letter)) return false;
   int width = 0;

@@ -50,7 +50,8 @@ struct ExpField {
 
 // The parsers of the header lines; false when the line does not match.
 // `name` of a database line takes the name as written; the set name is
-// blank-padded to 16.
+// blank-padded to 16. An item line whose position plus count exceeds the
+// largest int is refused.
 bool exp_parse_database_line(const char* line, std::string& name);
 bool exp_parse_set_header(const char* line, int* set, char name[EXP_NAME_LEN + 1]);
 bool exp_parse_item_line(const char* line, ExpField* field);

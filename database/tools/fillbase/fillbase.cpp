@@ -426,7 +426,7 @@ bool build_translation(const Run& run, const Input& in, const std::vector<SetIte
           }
           if (present == 0) continue;
           t.count = present;
-          t.value = f->position + start - 1;
+          t.value = f->position + (start - 1);
           break;
         }
         case RS_NULL: t.spec = Source{}; break;

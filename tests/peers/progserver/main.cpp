@@ -288,6 +288,11 @@ class Session {
       return;
     }
     for (;;) {
+      if (take_fault("deaf")) {
+        log_line("# fault deaf");
+        wait_for_close(false);
+        break;
+      }
       Bytes body;
       if (!read_frame(body)) break;
       if (!request(body)) break;
@@ -296,6 +301,25 @@ class Session {
   }
 
  private:
+  // Holds the connection open without a word until the client closes it;
+  // `drain` reads and drops what comes meanwhile, else nothing is read.
+  void wait_for_close(bool drain) {
+    pollfd p{fd_, static_cast<short>(POLLRDHUP | (drain ? POLLIN : 0)), 0};
+    for (;;) {
+      p.revents = 0;
+      if (poll(&p, 1, -1) < 0) {
+        if (errno == EINTR) continue;
+        return;
+      }
+      if (p.revents & POLLIN) {
+        uint8_t sink[4096];
+        if (recv(fd_, sink, sizeof sink, 0) <= 0) return;
+        continue;
+      }
+      if (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) return;
+    }
+  }
+
   bool read_frame(Bytes& body) {
     uint8_t head[4];
     if (!read_all(fd_, head, 4)) return false;
@@ -408,7 +432,21 @@ class Session {
       log_line("# fault delay=" + std::to_string(ms));
       std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     }
+    if (take_fault("silent")) {
+      log_line("# fault silent");
+      wait_for_close(true);
+      return false;
+    }
     Bytes f = frame_of(w.b);
+    if (take_fault("drip", &arg)) {
+      long ms = arg.empty() ? 100 : std::strtol(arg.c_str(), nullptr, 10);
+      log_line("# fault drip=" + std::to_string(ms));
+      for (uint8_t byte : f) {
+        if (!write_all(fd_, &byte, 1)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+      }
+      return true;
+    }
     if (take_fault("cut")) {
       log_line("# fault cut");
       write_all(fd_, f.data(), std::min<size_t>(f.size(), 4 + (f.size() - 4) / 2));
@@ -606,7 +644,8 @@ const char kUsage[] =
     "  --users FILE   accepted logins, lines name:md5hex (without: any login)\n"
     "  --log FILE     appends every received frame in hex and events\n"
     "  --fault NAME   refuse-greeting, greeting-size=N, wrong-login, delay=MS,\n"
-    "                 cut, stall=MS, huge-length, no-nul, bad-kind, odd-names\n"
+    "                 cut, stall=MS, drip=MS, silent, deaf, huge-length,\n"
+    "                 no-nul, bad-kind, odd-names\n"
     "                 (each once)\n"
     "  --stdin        end when standard input ends\n"
     "Request 51 hands the connection to the stand-in run-time zazovadi of this\n"

@@ -184,7 +184,9 @@ class CDlgEditDoc : public DlgDocument, public AutoSaveDoc {
   // undo; 1 set, 0 refused (the message has been shown). A null value
   // restores the default: the attribute leaves the object.
   int SetPropValue(DlgObject* obj, const prop_def* def, const prop_val* val, int32_t serial) override;
-  // Keeps the six geometry properties in step with the object's rectangle.
+  // Keeps the six geometry properties in step with the object's rectangle;
+  // the property window shows the new values when it shows the object (it
+  // is not turned to an object the user did not pick).
   void SyncGeometryProps(DlgObject* obj);
   // Flips the object's "visible" property, with undo.
   void ToggleVisible(DlgObject* obj);

@@ -184,7 +184,8 @@ int CDlgEditDoc::SetPropValue(DlgObject* obj, const prop_def* def, const prop_va
   InitReader(&ctx);
   CDlgEditDoc* previous = m_currDoc;
   m_currDoc = this;
-  const std::string path = obj->GetPath();
+  // The path of the attribute, as a load names it in its messages.
+  const std::string path = obj->GetPath() + "." + (def->name ? def->name : "");
   prop_def d = *def;
   const int rc = cb.SetAttrValue ? cb.SetAttrValue(&ctx, DlgObject_Handle(obj), path.c_str(), &d, &work, serial) : -1;
   m_currDoc = previous;
@@ -259,7 +260,7 @@ void CDlgEditDoc::SyncGeometryProps(DlgObject* obj) {
     const int32_t native = PROP_NATIVE_XLEFT + i;
     auto drop = [&]() {
       delete obj->Props().FindNative(native, false);
-      DlgDoc_Notify().ShowProperties(this, obj, nullptr);
+      PropertiesChanged(obj);
     };
     if (!obj->HasFlag(DLG_F_USE_XLEFT << i)) {
       drop();
@@ -326,7 +327,7 @@ void CDlgEditDoc::SyncGeometryProps(DlgObject* obj) {
       Diag_GeneralFailure("Unable to set value [%d] for property \"%s\".", values[i], kGeometryNames[i]);
       return;
     }
-    DlgDoc_Notify().ShowProperties(this, obj, nullptr);
+    PropertiesChanged(obj);
   }
   SetModifiedFlag(true);
 }

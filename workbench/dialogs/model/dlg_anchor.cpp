@@ -102,6 +102,7 @@ void DlgAnchor::ChangeContext(const DlgPoint* origin) {
   context_ = origin;
   DlgDocument* doc = root_->Document();
   if (doc && view_ && hint_enabled_ && hint_.any) {
+    hint_.anchor = this;
     for (DlgView* v : doc->Views()) v->OnUpdate(hint_);
   }
   hint_.Reset();
@@ -186,7 +187,18 @@ DlgSelection* DlgAnchor::TrackerAt(DlgView* view, DlgPoint point) const {
 }
 
 void DlgAnchor::RefreshTrackers() {
-  if (view_) view_->RefreshTrackers();
+  // Every window on the dialog draws its selection, not only the current
+  // one: a second window would keep showing the old one.
+  DlgDocument* doc = root_->Document();
+  bool current_done = false;
+  if (doc) {
+    for (DlgView* v : doc->Views()) {
+      if (v->Anchor() != this) continue;
+      v->RefreshTrackers();
+      current_done = current_done || v == view_;
+    }
+  }
+  if (view_ && !current_done) view_->RefreshTrackers();
 }
 
 void DlgAnchor::ShowSelected(bool show) {

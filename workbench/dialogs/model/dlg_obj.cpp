@@ -352,7 +352,12 @@ void DlgObject::SetGuiInfo(const gui_info* info) {
   DestroyCtrlWnd();
   flags_ |= DLG_F_GUI_APPLIED;
   if (info->wc) SetWndClass(info->wc);
-  if (info->data) gui_data_ = info->data;
+  // The GUI data of an object is its font: the id the plug-in got from the
+  // font table, carried in the pointer.
+  if (info->data) {
+    gui_data_ = info->data;
+    font_id_ = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(info->data));
+  }
   if (info->clrws) style_ &= ~static_cast<uint32_t>(*info->clrws);
   if (info->clrws_ex) ex_style_ &= ~static_cast<uint32_t>(*info->clrws_ex);
   if (info->clrflags) flags_ &= ~DesignerFlags(*info->clrflags);

@@ -86,6 +86,8 @@ enum : int {
 struct DlgViewUpdate {
   DlgRect rect;      // union of the added areas
   bool any = false;  // something was added since the last reset
+  // The anchor whose objects changed: a view on another one ignores it.
+  const DlgAnchor* anchor = nullptr;
 
   void Add(const DlgRect& r) {
     rect = any ? rect.Union(r) : r;

@@ -410,15 +410,25 @@ int DlgEditCanvas::Drop(DlgObject* pTmplObj, DlgPoint point, unsigned keys) {
 
 namespace {
 
-// A new object lies inside its container, as a dragged one does: placed
-// where it would stick out past the right or bottom edge it moves back in,
-// and larger than the container it takes the container's size.
-void FitInto(DlgObject* obj, const DlgObject* container, int32_t x, int32_t y, int32_t w, int32_t h) {
+// An object dropped near its container's right or bottom edge is moved in
+// so that it lies inside the container (as far as it fits).
+void KeepInside(DlgObject* obj, const DlgObject* container, int32_t x, int32_t y, int32_t w, int32_t h) {
+  // Larger than the container, it takes the container's size.
   const int32_t cw = container->Rect().Width(), ch = container->Rect().Height();
-  if (obj->Rect().Width() > cw) w = obj->SizeToUnitX(cw);
-  if (obj->Rect().Height() > ch) h = obj->SizeToUnitY(ch);
-  x = std::max(0, std::min(x, obj->ToUnitX(cw - obj->SizeToPixelX(w))));
-  y = std::max(0, std::min(y, obj->ToUnitY(ch - obj->SizeToPixelY(h))));
+  const bool wide = obj->Rect().Width() > cw, tall = obj->Rect().Height() > ch;
+  if (wide) w = obj->SizeToUnitX(cw);
+  if (tall) h = obj->SizeToUnitY(ch);
+  if (wide || tall) obj->SetGeometry(x, y, w, h);
+  const DlgRect& r = obj->Rect();
+  const int64_t over_x = int64_t{r.right} - container->Rect().Width();
+  const int64_t over_y = int64_t{r.bottom} - container->Rect().Height();
+  if (over_x <= 0 && over_y <= 0) return;
+  const int64_t px = over_x > 0 ? std::max<int64_t>(0, r.left - over_x) : r.left;
+  const int64_t py = over_y > 0 ? std::max<int64_t>(0, r.top - over_y) : r.top;
+  // Units are whole: the position is rounded toward the container's
+  // top-left so that the object ends inside.
+  if (over_x > 0) x = obj->ToUnitX(static_cast<int32_t>(px));
+  if (over_y > 0) y = obj->ToUnitY(static_cast<int32_t>(py));
   obj->SetGeometry(x, y, w, h);
 }
 
@@ -489,7 +499,7 @@ DlgObject* DlgEditCanvas::InsertFromTemplate(DlgObject* pTmplObj, DlgPoint point
     obj->SetFlags(obj->Flags() & ~DLG_F_GEOMETRY_TAKEN);
     obj->ApplyGeometryProps(0);
     obj->SetGeometry(x, y, w, h);
-    if (container) FitInto(obj, container, x, y, w, h);
+    if (container) KeepInside(obj, container, x, y, w, h);
     doc_->SyncGeometryProps(obj);
     doc_->SetModifiedFlag(was_modified);
     anchor->ClearSelection();

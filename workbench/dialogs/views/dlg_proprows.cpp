@@ -316,7 +316,12 @@ int DlgPropRows::Commit(int row, const std::string& text, int combo_index) {
     Message("A value is required", true);
     return 0;
   }
-  const std::string name = it->GetName();
+  // An array element is named with its array: "tabs[1]", not "[1]".
+  std::string name = it->GetName();
+  if ((def->flags & PROP_F_ARRAY) && it->parent && it->parent->PropDef() && it->parent->PropDef()->name) {
+    const std::string array = it->parent->PropDef()->name;
+    name = array.substr(0, array.find('[')) + name;
+  }
   if (!it->SetStrValue(doc_, obj_, text.c_str(), serial)) {
     EndEdit();
     doc_->Beep();

@@ -470,3 +470,43 @@ TEST_F(Fixture, RightClickOutsideTheSelectionPlacesTheCaretInsideKeepsIt) {
   ASSERT_TRUE(model->GetEditLineIdx(&line));
   EXPECT_EQ(line, 3u);
 }
+
+// A line listed shorter as its edit ends (its trailing blanks go when the
+// view loses the focus to the Line Draw dialog) keeps the selection within
+// it: the glyph or character then typed over the selected blank past the
+// end ended the process on a failed check.
+class ListedAway : public Fixture {
+ protected:
+  void SelectBlankThenListIt() {
+    doc.trim_on_edit_end = true;
+    text.SetUseEnhancements(true);
+    Open({"! x"});
+    model->PlaceCaret(0, 3);
+    model->Char(' ');
+    model->KeyDown(EditKey::Left, true, false);  // the blank selected
+    ASSERT_TRUE(model->SelectionActive());
+    model->EndLineEdit();  // the focus goes to the dialog
+    ASSERT_EQ(text.Line(0)->Columns(), 3u);
+    EXPECT_LE(model->sel_anchor_col, 3u);
+    EXPECT_LE(model->sel_col, 3u);
+  }
+  std::string Plain() {
+    std::string plain(text.Line(0)->data.size() + 1, '\0');
+    plain.resize(TextAttr::StripEscapes(plain.data(), text.Line(0)->Data()));
+    return plain;
+  }
+};
+
+TEST_F(ListedAway, ALineDrawGlyphGoesAtTheEnd) {
+  ASSERT_NO_FATAL_FAILURE(SelectBlankThenListIt());
+  model->InsertLineDrawChar(0xA8);
+  EXPECT_EQ(text.Line(0)->Columns(), 4u);
+  EXPECT_EQ(Plain().substr(0, 3), "! x");
+  EXPECT_EQ(Plain().back(), '\xA8');
+}
+
+TEST_F(ListedAway, ACharacterGoesAtTheEnd) {
+  ASSERT_NO_FATAL_FAILURE(SelectBlankThenListIt());
+  model->Char('y');
+  EXPECT_EQ(Plain(), "! xy");
+}

@@ -21,6 +21,9 @@ class TestDoc : public EditDocSlots {
   CfgSettings* config = nullptr;
   uint32_t stop = 0;
   bool modified = true;
+  // Lists a line as its edit ends, as a program document does: its
+  // trailing blanks go.
+  bool trim_on_edit_end = false;
 
   TextObj* GetTextObj() override { return text; }
   CfgSettings* GetDocConfig() override { return config; }
@@ -30,6 +33,16 @@ class TestDoc : public EditDocSlots {
     return stop != 0;
   }
   void SetModified(bool flag) override { modified = flag; }
+  int LineEditEnd(TextLine* line) override {
+    if (!trim_on_edit_end) return 0;
+    const uint32_t keep = line->TrimmedColumns();
+    if (keep < line->Columns()) {
+      const bool own_action = text->BeginAction(text->IndexOf(line), 0);
+      line->Delete(keep, line->Columns() - keep);
+      if (own_action) text->EndAction();
+    }
+    return 1;
+  }
 };
 
 class RecordingHost : public EditorHost {

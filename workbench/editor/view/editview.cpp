@@ -244,6 +244,7 @@ void CEditorView::OnUpdate(const FwUpdate& change) {
     update();
     return;
   }
+  model_.KeepWithinText();
   model_.UpdateScrollRanges();
   SyncScrollBars();
   update();
@@ -724,6 +725,7 @@ void CEditorView::OnViewCommand(int id) {
       Repaint(FwUpdateKind::DropSelection, false);
       model_.EndSelection();
       slots_->Compile();
+      model_.KeepWithinText();  // the listing may be shorter
       model_.MarkEditLine(model_.caret_line);
       Repaint(FwUpdateKind::All, false);
       break;

@@ -188,7 +188,11 @@ bool CProgDoc::Save(const std::string& path) {
     return Shell_Neighbours().explorer->DoSaveAs(this, proposed, nullptr) == 1;
   }
   const std::string old_title = model_.Title();
-  if (!model_.Save(path)) {
+  const bool saved = model_.Save(path);
+  // A program is compiled before it is saved, and its lines listed: the
+  // views show the listing, with their carets within it.
+  UpdateAllViews(nullptr);
+  if (!saved) {
     // A save refused or failed changes nothing: the document keeps its
     // changes, and one without changes stays unchanged.
     SetModified(model_.IsModified());

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 #include <chrono>
+#include <cstring>
 #include <set>
 #include <thread>
 
@@ -317,6 +318,112 @@ TEST_F(SrvLink, StallingStartUpEndsWithinItsLimit) {
     SrvConn::CloseAll();
   }
   SrvConn::startup_wait_ms = saved;
+}
+
+// Saves `size` bytes of "x" as big.bin through request 71.
+void save_big(SrvQueue* q, uint32_t size) {
+  q->Reset();
+  q->PutShort(SRV_REQ_SAVE_FILE);
+  q->PutString("big.bin");
+  q->PutByte(0);
+  q->BeginContainer();
+  std::memset(q->PutBlock(size), 'x', size);
+  q->EndContainer();
+  q->Go();
+}
+
+// A server that goes silent, drips its reply, or stops reading after the
+// login: the request ends at the connection's time-out, counted from the
+// request's start, with its report; the connection closes, and the next
+// request logs in again.
+TEST_F(SrvLink, SilentDrippingOrDeafServerEndsTheRequestAtItsLimit) {
+  struct Case {
+    const char* fault;
+    bool big_save;  // else a read of hello.txt, whose reply is 25 bytes
+    const char* report;
+  };
+  const char* const kNoReply = "Unable to receive server message (9):\nNo reply within 1 seconds.\nhost=";
+  const Case cases[] = {
+      {"silent", false, kNoReply},
+      {"drip=200", false, kNoReply},  // 5 s for the reply, each byte well within the limit
+      // More than the socket buffers of both ends hold.
+      {"deaf", true, "Send call failed:\nerror 110: Connection timed out\nhost="},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    sink.boxes.clear();
+    start({c.fault});
+    SrvQueue* q = connect();
+    ASSERT_NE(q, nullptr) << boxes();
+    q->conn_link->SetTimeout(1);
+    // Without a limit a wait for a reply would end only here, without a report.
+    QTimer::singleShot(8000, [q] { q->Cancel(); });
+    const auto begin = std::chrono::steady_clock::now();
+    if (c.big_save)
+      EXPECT_THROW(save_big(q, 48u << 20), CUserException);
+    else
+      EXPECT_THROW(read_file(q, "hello.txt"), CUserException);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(4000));
+    ASSERT_EQ(sink.boxes.size(), 1u) << boxes();
+    EXPECT_EQ(sink.boxes[0].text.rfind(c.report, 0), 0u) << boxes();
+    EXPECT_FALSE(q->conn_link->flags & SrvConn::SrvConn_ACTIVE);
+    EXPECT_EQ(read_file(q, "progs/notes.txt"), "notes\n") << boxes();
+    EXPECT_EQ(count(server->log(), "# login alice"), 2);
+    delete q;
+    SrvConn::CloseAll();
+    server.reset();
+  }
+}
+
+// A request on another connection, started while the first one waits, does
+// not hold the first one's limit back: the first is ended at its limit while
+// the second still waits for its slow reply.
+TEST_F(SrvLink, LimitPassesWhileAnotherRequestWaitsInsideItsWait) {
+  start({"silent"});
+  vtest::StandIn slow("progserver", {"--root", tree.path(), "--users", users.file("users"), "--fault", "delay=3000"});
+  SrvQueue* q = connect();
+  ASSERT_NE(q, nullptr) << boxes();
+  q->conn_link->SetTimeout(1);
+  SrvQueue* other = SrvConn::Connect("127.0.0.1", slow.service().c_str(), "alice", "secret");
+  ASSERT_NE(other, nullptr) << boxes();
+  ASSERT_NE(other->conn_link, q->conn_link);
+  other->conn_link->SetTimeout(20);
+  std::string inner;
+  size_t boxes_when_inner_ended = 0;
+  QTimer::singleShot(100, [&] {
+    try {
+      inner = read_file(other, "hello.txt");
+    } catch (const CUserException&) {
+      inner = "failed";
+    }
+    boxes_when_inner_ended = sink.boxes.size();
+  });
+  QTimer::singleShot(10000, [q] { q->Cancel(); });  // without a limit: no report
+  EXPECT_THROW(read_file(q, "hello.txt"), CUserException);
+  EXPECT_EQ(inner, "hello, server\n") << boxes();
+  EXPECT_EQ(boxes_when_inner_ended, 1u) << boxes();
+  ASSERT_FALSE(sink.boxes.empty());
+  EXPECT_EQ(sink.boxes[0].text.rfind("Unable to receive server message (9):\nNo reply within 1 seconds.", 0), 0u)
+      << boxes();
+  delete other;
+  delete q;
+}
+
+// srvprobe, as a user runs it: the server entry's "Timeout" bounds each
+// request; a silent server ends it with the report and exit code 1.
+TEST_F(SrvLink, ProbeGivesUpOnASilentServerAtTheEntrysTimeout) {
+  std::string entry = Cfg_ListAppendUnique("Server", "127.0.0.1");
+  Cfg_PutInt(entry.c_str(), "Timeout", 1);
+  start({"silent"});
+  vtest::RunOptions options;
+  options.timeout_seconds = 20;
+  options.env[REG_ENV_DIRECTORY] = profile.path();
+  vtest::RunResult r =
+      vtest::run("srvprobe", {"127.0.0.1", server->service(), "alice", "secret", "read", "hello.txt"}, options);
+  EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
+  EXPECT_NE(r.out.find("General Failure: Unable to receive server message (9):\nNo reply within 1 seconds.\n"),
+            std::string::npos)
+      << r.out;
 }
 
 TEST_F(SrvLink, AnotherLoginOnAnIdleConnectionLogsInAsThatUser) {

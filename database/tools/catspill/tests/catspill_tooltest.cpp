@@ -132,6 +132,51 @@ TEST_F(Catspill, UsageAndItsErrorsEndWithTwo) {
             std::string::npos);
 }
 
+// A fetch that fails cuts the table short: the rows before it stand, then
+// the status line, exit 1, and no further table.
+TEST_F(Catspill, FailedFetchEndsWithItsStatusLineAndOne) {
+  vtest::write_file(users_, "alice:" + refcrypto::md5_hex("secret") + "\nbob:" + refcrypto::md5_hex("pw") + "\n");
+  struct Case {
+    std::vector<std::string> server;
+    std::vector<std::string> args;
+    std::string head;   // the table cut short
+    std::string shown;  // its rows before the failure
+    std::string next;   // the table that would follow
+  };
+  const Case cases[] = {
+      {{"--refuse", "4/42@2"}, {"-t", "30"}, "#30 SYSUSER (2 entries)", "|1   |alice", "|2   |bob"},
+      {{"--refuse", "4/42@1"}, {}, "#22 SYSNODE (3 entries)", "", "#30 "},
+      {{"--fault", "short-user-row"}, {}, "#30 SYSUSER (2 entries)", "", "#31 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.head);
+    std::vector<std::string> server_args = {"--users", users_};
+    server_args.insert(server_args.end(), c.server.begin(), c.server.end());
+    StandIn server(server_args);
+    std::vector<std::string> args = {"-s", server.service(), "-u", "alice", "-p", "secret"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    vtest::RunResult r = run(args);
+    EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
+    const size_t head = r.out.find(c.head + "\n");
+    ASSERT_NE(head, std::string::npos) << r.out;
+    const std::string table = r.out.substr(head);
+    if (!c.shown.empty()) {
+      EXPECT_NE(table.find(c.shown), std::string::npos) << table;
+    }
+    EXPECT_EQ(table.find(c.next), std::string::npos) << table;
+    // After the head's column line the rows, and no closing line.
+    size_t dash_lines = 0;
+    for (size_t at = table.find("\n-----"); at != std::string::npos; at = table.find("\n-----", at + 1)) ++dash_lines;
+    EXPECT_EQ(dash_lines, 2u) << table;
+    // The last line is the status line, "[class:secondary]" at its end.
+    const std::string err = without_banner(r.err);
+    const size_t last = err.rfind('\n', err.size() >= 2 ? err.size() - 2 : 0);
+    const std::string status_line = err.substr(last == std::string::npos ? 0 : last + 1);
+    EXPECT_EQ(status_line.rfind(prog() + ": ", 0), 0u) << err;
+    EXPECT_NE(status_line.find("]\n"), std::string::npos) << err;
+  }
+}
+
 TEST_F(Catspill, FailuresPrintTheirLinesAndEndWithOne) {
   StandIn server({"--users", users_});
   StandIn plain({"--capabilities", "2a"});

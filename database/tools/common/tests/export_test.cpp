@@ -113,10 +113,14 @@ TEST(ExportHeaders, MalformedLinesAreRefused) {
   EXPECT_FALSE(exp_parse_set_header("# SET 3", &set, set_name));
   ExpField f{};
   for (const char* bad : {"#  1 NAME X21", "#  1 NAME X0", "#  1 NAME X", "#  1 NAME I2", "#  1 NAME Q",
-                          "#  1 NAME 2 X8 extra", "#  1 NAME Xa", "# x NAME I", "#  1 NAME 0 I"})
+                          "#  1 NAME 2 X8 extra", "#  1 NAME Xa", "# x NAME I", "#  1 NAME 0 I",
+                          // The element after the field's last must still be numbered.
+                          "# 2147483647 NAME D", "# 2147483646 NAME 2 D", "# 2147483600 NAME 48 X4"})
     EXPECT_FALSE(exp_parse_item_line(bad, &f)) << bad;
   EXPECT_TRUE(exp_parse_item_line("#  1 NAME B4", &f));
   EXPECT_TRUE(exp_parse_item_line("# 1 N D", &f));
+  EXPECT_TRUE(exp_parse_item_line("# 2147483646 NAME D", &f));
+  EXPECT_TRUE(exp_parse_item_line("# 2147483600 NAME 47 X4", &f));
 }
 
 TEST(ExportFields, TextAndNumbersAsWritten) {

@@ -160,6 +160,36 @@ TEST_F(Transfer, RestructuredImport) {
       << r.err;
 }
 
+TEST_F(Transfer, ItemLinePositionsPastTheLargestNumberAreRefused) {
+  // Matching fields by name numbers a field's elements from its position on:
+  // a position whose elements run past the largest number is a bad item line.
+  vtest::write_file(file("order-no-by-name"), "import set orders { order-no = order-no; }\n");
+  struct Case {
+    std::string position;
+    std::string rules;
+    int exit_code;
+  };
+  const Case cases[] = {
+      {"2147483647", "-", 1},
+      {"2147483647", file("order-no-by-name"), 1},
+      {"2147483646", "-", 0},
+      {"2147483646", file("order-no-by-name"), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.position + " " + c.rules);
+    const std::string item = "# " + c.position + " ORDER-NO D";
+    vtest::write_file(file("pos.exp"),
+                      "# DATABASE = SHOP\n\n# SET 1 = CUSTOMERS\n\"C1\",\"Ann\",\"Graz\"\n\n"
+                      "# SET 2 = ORDERS\n" +
+                          item + "\n#  2 CUST-NO X8\n#  3 QTY I\n#  4 PRICE L\n17,\"C1\",3,2.5\n");
+    ASSERT_EQ(tool("blankset", {}).exit_code, 0);
+    vtest::RunResult r = tool("fillbase", {"-r", c.rules, "-s", file("pos.exp")});
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+    const std::string refusal = item + "\n\nbad format: # <item index> <item name> <item type> expected\n";
+    EXPECT_EQ(r.err.find(refusal) != std::string::npos, c.exit_code == 1) << r.err;
+  }
+}
+
 TEST_F(Transfer, FormatErrorsAndUsage) {
   vtest::write_file(file("SHOP.001.exp"), "\"C1\",\"Ann\",\"Graz\"\n\"C2\",12x,\"Linz\"\n");
   vtest::RunResult r = tool("fillbase", {"-i", dir_.path()}, {"CUSTOMERS"});

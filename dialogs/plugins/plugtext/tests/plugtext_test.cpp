@@ -217,8 +217,11 @@ TEST_F(Plugtext, TemplateFilesComeFirstAndStayOut) {
   EXPECT_EQ(load_text("Base copy {\n .title = OKTEXT\n}\n"), 0) << error();
   EXPECT_EQ(error(), "Unable to open dialog template file\nnowhere.tdlg");
   EXPECT_EQ(host_->errors.size(), 1u);
-  for (const auto& [name, options] : host_->opens)
-    if (name == "nowhere.tdlg") EXPECT_NE(options & PLOAD_OPTION_QUIET_OPEN, 0) << "the host's box comes too";
+  for (const auto& [name, options] : host_->opens) {
+    if (name == "nowhere.tdlg") {
+      EXPECT_NE(options & PLOAD_OPTION_QUIET_OPEN, 0) << "the host's box comes too";
+    }
+  }
   EXPECT_EQ(host_->attr("copy", "title")->store, "OK");
 }
 

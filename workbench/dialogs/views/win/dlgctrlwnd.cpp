@@ -93,7 +93,13 @@ QWidget* Make(DlgCtrlKind kind, uint32_t style) {
       c->setTristate(true);
       return c;
     }
-    case DlgCtrlKind::RadioButton: return new QRadioButton(parent);
+    case DlgCtrlKind::RadioButton: {
+      // Every control window shares one parent: each radio button keeps
+      // the check state of its own object.
+      auto* b = new QRadioButton(parent);
+      b->setAutoExclusive(false);
+      return b;
+    }
     case DlgCtrlKind::GroupBox: return new QGroupBox(parent);
     case DlgCtrlKind::LineEdit: return new QLineEdit(parent);
     case DlgCtrlKind::TextEdit: return new QPlainTextEdit(parent);
@@ -119,8 +125,15 @@ void Fill(QWidget* w, DlgCtrlKind kind, const DlgObject* obj) {
   const QString text = QString::fromLatin1(obj->Text() ? obj->Text() : "");
   w->setFont(DlgQt_ObjectFont(obj));
   switch (kind) {
-    case DlgCtrlKind::PushButton:
-    case DlgCtrlKind::RadioButton: static_cast<QAbstractButton*>(w)->setText(text); break;
+    case DlgCtrlKind::PushButton: static_cast<QAbstractButton*>(w)->setText(text); break;
+    case DlgCtrlKind::RadioButton: {
+      // A radio button has no third state: the indeterminate one shows as
+      // not checked.
+      auto* b = static_cast<QRadioButton*>(w);
+      b->setText(text);
+      b->setChecked(obj->HasFlag(DLG_F_CHECK) && !obj->HasFlag(DLG_F_CHECK_INDETERMINATE));
+      break;
+    }
     case DlgCtrlKind::CheckBox: {
       auto* c = static_cast<QCheckBox*>(w);
       c->setText(text);
@@ -223,7 +236,9 @@ void DlgQtPainter::DrawObject(DlgObject* obj, const DlgRect& canvas, const DlgRe
     return;
   }
   if (!paint) return;
-  if (obj->HasFlag(DLG_F_VCENTER) && obj->FontId()) {
+  // Centred on the line height of the object's font (the default font for
+  // an id of 0).
+  if (obj->HasFlag(DLG_F_VCENTER)) {
     DlgRootAnchor* root = obj->RootAnchor();
     const int32_t h = root ? root->Fonts().LineHeight(obj->FontId()) : 0;
     if (h > 0 && h < r.height()) r = QRect(r.left(), r.top() + (r.height() - h) / 2, r.width(), h);

@@ -3,8 +3,12 @@
 #include <cstring>
 #include <random>
 
+#include <QApplication>
 #include <QByteArray>
+#include <QEvent>
 #include <QMimeData>
+#include <QPointer>
+#include <QWidget>
 
 #include "workbench/dialogs/document/dlgeditdoc.h"
 #include "workbench/dialogs/model/dlg_anchor.h"
@@ -38,9 +42,33 @@ uint32_t GetU32(const char* p) {
   return v;
 }
 
+// The property that marks a window taking the pick with its presses.
+constexpr const char* kPickTarget = "dlgPickTarget";
+
+// Ends a pending pick at a press of the left or right button anywhere but
+// in a window that takes it (as the next press ends a drag begun with no
+// button held): the press in the empty area of the application or in
+// another window cancels it.
+class PickWatcher : public QObject {
+ public:
+  explicit PickWatcher(QObject* parent) : QObject(parent) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type t = event->type();
+    if (DlgPick_Pending() && (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick ||
+                              t == QEvent::NonClientAreaMouseButtonPress)) {
+      // The press goes to the innermost window first: one on a canvas's
+      // scroll bar is a press elsewhere too.
+      auto* w = qobject_cast<QWidget*>(watched);
+      if (!w || !w->property(kPickTarget).toBool()) DlgPick_Clear();
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
 struct Pick {
   bool pending = false;
   uint32_t id = 0;
+  QPointer<PickWatcher> watcher;
 };
 
 Pick& ThePick() {
@@ -84,11 +112,21 @@ DlgDropDecision DlgDropSource_Query(bool escape, unsigned buttons, unsigned canc
 }
 
 void DlgPick_Set(const DlgObject* obj) {
-  ThePick().pending = obj != nullptr;
-  ThePick().id = obj ? obj->Id() : 0;
+  Pick& pick = ThePick();
+  pick.pending = obj != nullptr;
+  pick.id = obj ? obj->Id() : 0;
+  if (pick.pending && !pick.watcher && qApp) {
+    pick.watcher = new PickWatcher(qApp);
+    qApp->installEventFilter(pick.watcher);
+  }
 }
 
-void DlgPick_Clear() { ThePick() = Pick{}; }
+void DlgPick_Clear() {
+  ThePick().pending = false;
+  ThePick().id = 0;
+}
+
+void DlgPick_MarkTarget(QWidget* w) { w->setProperty(kPickTarget, true); }
 
 bool DlgPick_Pending() { return ThePick().pending; }
 

@@ -11,6 +11,7 @@
 class CDlgEditDoc;
 class DlgObject;
 class QMimeData;
+class QWidget;
 
 // Template flags of the objects the palette lists.
 enum : uint32_t {
@@ -43,9 +44,12 @@ DlgDropDecision DlgDropSource_Query(bool escape, unsigned buttons, unsigned canc
                                     bool started);
 
 // The pending pick: set by a click on a palette entry, taken (and cleared)
-// by the next press on a canvas of the same document. Escape or a press
-// elsewhere clears it.
+// by the next press on a canvas of the same document. Escape or a press of
+// the left or right button anywhere else (the application's empty area,
+// another window) clears it.
 void DlgPick_Set(const DlgObject* obj);
 void DlgPick_Clear();
+// Marks a window whose presses take the pick themselves (the canvas).
+void DlgPick_MarkTarget(QWidget* w);
 bool DlgPick_Pending();
 DlgObject* DlgPick_Take(CDlgEditDoc* doc);

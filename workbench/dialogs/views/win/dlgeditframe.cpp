@@ -1,8 +1,6 @@
 #include "workbench/dialogs/views/win/dlgeditframe.h"
 
-#include <QApplication>
 #include <QCloseEvent>
-#include <QStyle>
 
 #include "workbench/dialogs/document/dlgeditdoc.h"
 #include "workbench/dialogs/model/dlg_anchor.h"
@@ -10,12 +8,10 @@
 #include "workbench/dialogs/views/win/dlgdocwin.h"
 #include "workbench/dialogs/views/win/dlgeditview.h"
 
-CDlgEditFrame::CDlgEditFrame(FwDocument* doc) : CChildFrame(doc) {
-  QStyle* style = QApplication::style();
-  const int bar = style->pixelMetric(QStyle::PM_ScrollBarExtent);
-  const int arrow = style->pixelMetric(QStyle::PM_ScrollBarSliderMin);
-  setMinimumHeight(bar + 2 * arrow);
-}
+// The minimum height is the child frame's: its own minimum raised by a
+// horizontal scroll bar and the two arrows of a vertical one, so that the
+// canvas always has room for both bars.
+CDlgEditFrame::CDlgEditFrame(FwDocument* doc) : CChildFrame(doc) {}
 
 std::string CDlgEditFrame::Caption(const std::string& title, const char* root_name, int number, bool modified) {
   std::string caption = title + " [" + (root_name ? root_name : "Untitled") + "]";

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -132,9 +133,18 @@ class CDlgEditView::ViewCanvas : public DlgEditCanvas {
     if (view_) view_->update();
   }
   void OnUpdate(const DlgViewUpdate& hint) override {
-    if (!view_ || !hint.any) return;
+    // A hint about another dialog of the document leaves this one alone.
+    if (!view_ || !hint.any || (hint.anchor && hint.anchor != Anchor())) return;
     const DlgPoint* o = Origin();
     view_->update(WithHandles(DlgQt_Rect(hint.rect.Offset(o->x, o->y))));
+  }
+  // A size typed for the dialog itself moves its caption and edge and
+  // changes the scroll ranges at once.
+  void SetCoord(int32_t value, int coord_idx) override {
+    DlgEditCanvas::SetCoord(value, coord_idx);
+    if (!view_) return;
+    view_->RecalcLayout();
+    view_->update();
   }
   void Close() override {
     // A dialog being removed keeps its anchor until its last frame has
@@ -175,12 +185,17 @@ CDlgEditView::CDlgEditView(FwDocument* doc, QWidget* parent) : FwHandlers<CDlgEd
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
   setAcceptDrops(true);
+  DlgPick_MarkTarget(this);
   hbar_ = new QScrollBar(Qt::Horizontal, this);
   vbar_ = new QScrollBar(Qt::Vertical, this);
   hbar_->hide();
   vbar_->hide();
   connect(hbar_, &QScrollBar::valueChanged, this, [this] { Scrolled(); });
   connect(vbar_, &QScrollBar::valueChanged, this, [this] { Scrolled(); });
+  // A page is half the canvas, not the whole client size the bars show as
+  // their page.
+  for (QScrollBar* bar : {hbar_, vbar_})
+    connect(bar, &QScrollBar::actionTriggered, this, [this, bar](int action) { HalfPage(bar, action); });
   auto* docwin = dynamic_cast<CDlgDocWin*>(doc);
   CDlgEditDoc* model = docwin ? docwin->Model() : nullptr;
   if (!model) return;
@@ -254,7 +269,12 @@ QSize CDlgEditView::DialogArea() const {
   DlgObject* root = a ? a->RootObject() : nullptr;
   if (!root) return QSize(0, 0);
   const DlgRect& r = root->Rect();
-  const int64_t border = 6 * static_cast<int64_t>(Edge());
+  // Before the dialog: its frame and an edge (where the origin puts it);
+  // after it: its frame or the handles of its selection, whichever
+  // reaches further, and an edge, so that neither is cut at the window's
+  // edge when scrolled to the end.
+  const int64_t e = Edge();
+  const int64_t border = 4 * e + std::max<int64_t>(3 * e, DlgTracker::kHandleSize) + e;
   const int64_t w = static_cast<int64_t>(r.Width()) + border;
   const int64_t h = static_cast<int64_t>(r.Height()) + CaptionHeight() + border;
   return QSize(static_cast<int>(std::clamp<int64_t>(w, 0, kAreaMax)),
@@ -286,6 +306,14 @@ void CDlgEditView::RecalcLayout() {
   vbar_->setSingleStep(unit_y);
   layout_busy_ = false;
   Scrolled();
+}
+
+void CDlgEditView::HalfPage(QScrollBar* bar, int action) {
+  if (action != QAbstractSlider::SliderPageStepAdd && action != QAbstractSlider::SliderPageStepSub) return;
+  const QRect c = CanvasRect();
+  const int half = std::max(1, (bar == hbar_ ? c.width() : c.height()) / 2);
+  const int to = bar->value() + (action == QAbstractSlider::SliderPageStepAdd ? half : -half);
+  bar->setSliderPosition(std::clamp(to, bar->minimum(), bar->maximum()));
 }
 
 void CDlgEditView::Scrolled() {
@@ -361,7 +389,9 @@ void CDlgEditView::paintEvent(QPaintEvent* event) {
     p.drawPixmap(drag_layer_at_ + offset, drag_layer_);
     return;
   }
-  PaintDialog(p, clip, true);
+  // While the window holds the mouse (a band, a resize, a drag armed) the
+  // trackers are not drawn.
+  PaintDialog(p, clip, mode_ == DlgMouseMode::None);
   QPen dotted(Qt::black, 1, Qt::DotLine);
   if (mode_ == DlgMouseMode::Band) {
     p.setPen(dotted);
@@ -429,8 +459,10 @@ void CDlgEditView::Press(QMouseEvent* event, bool dbl) {
   if (DlgPick_Pending()) {
     const unsigned buttons = event->button() == Qt::LeftButton ? DLG_BUTTON_LEFT : DLG_BUTTON_RIGHT;
     DlgObject* tmpl = DlgPick_Take(Model());
-    if (tmpl && DlgDropSource_Query(false, buttons, 0, 0, true) == DlgDropDecision::Drop)
+    if (tmpl && DlgDropSource_Query(false, buttons, 0, 0, true) == DlgDropDecision::Drop) {
       canvas_->Drop(tmpl, PointOf(pt), press_keys_);
+      if ((press_keys_ & DLG_KEY_CTRL) && event->button() == Qt::LeftButton) ctrl_drop_id_ = tmpl->Id();
+    }
     update();
     return;
   }
@@ -492,6 +524,13 @@ void CDlgEditView::mouseMoveEvent(QMouseEvent* event) {
 
 void CDlgEditView::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
+  // A drop made with Ctrl and the left button held ends with its release:
+  // the template's selection, when it has one, takes its place as the
+  // start of a drag.
+  if (const uint32_t id = std::exchange(ctrl_drop_id_, 0)) {
+    DlgObject* tmpl = DlgDoc_FindObjectById(Model(), id);
+    if (DlgSelection* s = tmpl ? tmpl->Tracker() : nullptr) s->SetDragSnapshot();
+  }
   const QPoint pt = event->position().toPoint();
   const DlgMouseMode mode = mode_;
   mode_ = DlgMouseMode::None;
@@ -687,24 +726,13 @@ void CDlgEditView::ShowPrimary() {
 
 // --------------------------------------------------------------------- drops
 
-void CDlgEditView::dragEnterEvent(QDragEnterEvent* event) {
-  dragMoveEvent(event);
-  if (event->isAccepted()) return;
-  // A drag refused as it comes in gets no moves from the window layer: one
-  // that enters over the margin around the dialog must still reach it, so
-  // the entry is taken whenever the canvas takes the template at all.
-  DlgObject* tmpl = DlgDragData_Decode(event->mimeData(), Model());
-  if (!canvas_ || !canvas_->TakesTemplate(tmpl)) return;
-  event->setDropAction(Qt::CopyAction);
-  event->accept();
-}
+void CDlgEditView::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 
 void CDlgEditView::dragMoveEvent(QDragMoveEvent* event) {
   DlgObject* tmpl = DlgDragData_Decode(event->mimeData(), Model());
-  const unsigned keys = KeysOf(event->modifiers());
-  const bool ok = tmpl && Anchor() && !ReadOnly() &&
-                  (canvas_->DropTarget(tmpl, PointOf(event->position().toPoint()), keys) ||
-                   tmpl->HasFlag(DLG_TMPL_CAN_BE_ROOT | DLG_TMPL_ALWAYS_ROOT));
+  // Any template of this document is answered "copy" over a dialog that
+  // is not read-only: where it cannot go, the drop says why.
+  const bool ok = tmpl && Anchor() && !ReadOnly() && canvas_->TakesTemplate(tmpl);
   if (ok) {
     event->setDropAction(Qt::CopyAction);
     event->accept();
@@ -719,7 +747,9 @@ void CDlgEditView::dropEvent(QDropEvent* event) {
     event->ignore();
     return;
   }
-  if (canvas_->Drop(tmpl, PointOf(event->position().toPoint()), KeysOf(event->modifiers()))) {
+  const unsigned keys = KeysOf(event->modifiers());
+  if (canvas_->Drop(tmpl, PointOf(event->position().toPoint()), keys)) {
+    if ((keys & DLG_KEY_CTRL) && (event->buttons() & Qt::LeftButton)) ctrl_drop_id_ = tmpl->Id();
     event->setDropAction(Qt::CopyAction);
     event->accept();
     update();

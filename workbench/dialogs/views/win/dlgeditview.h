@@ -58,8 +58,9 @@ class CDlgEditView : public FwHandlers<CDlgEditView, FwView> {
   // The rectangle the canvas paints in (the client area less the scroll
   // bars shown).
   QRect CanvasRect() const;
-  // The dialog area's size: the root with its caption and frame (empty
-  // without a root), clamped to what the window layer can scroll.
+  // The dialog area's size: the root with its caption, its frame and room
+  // for its handles (empty without a root), clamped to what the window
+  // layer can scroll.
   QSize DialogArea() const;
   // Recomputes the scroll bars and the origin.
   void RecalcLayout();
@@ -127,6 +128,7 @@ class CDlgEditView : public FwHandlers<CDlgEditView, FwView> {
   // tree under it); its release does nothing.
   void EndMouse();
   void Scrolled();
+  void HalfPage(QScrollBar* bar, int action);
   void UpdateCursor(QPoint at);
   DlgTracker* PrimaryTracker() const;
   bool ReadOnly() const;
@@ -154,4 +156,7 @@ class CDlgEditView : public FwHandlers<CDlgEditView, FwView> {
   QPoint drag_layer_at_;
   QPointer<QMenu> menu_;
   bool layout_busy_ = false;
+  // The template of a drop made with Ctrl while the left button is still
+  // down (0: none), until the button comes up.
+  uint32_t ctrl_drop_id_ = 0;
 };

@@ -4,6 +4,10 @@
 
 #include <QDockWidget>
 #include <QDrag>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -90,6 +94,10 @@ CDlgPaletteView::CDlgPaletteView(QWidget* parent) : QTreeWidget(parent) {
   setIconSize(QSize(kImageSize, kImageSize));
   setSelectionMode(QAbstractItemView::SingleSelection);
   setObjectName(QStringLiteral("DlgPalette"));
+  // Drags of dialog objects may pass over the palette (answered "copy").
+  setAcceptDrops(true);
+  viewport()->setAcceptDrops(true);
+  setDropIndicatorShown(false);
   connect(this, &QTreeWidget::itemExpanded, this, [](QTreeWidgetItem* item) {
     if (DlgObject* o = ObjectOf(item)) o->SetFlags(o->Flags() | DLG_TMPL_EXPANDED);
   });
@@ -273,6 +281,19 @@ void CDlgPaletteView::keyPressEvent(QKeyEvent* event) {
   }
   QTreeWidget::keyPressEvent(event);
 }
+
+void CDlgPaletteView::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
+
+void CDlgPaletteView::dragMoveEvent(QDragMoveEvent* event) {
+  if (event->mimeData() && event->mimeData()->hasFormat(QString::fromLatin1(kDlgDragMime))) {
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return;
+  }
+  event->ignore();
+}
+
+void CDlgPaletteView::dropEvent(QDropEvent* event) { event->ignore(); }
 
 // ------------------------------------------------------------------ commands
 

@@ -73,6 +73,11 @@ class CDlgPaletteView : public QTreeWidget, public FwHandlers<CDlgPaletteView, F
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // A dialog object dragged over the palette is answered "copy"; a drop on
+  // the palette itself is refused.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void Refill();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDialog>
@@ -9,6 +10,7 @@
 #include <QDockWidget>
 #include <QFontMetrics>
 #include <QFormLayout>
+#include <QHeaderView>
 #include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,7 +19,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "workbench/base/shellsink.h"
 #include "workbench/dialogs/document/dlgeditdoc.h"
@@ -119,10 +125,33 @@ std::span<const FwCmdEntry<CDlgPropView>> CDlgPropView::Handlers() {
 CDlgPropView::CDlgPropView(QWidget* parent) : FwHandlers<CDlgPropView, CItemListView>(nullptr, parent) {
   Fw_RegisterMessages();
   setObjectName(QStringLiteral("DlgPropertyGrid"));
-  const QFontMetrics fm(font());
+  // The rows are in the editor font, as the in-place editors are.
+  const QFontMetrics fm(GUI_SetEditFont(this));
   char_width_ = fm.averageCharWidth();
   row_height_ = fm.height() + std::max(0, fm.leading()) + kRowExtra;
-  setMinimumHeight(row_height_ * 2);
+  auto* model = new QStandardItemModel(0, 2, this);
+  model->setHorizontalHeaderLabels({QStringLiteral("Property"), QStringLiteral("Value")});
+  header_ = new QHeaderView(Qt::Horizontal, this);
+  header_->setModel(model);
+  header_->setSectionResizeMode(QHeaderView::Fixed);
+  header_->setStretchLastSection(false);
+  header_->resizeSection(0, kPropertyColumn);
+  header_->setFocusPolicy(Qt::NoFocus);
+  GUI_SetStandardFont(header_);
+  header_->setFixedHeight(header_->sizeHint().height());
+  vbar_ = new QScrollBar(Qt::Vertical, this);
+  hbar_ = new QScrollBar(Qt::Horizontal, this);
+  vbar_->hide();
+  hbar_->hide();
+  // A scroll ends editing, as a click does.
+  for (QScrollBar* bar : {vbar_, hbar_})
+    connect(bar, &QScrollBar::valueChanged, this, [this] {
+      EndEdit();
+      header_->setOffset(hbar_->value());
+      update();
+    });
+  setMinimumHeight(header_->height() + row_height_ * 2);
+  Relayout();
 }
 
 CDlgPropView::~CDlgPropView() {
@@ -166,14 +195,20 @@ void CDlgPropView::Retitle() {
 }
 
 void CDlgPropView::SetObject(CDlgEditDoc* doc, DlgObject* obj) {
-  if (!obj || obj == rows_.Object()) return;
+  if (!obj) return;
+  // The object shown stays as it is; its path may have changed (moved
+  // into a group), and the title follows it.
+  if (obj == rows_.Object()) {
+    Retitle();
+    return;
+  }
   EndEdit();
   rows_.Fill(doc, obj);
   selected_ = -1;
-  widest_ = 0;
-  MeasureValues();
+  vbar_->setValue(0);
+  hbar_->setValue(0);
+  RowsChanged();
   Retitle();
-  update();
 }
 
 void CDlgPropView::Refresh() {
@@ -184,7 +219,9 @@ void CDlgPropView::Refresh() {
 void CDlgPropView::ShowProperty(DlgObject* obj, const prop_def* def, bool select) {
   if (obj != rows_.Object()) return;
   const int row = rows_.ShowProperty(def);
+  RowsChanged();
   if (row >= 0 && select) SelectRow(row);
+  EnsureVisible(row);
   update();
 }
 
@@ -209,33 +246,103 @@ void CDlgPropView::SelectRow(int row) {
 
 // ------------------------------------------------------------------ geometry
 
-QRect CDlgPropView::RowRect(int row) const { return QRect(0, row * row_height_, width(), row_height_); }
+QRect CDlgPropView::RowsArea() const {
+  QRect r = rect();
+  r.setTop(header_->height());
+  if (vbar_->isVisible()) r.setRight(r.right() - vbar_->width());
+  if (hbar_->isVisible()) r.setBottom(r.bottom() - hbar_->height());
+  return r;
+}
+
+QRect CDlgPropView::RowRect(int row) const {
+  const QRect area = RowsArea();
+  const int x = area.left() - (hbar_->isVisible() ? hbar_->value() : 0);
+  const int y = area.top() + row * row_height_ - (vbar_->isVisible() ? vbar_->value() : 0);
+  // The Value cell reaches the client's right edge.
+  return QRect(x, y, std::max(kPropertyColumn + value_width_, area.right() + 1 - x), row_height_);
+}
 
 QRect CDlgPropView::ValueRect(int row) const {
   QRect r = RowRect(row);
-  r.setLeft(kPropertyColumn);
-  return r & rect();
+  r.setLeft(r.left() + kPropertyColumn);
+  return r & RowsArea();
 }
 
 int CDlgPropView::RowAt(int y) const {
-  if (row_height_ <= 0 || y < 0) return -1;
-  const int row = y / row_height_;
+  const QRect area = RowsArea();
+  if (row_height_ <= 0 || y < area.top() || y > area.bottom()) return -1;
+  const int row = (y - area.top() + (vbar_->isVisible() ? vbar_->value() : 0)) / row_height_;
   return row < rows_.Count() ? row : -1;
 }
 
 bool CDlgPropView::OnGlyph(int row, int x) const {
   DlgPropItem* it = rows_.Row(row);
-  return it && ItemList_OnBox(x - kCellInset, it->Depth());
+  const int content_x = x - RowsArea().left() + (hbar_->isVisible() ? hbar_->value() : 0);
+  return it && ItemList_OnBox(content_x - kCellInset, it->Depth());
+}
+
+void CDlgPropView::Relayout() {
+  const int bw = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const int head = header_->height();
+  const int rows_height = rows_.Count() * row_height_;
+  // Which bars are needed: each one shown takes room from the other way.
+  bool need_v = rows_height > height() - head;
+  bool need_h = kPropertyColumn + widest_ > width() - (need_v ? bw : 0);
+  if (need_h && !need_v) need_v = rows_height > height() - head - bw;
+  const int area_w = std::max(0, width() - (need_v ? bw : 0));
+  const int area_h = std::max(0, height() - head - (need_h ? bw : 0));
+  // The Value column: the widest value, or the rest of the client width.
+  const int fitted = std::max(widest_, area_w - kPropertyColumn);
+  if (fitted != value_width_) {
+    EndEdit();
+    value_width_ = fitted;
+  }
+  header_->resizeSection(1, value_width_);
+  header_->setGeometry(0, 0, area_w, head);
+  vbar_->setVisible(need_v);
+  hbar_->setVisible(need_h);
+  if (need_v) vbar_->setGeometry(area_w, head, bw, area_h);
+  if (need_h) hbar_->setGeometry(0, head + area_h, area_w, bw);
+  vbar_->setSingleStep(row_height_);
+  vbar_->setPageStep(std::max(row_height_, area_h - row_height_));
+  vbar_->setRange(0, need_v ? std::max(0, rows_height - area_h) : 0);
+  hbar_->setSingleStep(char_width_);
+  hbar_->setPageStep(std::max(1, area_w));
+  hbar_->setRange(0, need_h ? std::max(0, kPropertyColumn + value_width_ - area_w) : 0);
+  header_->setOffset(need_h ? hbar_->value() : 0);
+}
+
+void CDlgPropView::EnsureVisible(int row) {
+  if (row < 0 || !vbar_->isVisible()) return;
+  const QRect area = RowsArea();
+  const QRect r = RowRect(row);
+  if (r.top() < area.top())
+    vbar_->setValue(vbar_->value() - (area.top() - r.top()));
+  else if (r.bottom() > area.bottom())
+    vbar_->setValue(vbar_->value() + (r.bottom() - area.bottom()));
+}
+
+void CDlgPropView::RowsChanged() {
+  widest_ = 0;
+  MeasureValues();
+  Relayout();
+  update();
+}
+
+void CDlgPropView::wheelEvent(QWheelEvent* event) {
+  if (vbar_->isVisible()) QApplication::sendEvent(vbar_, event);
 }
 
 void CDlgPropView::MeasureValues() {
+  for (int r = 0; r < rows_.Count(); ++r) MeasureRow(r);
+}
+
+void CDlgPropView::MeasureRow(int row) {
+  DlgPropItem* it = rows_.Row(row);
+  if (!it || (!it->IsContainer() && (!rows_.Doc() || !rows_.Object()))) return;
+  const std::string text = it->GetStrValue(rows_.Doc(), rows_.Object(), nullptr);
   const QFontMetrics fm(font());
-  for (int r = 0; r < rows_.Count(); ++r) {
-    DlgPropItem* it = rows_.Row(r);
-    const std::string text = it->IsContainer() || !rows_.Doc() ? it->GetStrValue(rows_.Doc(), rows_.Object(), nullptr)
-                                                               : it->GetStrValue(rows_.Doc(), rows_.Object(), nullptr);
-    widest_ = std::max(widest_, fm.horizontalAdvance(QString::fromStdString(text)) + 2 * char_width_ + kValuePad);
-  }
+  widest_ = std::max(widest_, fm.horizontalAdvance(QString::fromStdString(text)) + 2 * char_width_ + kValuePad);
 }
 
 void CDlgPropView::resizeEvent(QResizeEvent* event) {
@@ -244,22 +351,30 @@ void CDlgPropView::resizeEvent(QResizeEvent* event) {
   ScheduleUpdate();
 }
 
-void CDlgPropView::OnUpdateTimer() { update(); }
+// The column fit of a resize, once the resizing has come to rest.
+void CDlgPropView::OnUpdateTimer() {
+  Relayout();
+  update();
+}
 
 // ------------------------------------------------------------------ painting
 
 void CDlgPropView::paintEvent(QPaintEvent* event) {
   QPainter p(this);
-  p.fillRect(event->rect(), Qt::white);
+  const QRect area = RowsArea();
+  const QRect clip = event->rect() & area;
+  if (clip.isEmpty()) return;
+  p.setClipRect(clip);
+  p.fillRect(clip, Qt::white);
   DlgObject* obj = rows_.Object();
   CDlgEditDoc* doc = rows_.Doc();
-  const int first = std::max(0, event->rect().top() / std::max(1, row_height_));
+  const int first = std::max(0, RowAt(clip.top()));
   for (int r = first; r < rows_.Count(); ++r) {
     const QRect row = RowRect(r);
-    if (row.top() > event->rect().bottom()) break;
+    if (row.top() > clip.bottom()) break;
     DlgPropItem* it = rows_.Row(r);
-    const QRect name(0, row.top(), kPropertyColumn, row_height_);
-    const QRect value(kPropertyColumn, row.top(), std::max(0, width() - kPropertyColumn), row_height_);
+    const QRect name(row.left(), row.top(), kPropertyColumn, row_height_);
+    const QRect value(row.left() + kPropertyColumn, row.top(), std::max(0, row.width() - kPropertyColumn), row_height_);
     int mark = 0;
     const std::string text = obj ? it->GetStrValue(doc, obj, &mark) : "";
     if (mark && !it->IsContainer()) p.fillRect(value, QColor::fromRgb(kInherited));
@@ -307,9 +422,7 @@ void CDlgPropView::mousePressEvent(QMouseEvent* event) {
   SelectRow(row);
   if (event->button() == Qt::LeftButton && OnGlyph(row, pt.x()) && rows_.IsGroupRow(row)) {
     rows_.Toggle(row);
-    widest_ = 0;
-    MeasureValues();
-    update();
+    RowsChanged();
   }
 }
 
@@ -320,7 +433,7 @@ void CDlgPropView::mouseDoubleClickEvent(QMouseEvent* event) {
   if (row < 0) return;
   if (OnGlyph(row, pt.x()) && rows_.IsGroupRow(row)) {
     rows_.Toggle(row);
-    update();
+    RowsChanged();
     return;
   }
   BeginEdit(row);
@@ -355,16 +468,28 @@ void CDlgPropView::keyPressEvent(QKeyEvent* event) {
       held_key_ = key;
       if (rows_.IsGroupRow(selected_)) {
         rows_.Toggle(selected_);
-        update();
+        RowsChanged();
       }
       return;
     case Qt::Key_Delete:
       if (!edit_ && !combo_) RestoreRow(selected_);
       return;
-    case Qt::Key_Up: SelectRow(std::max(0, selected_ - 1)); return;
-    case Qt::Key_Down: SelectRow(std::min(rows_.Count() - 1, selected_ + 1)); return;
+    // The selection moves and stays in sight.
+    case Qt::Key_Up: MoveSelection(std::max(0, selected_ - 1)); return;
+    case Qt::Key_Down: MoveSelection(std::min(rows_.Count() - 1, selected_ + 1)); return;
+    case Qt::Key_PageUp: MoveSelection(std::max(0, selected_ - PageRows())); return;
+    case Qt::Key_PageDown: MoveSelection(std::min(rows_.Count() - 1, selected_ + PageRows())); return;
+    case Qt::Key_Home: MoveSelection(0); return;
+    case Qt::Key_End: MoveSelection(rows_.Count() - 1); return;
     default: CItemListView::keyPressEvent(event);
   }
+}
+
+int CDlgPropView::PageRows() const { return std::max(1, RowsArea().height() / std::max(1, row_height_) - 1); }
+
+void CDlgPropView::MoveSelection(int row) {
+  SelectRow(row);
+  EnsureVisible(selected_);
 }
 
 void CDlgPropView::keyReleaseEvent(QKeyEvent* event) {
@@ -378,6 +503,7 @@ void CDlgPropView::BeginEdit(int row) {
   EndEdit();
   if (!rows_.Row(row)) return;
   const DlgEditStart start = rows_.BeginEdit(row);
+  if (start.kind == DlgEditKind::Edit || start.kind == DlgEditKind::Combo) EnsureVisible(row);
   switch (start.kind) {
     case DlgEditKind::None:
     case DlgEditKind::Refused: return;
@@ -437,7 +563,9 @@ void CDlgPropView::Commit() {
   }
   rows_.Commit(row, text, index);
   EndEdit();
-  MeasureValues();
+  // Only the committed row is measured: the column widens when it needs to.
+  MeasureRow(row);
+  Relayout();
   setFocus();
 }
 
@@ -459,7 +587,8 @@ void CDlgPropView::NewArrayMember(DlgPropContainer* group) {
   int32_t index = 0;
   if (!AskIndex(this, rows_.ProposedIndex(group), &index)) return;
   const int row = rows_.AddArrayMember(group, index);
-  if (row >= 0) SelectRow(row);
+  RowsChanged();
+  if (row >= 0) MoveSelection(row);
   update();
 }
 
@@ -565,7 +694,7 @@ void CDlgPropView::OnRestore(int) { RestoreRow(context_row_ >= 0 ? context_row_ 
 void CDlgPropView::OnExpand(int) {
   const int row = context_row_ >= 0 ? context_row_ : selected_;
   if (rows_.IsGroupRow(row)) rows_.Toggle(row);
-  update();
+  RowsChanged();
 }
 
 void CDlgPropView::OnUpdateExpand(FwCmdUI& ui) {

@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QDockWidget>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -21,6 +22,8 @@
 #include "workbench/dialogs/views/dlg_proprows.h"
 
 class CDlgEditDoc;
+class QScrollBar;
+class QWheelEvent;
 
 class CDlgPropView : public FwHandlers<CDlgPropView, CItemListView> {
  public:
@@ -55,8 +58,16 @@ class CDlgPropView : public FwHandlers<CDlgPropView, CItemListView> {
   // Object Properties".
   QString Title() const;
 
-  // Geometry of rows (tests drive the grid through them).
+  // Geometry of rows (tests drive the grid through them): the rows lie
+  // below the column headers and left of and above the scroll bars shown.
   int RowHeight() const { return row_height_; }
+  QRect RowsArea() const;
+  QHeaderView* Header() const { return header_; }
+  QScrollBar* VerticalBar() const { return vbar_; }
+  QScrollBar* HorizontalBar() const { return hbar_; }
+  // The width of the Value column: the widest value, or the rest of the
+  // client width.
+  int ValueWidth() const { return value_width_; }
   QRect RowRect(int row) const;
   QRect ValueRect(int row) const;
   int RowAt(int y) const;
@@ -95,6 +106,7 @@ class CDlgPropView : public FwHandlers<CDlgPropView, CItemListView> {
   void keyReleaseEvent(QKeyEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
   void customEvent(QEvent* event) override;
   bool event(QEvent* event) override;
   void OnUpdateTimer() override;
@@ -106,12 +118,25 @@ class CDlgPropView : public FwHandlers<CDlgPropView, CItemListView> {
   void RestoreRow(int row);
   void NewArrayMember(DlgPropContainer* group);
   void MeasureValues();
+  void MeasureRow(int row);
+  // The rows changed (a new object, a group opened or closed): every value
+  // is measured again and the bars and columns fitted.
+  void RowsChanged();
+  // Places the headers and the scroll bars and fits the Value column.
+  void Relayout();
+  void EnsureVisible(int row);
+  void MoveSelection(int row);
+  int PageRows() const;
 
   DlgPropRows rows_;
   int selected_ = -1;
   int row_height_ = 0;
   int char_width_ = 0;
   int widest_ = 0;
+  int value_width_ = 0;
+  QHeaderView* header_ = nullptr;
+  QScrollBar* vbar_ = nullptr;
+  QScrollBar* hbar_ = nullptr;
   int held_key_ = 0;
   int context_row_ = -1;
   QPointer<QLineEdit> edit_;

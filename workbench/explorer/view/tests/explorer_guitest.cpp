@@ -48,6 +48,7 @@
 #include "workbench/shell/frames/yqapp.h"
 #include "workbench/shell/neighbours.h"
 #include "workbench/server/srvconn.h"
+#include "workbench/server/srvqueue.h"
 #include "workbench/server/tests/serverentry.h"
 #include "tests/support/readonly.h"
 #include "tests/support/standin.h"
@@ -313,6 +314,41 @@ TEST_F(Explorer, AProgramServerOfTheListShowsItsFoldersAndOpensItsFiles) {
 
   EXPECT_EQ(List(doc)->Details()->model()->rowCount(), 0);
   EXPECT_TRUE(sink.boxes.empty()) << sink.boxes.front().caption << ": " << sink.boxes.front().text;
+  SrvConn::CloseAll();
+  Cfg_ListClear("Server");
+}
+
+// A program server that goes silent after the login: opening it ends at the
+// entry's "Timeout" with the link's report, the window stays usable, and
+// opening it again lists it.
+TEST_F(Explorer, ASilentProgramServerEndsAtItsTimeoutAndOpensAgain) {
+  vtest::TempDir files;
+  fs::create_directories(files.file("progs"));
+  vtest::StandIn server("progserver", {"--root", files.path(), "--fault", "silent"});
+  Cfg_ListClear("Server");
+  const std::string entry = Test_ListServer("localhost", server.service());
+  Cfg_PutInt(entry.c_str(), "Timeout", 1);
+  windows->NewExplorer();
+  CExploreDoc* doc = windows->Documents().back();
+  CDriveView* drives = doc->GetDriveView();
+  // Without a limit the window waited here for ever; this ends the wait
+  // without a report.
+  QTimer::singleShot(10000, [] {
+    for (SrvConn* c = SrvConn::conn_head; c; c = c->next)
+      for (SrvQueue* q = c->queue_head; q; q = q->next) q->Cancel();
+  });
+  drives->SelectPath("localhost://", true);
+  ASSERT_FALSE(sink.boxes.empty()) << server.log();
+  EXPECT_EQ(sink.boxes.front().text.rfind("Unable to receive server message (9):\nNo reply within 1 seconds.", 0), 0u)
+      << sink.boxes.front().text;
+  EXPECT_NE(server.log().find("# fault silent"), std::string::npos) << server.log();
+  sink.boxes.clear();
+
+  // Elsewhere and back: the server is asked again and answers.
+  ASSERT_TRUE(drives->SelectPath(root, true));
+  ASSERT_TRUE(drives->SelectPath("localhost://", true)) << server.log();
+  EXPECT_EQ(Names(doc), (std::vector<std::string>{"progs"})) << server.log();
+  EXPECT_TRUE(sink.boxes.empty()) << sink.boxes.front().text;
   SrvConn::CloseAll();
   Cfg_ListClear("Server");
 }

@@ -34,6 +34,7 @@
 #include "testsupport.h"
 #include "workbench/base/settings/cfglists.h"
 #include "workbench/base/tests/shelltest.h"
+#include "workbench/editor/txtattr.h"
 #include "workbench/editor/txtsuspend.h"
 #include "workbench/editor/view/editorplug.h"
 #include "workbench/editor/view/editview.h"
@@ -529,6 +530,37 @@ TEST_F(ProgDocWindows, ABuildMessageOfAnUnsavedProgramGoesToItsLine) {
   EXPECT_TRUE(sink.boxes.empty()) << sink.boxes.front().text;
   EXPECT_EQ(Programs_Template()->Documents().size(), documents);
   EXPECT_EQ(view->Model().caret_line, 1u);
+}
+
+// A save or a compile lists the program: blanks typed at the end of a line
+// go, and the caret comes back to the line's end, where the next key
+// types. The caret stayed past the end, and that key ended the process on
+// a failed check (col <= data_columns).
+TEST_F(ProgDocWindows, ASaveOrCompileThatListsAwayTrailingBlanksKeepsTheCaretInTheLine) {
+  const struct {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+  } cases[] = {{"Ctrl+S", Qt::Key_S, Qt::ControlModifier}, {"F7", Qt::Key_F7, Qt::NoModifier}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string prog = store("PRINT 1\n");
+    CProgDoc* doc = OpenFocused(prog);
+    ASSERT_NE(doc, nullptr);
+    CEditorView* view = ViewOf(doc);
+    QTest::keyClick(view, Qt::Key_End);
+    QTest::keyClicks(view, "  ");
+    QTest::keyClick(view, c.key, c.mods);
+    TextLine* line = doc->GetTextObj()->Line(0);
+    EXPECT_LE(view->Model().caret_col, line->Columns());
+    QTest::keyClicks(view, "2");
+    std::string plain(line->data.size() + 1, '\0');
+    plain.resize(TextAttr::StripEscapes(plain.data(), line->Data()));
+    EXPECT_EQ(plain.substr(std::min(plain.size(), plain.find_first_not_of(' '))), "PRINT 12");
+    sink.answer = SHELL_IDNO;
+    doc->Frames().at(0)->close();
+    QCoreApplication::processEvents();
+  }
 }
 
 // The compile lists a typed line in the program's columns: the caret at

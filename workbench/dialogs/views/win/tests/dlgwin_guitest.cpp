@@ -9,10 +9,14 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
@@ -21,6 +25,7 @@
 #include <QRegion>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
@@ -924,35 +929,10 @@ TEST_F(DlgWinTest, TwoDropsMakeUntitled1AndUntitled2AndAForeignDropIsRefused) {
   EXPECT_TRUE(listed);
 }
 
-// An object picked in the palette and put down near the right and bottom
-// edges of the dialog or of a group lies inside its container: it moves back
-// in, and the button's class width (64 units of 8 pixels), wider than
-// either, shrinks to the container's.
-TEST_F(DlgWinTest, ANewObjectPutDownNearTheEdgeLiesInsideItsContainer) {
-  DlgObject* tmpl = Model()->FindObject("~pushbutton");
-  ASSERT_NE(tmpl, nullptr);
-  const QRect dialog = RectOf(Find("Main"));
-  DlgPick_Set(tmpl);
-  Click(dialog.bottomRight() - QPoint(4, 4));
-  DlgObject* made = Find("Main.Untitled1");
-  ASSERT_NE(made, nullptr);
-  EXPECT_TRUE(dialog.contains(RectOf(made))) << "the new object sticks out of the dialog";
-  // Into the group, near its corner.
-  DlgObject* box = Find("Main.Box");
-  DlgPick_Set(tmpl);
-  Click(RectOf(box).bottomRight() - QPoint(4, 4));
-  DlgObject* inner = Find("Main.Box.Untitled1");
-  ASSERT_NE(inner, nullptr);
-  EXPECT_TRUE(RectOf(box).contains(RectOf(inner)));
-  // One undo takes it away again.
-  ASSERT_TRUE(Route(ID_EDIT_UNDO));
-  EXPECT_EQ(Find("Main.Box.Untitled1"), nullptr);
-}
-
 // A drag from the palette comes into the canvas over the margin around the
 // dialog: the entry is taken (else the window layer sends no more moves and
-// the drop never comes), the margin itself refuses the drop, and a drop in
-// the dialog makes the object.
+// the drop never comes), a drop on the margin says that the object cannot
+// be a dialog of its own, and a drop in the dialog makes the object.
 TEST_F(DlgWinTest, APaletteDragEnteringOverTheMarginDropsInTheDialog) {
   DlgObject* tmpl = Model()->FindObject("~pushbutton");
   ASSERT_NE(tmpl, nullptr);
@@ -963,9 +943,19 @@ TEST_F(DlgWinTest, APaletteDragEnteringOverTheMarginDropsInTheDialog) {
   QDragEnterEvent enter(margin, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(view, &enter);
   EXPECT_TRUE(enter.isAccepted());
+  // Over the margin it is answered "copy" too: a drop there says why it
+  // makes nothing.
   QDragMoveEvent over_margin(margin + QPoint(0, 1), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(view, &over_margin);
-  EXPECT_FALSE(over_margin.isAccepted());
+  EXPECT_TRUE(over_margin.isAccepted());
+  QDropEvent drop_margin(margin + QPoint(0, 1), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(view, &drop_margin);
+  EXPECT_FALSE(drop_margin.isAccepted());
+  EXPECT_TRUE(win_notify.Has("error: This object cannot be used as a root object"));
+  EXPECT_EQ(Find("Main.Untitled1"), nullptr);
+  // A second drag comes in again.
+  QDragEnterEvent again(margin, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(view, &again);
   QDragMoveEvent move(inside, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(view, &move);
   EXPECT_TRUE(move.isAccepted());
@@ -1190,6 +1180,410 @@ TEST_F(DlgWinTest, GridEditsUndoAndRefusalsBeepAndKeepTheOldValue) {
   QTest::keyClick(grid->EditBox(), Qt::Key_Return);
   QApplication::processEvents();
   EXPECT_TRUE(win_notify.Has("error: Property string is too long."));
+}
+
+// --------------------------------------------------------- fonts and checks
+
+// A control takes the font its file gives it: the control window draws in
+// it and its automatic width is measured in it; a centred control is as
+// high as its font's line; radio buttons show their own check state.
+TEST_F(DlgWinTest, ControlsDrawInTheirOwnFontCentredWithTheirCheckState) {
+  const std::string fonts =
+      Write("dlg/fonts.idm",
+            "font Big\n{\n  1: \"Courier\", 24, bold;\n}\n"
+            "window F\n{\n  .xleft 2; .ytop 1; .width 400; .height 200;\n"
+            "  child pushbutton Large { .text \"Order\"; .xleft 8; .ytop 8; .height 40; .font Big; }\n"
+            "  child pushbutton Small { .text \"Order\"; .xleft 8; .ytop 80; .height 40; }\n"
+            "}\n");
+  ASSERT_TRUE(windows->OpenFile(fonts.c_str())) << beeping.all();
+  CDlgEditView* v = ActiveView();
+  CDlgEditDoc* doc = v->Model();
+  DlgObject* large = doc->FindObject("F.Large");
+  DlgObject* small = doc->FindObject("F.Small");
+  ASSERT_NE(large, nullptr);
+  ASSERT_NE(small, nullptr);
+  ASSERT_NE(large->FontId(), 0u);
+  EXPECT_NE(doc->Root().Fonts().FindFont(large->FontId()), nullptr);
+  EXPECT_EQ(small->FontId(), 0u);
+  // Measured in its own font, the larger text is wider.
+  EXPECT_GT(large->Rect().Width(), small->Rect().Width());
+  QWidget* large_wnd = DlgCtrl_Window(large);
+  QWidget* small_wnd = DlgCtrl_Window(small);
+  ASSERT_NE(large_wnd, nullptr);
+  ASSERT_NE(small_wnd, nullptr);
+  EXPECT_EQ(large_wnd->font().pointSize(), 24);
+  EXPECT_TRUE(large_wnd->font().bold());
+  EXPECT_NE(small_wnd->font(), large_wnd->font());
+
+  // Centred on the line of its font: the default font for an id of 0.
+  small->SetFlags(small->Flags() | DLG_F_VCENTER);
+  v->update();
+  QApplication::processEvents();
+  (void)v->grab();
+  const int line = doc->Root().Fonts().LineHeight(0);
+  ASSERT_LT(line, 40);
+  EXPECT_EQ(DlgCtrl_Window(small)->height(), line);
+
+  // Radio buttons: each keeps its own state (they share one parent window).
+  struct Case {
+    const char* name;
+    uint32_t flags;
+    bool checked;
+  } cases[] = {{"Large", DLG_F_CHECK, true},
+               {"Small", DLG_F_CHECK, true},
+               {"Plain", 0, false},
+               {"Grey", DLG_F_CHECK | DLG_F_CHECK_INDETERMINATE, false}};
+  std::vector<DlgObject*> radios;
+  for (const Case& c : cases) {
+    DlgObject* o = doc->FindObject((std::string("F.") + c.name).c_str());
+    if (!o) o = new DlgObject(large->Anchor(), large->Parent(), DLG_LINK_LAST_CHILD, c.name);
+    o->SetWndClass("Button");
+    o->SetStyle(4);  // a radio button
+    o->SetFlags((o->Flags() & ~(DLG_F_CHECK | DLG_F_CHECK_INDETERMINATE)) | c.flags);
+    radios.push_back(o);
+  }
+  for (size_t i = 0; i < radios.size(); ++i) (void)DlgCtrl_Window(radios[i]);
+  for (size_t i = 0; i < radios.size(); ++i) {
+    auto* b = dynamic_cast<QAbstractButton*>(DlgCtrl_Window(radios[i]));
+    ASSERT_NE(b, nullptr) << cases[i].name;
+    EXPECT_EQ(b->isChecked(), cases[i].checked) << cases[i].name;
+  }
+}
+
+// ----------------------------------------------------------- canvas details
+
+// A page of a scroll bar is half the canvas; a line is the dialog's unit.
+TEST_F(DlgWinTest, APageScrollsHalfTheCanvas) {
+  view->Frame()->resize(260, 200);
+  QApplication::processEvents();
+  QScrollBar* bar = view->VerticalBar();
+  ASSERT_TRUE(bar->isVisible());
+  bar->setValue(0);
+  bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  EXPECT_EQ(bar->value(), std::min(bar->maximum(), view->CanvasRect().height() / 2));
+  const int at = bar->value();
+  bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_EQ(bar->value(), std::min(bar->maximum(), at + kGridY));
+  bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+  EXPECT_EQ(bar->value(), std::max(0, at + kGridY - view->CanvasRect().height() / 2));
+}
+
+// While the canvas holds the mouse (here a rubber band) the handles of the
+// selection are not drawn; they come back with the release.
+TEST_F(DlgWinTest, NoHandlesAreDrawnWhileTheCanvasHoldsTheMouse) {
+  DlgObject* ok = Find("Main.Ok");
+  Click(Inside(ok));
+  ASSERT_TRUE(Selected(ok));
+  const QPoint handle = RectOf(ok).bottomRight() + QPoint(DlgTracker::kHandleSize / 2, DlgTracker::kHandleSize / 2);
+  const QRgb before = Grab().pixel(handle);
+  ASSERT_NE(before, qRgb(255, 255, 255));
+  const QPoint empty = RectOf(Find("Main")).topLeft() + QPoint(300, 200);
+  ASSERT_EQ(view->ObjectAt(empty, 0), Find("Main"));
+  QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, empty);
+  QTest::mouseMove(view, empty + QPoint(10, 10));
+  ASSERT_EQ(view->MouseMode(), DlgMouseMode::Band);
+  EXPECT_NE(Grab().pixel(handle), before);
+  QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, empty + QPoint(10, 10));
+  Click(Inside(ok));
+  EXPECT_EQ(Grab().pixel(handle), before);
+}
+
+// Changes in one dialog of a file do not repaint the window of another.
+TEST_F(DlgWinTest, AChangeInOneDialogLeavesTheOtherDialogsWindowAlone) {
+  DlgAnchor* other_anchor = Find("Other")->Anchor();
+  CDlgEditView* other = CDlgDocWin::Of(model)->ActivateAnchorView(other_anchor, true);
+  ASSERT_NE(other, nullptr);
+  ASSERT_NE(other, view);
+  QApplication::processEvents();
+  view->Frame()->raise();
+  view->setFocus();
+  QApplication::processEvents();
+  PaintRecorder recorder;
+  other->installEventFilter(&recorder);
+  DlgObject* ok = Find("Main.Ok");
+  Click(Inside(ok));
+  view->Canvas()->SetCoord(20, 0);
+  QApplication::processEvents();
+  other->removeEventFilter(&recorder);
+  EXPECT_EQ(ok->GetX(), 20);
+  EXPECT_TRUE(recorder.painted.isEmpty()) << recorder.painted.boundingRect().x();
+}
+
+// A second window on the dialog draws the selection the first one makes.
+TEST_F(DlgWinTest, ASecondWindowDropsTheOldSelection) {
+  ASSERT_TRUE(Route(ID_WINDOW_NEW));
+  QApplication::processEvents();
+  CDlgEditView* second = ActiveView();
+  ASSERT_NE(second, view);
+  view->Frame()->setFocus();
+  view->setFocus();
+  QApplication::processEvents();
+  DlgObject* ok = Find("Main.Ok");
+  Click(Inside(ok));
+  QApplication::processEvents();
+  PaintRecorder recorder;
+  second->installEventFilter(&recorder);
+  Click(Inside(Find("Main.Cancel")));
+  QApplication::processEvents();
+  second->removeEventFilter(&recorder);
+  ASSERT_FALSE(Selected(ok));
+  const int h = DlgTracker::kHandleSize;
+  const QRect old_handles = RectOf(ok, second).adjusted(-h, -h, h, h) & second->CanvasRect();
+  ASSERT_FALSE(old_handles.isEmpty());
+  EXPECT_EQ(recorder.painted.intersected(old_handles), QRegion(old_handles));
+}
+
+// A size typed for the dialog itself moves its caption and edge and brings
+// the scroll bars at once, not at the next resize of the window.
+TEST_F(DlgWinTest, ADialogSizeTypedInTheStatusBarRelaysTheWindowAtOnce) {
+  DlgObject* dialog = Find("Main");
+  view->Canvas()->SelectObject(dialog);
+  ASSERT_FALSE(view->HorizontalBar()->isVisible());
+  const int wide = (view->width() + 200) / dialog->GetUnitX();
+  view->Canvas()->SetCoord(wide, 2);
+  EXPECT_EQ(dialog->GetWidth(), wide);
+  EXPECT_TRUE(view->HorizontalBar()->isVisible());
+  EXPECT_EQ(view->HorizontalBar()->maximum(), view->DialogArea().width() - view->CanvasRect().width());
+}
+
+// The handles of the dialog itself stay inside the window when it is
+// scrolled to its far corner.
+TEST_F(DlgWinTest, TheDialogsHandlesAreNotCutAtTheWindowsEdge) {
+  view->Frame()->resize(260, 200);
+  QApplication::processEvents();
+  view->HorizontalBar()->setValue(view->HorizontalBar()->maximum());
+  view->VerticalBar()->setValue(view->VerticalBar()->maximum());
+  view->Canvas()->SelectObject(Find("Main"));
+  QApplication::processEvents();
+  DlgSelection* s = view->Anchor()->sel_head;
+  ASSERT_NE(s, nullptr);
+  const QRect handles = DlgQt_Rect(s->HandleRect());
+  // The dialog's handles are on its right and bottom sides.
+  EXPECT_LE(handles.right(), view->CanvasRect().right());
+  EXPECT_LE(handles.bottom(), view->CanvasRect().bottom());
+}
+
+// Objects dropped near the bottom or the right edge of the dialog stay
+// inside it.
+TEST_F(DlgWinTest, AnObjectDroppedNearTheEdgeStaysInsideTheDialog) {
+  DlgObject* tmpl = Model()->FindObject("~statictext");
+  ASSERT_NE(tmpl, nullptr);
+  const QRect dialog = RectOf(Find("Main"));
+  const QPoint near[] = {dialog.bottomLeft() + QPoint(20, -2), dialog.bottomRight() - QPoint(2, 2)};
+  for (int i = 0; i < 2; ++i) {
+    DlgPick_Set(tmpl);
+    Click(near[i]);
+    const std::string name = "Main.Untitled" + std::to_string(i + 1);
+    DlgObject* made = Find(name.c_str());
+    ASSERT_NE(made, nullptr) << name;
+    ASSERT_LT(made->Rect().Width(), dialog.width()) << name;
+    EXPECT_TRUE(RectOf(Find("Main")).contains(RectOf(made))) << name;
+  }
+}
+
+// A drop made with Ctrl ends with the release of the button: the
+// template's selection then starts its drag from where it is.
+TEST_F(DlgWinTest, ACtrlDropTakesTheTemplatesSnapshotAtTheRelease) {
+  DlgObject* tmpl = Model()->FindObject("~pushbutton");
+  ASSERT_NE(tmpl, nullptr);
+  tmpl->SetFlags(tmpl->Flags() | DLG_F_SELECTABLE);
+  {
+    DlgContextBracket bracket(tmpl->Anchor(), view->Canvas());
+    ASSERT_EQ(tmpl->Select(), 1);
+  }
+  DlgSelection* s = tmpl->Tracker();
+  (void)s->DragStep(40, 40);
+  ASSERT_NE(s->DragRect(), s->Rect());
+  DlgPick_Set(tmpl);
+  const QPoint at = RectOf(Find("Main")).topLeft() + QPoint(300, 150);
+  QTest::mousePress(view, Qt::LeftButton, Qt::ControlModifier, at);
+  EXPECT_NE(Find("Main.Untitled1"), nullptr);
+  EXPECT_NE(s->DragRect(), s->Rect());
+  QTest::mouseRelease(view, Qt::LeftButton, Qt::ControlModifier, at);
+  EXPECT_EQ(s->DragRect(), s->Rect());
+  DlgContextBracket bracket(tmpl->Anchor(), view->Canvas());
+  tmpl->Deselect();
+}
+
+// A pick from the palette ends at a press anywhere but on a canvas: in the
+// empty area of the main window or in another window.
+TEST_F(DlgWinTest, APickIsClearedByAPressElsewhere) {
+  DlgObject* tmpl = Model()->FindObject("~pushbutton");
+  ASSERT_NE(tmpl, nullptr);
+  ASSERT_TRUE(Route(ID_DLG_PALETTE));
+  CDlgPaletteView* palette = windows->Notify().Palette();
+  ASSERT_NE(palette, nullptr);
+  QWidget* elsewhere[] = {main->MdiArea()->viewport(), view->VerticalBar()};
+  for (QWidget* w : elsewhere) {
+    DlgPick_Set(tmpl);
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    EXPECT_FALSE(DlgPick_Pending()) << w->metaObject()->className();
+  }
+  Click(RectOf(Find("Main")).topLeft() + QPoint(300, 150));
+  EXPECT_EQ(Find("Main.Untitled1"), nullptr);
+  // A drag of a dialog object over the palette is answered "copy"; a drop
+  // there makes nothing.
+  std::unique_ptr<QMimeData> data(DlgDragData_Encode(tmpl));
+  const QPoint p(5, 5);
+  QDragEnterEvent enter(p, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(palette->viewport(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+  QDragMoveEvent over(p, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(palette->viewport(), &over);
+  EXPECT_TRUE(over.isAccepted());
+  EXPECT_EQ(over.dropAction(), Qt::CopyAction);
+  QDropEvent drop(p, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(palette->viewport(), &drop);
+  EXPECT_FALSE(drop.isAccepted());
+}
+
+// The designer window keeps room for a horizontal scroll bar and both
+// arrows of a vertical one, however small the user drags it.
+TEST_F(DlgWinTest, TheDesignerWindowKeepsRoomForItsScrollBars) {
+  FwChildFrame* frame = view->Frame();
+  const int bar = frame->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  // As small as the window layer lets a user drag it.
+  frame->resize(QLayout::closestAcceptableSize(frame, QSize(frame->width(), 1)));
+  QApplication::processEvents();
+  EXPECT_GE(view->height(), bar + 2 * bar) << frame->height();
+}
+
+// ----------------------------------------------------------- grid texts
+
+TEST_F(DlgWinTest, TheGridNamesTheAttributeAndTheArrayAndFollowsAMoveIntoAGroup) {
+  auto edit_row = [&](CDlgPropView* grid, const char* name, const char* text) {
+    const int row = grid->Rows().FindRow(name);
+    if (row < 0) return false;
+    grid->SelectRow(row);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Return);
+    QLineEdit* e = grid->EditBox();
+    if (!e) return false;
+    e->setText(QString::fromLatin1(text));
+    QTest::keyClick(e, Qt::Key_Return);
+    QApplication::processEvents();
+    return true;
+  };
+  // A text for an int attribute names the attribute in its message.
+  CDlgPropView* grid = GridOf(Find("Main.Entry"));
+  ASSERT_NE(grid, nullptr);
+  beeping.boxes.clear();
+  ASSERT_TRUE(edit_row(grid, "maxchars", "abc"));
+  EXPECT_NE(beeping.all().find("Attribute data type mismatch:\nPath=\"Main.Entry.maxchars\""), std::string::npos)
+      << beeping.all() << win_notify.statuses.back();
+  DlgObject* ok = Find("Main.Ok");
+  // An element of an array is named with its array.
+  grid = GridOf(Find("Main"));
+  ASSERT_NE(grid, nullptr);
+  int element = -1;
+  for (int r = 0; r < grid->Rows().Count() && element < 0; ++r)
+    if (grid->Rows().Row(r)->GetName()[0] == '[') element = r;
+  ASSERT_GE(element, 0);
+  const std::string index = grid->Rows().Row(element)->GetName();
+  ASSERT_TRUE(edit_row(grid, index.c_str(), "5"));
+  EXPECT_TRUE(win_notify.Has("status: Property tabs" + index + " set with new value [5]"));
+  // Dragged into the group, the shown object's title has its new path.
+  grid = GridOf(ok);
+  ASSERT_EQ(grid->Title().toStdString(), "Main.Ok Properties");
+  const QRect box = RectOf(Find("Main.Box"));
+  Drag(Inside(ok), box.topLeft() + QPoint(2 * kGridX, 3 * kGridY));
+  ASSERT_EQ(ok->Parent(), Find("Main.Box"));
+  EXPECT_EQ(grid->Title().toStdString(), "Main.Box.Ok Properties");
+  EXPECT_EQ(grid->Dock()->windowTitle().toStdString(), "Main.Box.Ok Properties");
+}
+
+// The grid: column headers over the rows, a vertical bar when the rows do
+// not fit (the selection stays in sight as it moves), the Value column
+// fitted to the client or widened by a long value (then a horizontal
+// bar), and the rows in the editor font.
+TEST_F(DlgWinTest, TheGridScrollsHasHeadersAndFitsItsValueColumn) {
+  CDlgPropView* grid = GridOf(Find("Main.Entry"));
+  ASSERT_NE(grid, nullptr);
+  // A window lower than the rows.
+  grid->Dock()->setFloating(true);
+  grid->Dock()->resize(420, 200);
+  QApplication::processEvents();
+  QHeaderView* header = grid->Header();
+  ASSERT_TRUE(header->isVisible());
+  EXPECT_EQ(header->model()->headerData(0, Qt::Horizontal).toString().toStdString(), "Property");
+  EXPECT_EQ(header->model()->headerData(1, Qt::Horizontal).toString().toStdString(), "Value");
+  EXPECT_EQ(header->sectionSize(0), CDlgPropView::kPropertyColumn);
+  EXPECT_GE(grid->RowsArea().top(), header->geometry().bottom());
+  EXPECT_EQ(grid->font(), QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  // Fitted: the rest of the client width.
+  EXPECT_EQ(grid->ValueWidth(), grid->RowsArea().width() - CDlgPropView::kPropertyColumn);
+  EXPECT_EQ(header->sectionSize(1), grid->ValueWidth());
+
+  // More rows than fit: Down to the last row keeps it in sight, and a
+  // click finds the row drawn there.
+  const int count = grid->Rows().Count();
+  ASSERT_GT(count * grid->RowHeight(), grid->RowsArea().height());
+  ASSERT_TRUE(grid->VerticalBar()->isVisible());
+  grid->setFocus();
+  grid->SelectRow(0);
+  for (int i = 1; i < count; ++i) QTest::keyClick(grid, Qt::Key_Down);
+  EXPECT_EQ(grid->SelectedRow(), count - 1);
+  EXPECT_TRUE(grid->RowsArea().contains(grid->RowRect(count - 1).topLeft()));
+  EXPECT_TRUE(grid->RowsArea().contains(grid->RowRect(count - 1).bottomLeft()));
+  EXPECT_GT(grid->VerticalBar()->value(), 0);
+  const int last = grid->RowAt(grid->RowRect(count - 1).center().y());
+  EXPECT_EQ(last, count - 1);
+  EXPECT_EQ(grid->RowAt(header->geometry().center().y()), -1);
+
+  // A long value widens the column past the client: a horizontal bar.
+  const int row = grid->Rows().FindRow("content");
+  ASSERT_GE(row, 0);
+  grid->SelectRow(row);
+  QTest::keyClick(grid, Qt::Key_Return);
+  ASSERT_NE(grid->EditBox(), nullptr);
+  grid->EditBox()->setText(QString(200, 'W'));
+  QTest::keyClick(grid->EditBox(), Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_GT(grid->ValueWidth(), grid->RowsArea().width() - CDlgPropView::kPropertyColumn);
+  EXPECT_TRUE(grid->HorizontalBar()->isVisible());
+  EXPECT_EQ(grid->HorizontalBar()->maximum(),
+            CDlgPropView::kPropertyColumn + grid->ValueWidth() - grid->RowsArea().width());
+}
+
+// After a file opens, the grid shows no object that is not selected.
+TEST_F(DlgWinTest, AfterAFileOpensTheGridShowsOnlyASelectedObject) {
+  CDlgPropView* grid = GridOf(Find("Main.Ok"));
+  ASSERT_NE(grid, nullptr);
+  const std::string other = Write("dlg/second.idm", kDialog);
+  ASSERT_TRUE(windows->OpenFile(other.c_str()));
+  QApplication::processEvents();
+  // A value kept in step on the new dialog's objects turned the grid to
+  // the last of them.
+  DlgObject* shown = grid->Object();
+  if (shown) {
+    EXPECT_TRUE(Selected(shown)) << shown->GetPath();
+  }
+}
+
+// An object picked in the palette and put down near the right and bottom
+// edges of the dialog or of a group lies inside its container: it moves back
+// in, and the button's class width (64 units of 8 pixels), wider than
+// either, shrinks to the container's.
+TEST_F(DlgWinTest, ANewObjectPutDownNearTheEdgeLiesInsideItsContainer) {
+  DlgObject* tmpl = Model()->FindObject("~pushbutton");
+  ASSERT_NE(tmpl, nullptr);
+  const QRect dialog = RectOf(Find("Main"));
+  DlgPick_Set(tmpl);
+  Click(dialog.bottomRight() - QPoint(4, 4));
+  DlgObject* made = Find("Main.Untitled1");
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(dialog.contains(RectOf(made))) << "the new object sticks out of the dialog";
+  // Into the group, near its corner.
+  DlgObject* box = Find("Main.Box");
+  DlgPick_Set(tmpl);
+  Click(RectOf(box).bottomRight() - QPoint(4, 4));
+  DlgObject* inner = Find("Main.Box.Untitled1");
+  ASSERT_NE(inner, nullptr);
+  EXPECT_TRUE(RectOf(box).contains(RectOf(inner)));
+  // One undo takes it away again.
+  ASSERT_TRUE(Route(ID_EDIT_UNDO));
+  EXPECT_EQ(Find("Main.Box.Untitled1"), nullptr);
 }
 
 // The grid shows an object inside a group; the group goes (Delete, or the

@@ -1,0 +1,648 @@
+// Seeded random sessions of the program windows: two text files open in the
+// environment (offscreen), played with real keys and mouse clicks; boxes
+// answered at random. After every action: no failed check, the caret and
+// the selection inside the text; after a save the file reopens to what the
+// model held; undoing to the start gives the text the undo history starts
+// from, and redoing to the end the text before.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/registry.h"
+#include "session.h"
+#include "testsupport.h"
+#include "workbench/base/settings/cfgprofile.h"
+#include "workbench/base/tests/shelltest.h"
+#include "workbench/editor/txtattr.h"
+#include "workbench/editor/txtobj.h"
+#include "workbench/editor/view/editdialogs.h"
+#include "workbench/editor/view/editorplug.h"
+#include "workbench/editor/view/editview.h"
+#include "workbench/editor/view/linedraw.h"
+#include "workbench/editor/view/outputdoc.h"
+#include "workbench/framework/fwchildframe.h"
+#include "workbench/framework/fwcommandids.h"
+#include "workbench/framework/fwdoctemplate.h"
+#include "workbench/framework/fwwindows.h"
+#include "workbench/framework/tests/fwtest.h"
+#include "workbench/programs/view/progdocwin.h"
+#include "workbench/programs/view/programsplug.h"
+#include "workbench/shell/frames/mainframe.h"
+#include "workbench/shell/frames/yqapp.h"
+#include "workbench/shell/neighbours.h"
+#include "workbench/shell/settings/appsheet.h"
+
+namespace {
+
+constexpr int kFiles = 3;
+constexpr int kMaxTyped = 8;
+constexpr int kFirstLineDraw = 160;
+constexpr int kLastLineDraw = 223;
+constexpr int kFirstLatin1 = 0xA0;
+constexpr unsigned char kFirstSwitch = 0x80;
+constexpr unsigned char kLastSwitch = 0x9F;
+constexpr int kLastLatin1 = 0xFF;
+// Undo keeps this many groups; a session that comes near it no longer
+// knows where the history starts.
+constexpr uint32_t kUndoRoom = TextObj_MAX_UNDO_GROUPS - 20;
+constexpr int kUndoAllCap = 1000;
+constexpr int kFocusWaitMs = 2000;
+
+using Lines = std::vector<std::string>;
+
+Lines TextOf(TextObj* t) {
+  Lines out;
+  for (TextLine* l = t->head; l; l = l->next) out.push_back(l->data);
+  return out;
+}
+
+// What a text file saved from `lines` reads back as: the attribute codes
+// and trailing blanks go on writing, blank lines at the end go on reading,
+// and reading ends the text with one empty line.
+Lines AsReadBack(const Lines& lines) {
+  Lines out;
+  for (const std::string& l : lines) {
+    std::string plain;
+    for (size_t i = 0; i < l.size(); ++i) {
+      const auto c = static_cast<unsigned char>(l[i]);
+      if (c == TXT_ESC) {
+        ++i;
+      } else if (c < kFirstSwitch || c > kLastSwitch) {
+        plain += static_cast<char>(c);  // 0x80..0x9F switch enhancements here
+      }
+    }
+    plain.erase(plain.find_last_not_of(' ') + 1);
+    out.push_back(plain);
+  }
+  while (!out.empty() && out.back().empty()) out.pop_back();
+  out.push_back("");
+  return out;
+}
+
+std::string Show(const Lines& lines) {
+  std::string out;
+  for (const std::string& l : lines) out += vtest::Session::quoted(l) + "\n";
+  return out;
+}
+
+const char* const kWords[] = {"PRINT", "LET", "A", "=", "1", "x", "find", "me", "GOTO", "10", "REM", "caf\xE9", "\t"};
+
+// A few lines of words, tabs, Latin-1 letters and trailing blanks.
+std::string RandomFileText(vtest::Session& s) {
+  std::string text;
+  const int lines = s.between(0, 6);
+  for (int i = 0; i < lines; ++i) {
+    const int words = s.between(0, 5);
+    for (int w = 0; w < words; ++w) text += std::string(w ? " " : "") + kWords[s.below(std::size(kWords))];
+    if (s.chance(20)) text += std::string(static_cast<size_t>(s.between(1, 3)), ' ');
+    text += "\n";
+  }
+  return text;
+}
+
+const char* const kStatements[] = {"PRINT 1", "LET A=2", "PRINT A", "! a note", "LET B=A+1", "PRINT \"x\"", "REM x"};
+
+// The source of a short program that stores.
+std::string RandomProgramSource(vtest::Session& s) {
+  std::string text;
+  for (int i = s.between(1, 5); i > 0; --i) text += std::string(kStatements[s.below(std::size(kStatements))]) + "\n";
+  return text;
+}
+
+// What a program saved from `lines` lists back as, compared without its
+// colours and trailing blanks and without empty lines at the end.
+Lines AsListed(const Lines& lines) {
+  Lines out = AsReadBack(lines);
+  while (!out.empty() && out.back().empty()) out.pop_back();
+  return out;
+}
+
+// One file the session works on and what it knows of it.
+struct Slot {
+  std::string path;
+  bool program = false;     // a program file, else a text file
+  CProgDoc* doc = nullptr;  // null while closed
+  Lines on_disk;            // what the model held when it was last saved
+  bool on_disk_known = false;
+  Lines start;  // the text the undo history starts from
+  bool start_known = false;
+  Lines newest;  // the text redoing everything gives
+  bool newest_known = false;
+};
+
+class ProgWindowsSession {
+ public:
+  explicit ProgWindowsSession(vtest::Session& s) : s_(s) {}
+
+  void Run() {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    while (s_.more()) {
+      Act();
+      QCoreApplication::processEvents();
+      ASSERT_NO_FATAL_FAILURE(Check());
+    }
+    Stop();
+  }
+
+ private:
+  void Start() {
+    setenv("VARNICA_REGISTRY", dir_.file("profile").c_str(), 1);
+    reg_reset_default_store();
+    Fw_TestQApp();
+    sink_.chooser = [this](const RecordedBox& box) {
+      const std::vector<int> buttons = Shell_BoxButtons(box.style);
+      const int answer = s_.pick(buttons);
+      last_answer_ = answer;
+      s_.note(box.caption + ": " + box.text + " -> " + Shell_ButtonName(answer));
+      return answer;
+    };
+    app_ = std::make_unique<CYqApp>();
+    Settings_Install();
+    Programs_Install();
+    Editor_Install();
+    ASSERT_TRUE(app_->InitInstance({"-nologo"}));
+    main_ = app_->MainWnd();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main_));
+    main_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main_));
+    app_->m_Config.General.NewFileMode = CfgFileMode_Text_LF;
+    app_->m_Config.General.Codepage = 1;
+    CfgFile text_file;
+    text_file.FileMode = CfgFileMode_Text_LF;
+    CfgEditItem* item = app_->m_Config.Edit.GetItemFor(text_file);
+    item->flags |= CfgEditItem::UseEnhancements;
+    for (int i = 0; i < kFiles; ++i) {
+      const std::string name(1, static_cast<char>('a' + i));
+      if (i == kFiles - 1) {
+        // The last is a program, stored from its source.
+        vtest::write_file(dir_.file(name + ".src"), RandomProgramSource(s_));
+        vtest::RunResult r = vtest::run("store", {"-o", dir_.file(name), dir_.file(name + ".src")});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        slots_[i].path = dir_.file(name + ".PROG");
+        slots_[i].program = true;
+      } else {
+        slots_[i].path = dir_.file(name + ".txt");
+        vtest::write_file(slots_[i].path, RandomFileText(s_));
+      }
+      ASSERT_NO_FATAL_FAILURE(Open(slots_[i]));
+    }
+  }
+
+  void Stop() {
+    sink_.chooser = [](const RecordedBox&) { return SHELL_IDNO; };
+    CloseDialogs();
+    COutputDoc::Shutdown();
+    if (main_ != nullptr && main_->isVisible()) main_->close();
+    app_->ExitInstance();
+    app_.reset();
+    Shell_ResetNeighbours();
+  }
+
+  void Open(Slot& slot) {
+    ASSERT_TRUE(Shell_Neighbours().program->OpenFile(slot.path.c_str(), 0)) << slot.path;
+    slot.doc = CProgDoc::FindByPath(slot.path);
+    ASSERT_NE(slot.doc, nullptr);
+    const Lines text = TextOf(slot.doc->GetTextObj());
+    if (slot.on_disk_known) {
+      ASSERT_EQ(Show(slot.program ? AsListed(text) : text), Show(slot.on_disk))
+          << "reopened text differs from what was saved";
+    }
+    slot.on_disk = slot.program ? AsListed(text) : text;
+    slot.on_disk_known = true;
+    slot.start = slot.newest = text;
+    slot.start_known = slot.newest_known = true;
+    current_ = static_cast<int>(&slot - slots_);
+    Focus();
+  }
+
+  bool IsOpen(const Slot& slot) const {
+    if (slot.doc == nullptr) return false;
+    const std::vector<FwDocument*> docs = Programs_Template()->Documents();
+    return std::find(docs.begin(), docs.end(), slot.doc) != docs.end();
+  }
+
+  Slot& Current() { return slots_[current_]; }
+
+  CEditorView* View() {
+    Slot& slot = Current();
+    if (!IsOpen(slot) || slot.doc->Views().empty()) return nullptr;
+    return dynamic_cast<CEditorView*>(slot.doc->Views()[0]);
+  }
+
+  void Focus() {
+    Slot& slot = Current();
+    if (!IsOpen(slot)) return;
+    slot.doc->ActivateView();
+    QCoreApplication::processEvents();
+    // Keys reach the view only while the main window is active.
+    if (QApplication::activeWindow() != main_) {
+      main_->activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(main_)) << "the main window does not become active";
+    }
+    if (CEditorView* v = View()) {
+      v->setFocus();
+      EXPECT_TRUE(QTest::qWaitFor([v] { return v->hasFocus(); }, kFocusWaitMs)) << "the view takes no focus";
+    }
+  }
+
+  void CloseDialogs() {
+    for (QDialog* d : main_->findChildren<QDialog*>())
+      if (d->isVisible()) d->close();
+    QCoreApplication::processEvents();
+  }
+
+  // ---- actions ----
+
+  void Key(const char* name, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    s_.log(std::string("key ") + name);
+    if (CEditorView* v = View()) QTest::keyClick(v, static_cast<Qt::Key>(key), mods);
+  }
+
+  void TypeBytes(const std::string& label, const std::string& latin1) {
+    s_.log(label + " " + vtest::Session::quoted(latin1));
+    CEditorView* v = View();
+    if (v == nullptr) return;
+    for (unsigned char c : latin1) {
+      const QString text(QChar(static_cast<char16_t>(c)));
+      const auto key = c < 0x80 ? static_cast<Qt::Key>(QChar(c).toUpper().unicode()) : Qt::Key_unknown;
+      QTest::sendKeyEvent(QTest::Press, v, key, text, Qt::NoModifier);
+      QTest::sendKeyEvent(QTest::Release, v, key, text, Qt::NoModifier);
+    }
+  }
+
+  void TypeAscii() {
+    std::string t;
+    for (int i = s_.between(1, kMaxTyped); i > 0; --i) t += static_cast<char>(s_.between(' ', '~'));
+    TypeBytes("type", t);
+  }
+
+  void TypeLatin1() {
+    std::string t;
+    for (int i = s_.between(1, kMaxTyped / 2); i > 0; --i)
+      t += static_cast<char>(s_.chance(50) ? s_.between(kFirstLatin1, kLastLatin1) : s_.between('a', 'z'));
+    TypeBytes("type", t);
+  }
+
+  // Blanks at the end of a line, then often straight on to what takes the
+  // focus from the line (Line Draw, Find, a save) or types after them.
+  void TrailingBlanks() {
+    Key("End", Qt::Key_End);
+    TypeBytes("type", std::string(static_cast<size_t>(s_.between(1, 3)), ' '));
+    switch (s_.below(6)) {
+      case 0: return LineDraw();
+      case 1: return Find();
+      case 2: return Save();
+      case 3: return Key("Ctrl+V", Qt::Key_V, Qt::ControlModifier);
+      default: return;
+    }
+  }
+
+  void Move() {
+    static const struct {
+      const char* name;
+      int key;
+      Qt::KeyboardModifiers mods;
+    } keys[] = {
+        {"Left", Qt::Key_Left, Qt::NoModifier},
+        {"Right", Qt::Key_Right, Qt::NoModifier},
+        {"Up", Qt::Key_Up, Qt::NoModifier},
+        {"Down", Qt::Key_Down, Qt::NoModifier},
+        {"Home", Qt::Key_Home, Qt::NoModifier},
+        {"End", Qt::Key_End, Qt::NoModifier},
+        {"PgUp", Qt::Key_PageUp, Qt::NoModifier},
+        {"PgDn", Qt::Key_PageDown, Qt::NoModifier},
+        {"Ctrl+Home", Qt::Key_Home, Qt::ControlModifier},
+        {"Ctrl+End", Qt::Key_End, Qt::ControlModifier},
+        {"Ctrl+Left", Qt::Key_Left, Qt::ControlModifier},
+        {"Ctrl+Right", Qt::Key_Right, Qt::ControlModifier},
+    };
+    const auto& k = keys[s_.below(std::size(keys))];
+    if (s_.chance(40))
+      Key((std::string("Shift+") + k.name).c_str(), k.key, k.mods | Qt::ShiftModifier);
+    else
+      Key(k.name, k.key, k.mods);
+  }
+
+  QPoint RandomPoint(CEditorView* v) {
+    return QPoint(s_.below(std::max(1, v->width())), s_.below(std::max(1, v->height())));
+  }
+
+  void Mouse() {
+    CEditorView* v = View();
+    if (v == nullptr) {
+      s_.log("mouse (no window)");
+      return;
+    }
+    const QPoint a = RandomPoint(v);
+    switch (s_.below(4)) {
+      case 0:
+        s_.log("click " + std::to_string(a.x()) + "," + std::to_string(a.y()));
+        QTest::mouseClick(v, Qt::LeftButton, Qt::NoModifier, a);
+        break;
+      case 1:
+        s_.log("shift+click " + std::to_string(a.x()) + "," + std::to_string(a.y()));
+        QTest::mouseClick(v, Qt::LeftButton, Qt::ShiftModifier, a);
+        break;
+      case 2:
+        s_.log("double-click " + std::to_string(a.x()) + "," + std::to_string(a.y()));
+        QTest::mouseDClick(v, Qt::LeftButton, Qt::NoModifier, a);
+        break;
+      default: {
+        const QPoint b = RandomPoint(v);
+        s_.log("drag " + std::to_string(a.x()) + "," + std::to_string(a.y()) + " to " + std::to_string(b.x()) + "," +
+               std::to_string(b.y()));
+        QTest::mousePress(v, Qt::LeftButton, Qt::NoModifier, a);
+        QTest::mouseMove(v, (a + b) / 2);
+        QTest::mouseMove(v, b);
+        if (s_.chance(20)) {
+          // The undo key while the button is still down.
+          s_.note("Ctrl+Z with the button down");
+          QTest::keyClick(v, Qt::Key_Z, Qt::ControlModifier);
+        }
+        QTest::mouseRelease(v, Qt::LeftButton, Qt::NoModifier, b);
+      }
+    }
+  }
+
+  void LineDraw() {
+    CEditorView* v = View();
+    const int code = s_.between(kFirstLineDraw, kLastLineDraw);
+    s_.log("line draw " + std::to_string(code));
+    if (v == nullptr) return;
+    QTest::keyClick(v, Qt::Key_L, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    CLineDrawDlg* dlg = app_->Windows().Window<CLineDrawDlg>();
+    if (dlg == nullptr) return;  // not offered for this text
+    CLineDrawTable* table = dlg->Table();
+    const QRect cell = linedraw::CellRect(code, table->CellWidth(), table->CellHeight());
+    QTest::mouseClick(table, Qt::LeftButton, Qt::NoModifier, cell.center());
+    if (s_.chance(50)) dlg->close();
+  }
+
+  void Attribute() {
+    static const struct {
+      const char* name;
+      int id;
+    } attrs[] = {{"inverse", ID_ATTR_INVERSE},
+                 {"blink", ID_ATTR_BLINK},
+                 {"underline", ID_ATTR_UNDERLINE},
+                 {"half-bright", ID_ATTR_HALFBRIGHT}};
+    const auto& a = attrs[s_.below(std::size(attrs))];
+    s_.log(std::string("attribute ") + a.name);
+    if (View() != nullptr && app_->RouteUpdate(a.id).enabled) app_->RouteCommand(a.id);
+  }
+
+  // Some text of the current document for find and replace.
+  std::string SomeText() {
+    CEditorView* v = View();
+    if (v == nullptr || s_.chance(10)) return "zz";
+    TextObj* t = v->Model().Text();
+    TextLine* l = t->Line(static_cast<uint32_t>(s_.below(static_cast<int>(std::max<uint32_t>(1, t->num_lines)))));
+    std::string plain;
+    for (char c : l ? l->data : std::string())
+      if (static_cast<unsigned char>(c) >= ' ' && static_cast<unsigned char>(c) != 0x7F) plain += c;
+    if (plain.empty()) return "x";
+    const int from = s_.below(static_cast<int>(plain.size()));
+    return plain.substr(static_cast<size_t>(from), static_cast<size_t>(s_.between(1, 4)));
+  }
+
+  void Find() {
+    const std::string what = SomeText();
+    s_.log("find " + vtest::Session::quoted(what));
+    CEditorView* v = View();
+    if (v == nullptr) return;
+    QTest::keyClick(v, Qt::Key_F, Qt::ControlModifier);
+    CFindDlg* dlg = app_->Windows().Window<CFindDlg>();
+    if (dlg == nullptr) return;
+    dlg->FindCombo()->setCurrentText(QString::fromLatin1(what.c_str()));
+    dlg->SetOptions(s_.chance(50), s_.chance(30), s_.chance(70));
+    dlg->OnFindNext();
+    dlg->close();
+  }
+
+  void ReplaceAll() {
+    const std::string what = SomeText();
+    std::string with;
+    for (int i = s_.below(4); i > 0; --i) with += static_cast<char>(s_.chance(80) ? s_.between('a', 'z') : ' ');
+    s_.log("replace all " + vtest::Session::quoted(what) + " with " + vtest::Session::quoted(with));
+    CEditorView* v = View();
+    if (v == nullptr || !app_->RouteUpdate(ID_EDIT_REPLACE).enabled) return;
+    app_->RouteCommand(ID_EDIT_REPLACE);
+    CReplaceDlg* dlg = app_->Windows().Window<CReplaceDlg>();
+    if (dlg == nullptr) return;
+    dlg->FindCombo()->setCurrentText(QString::fromLatin1(what.c_str()));
+    dlg->ReplaceCombo()->setCurrentText(QString::fromLatin1(with.c_str()));
+    dlg->SetOptions(s_.chance(50), s_.chance(30), true);
+    dlg->OnReplaceAll();
+    dlg->close();
+  }
+
+  void GoToLine() {
+    CEditorView* v = View();
+    const int line = s_.between(0, v ? static_cast<int>(v->Model().Text()->num_lines) + 2 : 3);
+    s_.log("go to line " + std::to_string(line));
+    if (v == nullptr) return;
+    QTest::keyClick(v, Qt::Key_G, Qt::ControlModifier);
+    QWidget* field = QApplication::focusWidget();
+    if (field == nullptr || field == v) return;
+    if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->clear();
+    QTest::keyClicks(field, QString::number(line));
+    QTest::keyClick(field, Qt::Key_Return);
+  }
+
+  void Save() {
+    s_.log("save");
+    if (View() == nullptr) return;
+    Slot& slot = Current();
+    const std::string bytes = vtest::read_file(slot.path);
+    QTest::keyClick(View(), Qt::Key_S, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    if (slot.doc->IsModified()) {
+      slot.on_disk_known = false;  // a failed save says so; the file is unknown
+    } else if (vtest::read_file(slot.path) != bytes) {
+      // A program saves its listing: what the text holds now.
+      const Lines after = TextOf(slot.doc->GetTextObj());
+      slot.on_disk = slot.program ? AsListed(after) : AsReadBack(after);
+      slot.on_disk_known = true;
+    }
+  }
+
+  // Closes the window; the question about changes gets a random answer:
+  // Yes saves the text, No leaves the file as it was, Cancel keeps both.
+  void Close() {
+    s_.log("close");
+    Slot& slot = Current();
+    if (!IsOpen(slot)) return;
+    const Lines before = TextOf(slot.doc->GetTextObj());
+    const bool was_modified = slot.doc->IsModified();
+    QPointer<FwChildFrame> frame = slot.doc->Frames().at(0);
+    const size_t boxes = sink_.boxes.size();
+    last_answer_ = 0;
+    frame->close();
+    QCoreApplication::processEvents();
+    const bool asked = sink_.boxes.size() > boxes && sink_.boxes[boxes].text.rfind("Save changes", 0) == 0;
+    EXPECT_EQ(asked, was_modified) << "the question about changes came for a "
+                                   << (was_modified ? "modified" : "unmodified") << " document: " << asked;
+    if (IsOpen(slot)) {
+      // Cancel keeps it; so does Yes when the save failed (a program that
+      // does not compile), which leaves the document modified.
+      const bool kept =
+          asked && (last_answer_ == SHELL_IDCANCEL || (last_answer_ == SHELL_IDYES && slot.doc->IsModified()));
+      EXPECT_TRUE(kept) << "the window stayed open without Cancel or a failed save";
+      return;
+    }
+    slot.doc = nullptr;
+    if (asked && last_answer_ == SHELL_IDCANCEL) ADD_FAILURE() << "Cancel closed the window";
+    if (asked && last_answer_ == SHELL_IDYES) {
+      slot.on_disk = slot.program ? AsListed(before) : AsReadBack(before);
+      slot.on_disk_known = true;
+    }
+    if (s_.chance(70)) {
+      ASSERT_NO_FATAL_FAILURE(Reopen(slot));
+    }
+  }
+
+  void Reopen(Slot& slot) {
+    s_.note("reopen " + slot.path.substr(slot.path.rfind('/') + 1));
+    Open(slot);
+  }
+
+  void Switch() {
+    current_ = (current_ + 1) % kFiles;
+    Slot& slot = Current();
+    s_.log("switch to " + slot.path.substr(slot.path.rfind('/') + 1));
+    if (!IsOpen(slot)) {
+      Reopen(slot);
+      return;
+    }
+    Focus();
+  }
+
+  // Undo everything, check the start; redo everything, check the end.
+  void UndoRedoAll() {
+    s_.log("undo all, redo all");
+    CEditorView* v = View();
+    if (v == nullptr) return;
+    Slot& slot = Current();
+    TextObj* t = slot.doc->GetTextObj();
+    int n = 0;
+    for (; n < kUndoAllCap && app_->RouteUpdate(ID_EDIT_UNDO).enabled; ++n)
+      QTest::keyClick(v, Qt::Key_Z, Qt::ControlModifier);
+    if (slot.start_known) {
+      EXPECT_EQ(Show(TextOf(t)), Show(slot.start)) << "undoing " << n << " step(s) did not reach the start";
+    }
+    for (int r = 0; r < kUndoAllCap && app_->RouteUpdate(ID_EDIT_REDO).enabled; ++r)
+      QTest::keyClick(v, Qt::Key_Y, Qt::ControlModifier);
+    if (slot.newest_known) {
+      EXPECT_EQ(Show(TextOf(t)), Show(slot.newest)) << "redoing did not reach the newest text";
+    }
+  }
+
+  void Act() {
+    CloseStrayDialogs();
+    Focus();  // as a user clicks back into the text after a dialog
+    switch (s_.below(28)) {
+      case 0:
+      case 1:
+      case 2: return TypeAscii();
+      case 3: return TypeLatin1();
+      case 4:
+      case 5: return TrailingBlanks();
+      case 6: return Key("Tab", Qt::Key_Tab);
+      case 7: return Key("Return", Qt::Key_Return);
+      case 8: return s_.chance(50) ? Key("Backspace", Qt::Key_Backspace) : Key("Delete", Qt::Key_Delete);
+      case 9:
+      case 10: return LineDraw();
+      case 11: return Attribute();
+      case 12:
+      case 13:
+      case 14: return Move();
+      case 15:
+      case 16: return Mouse();
+      case 17:
+        return s_.chance(50) ? Key("Ctrl+X", Qt::Key_X, Qt::ControlModifier)
+                             : Key("Ctrl+C", Qt::Key_C, Qt::ControlModifier);
+      case 18: return Key("Ctrl+V", Qt::Key_V, Qt::ControlModifier);
+      case 19: return Switch();
+      case 20: return Key("Ctrl+Z", Qt::Key_Z, Qt::ControlModifier);
+      case 21: return Key("Ctrl+Y", Qt::Key_Y, Qt::ControlModifier);
+      case 22: return UndoRedoAll();
+      case 23: return s_.chance(50) ? Find() : ReplaceAll();
+      case 24: return GoToLine();
+      case 25: return Key("F7", Qt::Key_F7);
+      case 26: return Save();
+      default: return s_.chance(30) ? Close() : Key("Ctrl+A", Qt::Key_A, Qt::ControlModifier);
+    }
+  }
+
+  // A dialog left open by an action (Line Draw stays open on purpose) is
+  // closed now and then, as a user would.
+  void CloseStrayDialogs() {
+    if (s_.chance(30)) CloseDialogs();
+  }
+
+  // ---- what must hold ----
+
+  void Check() {
+    for (Slot& slot : slots_) {
+      if (!IsOpen(slot)) continue;
+      TextObj* t = slot.doc->GetTextObj();
+      ASSERT_GE(t->num_lines, 1u);
+      for (FwView* fv : slot.doc->Views()) {
+        auto* v = dynamic_cast<CEditorView*>(fv);
+        ASSERT_NE(v, nullptr);
+        const EditorModel& m = v->Model();
+        ASSERT_LT(m.caret_line, t->num_lines) << "caret below the last line";
+        ASSERT_LE(m.caret_col, t->Line(m.caret_line)->Columns()) << "caret past the end of its line";
+        if (m.SelectionActive()) {
+          ASSERT_LT(m.sel_anchor_line, t->num_lines) << "selection anchor below the last line";
+          ASSERT_LT(m.sel_line, t->num_lines) << "selection end below the last line";
+          ASSERT_LE(m.sel_anchor_col, t->Line(m.sel_anchor_line)->Columns()) << "selection anchor past its line";
+          ASSERT_LE(m.sel_col, t->Line(m.sel_line)->Columns()) << "selection end past its line";
+        }
+      }
+      // Where the undo history starts: an empty history starts here; one
+      // near its size limit has lost its oldest steps.
+      if (!t->CanUndo()) {
+        slot.start = TextOf(t);
+        slot.start_known = true;
+      } else if (t->undo.action_count >= kUndoRoom) {
+        slot.start_known = false;
+      }
+      // Where it ends: with nothing to redo, here.
+      if (!t->CanRedo()) {
+        slot.newest = TextOf(t);
+        slot.newest_known = true;
+      } else if (t->redo.action_count >= kUndoRoom) {
+        slot.newest_known = false;
+      }
+    }
+  }
+
+  vtest::Session& s_;
+  vtest::TempDir dir_;
+  RecordingSink sink_;
+  std::unique_ptr<CYqApp> app_;
+  CMainFrame* main_ = nullptr;
+  Slot slots_[kFiles];
+  int current_ = 0;
+  int last_answer_ = 0;  // the last box's answer
+};
+
+void Drive(vtest::Session& s) {
+  ProgWindowsSession session(s);
+  session.Run();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return vtest::session_main(argc, argv, {"progwin", 300, 1, 4}, Drive); }
