@@ -87,6 +87,16 @@ bool profile_write_binary(AppProfile* profile, const char* section, const char* 
   return reg_set_binary(store_of(profile), REG_HIVE_USER, key.c_str(), entry, data, size) == REG_OK;
 }
 
+std::vector<std::string> profile_value_names(AppProfile* profile, const char* section) {
+  std::vector<std::string> names;
+  std::vector<RegValueInfo> values;
+  std::string key = profile_section_key(profile, section);
+  if (reg_enum_values(store_of(profile), REG_HIVE_USER, key.c_str(), &values) != REG_OK) return names;
+  names.reserve(values.size());
+  for (RegValueInfo& v : values) names.push_back(std::move(v.name));
+  return names;
+}
+
 void profile_begin(AppProfile* profile) { reg_begin(store_of(profile), REG_HIVE_USER); }
 
 bool profile_end(AppProfile* profile) { return reg_end(store_of(profile), REG_HIVE_USER) == REG_OK; }

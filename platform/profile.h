@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct RegStore;
 
@@ -26,6 +27,8 @@ bool profile_write_string(AppProfile* profile, const char* section, const char* 
 // An integer value (a dword, or a text of a decimal number), else `fallback`.
 int profile_get_int(AppProfile* profile, const char* section, const char* entry, int fallback);
 bool profile_write_int(AppProfile* profile, const char* section, const char* entry, int value);
+// The names of a section's values (empty when it has none).
+std::vector<std::string> profile_value_names(AppProfile* profile, const char* section);
 // Raw bytes; false when missing.
 bool profile_get_binary(AppProfile* profile, const char* section, const char* entry, std::string* out);
 bool profile_write_binary(AppProfile* profile, const char* section, const char* entry, const void* data, size_t size);

@@ -41,6 +41,8 @@ class ShellSink {
   // A beep of the given kind (one of the box icons, SHELL_MB_OK for the
   // plain beep). Sinks without a speaker ignore it.
   virtual void beep(unsigned kind) { (void)kind; }
+  // Shows the wait cursor (on) until it is taken back (off); the calls nest.
+  virtual void wait_cursor(bool on) { (void)on; }
 };
 
 // The owner of every box: the main frame's window, recorded once when the
@@ -59,3 +61,12 @@ const char* Shell_AppName();
 ShellSink& Shell_Sink();
 // Installs a sink (null restores the console sink); returns the previous one.
 ShellSink* Shell_SetSink(ShellSink* sink);
+
+// The wait cursor while it lives.
+class ShellWaitCursor {
+ public:
+  ShellWaitCursor() { Shell_Sink().wait_cursor(true); }
+  ~ShellWaitCursor() { Shell_Sink().wait_cursor(false); }
+  ShellWaitCursor(const ShellWaitCursor&) = delete;
+  ShellWaitCursor& operator=(const ShellWaitCursor&) = delete;
+};

@@ -2,7 +2,6 @@
 
 #include "workbench/debugger/callstackdoc.h"
 #include "workbench/debugger/session/debugcore.h"
-#include "workbench/debugger/session/debuglocal.h"
 #include "workbench/debugger/variables/variablelink.h"
 #include "workbench/editor/view/outputdoc.h"
 #include "platform/dirpath.h"
@@ -44,9 +43,7 @@ class ShellDebugLink : public DebugLink {
   void CheckSession() override { Debug_CheckSession(); }
   void EndSession() override { Debug_EndSession(); }
   void CancelPending() override { Debug_CancelPending(); }
-  void ProcessEnded() override {
-    if (Debug_SessionWaiting() && DebugLocal_CurrentRunEnded()) Debug_CancelPending();
-  }
+  void ProcessEnded() override { Debug_RunTimeEnded(); }
 };
 
 // The environment's windows as the core sees them.
@@ -76,13 +73,17 @@ class ShellDebugHost : public DebugHost {
   void ClearStatementMarks() override {
     for (CProgDoc* doc : Programs_Documents()) doc->ClearStopLine();
   }
+  bool HasDebugDocument(const std::string& debug_name) override {
+    return Programs_FindByDebugName(debug_name) != nullptr;
+  }
   DebugShown ShowStop(const DebugLocation& location, bool look_up, const std::string& open_name, bool activate,
                       bool file_changed) override {
     (void)file_changed;  // the view scrolls to the line either way
     CProgDoc* doc = Programs_FindByDebugName(location.file);
     if (doc == nullptr && look_up) {
       if (!open_name.empty() && DirUtil_IsAbsolute(open_name.c_str())) {
-        doc = Programs_Open(open_name);
+        // The target runs it: a program file whatever its name.
+        doc = CProgDoc::OpenFile(open_name.c_str(), false, CfgFileMode_BinaryPROG);
       } else if (FwDocTemplate* tmpl = Programs_Template()) {
         // Read through the debug connection; a file that cannot be read
         // takes its new window with it.

@@ -137,6 +137,9 @@ void TextLine::RecountColumns() { data_columns = TextAttr(tobj_link).Columns(Dat
 
 void TextLine::Changed() {
   RecountColumns();
+  // The error mark judged the text as it was: changed by a replace, an undo
+  // or a key, the line waits for the next check or compile.
+  line_flags &= ~TextLine_ERROR_MARK;
   TextObj* tobj = tobj_link;
   tobj->SetFlag(TextObj_MODIFIED);
   tobj->ClearFlag(TextObj_VALID);

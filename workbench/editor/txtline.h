@@ -23,7 +23,7 @@ enum TextLineInsertMode : int { TextLine_BEFORE = 0, TextLine_AFTER = 1 };
 
 // Line flag bits given by the users of a line.
 constexpr uint32_t TextLine_EDITING = 1;
-constexpr uint32_t TextLine_ERROR_MARK = 2;
+constexpr uint32_t TextLine_ERROR_MARK = 2;  // goes with any change of the line's text
 constexpr uint32_t TextLine_MARK = 4;
 constexpr uint32_t TextLine_BREAKPOINT = 8;
 constexpr uint32_t TextLine_RUN_TO = 16;  // Run to Cursor's temporary breakpoint

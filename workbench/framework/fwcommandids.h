@@ -198,6 +198,8 @@ enum FwCommandId : int {
   IDR_DLGEDITTYPE = 212,        // dialog documents
   IDR_DLGPALETTYPE = 214,       // the designer's palette
   IDR_PROGRAM_CONTEXT = 110,    // context menu of program and text documents
+  IDI_PROGRAM_FILE = 170,       // the icon of a document in program-file mode
+  IDI_TEXT_FILE = 230,          // the icon of a document in text mode
   IDR_OUTPUT_CONTEXT = 208,     // context menu of the output pane
   IDR_CALLSTACK_CONTEXT = 209,  // context menu of the Call Stack
 

@@ -67,3 +67,10 @@ bool FwDesktopSink::open_text_file(const char* path) {
 void FwDesktopSink::end_process(int code) { std::exit(code); }
 
 void FwDesktopSink::beep(unsigned) { QApplication::beep(); }
+
+void FwDesktopSink::wait_cursor(bool on) {
+  if (on)
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  else
+    QApplication::restoreOverrideCursor();
+}

@@ -11,4 +11,5 @@ class FwDesktopSink : public ShellSink {
   bool open_text_file(const char* path) override;
   void end_process(int code) override;
   void beep(unsigned kind) override;
+  void wait_cursor(bool on) override;
 };

@@ -50,6 +50,8 @@ class FwDocument : public FwCmdTarget {
   }
   // Asked before the last window closes; false keeps it open.
   virtual bool SaveModified() { return true; }
+  // The resource of the icon its frames show; 0: its template's.
+  virtual int IconId() const { return 0; }
 
  private:
   FwDocTemplate* template_ = nullptr;

@@ -16,6 +16,7 @@
 #include "workbench/framework/fwdocument.h"
 #include "workbench/framework/fwmessage.h"
 #include "workbench/framework/fwstatusbar.h"
+#include "workbench/framework/fwplacement.h"
 
 FwMainFrame::FwMainFrame() : mdi_(new QMdiArea(this)), timers_(this) {
   setCentralWidget(mdi_);
@@ -42,6 +43,10 @@ FwMainFrame::~FwMainFrame() {
 void FwMainFrame::AddChild(FwChildFrame* frame) {
   mdi_->addSubWindow(frame);
   frame->show();
+  // A new window opens whole inside the area, however large its view asks
+  // to be.
+  const QRect area(QPoint(0, 0), mdi_->viewport()->size());
+  if (!frame->isMaximized() && !area.isEmpty()) frame->setGeometry(Fw_InsideScreens(frame->geometry(), {area}));
   mdi_->setActiveSubWindow(frame);
 }
 

@@ -1,7 +1,16 @@
 #include "workbench/framework/fwstatuspane.h"
 
+#include <algorithm>
+
 #include <QPainter>
 #include <QStyleOption>
+
+namespace {
+
+// The narrowest a stretching pane without a width of its own may become.
+constexpr int kStretchMinimum = 40;
+
+}  // namespace
 
 FwStatusPane::FwStatusPane(int id, unsigned style, int width, QWidget* parent)
     : QWidget(parent), id_(id), style_(style), width_(width) {
@@ -40,6 +49,12 @@ void FwStatusPane::SetChild(QWidget* child) {
   child_->setParent(this);
   child_->setGeometry(Inner());
   child_->show();
+}
+
+QSize FwStatusPane::minimumSizeHint() const {
+  QSize s = sizeHint();
+  if (style_ & FW_PANE_STRETCH) s.setWidth(std::min(s.width(), width_ > 0 ? width_ : kStretchMinimum));
+  return s;
 }
 
 QSize FwStatusPane::sizeHint() const {

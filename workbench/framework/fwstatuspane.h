@@ -31,7 +31,9 @@ class FwStatusPane : public QWidget {
   int PaintCount() const { return paints_; }
 
   QSize sizeHint() const override;
-  QSize minimumSizeHint() const override { return sizeHint(); }
+  // A pane that stretches may shrink below its text: a long message must
+  // not widen the window that holds the bar.
+  QSize minimumSizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
+#include <strings.h>
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 
 #include "platform/atomicfile.h"
 #include "platform/uniquefd.h"
+#include "workbench/base/shellsink.h"
 #include "workbench/server/srvconn.h"
 #include "workbench/server/srvqueue.h"
 #include "workbench/server/srvrequests.h"
@@ -248,10 +250,13 @@ bool DirUtil_FileExists(const char* path, uint32_t context) {
   DirUtil_NormalizePath(full);
   std::string name = DirUtil_GetName(full);
   if (name.empty()) return false;
+  // The server decides how its names match the pattern; the listed names
+  // are compared as the server's file systems do, without regard to case.
+  ShellWaitCursor wait;
   bool found = false;
   if (std::unique_ptr<DirList> list = DirList_Open(DirUtil_GetDir(full).c_str(), name.c_str(), DIRLIST_FILES, context))
     while (std::unique_ptr<DirEntry> e = list->Next())
-      if (e->name == name) {
+      if (strcasecmp(e->name.c_str(), name.c_str()) == 0) {
         found = true;
         break;
       }

@@ -27,6 +27,26 @@ const char kPasswordList[] = "Passwords";
 const char kPasswordValue[] = "PswdMD5";
 // Password tries before the load gives up.
 constexpr int kPasswordTries = 3;
+// The status-bar progress of an open and of a save runs to these.
+constexpr int64_t kOpenProgress = 10000;
+constexpr int64_t kSaveProgress = 1000;
+
+// Ends a progress display that no message ended (a failure without one).
+class ProgressScope {
+ public:
+  explicit ProgressScope(ProgDocHost* host) : host_(host) {}
+  ~ProgressScope() { host_->ShowProgress(std::string(), 0); }
+  ProgressScope(const ProgressScope&) = delete;
+  ProgressScope& operator=(const ProgressScope&) = delete;
+
+ private:
+  ProgDocHost* host_;
+};
+
+// The position of `done` of `total` on a bar that runs to `upper`.
+int64_t progress_of(uint64_t done, uint64_t total, int64_t upper) {
+  return total == 0 ? upper : static_cast<int64_t>(done * static_cast<uint64_t>(upper) / total);
+}
 
 // One running number for the titles of new documents of both kinds.
 int g_untitled = 0;
@@ -160,12 +180,15 @@ bool ProgDoc::Open(const char* path, int mode) {
   SYS_ASSERT(path);
   std::string name = path;
   DirUtil_ExactName(name);
-  host_->StatusText("Opening " + name);
+  host_->ShowProgress("Opening " + name, kOpenProgress);
+  ProgressScope progress(host_);
   return Read(DirUtil_OpenFile(name.c_str()), name, mode);
 }
 
 bool ProgDoc::OpenDebugFile(SrvQueue* debug, const char* debug_name) {
   SYS_ASSERT(debug_name);
+  host_->ShowProgress(std::string("Opening ") + debug_name, kOpenProgress);
+  ProgressScope progress(host_);
   if (!Read(DirUtil_OpenDebugFile(debug, debug_name), debug_name, CfgFileMode_BinaryPROG)) return false;
   debug_name_ = debug_name;
   return true;
@@ -241,9 +264,14 @@ bool ProgDoc::LoadProgram(FileBuffer& file, const std::string& path) {
   {
     TextSuspend suspend(&text_);
     const auto segments = segments_of(*program_);
+    uint64_t total = 0, listed_lines = 0;
+    YqApiIter count;
+    if (count.First(*program_))
+      while (count.NextLine()) ++total;
     YqApiIter it;
     if (it.First(*program_)) {
       while (it.NextLine()) {
+        host_->StepProgress(progress_of(++listed_lines, total, kOpenProgress));
         auto* line = new TextLine(&text_);
         std::string listed = program_->ListLine(it, PROG_LIST_FLAGS);
         if (!listed.empty()) line->InsertNative(0, listed.c_str());
@@ -261,7 +289,10 @@ bool ProgDoc::LoadText(FileBuffer& file) {
   SYS_ASSERT(edit);
   std::vector<std::string> lines;
   uint32_t n = 0;
+  uint64_t read = 0;
   while (const char* line = file.GetLine(&n)) {
+    read += n + 1;
+    host_->StepProgress(progress_of(std::min<uint64_t>(read, file.Size()), file.Size(), kOpenProgress));
     std::string clean;
     clean.reserve(n);
     for (uint32_t i = 0; i < n; ++i) {
@@ -453,7 +484,8 @@ bool ProgDoc::Save(const std::string& requested) {
   std::unique_ptr<DirSaveFile> file = DirUtil_BeginSave(path.c_str());
   if (!file) return false;
   file->faults = faults_;
-  host_->StatusText("Saving " + path);
+  host_->ShowProgress("Saving " + path, kSaveProgress);
+  ProgressScope progress(host_);
   if (IsProgramFile()) {
     if (!program_) Sys_AssertFailed("m_Program", __FILE__, __LINE__);
     int revision = FileMode() - CfgFileMode_BinaryPROG;
@@ -468,17 +500,21 @@ bool ProgDoc::Save(const std::string& requested) {
     if (program_->PrepareStore(&size) != 0 || size > UINT32_MAX) return false;
     uint8_t* image = file->WriteBlock(static_cast<uint32_t>(size));
     if (image != nullptr && program_->Store(image) != 0) return false;
+    host_->StepProgress(kSaveProgress);
   } else {
     file->separator = separator_kind(FileMode());
     const TextLine* last = nullptr;
     for (const TextLine* line = text_.head; line; line = line->next)
       if (!PlainLine(line, true).empty()) last = line;
     if (!last) last = text_.tail;
+    uint64_t written = 0;
     for (const TextLine* line = text_.head; line; line = line->next) {
       std::string plain = PlainLine(line, true);
       file->WriteLine(plain.c_str(), static_cast<uint32_t>(plain.size()));
+      host_->StepProgress(progress_of(++written, text_.num_lines, kSaveProgress));
       if (line == last) break;
     }
+    host_->StepProgress(kSaveProgress);  // the empty lines at the end are not written
   }
   try {
     file->Commit();
@@ -694,12 +730,15 @@ void ProgDoc::StoreBreakpoints(CfgBreakpoints* list) {
 
 void ProgDoc::CollectBreakpoints(CfgBreakpoints* list) {
   if (!list || !IsProgramFile() || path_.empty()) return;
-  std::string target = host_->TranslatePath(path_);
+  // A file the target cannot reach keeps no target name: the upload tries
+  // it again and leaves it out while it still does not translate.
+  std::string target;
+  const bool translated = host_->TranslatePath(path_, &target);
   for (TextLine* line = text_.head; line; line = line->next) {
     if (!(line->line_flags & (TextLine_BREAKPOINT | TextLine_RUN_TO)) || line->line_number == 0) continue;
     auto* bp = new CfgBreakpoint(list, path_.c_str(), line->line_aux, line->line_number);
     bp->temporary = !(line->line_flags & TextLine_BREAKPOINT);
-    bp->SetTargetName(target.c_str());
+    if (translated) bp->SetTargetName(target.c_str());
     if (line->line_aux < segments_.size()) bp->SetText(segments_[line->line_aux].name.c_str());
   }
 }

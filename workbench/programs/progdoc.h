@@ -30,6 +30,13 @@ class ProgDocHost {
  public:
   virtual ~ProgDocHost() = default;
   virtual void StatusText(const std::string& text) { (void)text; }
+  // The status bar's progress: shown with a text and an upper bound (an
+  // empty text ends it; a message ends it too), moved to a position.
+  virtual void ShowProgress(const std::string& text, int64_t upper) {
+    (void)text;
+    (void)upper;
+  }
+  virtual void StepProgress(int64_t position) { (void)position; }
   virtual void StatusError(const std::string& text) { (void)text; }
   // The Build tab of the output pane: cleared for a file name, a line with
   // the ident of the text line it is about (0 for none), brought forward.
@@ -55,8 +62,13 @@ class ProgDocHost {
     (void)title;
     return std::string();
   }
-  // A file's name as the debug target knows it.
-  virtual std::string TranslatePath(const std::string& path) { return path; }
+  // A file's name as the debug target knows it; false when the target
+  // cannot reach the file (no session, or a server file in a local one).
+  virtual bool TranslatePath(const std::string& path, std::string* target) {
+    (void)path;
+    (void)target;
+    return false;
+  }
   // The segment table was rebuilt (the cross reference shows it).
   virtual void SegmentsChanged() {}
 };

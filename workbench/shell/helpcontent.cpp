@@ -76,21 +76,31 @@ ContentItem* HelpContents::AddTop(std::unique_ptr<ContentItem> item) {
 }
 
 HelpReadResult HelpContent_Read(const char* data, size_t size, CfgHelp* help, HelpContents* contents) {
+  size_t at = 0;
+  auto next_line = [&](std::string_view* line) {
+    if (at >= size) return false;
+    size_t end = at;
+    while (end < size && data[end] != '\n' && data[end] != '\r' && data[end] != '\0') ++end;
+    *line = std::string_view(data + at, end - at);
+    at = end;
+    if (at < size) {
+      // CR LF and NUL LF are one separator each.
+      if ((data[at] == '\r' || data[at] == '\0') && at + 1 < size && data[at + 1] == '\n') ++at;
+      ++at;
+    }
+    return true;
+  };
+  return HelpContent_ReadLines(next_line, help, contents);
+}
+
+HelpReadResult HelpContent_ReadLines(const HelpLineSource& next_line, CfgHelp* help, HelpContents* contents) {
   HelpReadResult result;
   // The last entry of each level on the road to the entry read last.
   std::vector<ContentItem*> open;
   ContentItem* last = nullptr;
-  size_t at = 0;
   int number = 0;
-  while (at < size) {
-    size_t end = at;
-    while (end < size && data[end] != '\n' && data[end] != '\r' && data[end] != '\0') ++end;
-    std::string_view line(data + at, end - at);
-    at = end;
-    if (at < size) {
-      if (data[at] == '\r' && at + 1 < size && data[at + 1] == '\n') ++at;
-      ++at;
-    }
+  std::string_view line;
+  while (next_line(&line)) {
     ++number;
 
     std::string_view rest = line;

@@ -15,8 +15,10 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CfgHelp;
@@ -78,10 +80,16 @@ struct HelpReadResult {
   bool base_set = false;
 };
 
-// Reads a project file's text into `contents` (which keeps what it held
-// before). Lines end at LF, CR or CR LF; a NUL byte ends a line as well.
-// An "M" line builds the base address through `help` (may be null: the line
-// is then only checked).
+// Gives the next line of a project file, false at the end.
+using HelpLineSource = std::function<bool(std::string_view* line)>;
+
+// Reads a project file's lines into `contents` (which keeps what it held
+// before); the pane takes them from the file layer's line reader, whose
+// numbering the syntax-error box follows. An "M" line builds the base
+// address through `help` (may be null: the line is then only checked).
+HelpReadResult HelpContent_ReadLines(const HelpLineSource& next_line, CfgHelp* help, HelpContents* contents);
+// The same for a text in memory, cut as the file layer cuts lines: LF, CR,
+// CR LF and NUL end a line, and a NUL's following LF belongs to it.
 HelpReadResult HelpContent_Read(const char* data, size_t size, CfgHelp* help, HelpContents* contents);
 
 // The text of the syntax-error box for a file name and line number.

@@ -239,7 +239,8 @@ void list_dir(const std::string& dir, const std::string& pattern, int mode, Writ
   int folders = 0;
   for (const std::string& name : names) {
     if (name == "." || name == ".." || name[0] == '.') continue;
-    if (!pattern.empty() && fnmatch(pattern.c_str(), name.c_str(), 0) != 0) continue;
+    const int match_flags = g.faults.count("casefold") != 0 ? FNM_CASEFOLD : 0;
+    if (!pattern.empty() && fnmatch(pattern.c_str(), name.c_str(), match_flags) != 0) continue;
     std::string full = dir + "/" + name;
     struct stat lst, st;
     if (lstat(full.c_str(), &lst) != 0) continue;

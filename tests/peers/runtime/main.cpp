@@ -391,7 +391,8 @@ void serve(const std::string& program) {
   bool first_cont = true;
   bool stalled = false;  // a CONT left unanswered by the fault stall
   In in;
-  while (recv_frame(&in)) {
+  for (;;) {
+    if (!recv_frame(&in)) break;
     int code = in.s16();
     Out o;
     switch (code) {
@@ -558,6 +559,7 @@ int main(int argc, char** argv) {
       program = a;
   }
   if (!log_path.empty()) g_log = std::fopen(log_path.c_str(), "a");
+  logf("started: pid %d", static_cast<int>(getpid()));
   logf("started: connect %s, script %s, program %s", open_fd >= 0 ? "(open)" : target.c_str(), script.c_str(),
        program.c_str());
   if (g_faults.count("ignoreterm")) signal(SIGTERM, SIG_IGN);

@@ -1,8 +1,10 @@
 // Profile lists, recent files, breakpoints and explorer settings.
 #include "workbench/base/settings/cfglists.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <strings.h>
 #include <unistd.h>
 
@@ -15,6 +17,9 @@
 namespace {
 
 std::string number_key(int n) { return std::to_string(n); }
+
+// The most digits an entry number may have (a positive int).
+constexpr size_t kListNumberDigits = 9;
 
 std::string sub_section(const char* section, const std::string& name) { return std::string(section) + "\\" + name; }
 
@@ -32,7 +37,23 @@ std::string directory_of(const char* path) { return DirUtil_GetDir(internal_path
 
 // ------------------------------------------------------------ profile lists
 
-int Cfg_ListTotal(const char* section) { return Cfg_GetInt(section, "Total"); }
+int Cfg_ListTotal(const char* section) {
+  const int total = Cfg_GetInt(section, "Total");
+  if (total <= 0) return 0;
+  // The usual list holds its last entry: no need to look further.
+  if (!Cfg_GetString(section, number_key(total).c_str()).empty()) return total;
+  // A damaged Total ("dword:7fffffff") does not make the list longer than
+  // its section: the list ends with the last numbered entry it holds.
+  int last = 0;
+  for (const std::string& name : Cfg_ValueNames(section)) {
+    if (name.empty() || name.size() > kListNumberDigits || name[0] == '0' ||
+        name.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    const int n = std::stoi(name);
+    if (n <= total && n > last) last = n;
+  }
+  return last;
+}
 
 std::string Cfg_ListAppend(const char* section, const char* name) {
   SYS_ASSERT(name);
@@ -51,8 +72,10 @@ std::string Cfg_ListAppendUnique(const char* section, const char* name) {
 }
 
 std::string Cfg_ListGet(const char* section, int i) {
-  if (i < 0 || i >= Cfg_ListTotal(section)) return std::string();
-  return sub_section(section, Cfg_GetString(section, number_key(i + 1).c_str()));
+  // The stored Total bounds the index: callers walk Cfg_ListTotal entries.
+  if (i < 0 || i >= Cfg_GetInt(section, "Total")) return std::string();
+  std::string name = Cfg_GetString(section, number_key(i + 1).c_str());
+  return name.empty() ? std::string() : sub_section(section, name);
 }
 
 std::string Cfg_ListFind(const char* section, const char* name) {
@@ -219,6 +242,11 @@ void CfgBreakpoints::Clear() {
 void CfgBreakpoints::Load() {
   CfgProfileBatch batch;
   Clear();
+  struct Entry {
+    std::string file, text;
+    uint16_t segment, line;
+  };
+  std::vector<Entry> loaded;
   for (const std::string& name : Cfg_ListNames(kBreakpoints)) {
     size_t semi = name.rfind(';');
     if (semi == std::string::npos) continue;
@@ -232,9 +260,24 @@ void CfgBreakpoints::Load() {
     uint32_t numbers[2];
     if (!Cfg_ParseHexList(name.c_str() + semi + 1, numbers, 2)) continue;
     if (numbers[0] > 0xFFFF || numbers[1] > 0xFFFF) continue;
-    CfgBreakpoint* bp =
-        new CfgBreakpoint(this, left.c_str(), static_cast<uint16_t>(numbers[0]), static_cast<uint16_t>(numbers[1]));
-    if (!text.empty()) bp->SetText(text.c_str());
+    loaded.push_back(
+        {std::move(left), std::move(text), static_cast<uint16_t>(numbers[0]), static_cast<uint16_t>(numbers[1])});
+  }
+  // Sorted first, each breakpoint finds its place at the tail at once,
+  // whatever order the profile holds them in.
+  std::stable_sort(loaded.begin(), loaded.end(), [](const Entry& a, const Entry& b) {
+    int c = strcmp(a.file.c_str(), b.file.c_str());
+    if (c != 0) return c < 0;
+    if (a.segment != b.segment) return a.segment < b.segment;
+    return a.line < b.line;
+  });
+  const Entry* previous = nullptr;
+  for (const Entry& e : loaded) {
+    // One breakpoint a line: a repeated entry is dropped.
+    if (previous && previous->file == e.file && previous->segment == e.segment && previous->line == e.line) continue;
+    previous = &e;
+    CfgBreakpoint* bp = new CfgBreakpoint(this, e.file.c_str(), e.segment, e.line);
+    if (!e.text.empty()) bp->SetText(e.text.c_str());
   }
   changed = 0;
 }

@@ -90,6 +90,8 @@ void Cfg_DeleteValue(const char* section, const char* key) {
   report_write(profile_write_string(Cfg_Profile(), section, key, nullptr));
 }
 
+std::vector<std::string> Cfg_ValueNames(const char* section) { return profile_value_names(Cfg_Profile(), section); }
+
 void Cfg_DeleteSection(const char* section) {
   SYS_ASSERT(section);
   report_write(profile_write_string(Cfg_Profile(), section, nullptr, nullptr));

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct AppProfile;
 
@@ -67,6 +68,8 @@ std::string Cfg_GetString(const char* section, const char* key, std::string* out
 void Cfg_PutString(const char* section, const char* key, const char* value);
 void Cfg_DeleteValue(const char* section, const char* key);
 void Cfg_DeleteSection(const char* section);
+// The names of the values a section holds.
+std::vector<std::string> Cfg_ValueNames(const char* section);
 
 // Without `out`: the integer, 0 when missing. With `out`: a missing or
 // negative value returns 0 and leaves *out alone; else *out is set and the

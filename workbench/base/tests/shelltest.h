@@ -34,11 +34,13 @@ class RecordingSink : public ShellSink {
   }
   void end_process(int code) override { throw ProcessEnded{code}; }
   void beep(unsigned kind) override { beeps.push_back(kind); }
+  void wait_cursor(bool on) override { wait_cursors.push_back(on); }
 
   std::vector<RecordedBox> boxes;
   std::string debug;
   std::vector<std::string> opened;
   std::vector<unsigned> beeps;
+  std::vector<bool> wait_cursors;
   int answer = SHELL_IDOK;
   // When set, answers each box in place of `answer` (seeded sessions).
   std::function<int(const RecordedBox&)> chooser;

@@ -79,6 +79,10 @@ bool Debug_ClearStopDisplay();
 bool Debug_ResetState();
 bool Debug_FlushBreakpoints();
 void Debug_ReportNoSetup();
+// 0x71a: the local run-time of the session ended. A session waiting for it
+// has its exchange cancelled (the failed request ends it); a stopped one
+// ends at once with the status-bar warning, as its next command would.
+void Debug_RunTimeEnded();
 // True while the session's exchange waits for the target.
 bool Debug_SessionWaiting();
 // Cancels the exchange the session waits for (Terminate while running, the

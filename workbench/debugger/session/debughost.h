@@ -49,6 +49,12 @@ class DebugHost {
   virtual void ClearStatementMarks() {}
   // Brings the main frame to the foreground.
   virtual void BringMainFrameForward() {}
+  // True when an open program document has this debug name: a stop in its
+  // file needs no look-up.
+  virtual bool HasDebugDocument(const std::string& debug_name) {
+    (void)debug_name;
+    return false;
+  }
   // Shows a stop in the document whose debug name is the location's file.
   // When none has it and `look_up` is set (the file was not given up on
   // before), a document is found for it: by `open_name` when that is an

@@ -138,7 +138,10 @@ bool Debug_ShowLocation(const DebugLocation& location, bool activate, bool force
   DebugHost* h = Debug_Host();
   DebugStopState& s = Debug_StopState();
   std::string open_name;
-  const bool look_up = location.file != s.unshown_file;
+  // A document that shows this file already is taken as it is: the server
+  // is not asked for the file again at every stop.
+  const bool known = h && h->HasDebugDocument(location.file);
+  const bool look_up = !known && location.file != s.unshown_file;
   if (look_up) {
     s.unshown_file.clear();
     if (is_remote_session()) {

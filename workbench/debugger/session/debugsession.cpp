@@ -135,12 +135,30 @@ void Debug_DropQueue() {
 void Debug_EndSession() {
   Debug_DropQueue();
   Debug_ClearStopDisplay();
+  // What the windows showed of the stopped program is gone with it.
+  if (DebugHost* h = Debug_Host()) {
+    h->ClearCallStack();
+    if (VariablesPane* pane = h->Variables()) pane->ResetContents();
+  }
 }
 
 bool Debug_SessionWaiting() { return DebugQueue && (DebugQueue->flags & SrvQueue::SrvQueue_BUSY); }
 
 void Debug_CancelPending() {
   if (Debug_SessionWaiting()) DebugQueue->Cancel();
+}
+
+void Debug_RunTimeEnded() {
+  if (!DebugQueue || !DebugLocal_CurrentRunEnded()) return;
+  if (Debug_SessionWaiting()) {
+    Debug_CancelPending();
+    return;
+  }
+  // A command in progress fails on the closed connection and checks the
+  // session itself.
+  if (Debug_Busy()) return;
+  Debug_EndSession();
+  if (DebugHost* h = Debug_Host()) h->StatusWarning("The current debug session has been terminated.");
 }
 
 void Debug_CheckSession() {

@@ -3,6 +3,8 @@
 // Debug tab of the output pane.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -15,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include "platform/registry.h"
@@ -29,6 +32,7 @@
 #include "workbench/debugger/debuggerplug.h"
 #include "workbench/debugger/debugplug.h"
 #include "workbench/debugger/variablesdoc.h"
+#include "workbench/debugger/variables/variablerows.h"
 #include "workbench/debugger/variableview.h"
 #include "workbench/framework/fwcommandtable.h"
 #include "workbench/framework/fwdoctemplate.h"
@@ -183,11 +187,124 @@ TEST_F(DebuggerWindows, StepsFromTheMainFrameFillTheCallStackAndTheDebugTab) {
   std::string tab = TextOf(COutputDoc::TabText(OUTPUT_TAB_DEBUG));
   EXPECT_NE(tab.find("one\ntwo\n"), std::string::npos) << tab;
   EXPECT_NE(tab.find("Process terminated with exit code 3 (0x3)."), std::string::npos) << tab;
-  // The list stays after the session; the window closes with the command.
+  // The ended program's stack is not shown as if it still stood there; the
+  // window closes with the command.
+  EXPECT_EQ(TextOf(CCallstackDoc::Text()), "\n");
   ToggleCallStack();
   EXPECT_FALSE(CCallstackDoc::IsOpen());
   EXPECT_TRUE(app->m_Config.WindowPositions.entries[CfgWnd_CallstackWindow].valid);  // its place is kept
-  EXPECT_EQ(TextOf(CCallstackDoc::Text()), "SUB1 (lib): X = 2\nMAIN: GOSUB SUB1\n\n");
+}
+
+// Whichever command brings the program to its next stop, the Variables
+// window marks the values that changed on the way; once the session ends,
+// it and the call stack show nothing of the ended program.
+TEST_F(DebuggerWindows, EveryStopMarksChangedVariablesAndTheEndEmptiesTheWindows) {
+  std::unique_ptr<::DebuggerWindows> windows = Debugger_InstallWindows(*app);
+  Debugger_Install(&windows->variables);
+  vtest::write_file(dir.file("s.txt"),
+                    "var n I 1\nvar m I 7\n"
+                    "stop main.PROG 1 10 0 A||MAIN\n"
+                    "var n I 2\nstop main.PROG 1 11 1 B|lib|SUB\n"
+                    "var n I 3\nstop main.PROG 1 12 1 C|lib|SUB\n"
+                    "var n I 4\nstop main.PROG 1 13 0 D||MAIN\n"
+                    "var n I 5\nstop main.PROG 1 14 0 E||MAIN\n"
+                    "var n I 6\nspin 20000\nstop main.PROG 1 15 0 F||MAIN\n");
+  new CfgBreakpoint(&app->m_Breakpoints, "main.PROG", 1, 14);
+  ASSERT_TRUE(app->Commands().Trigger(ID_VIEW_VARIABLES));
+  ToggleCallStack();
+  Fw_SendMessage(main, FW_MSG_DEBUG_STEP_INTO);
+  ASSERT_NE(DebugQueue, nullptr) << Boxes();
+  VariableRowList& rows = windows->variables.View()->Rows();
+  ASSERT_EQ(rows.GetItemCount(), 2);
+  auto marked = [&] {
+    std::string names;
+    for (int i = 0; i < rows.GetItemCount(); ++i)
+      if (rows.GetRowVariable(i)->TestFlag(Variable_CHANGED)) names += rows.GetRowVariable(i)->GetName();
+    return names;
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> command;
+    const char* value;  // of n at the stop
+  } steps[] = {
+      {"step into", [&] { Fw_SendMessage(main, FW_MSG_DEBUG_STEP_INTO); }, "2"},
+      {"step over", [&] { Fw_SendMessage(main, FW_MSG_DEBUG_STEP_OVER); }, "3"},
+      {"step out", [&] { Fw_SendMessage(main, FW_MSG_DEBUG_STEP_OUT); }, "4"},
+      {"run to a breakpoint", [&] { Fw_SendMessage(main, FW_MSG_DEBUG_RUN); }, "5"},
+      {"halt",
+       [&] {
+         QTimer::singleShot(300, main, [this] { Fw_PostMessage(main, FW_MSG_DEBUG_HALT); });
+         Fw_SendMessage(main, FW_MSG_DEBUG_RUN);
+       },
+       "6"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.command();
+    ASSERT_NE(DebugQueue, nullptr) << Boxes();
+    // The marks outlast the events and idle time that follow the stop.
+    QTest::qWait(100);
+    app->RunIdle();
+    ASSERT_EQ(rows.GetItemCount(), 2);
+    EXPECT_EQ(rows.GetRowVariable(0)->GetValueText(), step.value);
+    EXPECT_EQ(marked(), "n");
+  }
+  EXPECT_NE(TextOf(CCallstackDoc::Text()), "\n");
+
+  Fw_SendMessage(main, FW_MSG_DEBUG_STOP);
+  ASSERT_EQ(DebugQueue, nullptr);
+  EXPECT_EQ(rows.GetItemCount(), 0);
+  EXPECT_EQ(TextOf(CCallstackDoc::Text()), "\n");
+  windows->variables.Show(false);
+}
+
+// The run-time killed while the program stands at a stop: the session ends
+// as when it dies during a run, and the commands follow at once.
+TEST_F(DebuggerWindows, ARunTimeKilledAtAStopEndsTheSessionAndItsCommands) {
+  const std::string prog = Store("PRINT 1\nLET A=2\nPRINT A\n");
+  vtest::write_file(dir.file("s.txt"), "stop " + prog + " 0 1 0 S1||MAIN\nstop " + prog + " 0 2 0 S2||MAIN\n");
+  ToggleCallStack();
+  Fw_SendMessage(main, FW_MSG_DEBUG_STEP_INTO);
+  ASSERT_NE(DebugQueue, nullptr) << Boxes();
+  CProgDoc* doc = Programs_FindByDebugName(prog);
+  ASSERT_NE(doc, nullptr) << Boxes();
+  uint32_t stop = 0;
+  ASSERT_TRUE(doc->GetStopLine(&stop));
+  app->RunIdle();
+  EXPECT_TRUE(app->RouteUpdate(ID_DEBUG_STOP).enabled);
+  const std::string log = vtest::read_file(dir.file("log")), started = "started: pid ";
+  const size_t at = log.rfind(started);
+  ASSERT_NE(at, std::string::npos) << log;
+  ASSERT_EQ(kill(std::atoi(log.c_str() + at + started.size()), SIGKILL), 0);
+
+  ASSERT_TRUE(WaitFor([] { return DebugQueue == nullptr; })) << vtest::read_file(dir.file("log"));
+  EXPECT_EQ(Shell_StatusBar()->Model().Message(), "The current debug session has been terminated.");
+  EXPECT_FALSE(doc->GetStopLine(&stop));
+  EXPECT_EQ(TextOf(CCallstackDoc::Text()), "\n");
+  app->RunIdle();
+  EXPECT_FALSE(app->RouteUpdate(ID_DEBUG_STOP).enabled);
+  EXPECT_FALSE(app->RouteUpdate(ID_DEBUG_HALT).enabled);
+  // The next step starts a new session instead of failing on the dead one.
+  Fw_SendMessage(main, FW_MSG_DEBUG_STEP_INTO);
+  EXPECT_NE(DebugQueue, nullptr) << Boxes();
+  EXPECT_EQ(Boxes().find("Unable to connect"), std::string::npos) << Boxes();
+}
+
+// A first stop in a program file whose name has no ".PROG" opens that file
+// as a program: the start goes on at the stop.
+TEST_F(DebuggerWindows, AFirstStopInAProgramFileWithoutItsExtensionOpensItAsAProgram) {
+  const std::string prog = dir.file("plain");
+  vtest::write_file(prog, vtest::read_file(Store("PRINT 1\nLET A=2\nPRINT A\n")));
+  vtest::write_file(dir.file("s.txt"), "stop " + prog + " 0 2 0 S2||MAIN\nstop " + prog + " 0 3 0 S3||MAIN\n");
+  Fw_SendMessage(main, FW_MSG_DEBUG_STEP_INTO);
+  ASSERT_NE(DebugQueue, nullptr) << Boxes();
+  CProgDoc* doc = Programs_FindByDebugName(prog);
+  ASSERT_NE(doc, nullptr) << Boxes();
+  EXPECT_TRUE(doc->Model().IsProgramFile());
+  uint32_t stop = 0;
+  ASSERT_TRUE(doc->GetStopLine(&stop));
+  EXPECT_EQ(stop, 2u);
+  EXPECT_TRUE(sink.boxes.empty()) << Boxes();
 }
 
 // A session started right after the last one ended: the end message of the
@@ -520,7 +637,7 @@ TEST_F(DebuggerWindows, ARemoteStopOpensItsFileFromTheProgramServer) {
   vtest::StandIn server("progserver", {"--root", tree.path()});
   Cfg_ListClear("Server");
   Test_ListServer("localhost", server.service());
-  vtest::write_file(dir.file("s.txt"), "stop p.PROG 0 2 0 LET A=2||MAIN\n");
+  vtest::write_file(dir.file("s.txt"), "stop p.PROG 0 2 0 LET A=2||MAIN\nstop p.PROG 0 3 0 PRINT A||MAIN\n");
   Cfg_PutInt(Cfg_ListGet("Debug", 0).c_str(), "ServerIndex", 1);
   Fw_SendMessage(main, FW_MSG_DEBUG_STEP_INTO);
   ASSERT_NE(DebugQueue, nullptr) << Boxes() << server.log();
@@ -533,6 +650,14 @@ TEST_F(DebuggerWindows, ARemoteStopOpensItsFileFromTheProgramServer) {
   ASSERT_TRUE(doc->GetStopLine(&stop));
   EXPECT_EQ(stop, 2u);
   EXPECT_NE(server.log().find("# locate \"p.PROG\""), std::string::npos) << server.log();
+  // The next stop in the same file is shown by the open document: the
+  // server is not asked for the file again.
+  Fw_SendMessage(main, FW_MSG_DEBUG_STEP_OVER);
+  ASSERT_NE(DebugQueue, nullptr) << Boxes() << server.log();
+  ASSERT_TRUE(doc->GetStopLine(&stop));
+  EXPECT_EQ(stop, 3u);
+  const std::string slog = server.log();
+  EXPECT_EQ(slog.find("# locate", slog.find("# locate") + 1), std::string::npos) << slog;
   Fw_SendMessage(main, FW_MSG_DEBUG_STOP);
   EXPECT_EQ(DebugQueue, nullptr);
   EXPECT_TRUE(sink.boxes.empty()) << Boxes();

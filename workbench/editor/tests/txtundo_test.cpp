@@ -406,6 +406,23 @@ TEST_F(TextUndoTest, ReplaceAllReplacesExactlyTheMatchedCharacters) {
   EXPECT_EQ(c, 1u);
 }
 
+// An error mark is about the text it judged: a line that Replace All or
+// Undo changes loses it, a line they leave keeps it.
+TEST_F(TextUndoTest, ChangedLinesLoseTheirErrorMarks) {
+  Load(t, {"PRINT x(", "PRINT y(", "PRINT 1"});
+  for (uint32_t i = 0; i < 2; ++i) t.Line(i)->line_flags |= TextLine_ERROR_MARK;
+  EXPECT_EQ(TxtReplaceAll(&t, "x(", "x", true, false, 0, 0), 1u);
+  EXPECT_FALSE(t.Line(0)->line_flags & TextLine_ERROR_MARK);
+  EXPECT_TRUE(t.Line(1)->line_flags & TextLine_ERROR_MARK);
+
+  t.Line(0)->line_flags |= TextLine_ERROR_MARK;  // judged again, wrongly or not
+  uint32_t l = 0, c = 0;
+  t.Undo(&l, &c);
+  EXPECT_EQ(Lines(t), (std::vector<std::string>{"PRINT x(", "PRINT y(", "PRINT 1"}));
+  EXPECT_FALSE(t.Line(0)->line_flags & TextLine_ERROR_MARK);
+  EXPECT_TRUE(t.Line(1)->line_flags & TextLine_ERROR_MARK);
+}
+
 TEST_F(TextUndoTest, ReplaceAllCases) {
   const struct {
     std::vector<std::string> text;

@@ -10,6 +10,7 @@
 #include "workbench/editor/view/editview.h"
 #include "workbench/editor/view/outputframe.h"
 #include "workbench/framework/fwapp.h"
+#include "workbench/framework/fwcommandids.h"
 #include "workbench/framework/fwdoctemplate.h"
 #include "workbench/shell/frames/yqapp.h"
 #include "workbench/shell/neighbours.h"
@@ -332,6 +333,26 @@ CEditorView* COutputDoc::ActivateTab(int tab) {
   return f->TabView(tab);
 }
 
+namespace {
+
+// The byte that starts a colour switch (two bytes) in a line.
+constexpr char kOutputEsc = 27;
+
+// A line's characters without its colour switches.
+std::string PlainText(const TextLine& line) {
+  std::string text;
+  for (size_t i = 0; i < line.data.size(); ++i) {
+    if (line.data[i] == kOutputEsc) {
+      ++i;
+      continue;
+    }
+    text += line.data[i];
+  }
+  return text;
+}
+
+}  // namespace
+
 bool COutputDoc::GoToLocation(EditorModel* view, uint32_t line_idx, int* flag) {
   (void)view;
   *flag = 0;
@@ -366,7 +387,12 @@ bool COutputDoc::GoToLocation(EditorModel* view, uint32_t line_idx, int* flag) {
     break;
   }
   target->setFocus();
-  if (target->Model().GoToLineIdent(loc->value)) *flag = 0;
+  if (target->Model().GoToLineIdent(loc->value)) {
+    *flag = 0;
+    // Leaving its line may have shown that line's error; the status bar
+    // speaks of the line the message is about.
+    target->Status(SK_ERROR, PlainText(*line));
+  }
   target->update();
   return true;
 }

@@ -644,6 +644,43 @@ TEST(Placement, RectanglesGoAndComeBackWithTheirMaximizedFlag) {
   EXPECT_TRUE(Fw_RectOf(none).isEmpty());
 }
 
+// A window brought inside the screens: kept when inside one, else shrunk to
+// and moved onto the screen it overlaps most (the first when none).
+TEST(Placement, AWindowOutsideTheScreensIsBroughtOntoOne) {
+  const std::vector<QRect> screens = {QRect(0, 0, 1280, 1024), QRect(1280, 0, 800, 600)};
+  struct Case {
+    QRect window, expected;
+  } cases[] = {
+      {QRect(100, 100, 600, 400), QRect(100, 100, 600, 400)},    // inside the first
+      {QRect(1300, 50, 400, 300), QRect(1300, 50, 400, 300)},    // inside the second
+      {QRect(5000, 4000, 600, 400), QRect(680, 624, 600, 400)},  // off every screen: the first
+      {QRect(900, 800, 600, 400), QRect(680, 624, 600, 400)},    // mostly on the first
+      {QRect(1700, -50, 600, 400), QRect(1480, 0, 600, 400)},    // mostly on the second
+      {QRect(-10, 0, 3000, 2000), QRect(0, 0, 1280, 1024)},      // larger than any
+  };
+  for (const Case& c : cases) EXPECT_EQ(Fw_InsideScreens(c.window, screens), c.expected) << c.window.x();
+  EXPECT_EQ(Fw_InsideScreens(QRect(5, 5, 10, 10), {}), QRect(5, 5, 10, 10));
+}
+
+// Cascaded windows step down and right by a title bar each, share one size
+// and stay inside the area; too many for the room start again at the corner.
+TEST(Placement, CascadedWindowsLeaveEveryTitleBarInSight) {
+  std::vector<QRect> two = Fw_CascadeRects(2, QSize(800, 600), 20);
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_EQ(two[0], QRect(0, 0, 780, 580));
+  EXPECT_EQ(two[1], QRect(20, 20, 780, 580));
+  std::vector<QRect> many = Fw_CascadeRects(40, QSize(400, 300), 25);
+  ASSERT_EQ(many.size(), 40u);
+  const QRect area(0, 0, 400, 300);
+  for (const QRect& r : many) {
+    EXPECT_TRUE(area.contains(r)) << r.x();
+    EXPECT_GE(r.height(), 150);
+  }
+  EXPECT_EQ(many[6].topLeft(), QPoint(150, 150));  // six steps of 25 leave half the area
+  EXPECT_EQ(many[7].topLeft(), QPoint(0, 0));
+  EXPECT_TRUE(Fw_CascadeRects(0, QSize(400, 300), 25).empty());
+}
+
 TEST(DesktopSink, BoxesShowEveryButtonSetWithItsDefaultAndAnswer) {
   Fw_TestQApp();
   struct Case {

@@ -64,12 +64,24 @@ TEST_F(FileAccess, ListingsByModeAndTheTopLevel) {
   EXPECT_FALSE(DirUtil_FileExists("localhost://progs/A.PROG"));
   EXPECT_FALSE(DirUtil_FileExists("localhost://progs/deep"));
   EXPECT_TRUE(sink.boxes.empty()) << boxes();
+  // Every look at the server shows the wait cursor meanwhile.
+  EXPECT_EQ(sink.wait_cursors, (std::vector<bool>{true, false, true, false, true, false}));
   EXPECT_NE(server->log().find("# list \"progs\" \"*.PROG\" 0"), std::string::npos);
 
   // the probe prints the same listing, with sizes and modes
   vtest::RunResult r = probe({"list", "localhost://progs", "*.txt", "1"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, "notes.txt 6 81a4\n");
+}
+
+// A server whose file system ignores case lists a.PROG for the name A.PROG:
+// that file exists by that name.
+TEST_F(FileAccess, AServerThatIgnoresCaseFindsTheFileByAnyCase) {
+  start_configured({"casefold"});
+  EXPECT_TRUE(DirUtil_FileExists("localhost://progs/A.PROG"));
+  EXPECT_TRUE(DirUtil_FileExists("localhost://progs/a.prog"));
+  EXPECT_FALSE(DirUtil_FileExists("localhost://progs/c.PROG"));
+  EXPECT_TRUE(sink.boxes.empty()) << boxes();
 }
 
 TEST_F(FileAccess, BadEntriesEndOrSkipAndRefusalsShowTheServersMessage) {

@@ -5,6 +5,8 @@
 #include "workbench/programs/progdoc.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sys/stat.h>
 
 #include <deque>
@@ -35,8 +37,23 @@ std::vector<std::string> split_lines(const std::string& text) {
 
 class RecordingHost : public ProgDocHost {
  public:
-  void StatusText(const std::string& text) override { status.push_back(text); }
-  void StatusError(const std::string& text) override { status.push_back("error: " + text); }
+  void StatusText(const std::string& text) override {
+    status.push_back(text);
+    progress_shown = false;
+  }
+  void StatusError(const std::string& text) override {
+    status.push_back("error: " + text);
+    progress_shown = false;
+  }
+  void ShowProgress(const std::string& text, int64_t upper) override {
+    if (text.empty() && !progress_shown) return;
+    progress.push_back(text.empty() ? "(end)" : text + " /" + std::to_string(upper));
+    progress_shown = !text.empty();
+    steps.clear();
+  }
+  void StepProgress(int64_t position) override {
+    if (progress_shown) steps.push_back(position);
+  }
   void BuildClear(const std::string&) override { build.clear(); }
   void BuildAppend(const std::string& text, uint32_t ident) override {
     build.push_back(text);
@@ -53,12 +70,20 @@ class RecordingHost : public ProgDocHost {
     return true;
   }
   void RememberPassword(const std::string& digest) override { remembered.push_back(digest); }
-  std::string TranslatePath(const std::string& path) override { return "target:" + path; }
+  bool TranslatePath(const std::string& path, std::string* target) override {
+    if (!translates) return false;
+    *target = "target:" + path;
+    return true;
+  }
 
   std::vector<std::string> status, build, remembered;
   std::vector<uint32_t> idents;
   std::deque<std::string> passwords;
   bool remember_next = false;
+  bool translates = true;
+  std::vector<std::string> progress;
+  std::vector<int64_t> steps;
+  bool progress_shown = false;
   bool shown = false;
   int asked = 0;
   std::string asked_for;
@@ -522,6 +547,42 @@ TEST_F(ProgDocTest, TitlesAutoSaveAndModifiedMark) {
   EXPECT_TRUE(text->AutoSaveName().empty());
 }
 
+// Opening shows "Opening" and the path with progress to 10000, advanced per
+// listed or read line; saving "Saving" and the path with progress to 1000.
+// A message ends the display.
+TEST_F(ProgDocTest, OpeningListingAndSavingShowTheirProgress) {
+  const std::string prog = store("prog", kSource);
+  vtest::write_file(dir.file("notes.txt"), "one\ntwo\nthree\nfour\n");
+  struct Case {
+    std::string path, saved;
+    size_t lines;
+  } cases[] = {{prog, dir.file("copy.PROG"), 7}, {dir.file("notes.txt"), dir.file("copy.txt"), 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto doc = make();
+    host.progress.clear();
+    ASSERT_TRUE(doc->Open(c.path.c_str(), CfgFileMode_Auto));
+    ASSERT_EQ(host.progress, (std::vector<std::string>{"Opening " + c.path + " /10000"}));
+    EXPECT_FALSE(host.progress_shown);  // the open's message ended it
+    ASSERT_EQ(host.steps.size(), c.lines);
+    EXPECT_TRUE(std::is_sorted(host.steps.begin(), host.steps.end()));
+    EXPECT_GT(host.steps.front(), 0);
+    EXPECT_EQ(host.steps.back(), 10000);
+
+    host.progress.clear();
+    ASSERT_TRUE(doc->Save(c.saved)) << (host.build.empty() ? "" : host.build.back());
+    ASSERT_EQ(host.progress, (std::vector<std::string>{"Saving " + c.saved + " /1000"}));
+    ASSERT_FALSE(host.steps.empty());
+    EXPECT_EQ(host.steps.back(), 1000);
+    EXPECT_EQ(host.status.back(), "\"" + c.saved + "\" saved.");
+  }
+  // A file that cannot be read ends the display as well.
+  auto doc = make();
+  host.progress.clear();
+  EXPECT_FALSE(doc->Open(dir.file("missing.PROG").c_str(), CfgFileMode_Auto));
+  EXPECT_FALSE(host.progress_shown);
+}
+
 TEST_F(ProgDocTest, BreakpointsAreMarkedAgainOnReopenAndVanishedLinesDropped) {
   std::string prog = store("bp", kSource);
   auto doc = make();
@@ -536,6 +597,15 @@ TEST_F(ProgDocTest, BreakpointsAreMarkedAgainOnReopenAndVanishedLinesDropped) {
   EXPECT_EQ(stored.head->FileName, prog);
   EXPECT_EQ(stored.head->TargetName, "target:" + prog);
   EXPECT_EQ(stored.tail->Segment, 1u);
+  // A file the target cannot reach (a server file in a local session) gets
+  // no target name, so the upload does not send its own path instead.
+  host.translates = false;
+  CfgBreakpoints unreachable;
+  doc->CollectBreakpoints(&unreachable);
+  ASSERT_EQ(unreachable.num_items, 2);
+  EXPECT_FALSE(unreachable.head->HasTargetName());
+  EXPECT_FALSE(unreachable.tail->HasTargetName());
+  host.translates = true;
   EXPECT_NE(stored.tail->Text.find("Twice"), std::string::npos) << stored.tail->Text;
 
   // a stale breakpoint of a line that is gone leaves the list on reopen

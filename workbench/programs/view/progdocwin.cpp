@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include <QIcon>
 #include <QMdiArea>
+#include <QTabWidget>
 
 #include "workbench/base/shellsink.h"
 #include "workbench/debugger/session/debugcore.h"
@@ -14,6 +16,8 @@
 #include "workbench/framework/fwchildframe.h"
 #include "workbench/framework/fwdoctemplate.h"
 #include "workbench/programs/view/programsplug.h"
+#include "workbench/shell/frames/browsebar.h"
+#include "workbench/shell/frames/kindicons.h"
 #include "workbench/shell/frames/mainframe.h"
 #include "workbench/shell/frames/yqapp.h"
 #include "workbench/shell/frames/yqstatusbar.h"
@@ -160,6 +164,9 @@ void CProgDoc::XrefClose() {
 }
 
 void CProgDoc::ShowInXref() {
+  if (model_.IsProgramFile())
+    if (CMainFrame* main = main_frame())
+      if (CBrowseBar* browse = main->BrowseBar()) browse->Tabs()->setCurrentIndex(0);
   XrefTree* tree = xref_tree();
   if (tree == nullptr) return;
   tree->AddDocument(this);
@@ -199,6 +206,7 @@ bool CProgDoc::Save(const std::string& path) {
     return false;
   }
   UpdateFrameTitles();
+  UpdateIcons();  // Save As may have changed the mode
   if (model_.Title() != old_title)
     ShowInXref();
   else if (XrefTree* tree = xref_tree())
@@ -243,6 +251,10 @@ bool CProgDoc::Compile() {
       if (TextLine* line = text.Line(view->Model().caret_line))
         carets.push_back({view, line, line->NextNonBlankColumn(0)});
   model_.Compile();
+  // The Build tab's old messages are gone, and with them the arrow a jump
+  // to one of them left.
+  for (FwView* v : Views())
+    if (auto* view = dynamic_cast<CEditorView*>(v)) view->Model().ClearMarkedLine();
   for (const Caret& c : carets) {
     EditorModel& m = c.view->Model();
     const uint32_t indent = c.line->NextNonBlankColumn(0);
@@ -299,7 +311,13 @@ void CProgDoc::ShowInfo() {
 void CProgDoc::ApplySettings() {
   const int interval = model_.ApplySettings();
   if (CMainFrame* main = main_frame()) main->GetDocID(&auto_saver_)->SetAutoSaveInterval(interval);
+  UpdateIcons();
   UpdateAllViews(nullptr);
+}
+
+void CProgDoc::UpdateIcons() {
+  const QIcon icon = Shell_KindIcon(IconId());
+  for (FwChildFrame* frame : Frames()) frame->setWindowIcon(icon);
 }
 
 int CProgDoc::UpdateLineNumberPanes(FwCmdUI& ui) {
@@ -334,6 +352,14 @@ void CProgDoc::StatusText(const std::string& text) {
   if (CYqStatusBar* bar = Shell_StatusBar()) bar->Message("%s", text.c_str());
 }
 
+void CProgDoc::ShowProgress(const std::string& text, int64_t upper) {
+  if (CYqStatusBar* bar = Shell_StatusBar()) bar->ShowProgress(text.c_str(), 0, upper);
+}
+
+void CProgDoc::StepProgress(int64_t position) {
+  if (CYqStatusBar* bar = Shell_StatusBar()) bar->StepProgress(position);
+}
+
 void CProgDoc::StatusError(const std::string& text) {
   if (CYqStatusBar* bar = Shell_StatusBar()) bar->Error("%s", text.c_str());
 }
@@ -353,9 +379,6 @@ bool CProgDoc::AskPassword(const std::string& file_name, std::string* digest, bo
   return Shell_Neighbours().settings->AskPassword(file_name.c_str(), digest, remember);
 }
 
-std::string CProgDoc::TranslatePath(const std::string& path) {
-  std::string target;
-  return Debug_TranslatePath(path, &target) ? target : path;
-}
+bool CProgDoc::TranslatePath(const std::string& path, std::string* target) { return Debug_TranslatePath(path, target); }
 
 void CProgDoc::RememberPassword(const std::string& digest) { Shell_Neighbours().settings->AddToPasswordList(digest); }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "workbench/editor/view/editdoc.h"
+#include "workbench/framework/fwcommandids.h"
 #include "workbench/programs/progdoc.h"
 #include "workbench/shell/docid.h"
 #include "workbench/shell/saveas.h"
@@ -77,6 +78,8 @@ class CProgDoc : public CEditorDoc, public XrefSubject, public SaveAsDocument, p
   bool OnNewDocument() override;
   bool OnOpenDocument(const std::string& path) override;
   bool SaveModified() override;
+  // Program-file mode and text mode have icons of their own.
+  int IconId() const override { return model_.IsProgramFile() ? IDI_PROGRAM_FILE : IDI_TEXT_FILE; }
   // Saves under `path`. Without one the explorer's Save As window chooses
   // the path, starting in the save folder with the title, and the document
   // saves itself from there (SaveAsPath); false when cancelled or failed.
@@ -153,8 +156,11 @@ class CProgDoc : public CEditorDoc, public XrefSubject, public SaveAsDocument, p
   void XrefActivate() override { ActivateView(); }
   void XrefShowLocation(int line) override;
   void XrefClose() override;
-  // Announces the document and its segments to the cross-reference pane.
+  // Announces the document and its segments to the cross-reference pane;
+  // a program file brings the pane's tab forward in the browse bar.
   void ShowInXref();
+  // Gives every frame the icon of the document's mode.
+  void UpdateIcons();
 
  private:
   // The window ActivateView brings forward, and its editor view.
@@ -162,6 +168,8 @@ class CProgDoc : public CEditorDoc, public XrefSubject, public SaveAsDocument, p
   CEditorView* TargetView() const;
   // ProgDocHost
   void StatusText(const std::string& text) override;
+  void ShowProgress(const std::string& text, int64_t upper) override;
+  void StepProgress(int64_t position) override;
   void StatusError(const std::string& text) override;
   void BuildClear(const std::string& file_name) override;
   void BuildAppend(const std::string& text, uint32_t line_ident) override;
@@ -169,7 +177,7 @@ class CProgDoc : public CEditorDoc, public XrefSubject, public SaveAsDocument, p
   bool AskPassword(const std::string& file_name, std::string* digest, bool* remember) override;
   void RememberPassword(const std::string& digest) override;
   void SegmentsChanged() override;
-  std::string TranslatePath(const std::string& path) override;
+  bool TranslatePath(const std::string& path, std::string* target) override;
 
   // The main frame's auto-save timer reaches the document through this.
   class AutoSaver : public AutoSaveDoc {

@@ -76,10 +76,14 @@ void ContentWnd::Reload() {
   if (path.empty() || !DirUtil_FileExists(path.c_str())) return;
   std::unique_ptr<FileBuffer> file = DirUtil_OpenFile(path.c_str());
   if (!file) return;
-  const char* text = nullptr;
-  uint32_t size = 0;
-  file->GetData(&text, &size);
-  HelpReadResult result = HelpContent_Read(text, size, help_, &contents_);
+  auto next_line = [&file](std::string_view* line) {
+    uint32_t length = 0;
+    const char* text = file->GetLine(&length);
+    if (text == nullptr) return false;
+    *line = std::string_view(text, length);
+    return true;
+  };
+  HelpReadResult result = HelpContent_ReadLines(next_line, help_, &contents_);
   for (const auto& item : contents_.Top()) AddRows(nullptr, *item);
   if (result.error_line != 0) {
     std::string message = HelpContent_SyntaxMessage(path.c_str(), result.error_line);

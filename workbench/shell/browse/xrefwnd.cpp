@@ -212,10 +212,10 @@ bool CXrefWnd::eventFilter(QObject* watched, QEvent* event) {
       return true;
     case Qt::Key_F10:
     case Qt::Key_Menu:
-      // From the keyboard the menu is the selected item's, below it.
+      // From the keyboard the menu is the selected item's, at its centre.
       if (key->key() == Qt::Key_Menu || key->modifiers() == Qt::ShiftModifier) {
         XrefNode* node = tree_.Selected();
-        if (node != nullptr) PopupMenu(node, view_->visualRect(model_->IndexOf(node)).bottomLeft());
+        if (node != nullptr) PopupMenu(node, view_->visualRect(model_->IndexOf(node)).center());
         return true;
       }
       break;

@@ -89,7 +89,9 @@ CFileOpenAsCB::CFileOpenAsCB(CfgExplore* explore, QWidget* parent) : QComboBox(p
   addItem("Varnica Program File");
   addItem("Text File");
   for (const DesignerPlugin& p : Plugins()) addItem(QString::fromStdString(p.open_as));
-  setCurrentIndex(FileCombo_Clamp(explore_->FileMode, count()));
+  // A remembered mode the list does not hold (a plug-in gone since) opens
+  // as Auto, not as whatever entry happens to be last.
+  setCurrentIndex(explore_->FileMode >= 0 && explore_->FileMode < count() ? explore_->FileMode : 0);
   connect(this, &QComboBox::activated, this, [this](int index) { explore_->SetFileMode(index); });
 }
 

@@ -52,7 +52,7 @@ bool CIndicatorLabel::Create(const char* text, QRect* rect, QWidget* parent, int
   int cell = 0;
   GUI_GetCellSize(this, &cell, nullptr);
   setGeometry(rect->left(), rect->top() + (rect->height() - size.height()) / 2, size.width(), size.height());
-  rect->setLeft(rect->left() + size.width() + cell / 2);
+  rect->setRight(rect->left() + size.width() + cell / 2);
   show();
   return true;
 }
@@ -321,6 +321,7 @@ CInPlaceEditCB* CInPlaceEditCB::Create(const QString& text, const QRect& rect, Q
   DestroyCurrent();
   auto* combo = new CInPlaceEditCB(parent);
   combo->setObjectName(QString::number(ID_INPLACE_CONTROL));
+  GUI_SetEditFont(combo);
   combo->setEditable(editable);
   combo->setInsertPolicy(QComboBox::NoInsert);
   if (lines > 0) combo->setMaxVisibleItems(lines);

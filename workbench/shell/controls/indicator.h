@@ -33,8 +33,10 @@ IndicatorEditorView* Indicator_EditorView();
 
 class CIndicatorLabel : public QLabel {
  public:
-  // Sized to the text and centred vertically in the rectangle, whose left
-  // edge moves past the label (text width + half a character).
+  // Sized to the text, placed at the rectangle's left edge and centred
+  // vertically in it; the rectangle's right edge becomes the label's end
+  // (its left + text width + half a character), where the caller places the
+  // next control.
   bool Create(const char* text, QRect* rect, QWidget* parent, int id);
   void Reposition(const QRect& rect);
 };

@@ -19,7 +19,8 @@ std::span<const FwCmdEntry<CChildFrame>> CChildFrame::Handlers() {
 }
 
 void CChildFrame::CreateClient(FwDocTemplate* tmpl) {
-  setWindowIcon(Shell_KindIcon(tmpl != nullptr ? tmpl->ResourceId() : 0));
+  const int own = Document() != nullptr ? Document()->IconId() : 0;
+  setWindowIcon(Shell_KindIcon(own != 0 ? own : tmpl != nullptr ? tmpl->ResourceId() : 0));
   FwChildFrame::CreateClient(tmpl);
 }
 

@@ -19,6 +19,7 @@ const KindIcon kKindIcons[] = {
     {IDR_PROGRAM_CONTEXT, "accessories-text-editor"}, {IDR_EDITTYPE, "accessories-text-editor"},
     {IDR_EXPLORETYPE, "system-file-manager"},         {IDR_OUTPUTTYPE, "utilities-terminal"},
     {IDR_VARIABLETYPE, "format-justify-left"},        {IDR_CALLSTACKTYPE, "format-indent-more"},
+    {IDI_PROGRAM_FILE, "application-x-executable"},   {IDI_TEXT_FILE, "text-x-generic"},
 };
 
 const char kAppIcon[] = "accessories-text-editor";

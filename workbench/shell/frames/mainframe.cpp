@@ -10,6 +10,7 @@
 #include <QDropEvent>
 #include <QInputDialog>
 #include <QMdiArea>
+#include <QStyle>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -176,7 +177,9 @@ bool CMainFrame::SetPlacement(const CfgPlacement& p) {
   const CfgRect& r = p.rcNormalPosition;
   int w = r.right - r.left, h = r.bottom - r.top;
   if (w < 100 || h < 100 || w > 20000 || h > 20000) return false;
-  setGeometry(r.left, r.top, w, h);
+  // A place kept from another screen layout (or widened past the screen)
+  // opens whole on a screen there is.
+  setGeometry(Fw_InsideScreens(QRect(r.left, r.top, w, h)));
   show_maximized_ = p.showCmd == CFG_SW_SHOWMAXIMIZED || (p.flags & CFG_WPF_RESTORETOMAXIMIZED) != 0;
   return true;
 }
@@ -499,10 +502,29 @@ void CMainFrame::RefreshWindowList() {
   }
 }
 
+void CMainFrame::Cascade() {
+  QMdiArea* area = MdiArea();
+  // Bottom first, the active window last: it ends on top, every title bar
+  // below it in sight.
+  std::vector<QMdiSubWindow*> windows;
+  QMdiSubWindow* active = area->activeSubWindow();
+  for (QMdiSubWindow* w : area->subWindowList(QMdiArea::StackingOrder))
+    if (w->isVisible() && !w->isMinimized() && w != active) windows.push_back(w);
+  if (active != nullptr && active->isVisible() && !active->isMinimized()) windows.push_back(active);
+  const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+  const std::vector<QRect> places = Fw_CascadeRects(static_cast<int>(windows.size()), area->viewport()->size(), step);
+  for (size_t i = 0; i < windows.size(); ++i) {
+    if (windows[i]->isMaximized()) windows[i]->showNormal();
+    windows[i]->setGeometry(places[i]);
+    windows[i]->raise();
+  }
+  if (!windows.empty()) area->setActiveSubWindow(windows.back());
+}
+
 void CMainFrame::OnWindowArrange(int id) {
   QMdiArea* area = MdiArea();
   switch (id) {
-    case ID_WINDOW_CASCADE: area->cascadeSubWindows(); break;
+    case ID_WINDOW_CASCADE: Cascade(); break;
     case ID_WINDOW_TILE: area->tileSubWindows(); break;
     default: {
       // The minimized windows in a row along the bottom.

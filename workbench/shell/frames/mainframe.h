@@ -102,6 +102,8 @@ class CMainFrame : public FwHandlers<CMainFrame, FwMainFrame>, public CfgWindow 
   void OnUpdateRun(FwCmdUI& ui);
   void OnUpdateKeyIndicator(FwCmdUI& ui);
   void OnWindowArrange(int id);
+  // Window > Cascade: every window in sight, the active one on top.
+  void Cascade();
   void OnUpdateAnyChild(FwCmdUI& ui);
   void OnWindowNext(int id);
   void OnUpdateWindowNext(FwCmdUI& ui);

@@ -93,6 +93,15 @@ TEST(HelpContent, BadLinesStopReadingAndKeepWhatWasRead) {
   }
 }
 
+// Lines are counted as the file layer cuts them: a NUL and the LF after it
+// end one line, as CR LF does.
+TEST(HelpContent, ANulWithItsLineFeedEndsOneLine) {
+  HelpContents contents;
+  HelpReadResult r = Read(std::string("T 1 A\0\nD 2 B\r\nX\n", 16), &contents);
+  EXPECT_EQ(r.error_line, 3);
+  EXPECT_EQ(Shape(contents), "A(0){B(2),};");
+}
+
 TEST(HelpContent, UrlBeforeAnyEntryIsAnError) {
   HelpContents contents;
   EXPECT_EQ(Read("\nU page.htm\nT 1 Book\n", &contents).error_line, 2);

@@ -52,6 +52,50 @@ TEST_F(CfgLists, ProfileListOperations) {
   EXPECT_FALSE(has_key("Environment\\HOME"));
 }
 
+// A damaged "Total" does not keep the start busy: a list holds the entries
+// its section holds, and grows behind the last of them.
+TEST_F(CfgLists, ADamagedTotalReadsOnlyTheEntriesTheSectionHolds) {
+  for (const char* section : {"Recent File List", "Breakpoints", "Debug"}) {
+    SCOPED_TRACE(section);
+    Cfg_PutInt(section, "Total", 0x7fffffff);
+    Cfg_PutInt(section, "FileCount", 4);
+  }
+  Cfg_PutString("Recent File List", "1", "/p/a");
+  Cfg_PutString("Recent File List", "2", "/p/b");
+  Cfg_PutString("Breakpoints", "1", "/p/a.prog;0x0,0x3");
+  Cfg_PutString("Debug", "1", "local");
+  Cfg_PutString("Debug", "3", "remote");  // a gap is kept
+
+  EXPECT_EQ(Cfg_ListTotal("Recent File List"), 2);
+  EXPECT_EQ(Cfg_ListTotal("Debug"), 3);
+  CfgMruFiles mru;
+  mru.Load();
+  EXPECT_EQ(names(mru), (std::vector<std::string>{"/p/a", "/p/b"}));
+  CfgBreakpoints bps;
+  bps.Load();
+  EXPECT_EQ(entries(bps), (std::vector<std::string>{"/p/a.prog/0/3"}));
+  EXPECT_EQ(Cfg_ListNames("Debug"), (std::vector<std::string>{"local", "remote"}));
+  EXPECT_EQ(Cfg_ListAppend("Debug", "more"), "Debug\\more");
+  EXPECT_EQ(Cfg_GetString("Debug", "4"), "more");
+  EXPECT_EQ(Cfg_ListTotal("Debug"), 4);
+  // Negative or absent: empty.
+  Cfg_PutInt("Environment", "Total", -5);
+  EXPECT_EQ(Cfg_ListTotal("Environment"), 0);
+  EXPECT_EQ(Cfg_ListTotal("Nothing"), 0);
+}
+
+// Breakpoints load in their sorted order whatever order the profile holds
+// them in, and a repeated one is kept once.
+TEST_F(CfgLists, BreakpointsLoadSortedFromAnyOrderWithoutRepeats) {
+  const char* const stored[] = {"/b.prog;0x1,0x2", "/a.prog;0x2,0x1", "/a.prog;0x0,0x9", "/b.prog;0x1,0x2",
+                                "/a.prog;0x0,0x3"};
+  for (const char* entry : stored) Cfg_ListAppend("Breakpoints", entry);
+  CfgBreakpoints bps;
+  bps.Load();
+  EXPECT_EQ(entries(bps), (std::vector<std::string>{"/a.prog/0/3", "/a.prog/0/9", "/a.prog/2/1", "/b.prog/1/2"}));
+  EXPECT_EQ(bps.num_items, 4);
+}
+
 TEST_F(CfgLists, RecentFilesOrderAndLimit) {
   CfgMruFiles mru;
   for (const char* f : {"/p/a", "/p/b", "/p/c"}) EXPECT_TRUE(mru.AddFile(f));

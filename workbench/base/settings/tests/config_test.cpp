@@ -187,6 +187,30 @@ TEST_F(Config, AProfileThatCannotBeWrittenIsToldOncePerFailure) {
   cfg.General.Save();
 }
 
+// An old profile whose file the store refuses to write: the migration of a
+// long server list fails on every value, and the log says so once.
+TEST_F(Config, MigrationIntoARefusingProfileIsReportedOnce) {
+  const std::string root = "[HKEY_CURRENT_USER\\Software\\Orvantis\\QX Varnica Development Environment";
+  std::string hive = "REGEDIT4\n\n" + root + "\\Configuration]\n\"Version\"=dword:00000009\n\n" + root +
+                     "\\Server]\n\"Total\"=dword:00000028\n";
+  for (int i = 1; i <= 40; ++i) hive += "\"" + std::to_string(i) + "\"=\"host" + std::to_string(i) + "\"\n";
+  for (int i = 1; i <= 40; ++i)
+    hive += "\n" + root + "\\Server\\host" + std::to_string(i) + "]\n\"Password\"=\"secret\"\n";
+  hive += "\n" + root + "\\Settings\\General]\n\"AutoSaveTimeout\"=dword:zz\n";
+  vtest::write_file(dir.file("user.reg"), hive);
+  RecordingSink sink;
+  Diag_Reset();
+  CfgSettings cfg;
+  cfg.Load(1024, 768);
+  EXPECT_EQ(vtest::read_file(dir.file("user.reg")), hive);
+  ASSERT_EQ(sink.boxes.size(), 1u);
+  EXPECT_EQ(sink.boxes[0].caption, "Settings Not Saved");
+  const std::string line = "Settings could not be saved:";
+  size_t reports = 0;
+  for (size_t at = sink.debug.find(line); at != std::string::npos; at = sink.debug.find(line, at + 1)) ++reports;
+  EXPECT_LE(reports, 1u) << sink.debug;
+}
+
 TEST_F(Config, SmallerScreenDropsLayoutsLargerOnlyRecordsIt) {
   Cfg_PutInt("Configuration", "Version", 11);
   Cfg_PutPair("Configuration", "ScreenResolution", 1600, 1200);

@@ -6,7 +6,11 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QTimer>
+#include <signal.h>
+
 #include <chrono>
+#include <cstdlib>
+#include <set>
 #include <thread>
 
 #include "platform/registry.h"
@@ -50,7 +54,7 @@ class RecordingHost : public DebugHost {
         &receiver,
         [this] {
           ++ended;
-          Debug_CancelPending();
+          Debug_RunTimeEnded();
         },
         Qt::QueuedConnection);
   }
@@ -59,9 +63,12 @@ class RecordingHost : public DebugHost {
     if (!from_pipe) lines.push_back(line);
   }
   void ClearDebugTab() override { lines.clear(); }
+  // A file shown once has its document from then on.
+  bool HasDebugDocument(const std::string& debug_name) override { return documents.count(debug_name) != 0; }
   DebugShown ShowStop(const DebugLocation& location, bool look_up, const std::string& open_name, bool, bool) override {
     stops.push_back(location.file + ":" + std::to_string(location.segment) + ":" + std::to_string(location.line));
     open_names.push_back(look_up ? open_name : "(not looked up)");
+    if (show_result == DebugShown::SHOWN) documents.insert(location.file);
     return show_result;
   }
   bool DebugTabUsesEnhancements() const override { return enhancements; }
@@ -74,6 +81,7 @@ class RecordingHost : public DebugHost {
   void StatusWarning(const char* text) override { warnings.push_back(text); }
 
   QObject receiver;
+  std::set<std::string> documents;
   std::vector<std::string> posted, lines, stops, open_names, stack, warnings;
   int ended = 0, stack_shown = 0;
   bool stack_open = true;
@@ -308,6 +316,26 @@ TEST_F(DebugSession, HaltStopsARunAndTerminateEndsSessionAndProcess) {
       << joined(host.posted);
 }
 
+// A run-time killed while the program stands at a stop ends the session as
+// its death during a run does: nothing is left to step, and the call stack
+// of the dead program goes.
+TEST_F(DebugSession, ARunTimeKilledWhileStoppedEndsTheSession) {
+  configure(kScript);
+  ASSERT_NE(Debug_StartSession(true), nullptr) << boxes();
+  EXPECT_EQ(joined(host.stack), "MAIN: LET A = 1\n");
+  const std::string started = "started: pid ";
+  const size_t at = log().rfind(started);
+  ASSERT_NE(at, std::string::npos) << log();
+  ASSERT_EQ(kill(std::atoi(log().c_str() + at + started.size()), SIGKILL), 0);
+  ASSERT_TRUE(wait_for([&] { return host.ended > 0; }, 8000));
+  EXPECT_EQ(DebugQueue, nullptr);
+  EXPECT_EQ(joined(host.warnings), "The current debug session has been terminated.\n");
+  EXPECT_TRUE(host.stack.empty()) << joined(host.stack);
+  ASSERT_TRUE(wait_for([&] { return joined(host.posted).find("exit code 137 (0x89).") != std::string::npos; }))
+      << joined(host.posted);
+  EXPECT_TRUE(sink.boxes.empty()) << boxes();
+}
+
 TEST_F(DebugSession, ARunTimeThatIgnoresSigtermIsKilled) {
   configure("stop m.PROG 1 1 0 A||M\nsleep 30000\nstop m.PROG 1 2 0 B||M\n", {"ignoreterm"});
   ASSERT_NE(Debug_StartSession(true), nullptr) << boxes();
@@ -470,6 +498,12 @@ TEST_F(DebugSession, ARemoteSessionRunsThroughTheProgramServer) {
 
   ASSERT_TRUE(cont(DEBUG_MODE_RUN)) << boxes();
   EXPECT_EQ(host.stops.back(), "main.PROG:2:2");
+  // Its document shows the file now: the server is not asked again.
+  EXPECT_EQ(host.open_names.back(), "(not looked up)");
+  size_t locates = 0;
+  for (size_t at = server.log().find("# locate"); at != std::string::npos; at = server.log().find("# locate", at + 1))
+    ++locates;
+  EXPECT_EQ(locates, 1u) << server.log();
   // Output of a remote run arrives as reply lines only.
   EXPECT_EQ(joined(host.lines), "one\ntwo\nthree\n");
   Debug_EndSession();

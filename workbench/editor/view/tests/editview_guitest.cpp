@@ -1145,8 +1145,8 @@ TEST_F(EditorWindows, WindowMenuArrangesListsAndMovesBetweenWindows) {
   CProgDoc* second = OpenText("second\n");
   FwChildFrame* a = first->Frames().at(0);
   FwChildFrame* b = second->Frames().at(0);
-  // Each window shows its kind's icon, not the toolkit's.
-  EXPECT_EQ(a->windowIcon().name(), "accessories-text-editor");
+  // Each window shows its mode's icon, not the toolkit's.
+  EXPECT_EQ(a->windowIcon().name(), "text-x-generic");
   main->resize(1000, 700);
   QCoreApplication::processEvents();
 

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -55,6 +56,7 @@
 #include "workbench/shell/browse/browseplug.h"
 #include "workbench/shell/browse/xrefwnd.h"
 #include "workbench/shell/frames/browsebar.h"
+#include "workbench/shell/frames/kindicons.h"
 #include "workbench/shell/frames/mainframe.h"
 #include "workbench/shell/frames/tests/shellwindowtest.h"
 #include "workbench/shell/frames/yqapp.h"
@@ -172,6 +174,68 @@ TEST_F(ProgDocWindows, AProgramOpensOnceCompilesIntoTheBuildTabAndShowsItsTitle)
   ASSERT_NE(fresh, nullptr);
   EXPECT_EQ(fresh->Title().substr(0, 4), fresh->IsProgramDocument() ? "Prog" : "Text");
   EXPECT_TRUE(sink.boxes.empty());
+}
+
+// Opening shows its progress on the status bar; a program file brings the
+// browse bar's Files tab forward; program files and text files carry icons
+// of their own.
+TEST_F(ProgDocWindows, AnOpenShowsProgressAndEachModeItsTabAndIcon) {
+  CBrowseBar* browse = main->BrowseBar();
+  ASSERT_NE(browse, nullptr);
+  browse->Tabs()->setCurrentIndex(1);
+  const int repaints = Shell_StatusBar()->ProgressRepaints();
+  const std::string prog = store("PRINT 1\nLET A=2\nPRINT A\n");
+  ASSERT_TRUE(Shell_Neighbours().program->OpenFile(prog.c_str(), 0));
+  auto* program = dynamic_cast<CProgDoc*>(Programs_Template()->Documents().back());
+  ASSERT_NE(program, nullptr);
+  EXPECT_GT(Shell_StatusBar()->ProgressRepaints(), repaints);
+  EXPECT_FALSE(Shell_StatusBar()->Model().ProgressShown());
+  EXPECT_EQ(browse->Tabs()->currentIndex(), 0);
+  EXPECT_EQ(program->IconId(), IDI_PROGRAM_FILE);
+  ASSERT_EQ(program->Frames().size(), 1u);
+  EXPECT_EQ(program->Frames()[0]->windowIcon().name(), Shell_KindIcon(IDI_PROGRAM_FILE).name());
+
+  browse->Tabs()->setCurrentIndex(1);
+  vtest::write_file(dir.file("notes.txt"), "one\ntwo\n");
+  ASSERT_TRUE(Shell_Neighbours().program->OpenFile(dir.file("notes.txt").c_str(), 0));
+  auto* text = dynamic_cast<CProgDoc*>(Programs_Template()->Documents().back());
+  ASSERT_NE(text, nullptr);
+  ASSERT_NE(text, program);
+  EXPECT_EQ(browse->Tabs()->currentIndex(), 1);  // a text file leaves the bar alone
+  EXPECT_EQ(text->IconId(), IDI_TEXT_FILE);
+  ASSERT_EQ(text->Frames().size(), 1u);
+  EXPECT_EQ(text->Frames()[0]->windowIcon().name(), Shell_KindIcon(IDI_TEXT_FILE).name());
+  EXPECT_TRUE(sink.boxes.empty());
+}
+
+// New windows open whole inside the MDI area; Cascade with two windows
+// leaves both in sight, the active one on top a title bar further down.
+TEST_F(ProgDocWindows, NewWindowsOpenInsideTheAreaAndCascadeShowsEachOne) {
+  main->setGeometry(20, 20, 640, 480);
+  QCoreApplication::processEvents();
+  QMdiArea* area = main->MdiArea();
+  const QRect inside(QPoint(0, 0), area->viewport()->size());
+  vtest::write_file(dir.file("a.txt"), "alpha\n");
+  vtest::write_file(dir.file("b.txt"), "beta\n");
+  std::vector<FwChildFrame*> frames;
+  for (const char* name : {"a.txt", "b.txt"}) {
+    ASSERT_TRUE(Shell_Neighbours().program->OpenFile(dir.file(name).c_str(), 0));
+    FwDocument* doc = Programs_Template()->Documents().back();
+    ASSERT_EQ(doc->Frames().size(), 1u);
+    frames.push_back(doc->Frames()[0]);
+    EXPECT_TRUE(inside.contains(frames.back()->geometry())) << name;
+  }
+  area->setActiveSubWindow(frames[0]);
+  ASSERT_TRUE(app->Commands().Trigger(ID_WINDOW_CASCADE));
+  QCoreApplication::processEvents();
+  const QRect below = frames[1]->geometry(), top = frames[0]->geometry();
+  EXPECT_EQ(area->activeSubWindow(), frames[0]);
+  EXPECT_GT(top.top(), below.top());  // the title bar below stays in sight
+  EXPECT_GT(top.left(), below.left());
+  EXPECT_EQ(top.size(), below.size());
+  EXPECT_TRUE(inside.contains(top));
+  EXPECT_TRUE(inside.contains(below));
+  EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).back(), frames[0]);
 }
 
 // F7 compiles, F9 sets and clears a breakpoint on the caret line; the
@@ -530,6 +594,51 @@ TEST_F(ProgDocWindows, ABuildMessageOfAnUnsavedProgramGoesToItsLine) {
   EXPECT_TRUE(sink.boxes.empty()) << sink.boxes.front().text;
   EXPECT_EQ(Programs_Template()->Documents().size(), documents);
   EXPECT_EQ(view->Model().caret_line, 1u);
+}
+
+// Marks and texts follow the text: after a jump from a Build message the
+// status bar speaks of that message's line, not of the line the caret
+// left; a compile takes the jump's arrow away with the old messages.
+TEST_F(ProgDocWindows, TheStatusBarAndTheArrowFollowTheBuildMessages) {
+  ASSERT_TRUE(Shell_Neighbours().program->OpenFile(nullptr, CfgFileMode_BinaryPROG));
+  auto* doc = dynamic_cast<CProgDoc*>(Programs_Template()->Documents().back());
+  ASSERT_NE(doc, nullptr);
+  CEditorView* view = ViewOf(doc);
+  view->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
+  for (const char* line : {"PRINT 1", "X=1+", "PRINT 2", "Y=2*"}) {
+    QTest::keyClicks(view, line);
+    QTest::keyClick(view, Qt::Key_Return);
+  }
+  QTest::keyClick(view, Qt::Key_F7);
+  const std::string build = tab_text(OUTPUT_TAB_BUILD);
+  ASSERT_NE(build.find("2 errors"), std::string::npos) << build;
+  const std::string first = build.substr(0, build.find('\n'));
+  ASSERT_EQ(first.rfind("line 2: ", 0), 0u) << build;
+  // The caret edits the other wrong line when the first message is chosen.
+  view->Model().GoToLineCol(3, 4);
+  view->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
+  QTest::keyClicks(view, "+");
+
+  CEditorView* out = COutputDoc::ActivateTab(OUTPUT_TAB_BUILD);
+  ASSERT_NE(out, nullptr);
+  out->Model().DoubleClick(0, 0, false);
+  EXPECT_EQ(view->Model().caret_line, 1u);
+  EXPECT_EQ(Shell_StatusBar()->Model().Message(), first);
+  EXPECT_TRUE(view->Model().Flag(EV_MARKED_LINE));
+
+  // Both lines mended, a clean compile: no arrow is left.
+  for (uint32_t i : {1u, 3u}) {
+    TextSuspend suspend(doc->GetTextObj());
+    TextLine* line = doc->GetTextObj()->Line(i);
+    line->Delete(0, line->Columns());
+    line->InsertNative(0, "PRINT 3");
+  }
+  ASSERT_TRUE(doc->Compile());
+  EXPECT_NE(tab_text(OUTPUT_TAB_BUILD).find("0 errors"), std::string::npos) << tab_text(OUTPUT_TAB_BUILD);
+  EXPECT_FALSE(view->Model().Flag(EV_MARKED_LINE));
+  EXPECT_TRUE(sink.boxes.empty());
 }
 
 // A save or a compile lists the program: blanks typed at the end of a line

@@ -80,6 +80,15 @@ TEST_F(BrowsePanes, HelpPaneReportsABadLineAndKeepsTheEntriesBefore) {
   ASSERT_EQ(pane.Tree()->topLevelItemCount(), 1);
   EXPECT_EQ(pane.Tree()->topLevelItem(0)->childCount(), 1);
 
+  // Lines are the file layer's: a NUL with its LF ends one line, so the
+  // box names the line the user counts.
+  sink.boxes.clear();
+  vtest::write_file(help.ConfigLocation, std::string("T 1 Book\0\nD 2 Page\r\nD 9 Bad\n", 28));
+  pane.Reload();
+  ASSERT_EQ(sink.boxes.size(), 1u);
+  EXPECT_EQ(sink.boxes[0].text, "Syntax error in on-line help project file:\nFile " + help.ConfigLocation + ", Line 3");
+  EXPECT_EQ(pane.Tree()->topLevelItem(0)->childCount(), 1);
+
   // A file that is not there: an empty tree and not a word.
   sink.boxes.clear();
   help.ConfigLocation = dir.file("missing.cfg");
@@ -188,14 +197,17 @@ TEST_F(BrowsePanes, XrefWindowFollowsTheTreeAndActsOncePerPress) {
   EXPECT_FALSE(view->isExpanded(moved));
   delete menu;
 
-  // Shift+F10 and the menu key give the selected item's menu.
+  // Shift+F10 and the menu key give the selected item's menu, at the
+  // item's centre.
   view->setCurrentIndex(moved);
+  const QPoint centre = view->viewport()->mapToGlobal(view->visualRect(moved).center());
   for (const auto& [key, modifiers] :
        {std::pair{Qt::Key_F10, Qt::ShiftModifier}, std::pair{Qt::Key_Menu, Qt::NoModifier}}) {
     QTest::keyClick(view, key, modifiers);
     auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(popup, nullptr) << key;
     EXPECT_EQ(popup->actions().at(0)->text(), "Ac&tivate");
+    EXPECT_EQ(popup->pos(), centre) << key;
     popup->close();
   }
   QTest::keyClick(view, Qt::Key_F10);  // plain F10 is the menu bar's

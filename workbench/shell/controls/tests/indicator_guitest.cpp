@@ -3,6 +3,7 @@
 // messages to their parent, and the GUI helpers' list-column fitting.
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "workbench/base/settings/cfglists.h"
 #include "workbench/base/settings/findutil.h"
 #include "workbench/base/tests/shelltest.h"
+#include "workbench/shell/neighbours.h"
 
 namespace {
 
@@ -133,8 +135,12 @@ TEST_F(Indicators, ASecondInPlaceEditClosesTheFirst) {
   EXPECT_TRUE(CInPlaceEdit::GetCurrentText(&text));
   EXPECT_EQ(text, "two");
 
-  // A combo closes the edit too.
+  // A combo closes the edit too; it edits in the editor font as the edit
+  // does.
+  const QFont edit_font = second->font();
   CInPlaceEditCB* combo = CInPlaceEditCB::Create("zeta", QRect(0, 0, 100, 20), parent, true, 5);
+  EXPECT_EQ(combo->font(), edit_font);
+  EXPECT_NE(combo->font(), parent->font());
   EXPECT_EQ(CInPlaceEdit::m_CurrInstance, nullptr);
   EXPECT_FALSE(CInPlaceEdit::GetCurrentText(&text));
   combo->addItems({"alpha", "beta"});
@@ -148,6 +154,22 @@ TEST_F(Indicators, ASecondInPlaceEditClosesTheFirst) {
   EXPECT_EQ(index, 1);
   CInPlaceEditCB::DestroyCurrent();
   EXPECT_EQ(parent->messages.back(), 0x721);
+}
+
+// A label takes its place at the rectangle's left edge, centred in its
+// height; the rectangle ends where the label ends, for the next control.
+TEST_F(Indicators, ALabelEndsTheRectangleWhereItsTextEnds) {
+  auto* label = new CIndicatorLabel;
+  QRect rect(10, 4, 300, 40);
+  ASSERT_TRUE(label->Create("Filter:", &rect, parent, 1));
+  const QSize text = GUI_GetTextExtent(label, "Filter:");
+  int cell = 0;
+  GUI_GetCellSize(label, &cell, nullptr);
+  EXPECT_EQ(label->geometry(), QRect(10, 4 + (40 - text.height()) / 2, text.width(), text.height()));
+  EXPECT_EQ(rect.left(), 10);
+  EXPECT_EQ(rect.right(), 10 + text.width() + cell / 2);
+  EXPECT_EQ(rect.top(), 4);
+  EXPECT_EQ(rect.height(), 40);
 }
 
 TEST_F(Indicators, FittingAListColumn) {
@@ -174,7 +196,7 @@ TEST_F(Indicators, RememberedFileFilterAndModeOutsideTheListSelectAnEnd) {
     int remembered;
     int filter_index;
     int mode_index;
-  } cases[] = {{-5, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 2, 2}, {1000, 2, 2}};
+  } cases[] = {{-5, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 2, 0}, {1000, 2, 0}};
   for (const auto& c : cases) {
     CfgExplore explore;
     explore.FileFilter = c.remembered;

@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QTimerEvent>
@@ -421,8 +422,34 @@ TEST_F(Tessarine, OutputLinesAreQueuedForIdleTimeAsLinesOfTheirOwn) {
   EXPECT_TRUE(app->PendingOutput().empty());
 }
 
+// A long status-bar message does not widen the main window (whose place is
+// then kept); a place kept outside every screen opens whole on one.
+TEST_F(Tessarine, TheMainWindowStaysItsSizeAndComesBackOnAScreen) {
+  main->setGeometry(40, 50, 700, 500);
+  QCoreApplication::processEvents();
+  const QSize before = main->size();
+  const std::string long_message(4000, 'x');
+  Shell_StatusBar()->Error("%s", long_message.c_str());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(main->size(), before);
+  EXPECT_LE(main->minimumSizeHint().width(), before.width());
+  StopShell();
+
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  CfgPlacement kept;
+  kept.length = sizeof kept;
+  kept.showCmd = CFG_SW_SHOW;
+  kept.rcNormalPosition = {screen.right() + 3000, screen.bottom() + 2000, screen.right() + 3000 + 400,
+                           screen.bottom() + 2000 + 300};
+  Cfg_PutPlacement("WindowPositions", "MainFrame", kept);
+  StartShell();
+  EXPECT_TRUE(screen.contains(main->geometry())) << main->geometry().x() << "," << main->geometry().y();
+  EXPECT_EQ(main->geometry().size(), QSize(400, 300));
+}
+
 TEST_F(Tessarine, PlacementAndBrowseBarAreKeptForTheNextStart) {
-  main->setGeometry(120, 140, 720, 520);
+  // A place on the screen (a place partly off it would be brought inside).
+  main->setGeometry(30, 40, 720, 520);
   app->RouteCommand(32914);  // show the browse bar
   EXPECT_TRUE(main->BrowseBar()->isVisible());
   EXPECT_EQ(app->RouteUpdate(32914).checked, std::optional<bool>(true));
@@ -431,7 +458,7 @@ TEST_F(Tessarine, PlacementAndBrowseBarAreKeptForTheNextStart) {
 
   StartShell();
   EXPECT_EQ(main->geometry().size(), QSize(720, 520));
-  EXPECT_EQ(main->geometry().topLeft(), QPoint(120, 140));
+  EXPECT_EQ(main->geometry().topLeft(), QPoint(30, 40));
   EXPECT_TRUE(main->BrowseBar()->isVisible());
   app->RouteCommand(32914);
   StopShell();
