@@ -413,6 +413,12 @@ namespace {
 // An object dropped near its container's right or bottom edge is moved in
 // so that it lies inside the container (as far as it fits).
 void KeepInside(DlgObject* obj, const DlgObject* container, int32_t x, int32_t y, int32_t w, int32_t h) {
+  // Larger than the container, it takes the container's size.
+  const int32_t cw = container->Rect().Width(), ch = container->Rect().Height();
+  const bool wide = obj->Rect().Width() > cw, tall = obj->Rect().Height() > ch;
+  if (wide) w = obj->SizeToUnitX(cw);
+  if (tall) h = obj->SizeToUnitY(ch);
+  if (wide || tall) obj->SetGeometry(x, y, w, h);
   const DlgRect& r = obj->Rect();
   const int64_t over_x = int64_t{r.right} - container->Rect().Width();
   const int64_t over_y = int64_t{r.bottom} - container->Rect().Height();

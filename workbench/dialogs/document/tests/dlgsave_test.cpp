@@ -390,3 +390,43 @@ TEST_F(DlgSave, EveryFailingCallOfASaveKeepsTheOldFileAndTellsTheUser) {
     doc->SetFileFaults(nullptr);
   }
 }
+
+namespace {
+
+// A class that names the width twice (".w" for every class, ".width" for a
+// dialog): keeping the geometry in step writes under the name the dialog
+// holds its width by, so a change and its return leave one value, the
+// right one, and the file saves as it was read.
+TEST_F(DlgDocTest, AWidthHeldUnderASecondNameKeepsThatName) {
+  PluginID* text = LoadPlugin(PLUGTEXT_MODULE, PLUGTEXT_CFG, "plugtext");
+  ASSERT_NE(text, nullptr);
+  const std::string source = "Dialog d {\n .width = 60\n .height = 12\n}\n";
+  const std::string path = Write("w/d.dlg", source);
+  CDlgEditDoc* doc = Open(text, path);
+  ASSERT_NE(doc, nullptr) << sink.all();
+  DlgObject* d = doc->FindObject("d");
+  ASSERT_NE(d, nullptr);
+  d->ApplyGeometryProps(0);  // as its window takes them
+  auto own = [&](const char* name) {
+    const DlgPropValue* v = d->Props().FindByName(name, -1);
+    return v ? std::to_string(v->Val().data.num) : std::string("none");
+  };
+  int32_t x = 0, y = 0, w = 0, h = 0;
+  d->GetGeometry(&x, &y, &w, &h);
+  ASSERT_EQ(w, 60);
+  d->SetGeometry(x, y, 66, h);  // a resize
+  doc->SyncGeometryProps(d);
+  EXPECT_EQ(own("width"), "66");
+  EXPECT_EQ(own("w"), "none");
+  d->SetGeometry(x, y, 60, h);  // its undo
+  doc->SyncGeometryProps(d);
+  EXPECT_EQ(own("width"), "60");
+  EXPECT_EQ(own("w"), "none");
+  const std::string copy = tmp.file("w/copy.dlg");
+  ASSERT_EQ(doc->OnSaveDocument(copy.c_str()), 1) << sink.all();
+  const std::string saved = Slurp(copy);
+  EXPECT_NE(saved.find(" .width = 60\n"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find(".w ="), std::string::npos) << saved;
+}
+
+}  // namespace

@@ -226,7 +226,10 @@ void CDlgPropView::ShowProperty(DlgObject* obj, const prop_def* def, bool select
 }
 
 void CDlgPropView::ObjectRemoved(DlgObject* obj) {
-  if (!obj || obj != rows_.Object()) return;
+  // The object shown goes, or a container it lies in (with it).
+  bool shown = false;
+  for (DlgObject* o = rows_.Object(); o && obj && !shown; o = o->Parent()) shown = o == obj;
+  if (!shown) return;
   EndEdit();
   rows_.Clear();
   if (QDockWidget* d = Dock()) d->close();

@@ -1561,6 +1561,53 @@ TEST_F(DlgWinTest, AfterAFileOpensTheGridShowsOnlyASelectedObject) {
   }
 }
 
+// An object picked in the palette and put down near the right and bottom
+// edges of the dialog or of a group lies inside its container: it moves back
+// in, and the button's class width (64 units of 8 pixels), wider than
+// either, shrinks to the container's.
+TEST_F(DlgWinTest, ANewObjectPutDownNearTheEdgeLiesInsideItsContainer) {
+  DlgObject* tmpl = Model()->FindObject("~pushbutton");
+  ASSERT_NE(tmpl, nullptr);
+  const QRect dialog = RectOf(Find("Main"));
+  DlgPick_Set(tmpl);
+  Click(dialog.bottomRight() - QPoint(4, 4));
+  DlgObject* made = Find("Main.Untitled1");
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(dialog.contains(RectOf(made))) << "the new object sticks out of the dialog";
+  // Into the group, near its corner.
+  DlgObject* box = Find("Main.Box");
+  DlgPick_Set(tmpl);
+  Click(RectOf(box).bottomRight() - QPoint(4, 4));
+  DlgObject* inner = Find("Main.Box.Untitled1");
+  ASSERT_NE(inner, nullptr);
+  EXPECT_TRUE(RectOf(box).contains(RectOf(inner)));
+  // One undo takes it away again.
+  ASSERT_TRUE(Route(ID_EDIT_UNDO));
+  EXPECT_EQ(Find("Main.Box.Untitled1"), nullptr);
+}
+
+// The grid shows an object inside a group; the group goes (Delete, or the
+// undo of its insertion) and the grid goes with it: it kept the object and
+// painted it from freed memory.
+TEST_F(DlgWinTest, TheGridClosesWhenTheContainerOfItsObjectGoes) {
+  DlgObject* label = Find("Main.Box.Label");
+  CDlgPropView* grid = GridOf(label);
+  ASSERT_NE(grid, nullptr);
+  ASSERT_EQ(grid->Object(), label);
+  view->setFocus();
+  DlgObject* box = Find("Main.Box");
+  {
+    DlgContextBracket bracket(view->Anchor(), view->Canvas());
+    view->Canvas()->SelectObject(box);
+  }
+  QTest::keyClick(view, Qt::Key_Delete);
+  QApplication::processEvents();
+  ASSERT_EQ(Find("Main.Box"), nullptr);
+  EXPECT_EQ(windows->Notify().Grid(), nullptr) << "the grid still shows Main.Box.Label";
+  ASSERT_TRUE(Route(ID_EDIT_UNDO));
+  EXPECT_NE(Find("Main.Box.Label"), nullptr);
+}
+
 // ------------------------------------------------------------- small pieces
 
 TEST(DlgWinPieces, BitmapSaversShareOneCountedContext) {

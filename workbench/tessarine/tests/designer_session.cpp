@@ -1,0 +1,1066 @@
+// Random designer sessions: the environment started in-process with both
+// dialog plug-ins, an example dialog opened in the designer, and a user
+// played by the session's random numbers: presses, moves and releases with
+// any modifiers (undo and redo also while the button is held and during a
+// drag), handle drags on the dialog and on containers with children, drops
+// and picks from the palette, the status bar's coordinate fields, grid edits
+// with good and bad values, Delete, Select All, a second window on the
+// dialog, saves; the boxes are answered at random.
+//
+// After every action: every object lies inside its container. After a save
+// the file loads back to the model the designer holds, and undoing to the
+// start (at random points and at the end) gives the dialog as it was opened,
+// redoing to the end the dialog as it was.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMimeData>
+#include <QPointer>
+#include <QTest>
+#include <QTreeWidgetItemIterator>
+
+#include "platform/registry.h"
+#include "session.h"
+#include "workbench/base/shellsink.h"
+#include "workbench/base/sysassert.h"
+#include "workbench/dialogs/dlghost/dlgdump.h"
+#include "workbench/dialogs/document/dlgeditdoc.h"
+#include "workbench/dialogs/document/pluginid.h"
+#include "workbench/dialogs/model/dlg_anchor.h"
+#include "workbench/dialogs/model/dlg_obj.h"
+#include "workbench/dialogs/model/dlg_rootanchor.h"
+#include "workbench/dialogs/model/dlg_selection.h"
+#include "workbench/dialogs/views/dlg_propitem.h"
+#include "workbench/dialogs/views/dlg_proprows.h"
+#include "workbench/dialogs/views/win/dlgctrlwnd.h"
+#include "workbench/dialogs/views/win/dlgdocwin.h"
+#include "workbench/dialogs/views/win/dlgdragdata.h"
+#include "workbench/dialogs/views/win/dlgeditview.h"
+#include "workbench/dialogs/views/win/dlgpalette.h"
+#include "workbench/dialogs/views/win/dlgpropview.h"
+#include "workbench/dialogs/views/win/dlgshellplug.h"
+#include "workbench/dialogs/views/win/dlgtracker.h"
+#include "workbench/dialogs/views/win/dlgwininstall.h"
+#include "workbench/framework/fwchildframe.h"
+#include "workbench/framework/fwcommandids.h"
+#include "workbench/framework/tests/fwtest.h"
+#include "workbench/shell/controls/indicator.h"
+#include "workbench/shell/frames/mainframe.h"
+#include "workbench/shell/frames/yqapp.h"
+#include "workbench/shell/frames/yqstatusbar.h"
+#include "workbench/shell/neighbours.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The example dialogs and which plug-in reads each.
+struct Example {
+  const char* file;
+  const char* plugin;
+  const char* module;
+};
+const Example kExamples[] = {{"sample.idm", "plugpane", PLUGPANE_MODULE}, {"sample.dlg", "plugtext", PLUGTEXT_MODULE}};
+// Files an example needs beside it.
+const char* const kBesides[] = {"sizes.dlg"};
+
+// The CI run: seeds 1 to kSeeds, kActions actions each.
+constexpr int kActions = 150;
+constexpr int kSeeds = 12;
+
+// How far the undo history is walked back before the check gives up (the
+// history of a session is far shorter).
+constexpr int kUndoWalkLimit = 5000;
+
+// A failed check of the environment ends the seed with what it was.
+[[noreturn]] void FailedCheck(const char* expr, const char* file, int line) {
+  std::fprintf(stderr, "failed check: %s (%s:%d)\n", expr, file ? file : "", line);
+  std::fflush(stderr);
+  std::abort();
+}
+
+// Answers every box with one of the buttons it offers, at random.
+class RandomSink : public ShellSink {
+ public:
+  explicit RandomSink(vtest::Session& s) : s_(s) { previous_ = Shell_SetSink(this); }
+  ~RandomSink() override { Shell_SetSink(previous_); }
+  // From now on every question is answered No (the end of a session).
+  void AnswerNo() { no_ = true; }
+
+  int message_box(void*, const char*, const char* text, unsigned style) override {
+    if (no_) return (style & SHELL_MB_BUTTONS) == SHELL_MB_OK ? SHELL_IDOK : SHELL_IDNO;
+    int answer = SHELL_IDOK;
+    switch (style & SHELL_MB_BUTTONS) {
+      case SHELL_MB_YESNO: answer = s_.chance(50) ? SHELL_IDYES : SHELL_IDNO; break;
+      case SHELL_MB_YESNOCANCEL: {
+        const int pick = s_.below(3);
+        answer = pick == 0 ? SHELL_IDYES : pick == 1 ? SHELL_IDNO : SHELL_IDCANCEL;
+        break;
+      }
+      case SHELL_MB_OKCANCEL: answer = s_.chance(50) ? SHELL_IDOK : SHELL_IDCANCEL; break;
+      default: break;
+    }
+    const char* names[] = {"", "OK", "Cancel", "", "", "", "Yes", "No"};
+    s_.note("box " + vtest::Session::quoted(text ? text : "") + ": " +
+            (answer >= 0 && answer < 8 ? names[answer] : std::to_string(answer)));
+    return answer;
+  }
+  void debug_output(const char*) override {}
+  bool open_text_file(const char*) override { return false; }
+  void end_process(int code) override {
+    std::fprintf(stderr, "the environment ended itself (%d)\n", code);
+    std::abort();
+  }
+
+ private:
+  vtest::Session& s_;
+  ShellSink* previous_ = nullptr;
+  bool no_ = false;
+};
+
+// Flags of a dialog that are not part of it: the palette has listed it, the
+// history was cut or is being replayed.
+constexpr uint32_t kRuntimeRootFlags = 0x80 | F_UNDO_TRUNCATED | F_UNDO_BUSY;
+// Flags of an object that its windows set: geometry properties in use and
+// taken, the selection's rectangle, the control window, shown, the check
+// box's state, and the template roles a load gives every object (bits
+// 16 to 21) but an object made from the palette does not have.
+constexpr uint32_t kWindowObjectFlags = 0x3F0u | DLG_F_SEL_TOOK_RECT | DLG_F_GEOMETRY_TAKEN | DLG_F_GUI_APPLIED |
+                                        DLG_F_SHOWN | DLG_F_CHECK | DLG_F_CHECK_INDETERMINATE | 0x3F0000u;
+
+// Cuts " key=..." (up to the next blank or "]") out of a dump line.
+void Cut(std::string& l, const char* key) {
+  for (size_t at = l.find(key); at != std::string::npos; at = l.find(key, at)) {
+    size_t end = at + std::strlen(key);
+    while (end < l.size() && l[end] != ' ' && l[end] != ']') ++end;
+    l.erase(at, end - at);
+  }
+}
+
+// The number after "key=" in a dump line (hexadecimal after "0x"), or -1.
+long long Field(const std::string& l, const char* key, size_t* at = nullptr) {
+  const size_t p = l.find(key);
+  if (p == std::string::npos) return -1;
+  if (at) *at = p;
+  const size_t len = std::strlen(key);
+  const bool hex = len >= 2 && key[len - 2] == '0' && key[len - 1] == 'x';
+  return std::strtoll(l.c_str() + p + len, nullptr, hex ? 16 : 10);
+}
+
+// A dump of the model without what a save rewrites by itself: the source
+// line numbers of objects, values and kept lines. Across a load (`loaded`)
+// also without what the windows set on the objects, and with the serial of
+// a named constant given as its name (a load numbers them afresh).
+// The value texts an object shows, by "path|property": what its own value,
+// its template or its class gives it.
+using Effective = std::map<std::string, std::string>;
+
+// The key of a value line of a dump under the object line before it.
+std::string ValueKey(const std::string& object_line, const std::string& value_line) {
+  const size_t p = object_line.find("object ") + std::strlen("object ");
+  const size_t n = value_line.find("value ") + std::strlen("value ");
+  return object_line.substr(p, object_line.find(' ', p) - p) + "|" + value_line.substr(n, value_line.find(" = ") - n);
+}
+
+// The text of a value line's value as the grid shows it (no quotes).
+std::string ValueOf(const std::string& value_line) {
+  const size_t eq = value_line.find(" = ") + 3;
+  size_t end = value_line.find(" serial=", eq);
+  std::string v = value_line.substr(eq, end - eq);
+  if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+  return v;
+}
+
+// The dump with the value lines under each object in sorted order: undo
+// and redo may give an object its values back in another order.
+std::string SortedValues(const std::string& dump) {
+  std::istringstream in(dump);
+  std::string out;
+  std::vector<std::string> values;
+  auto flush = [&] {
+    std::sort(values.begin(), values.end());
+    for (const std::string& v : values) out += v + "\n";
+    values.clear();
+  };
+  for (std::string l; std::getline(in, l);) {
+    if (l.find("  value ") != std::string::npos && l.find("object ") == std::string::npos) {
+      values.push_back(l);
+      continue;
+    }
+    flush();
+    out += l + "\n";
+  }
+  flush();
+  return out;
+}
+
+std::string Canonical(CDlgEditDoc& doc, bool loaded = false, const Effective* same = nullptr) {
+  std::vector<std::string> lines;
+  {
+    std::istringstream in(DlgDump_Document(doc));
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+  }
+  // The named constants by serial; the fonts' ids in the order of the font
+  // table (a load gives them ids of its own); the constant groups that name
+  // fonts.
+  std::map<long long, std::string> names;
+  std::map<long long, int> font_order;
+  for (const std::string& l : lines)
+    if (l.rfind("font id=", 0) == 0) font_order.emplace(Field(l, "font id="), static_cast<int>(font_order.size()) + 1);
+  std::map<long long, bool> font_groups;
+  for (const std::string& l : lines)
+    if (l.rfind("const ", 0) == 0) {
+      const size_t name = l.find(' ', l.find("line="));
+      names[Field(l, "serial=")] = l.substr(name + 1, l.find(" = ") - name - 1);
+      const long long group = Field(l, "group=");
+      const bool font = font_order.count(std::strtoll(l.c_str() + l.find(" = ") + 3, nullptr, 10)) > 0;
+      font_groups[group] = font_groups.count(group) ? font_groups[group] && font : font;
+    }
+  auto font_ref = [&](std::string& l) {
+    const size_t eq = l.find(" = ");
+    const long long id = std::strtoll(l.c_str() + eq + 3, nullptr, 10);
+    size_t end = eq + 3;
+    while (end < l.size() && l[end] != ' ') ++end;
+    const auto it = font_order.find(id);
+    l.replace(eq + 3, end - eq - 3,
+              it == font_order.end() ? "font?" + std::to_string(id) : "font#" + std::to_string(it->second));
+  };
+  std::string out;
+  char head[64];
+  std::snprintf(head, sizeof head, "dialog flags=0x%x", doc.Root().Flags() & ~kRuntimeRootFlags);
+  std::string object_line;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string l = lines[i];
+    if (l.rfind("object ", 0) == 0 || l.find(" object ") != std::string::npos) object_line = l;
+    // An own value equal to what the object showed without it; and which
+    // named constant a value was given as (undoing a resize or a typed
+    // coordinate gives the number back, not the constant's name).
+    if (same && l.find("  value ") != std::string::npos) {
+      const auto it = same->find(ValueKey(object_line, l));
+      if (it != same->end() && it->second == ValueOf(l)) continue;
+      Cut(l, " serial=");
+    }
+    if (i == 0) l = head + l.substr(l.find(' ', std::strlen("dialog ")));
+    // Whether the palette shows an object's entry expanded.
+    if (size_t at = 0; l.find("object ") != std::string::npos && Field(l, "flags=0x", &at) >= 0) {
+      char f[32];
+      std::snprintf(f, sizeof f, "flags=0x%08llx", Field(l, "flags=0x") & ~static_cast<long long>(DLG_TMPL_EXPANDED));
+      l.replace(at, std::strlen("flags=0x00000000"), f);
+    }
+    Cut(l, " lines=");
+    Cut(l, " line=");
+    Cut(l, "kept line=");
+    // Whether a kept line was written by the last save.
+    if (l.rfind("kept ", 0) == 0) {
+      size_t at = 0;
+      const long long kept = Field(l, "flags=", &at);
+      l.replace(at, l.find(' ', at) - at, "flags=" + std::to_string(kept & ~static_cast<long long>(KEPT_WRITTEN)));
+    }
+    if (loaded) {
+      size_t at = 0;
+      const long long flags = Field(l, "flags=0x", &at);
+      if (i > 0 && flags >= 0 && l.find("object ") != std::string::npos) {
+        char f[32];
+        std::snprintf(f, sizeof f, "flags=0x%08llx", flags & ~static_cast<long long>(kWindowObjectFlags));
+        l.replace(at, std::strlen("flags=0x00000000"), f);
+      }
+      // A kept line inside an object goes with it when the object goes
+      // (the save writes it with its object, and the objects are compared).
+      if (l.rfind("kept ", 0) == 0 && (Field(l, "flags=") & KEPT_INSIDE)) continue;
+      if (l.rfind("const ", 0) == 0 && font_groups[Field(l, "group=")]) font_ref(l);
+      if (l.find("  value font = ") != std::string::npos) font_ref(l);
+      if (l.rfind("font id=", 0) == 0) Cut(l, "id=");
+      const long long serial = Field(l, "serial=", &at);
+      if (l.rfind("const ", 0) == 0) {
+        Cut(l, " serial=");
+      } else if (serial >= 0) {
+        Cut(l, " serial=");
+        l += " named " + names[serial];
+      } else {
+        Cut(l, " serial=");
+      }
+    }
+    out += l + "\n";
+  }
+  return same ? SortedValues(out) : out;
+}
+
+// The lines in which two dumps differ ("-" only in the first, "+" only in
+// the second), in order; empty when they are the same.
+std::string Difference(const std::string& a, const std::string& b) {
+  auto lines = [](const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+  };
+  const std::vector<std::string> x = lines(a), y = lines(b);
+  std::string out;
+  size_t i = 0, j = 0;
+  while (i < x.size() || j < y.size()) {
+    if (i < x.size() && j < y.size() && x[i] == y[j]) {
+      ++i, ++j;
+    } else if (j < y.size() && std::find(x.begin() + static_cast<long>(i), x.end(), y[j]) == x.end()) {
+      out += "+ " + y[j++] + "\n";
+    } else if (i < x.size()) {
+      out += "- " + x[i++] + "\n";
+    } else {
+      out += "+ " + y[j++] + "\n";
+    }
+  }
+  return out;
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// Texts typed into the grid and the coordinate fields: numbers in and out
+// of range, signs, letters, empties, long and Latin-1 texts.
+std::string RandomValue(vtest::Session& s, int type) {
+  switch (s.below(10)) {
+    case 0: return "";
+    case 1: return std::to_string(s.between(-5, 5));
+    case 2: return std::to_string(s.between(-100000, 100000));
+    case 3: return s.chance(50) ? "99999999999999999999" : "-2147483649";
+    case 4: return "12a";
+    case 5: return std::string(static_cast<size_t>(s.between(250, 300)), 'x');
+    case 6: return "\xe4\xf6\xfc \"quoted\" \\";
+    case 7: return "0x1F";
+    default:
+      return type == PROP_TYPE_INT ? std::to_string(s.between(0, 400)) : "Text" + std::to_string(s.between(0, 99));
+  }
+}
+
+const Qt::KeyboardModifiers kModifiers[] = {Qt::NoModifier,    Qt::NoModifier,
+                                            Qt::ShiftModifier, Qt::ControlModifier,
+                                            Qt::AltModifier,   Qt::ShiftModifier | Qt::ControlModifier};
+
+std::string ModifierText(Qt::KeyboardModifiers m) {
+  std::string t;
+  if (m & Qt::ShiftModifier) t += "Shift+";
+  if (m & Qt::ControlModifier) t += "Ctrl+";
+  if (m & Qt::AltModifier) t += "Alt+";
+  return t;
+}
+
+std::string PointText(QPoint p) { return std::to_string(p.x()) + "," + std::to_string(p.y()); }
+
+// The environment with the designer, one example dialog open in it, and the
+// user's random actions.
+class DesignerRig {
+ public:
+  DesignerRig(vtest::Session& s, const std::string& top, bool strict) : s_(s), sink_(s), top_(top), strict_(strict) {}
+
+  ~DesignerRig() {
+    Sys_SetAssertHandler(nullptr);
+    if (held_) QTest::mouseRelease(main_, Qt::LeftButton);
+    // Changes left are given up: the questions of the close are answered No.
+    sink_.AnswerNo();
+    for (CDlgEditDoc* d : CDlgEditDoc::Documents()) d->SetModifiedFlag(false);
+    if (main_ != nullptr && main_->isVisible()) main_->close();
+    if (app_) app_->ExitInstance();
+    QApplication::processEvents();
+    // Known and not mended: after the last dialog of a file was deleted, its
+    // document can stay with a frame that no longer shows anything and
+    // outlive the closed environment (and the designer's font measurer).
+    if (strict_) {
+      EXPECT_TRUE(CDlgEditDoc::Documents().empty()) << "a dialog document outlives the environment";
+    }
+    if (main_) {
+      for (FwChildFrame* f : main_->findChildren<FwChildFrame*>())
+        if (dynamic_cast<CDlgEditView*>(f->View(0))) delete f;
+    }
+    designer_.reset();
+    app_.reset();
+    PluginID::Shutdown();
+    Shell_ResetNeighbours();
+  }
+
+  // Starts the environment and opens an example chosen by the seed.
+  void Start() {
+    Sys_SetAssertHandler(FailedCheck);
+    fs::create_directories(top_ + "/profile");
+    fs::create_directories(top_ + "/plugins");
+    fs::create_directories(top_ + "/work");
+    fs::create_directories(top_ + "/check");
+    setenv("VARNICA_REGISTRY", (top_ + "/profile").c_str(), 1);
+    reg_reset_default_store();
+    for (const Example& ex : kExamples) {
+      const std::string name = std::string("ide-") + ex.plugin;
+      fs::copy_file(ex.module, top_ + "/plugins/" + name + ".so");
+      fs::copy_file(std::string(PLUGINS_SOURCE_DIR) + "/" + ex.plugin + "/" + name + ".cfg",
+                    top_ + "/plugins/" + name + ".cfg");
+    }
+    const Example& ex = kExamples[s_.below(2)];
+    for (const char* f : kBesides) {
+      fs::copy_file(std::string(EXAMPLES_DIR) + "/" + f, top_ + "/work/" + f);
+      fs::copy_file(std::string(EXAMPLES_DIR) + "/" + f, top_ + "/check/" + f);
+    }
+    path_ = top_ + "/work/" + ex.file;
+    fs::copy_file(std::string(EXAMPLES_DIR) + "/" + ex.file, path_);
+    s_.log(std::string("open ") + ex.file);
+    Fw_TestQApp();
+    app_ = std::make_unique<CYqApp>();
+    designer_ = Designer_Install(*app_, top_ + "/plugins");
+    ASSERT_TRUE(app_->InitInstance({"-nologo"}));
+    main_ = app_->MainWnd();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main_));
+    main_->resize(1200, 900);
+    ASSERT_TRUE(designer_->OpenClaimedFile(path_));
+    QApplication::processEvents();
+    ASSERT_EQ(CDlgEditDoc::Documents().size(), 1u);
+    doc_ = CDlgEditDoc::Documents().front();
+    TakeOpened();
+    CheckContainment();
+  }
+
+  // One random action of the user.
+  void Act() {
+    if (!DocAlive()) return Reopen();
+    if (held_) return ActHeld();
+    CDlgEditView* v = Current();
+    if (!v) return Reopen();
+    // Now and then the user goes on with what was just done: presses on
+    // the object just made, or types a coordinate after a release.
+    const Last last = last_;
+    last_ = Last::None;
+    if (last == Last::Inserted && s_.chance(40)) {
+      Press(v);
+      press_after_insert_ = !held_.isNull();
+      return;
+    }
+    if (last == Last::Released && s_.chance(30)) return StatusField(v);
+    switch (s_.below(24)) {
+      case 0:
+      case 1: return Click(v);
+      case 2:
+      case 3: return Press(v);
+      case 4:
+      case 5: return HandlePress(v);
+      case 6: return UndoRedo(v, s_.chance(60));
+      case 7: return UndoRedo(v, false);
+      case 8: return PaletteDrop(v);
+      case 9: return PalettePick(v);
+      case 10: return PaletteDoubleClick(v);
+      case 11:
+      case 12: return StatusField(v);
+      case 13:
+      case 14: return GridEdit(v);
+      case 15: return Key(v, Qt::Key_Delete, Qt::NoModifier, "Delete");
+      case 16:
+        return s_.chance(50) ? Key(v, Qt::Key_A, Qt::ControlModifier, "Ctrl+A")
+                             : Command(ID_EDIT_SELECT_ALL, "Select All");
+      case 17:
+        return s_.chance(50) ? Key(v, Qt::Key_Escape, Qt::NoModifier, "Esc")
+                             : Key(v, Qt::Key_V, Qt::AltModifier, "Alt+V");
+      case 18: return Windows(v);
+      case 19: return Save(v);
+      case 20: return UndoToStart(v);
+      case 21: return PaletteDrop(v);
+      case 22: return PalettePick(v);
+      default: return Click(v);
+    }
+  }
+
+  // What must hold after every action.
+  void CheckAfter() {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      ADD_FAILURE() << "a modal window stays open: " << modal->windowTitle().toStdString();
+      modal->close();
+    }
+    if (DocAlive()) CheckContainment();
+  }
+
+  // The end of a session: the button let go, then undo to the start.
+  void Finish() {
+    if (held_) Release();
+    if (!DocAlive()) return;
+    if (CDlgEditView* v = Current()) UndoToStart(v);
+  }
+
+ private:
+  bool DocAlive() const {
+    for (CDlgEditDoc* d : CDlgEditDoc::Documents())
+      if (d == doc_) return true;
+    return false;
+  }
+
+  // The designer views of the document.
+  std::vector<CDlgEditView*> Views() const {
+    std::vector<CDlgEditView*> out;
+    CDlgDocWin* w = DocAlive() ? CDlgDocWin::Of(doc_) : nullptr;
+    if (!w) return out;
+    for (FwChildFrame* f : w->Frames())
+      if (auto* v = dynamic_cast<CDlgEditView*>(f->View(0)))
+        if (v->Anchor()) out.push_back(v);
+    return out;
+  }
+
+  // The active designer view of the document, else its first.
+  CDlgEditView* Current() const {
+    const std::vector<CDlgEditView*> views = Views();
+    if (views.empty()) return nullptr;
+    if (FwChildFrame* active = main_->ActiveChild())
+      for (CDlgEditView* v : views)
+        if (v->Frame() == active) return v;
+    return views.front();
+  }
+
+  // The document went (its last window closed): it is opened again, as
+  // saved, and that is the new start.
+  void Reopen() {
+    s_.log("reopen");
+    if (held_) Release();
+    if (!designer_->OpenClaimedFile(path_)) {
+      ADD_FAILURE() << "the dialog does not open again";
+      return;
+    }
+    QApplication::processEvents();
+    if (CDlgEditDoc::Documents().empty()) {
+      ADD_FAILURE() << "no document after reopening";
+      return;
+    }
+    doc_ = CDlgEditDoc::Documents().back();
+    TakeOpened();
+  }
+
+  // The dialog as opened: its dump, and the value every property of every
+  // object shows. Undo may leave an object an own value equal to the one it
+  // showed without it (a geometry value kept in step with its place, a
+  // value set back to what it inherited): the comparison with the start
+  // leaves those out.
+  void TakeOpened() {
+    effective_.clear();
+    for (DlgAnchor* a = doc_->Root().head; a; a = a->next) {
+      std::vector<DlgObject*> stack;
+      if (a->RootObject()) stack.push_back(a->RootObject());
+      while (!stack.empty()) {
+        DlgObject* o = stack.back();
+        stack.pop_back();
+        for (DlgObject* c = o->GetHead(); c; c = c->next) stack.push_back(c);
+        DlgPropRows rows;
+        rows.Fill(doc_, o);
+        for (int r = 0; r < rows.Count(); ++r)
+          if (rows.IsGroupRow(r) && !rows.IsExpanded(r)) rows.Expand(r, false);
+        for (int r = 0; r < rows.Count(); ++r) {
+          const prop_def* def = rows.Row(r)->PropDef();
+          if (!def || !def->name) continue;
+          std::string name = def->name;
+          if (def->index >= 0) name += "[" + std::to_string(def->index) + "]";
+          int mark = 1;
+          const char* text = CDlgEditDoc::GetPropText(o, def, &mark);
+          effective_[o->GetPath() + "|" + name] = text ? text : "";
+        }
+      }
+    }
+    opened_ = Canonical(*doc_, false, &effective_);
+    // A file saved with a place typed into it opens with that place.
+    for (const DlgObject* o : OutsideTheirContainers()) typed_.insert(o->Id());
+  }
+
+  // Every object of the view's anchor with a rectangle on its canvas.
+  std::vector<DlgObject*> Objects(CDlgEditView* v) const {
+    std::vector<DlgObject*> out;
+    std::vector<DlgObject*> stack;
+    if (v->Anchor() && v->Anchor()->RootObject()) stack.push_back(v->Anchor()->RootObject());
+    while (!stack.empty()) {
+      DlgObject* o = stack.back();
+      stack.pop_back();
+      out.push_back(o);
+      for (DlgObject* c = o->GetHead(); c; c = c->next) stack.push_back(c);
+    }
+    return out;
+  }
+
+  static QRect RectOf(CDlgEditView* v, DlgObject* obj) {
+    DlgContextBracket bracket(v->Anchor(), v->Canvas());
+    return DlgQt_Rect(obj->GetCanvasRect());
+  }
+
+  // A point to press at: inside an object, on a handle of the primary
+  // selection, or anywhere on the canvas.
+  QPoint SomePoint(CDlgEditView* v) {
+    const std::vector<DlgObject*> objs = Objects(v);
+    const int way = s_.below(10);
+    if (way < 6 && !objs.empty()) {
+      const QRect r = RectOf(v, s_.pick(objs));
+      return QPoint(r.left() + s_.between(0, std::max(0, r.width() - 1)),
+                    r.top() + s_.between(0, std::max(0, r.height() - 1)));
+    }
+    if (way < 8)
+      if (DlgObject* p = v->Canvas()->Primary())
+        if (auto* t = dynamic_cast<DlgTracker*>(p->Tracker())) return t->HandleBox(s_.below(8)).center();
+    const QRect c = v->CanvasRect();
+    return QPoint(s_.between(c.left(), c.right()), s_.between(c.top(), c.bottom()));
+  }
+
+  QPoint Near(QPoint p) { return p + QPoint(s_.between(-60, 60), s_.between(-40, 40)); }
+
+  void Click(CDlgEditView* v) {
+    const QPoint at = SomePoint(v);
+    const Qt::KeyboardModifiers m =
+        s_.pick(std::vector<Qt::KeyboardModifiers>(std::begin(kModifiers), std::end(kModifiers)));
+    if (s_.chance(15)) {
+      s_.log("double-click " + ModifierText(m) + PointText(at));
+      QTest::mouseDClick(v, Qt::LeftButton, m, at);
+    } else {
+      s_.log("click " + ModifierText(m) + PointText(at));
+      QTest::mouseClick(v, Qt::LeftButton, m, at);
+    }
+    QApplication::processEvents();
+  }
+
+  void PressAt(CDlgEditView* v, QPoint at, const char* what) {
+    const Qt::KeyboardModifiers m =
+        s_.pick(std::vector<Qt::KeyboardModifiers>(std::begin(kModifiers), std::end(kModifiers)));
+    s_.log(std::string(what) + " " + ModifierText(m) + PointText(at));
+    QTest::mousePress(v, Qt::LeftButton, m, at);
+    held_ = v;
+    held_at_ = at;
+    held_keys_ = m;
+  }
+
+  // A press on an object (or anywhere): a drag, a band or a click follows.
+  void Press(CDlgEditView* v) {
+    // Mostly on a selected object, so that a drag starts.
+    if (DlgObject* p = v->Canvas()->Primary(); p && s_.chance(60)) {
+      const QRect r = RectOf(v, p);
+      return PressAt(v, r.center(), "press on the selection");
+    }
+    PressAt(v, SomePoint(v), "press");
+  }
+
+  // A press on a handle of an object selected first: the dialog itself or
+  // a container with children, or any object.
+  void HandlePress(CDlgEditView* v) {
+    const std::vector<DlgObject*> objs = Objects(v);
+    if (objs.empty()) return Click(v);
+    std::vector<DlgObject*> holders;
+    for (DlgObject* o : objs)
+      if (o->GetHead()) holders.push_back(o);
+    DlgObject* target = !holders.empty() && s_.chance(70) ? s_.pick(holders) : s_.pick(objs);
+    s_.log("select " + target->GetPath());
+    v->Canvas()->SelectObject(target);
+    QApplication::processEvents();
+    auto* t = dynamic_cast<DlgTracker*>(target->Tracker());
+    if (!t) return;
+    // A root shows only its right, bottom and bottom-right handles.
+    const int handle = target->Parent()
+                           ? s_.below(8)
+                           : s_.pick(std::vector<int>{DLG_HANDLE_RIGHT, DLG_HANDLE_BOTTOM, DLG_HANDLE_BOTTOM_RIGHT});
+    PressAt(v, t->HandleBox(handle).center(), ("press on handle " + std::to_string(handle)).c_str());
+  }
+
+  // While the button is held: moves, the release, undo and redo, keys and
+  // the coordinate fields.
+  void ActHeld() {
+    if (!held_) {
+      s_.log("release (the window went)");
+      QTest::mouseRelease(main_, Qt::LeftButton);
+      held_.clear();
+      return;
+    }
+    CDlgEditView* v = held_.data();
+    if (std::exchange(press_after_insert_, false) && s_.chance(30)) return UndoRedo(v, true);
+    switch (s_.below(13)) {
+      case 0:
+      case 1:
+      case 2:
+      case 3: {
+        const QPoint to = Near(held_at_);
+        s_.log("move " + PointText(to));
+        QTest::mouseMove(v, to);
+        held_at_ = to;
+        break;
+      }
+      case 4:
+      case 5: return UndoRedo(v, true);
+      case 6: return UndoRedo(v, false);
+      case 7: return Key(v, Qt::Key_Escape, Qt::NoModifier, "Esc");
+      case 8: return StatusField(v);
+      case 9: return Key(v, Qt::Key_Delete, Qt::NoModifier, "Delete");
+      default: return Release();
+    }
+    QApplication::processEvents();
+  }
+
+  void Release() {
+    s_.log("release " + PointText(held_at_));
+    if (held_)
+      QTest::mouseRelease(held_.data(), Qt::LeftButton, held_keys_, held_at_);
+    else
+      QTest::mouseRelease(main_, Qt::LeftButton);
+    held_.clear();
+    press_after_insert_ = false;
+    last_ = Last::Released;
+    QApplication::processEvents();
+  }
+
+  void Key(CDlgEditView* v, Qt::Key key, Qt::KeyboardModifiers m, const char* what) {
+    s_.log(std::string("key ") + what);
+    v->setFocus();
+    QTest::keyClick(v, key, m);
+    QApplication::processEvents();
+  }
+
+  void Command(int id, const char* what) {
+    s_.log(std::string("command ") + what);
+    app_->Commands().Trigger(id);
+    QApplication::processEvents();
+  }
+
+  // Undo or redo by key or by the menu.
+  void UndoRedo(CDlgEditView* v, bool undo) {
+    if (s_.chance(50))
+      Key(v, undo ? Qt::Key_Z : Qt::Key_Y, Qt::ControlModifier, undo ? "Ctrl+Z" : "Ctrl+Y");
+    else
+      Command(undo ? ID_EDIT_UNDO : ID_EDIT_REDO, undo ? "Undo" : "Redo");
+  }
+
+  CDlgPaletteView* OpenPalette(CDlgEditView* v) {
+    v->setFocus();
+    if (!designer_->Windows().Notify().Palette()) Command(ID_DLG_PALETTE, "Object Palette");
+    return designer_->Windows().Notify().Palette();
+  }
+
+  // A class of the palette, or null.
+  QTreeWidgetItem* PaletteItem(CDlgPaletteView* palette) {
+    std::vector<QTreeWidgetItem*> items;
+    for (QTreeWidgetItemIterator it(palette); *it; ++it)
+      if (CDlgPaletteView::ObjectOf(*it)) items.push_back(*it);
+    return items.empty() ? nullptr : s_.pick(items);
+  }
+
+  // A class dragged from the palette and dropped on the canvas.
+  void PaletteDrop(CDlgEditView* v) {
+    CDlgPaletteView* palette = OpenPalette(v);
+    QTreeWidgetItem* item = palette ? PaletteItem(palette) : nullptr;
+    if (!item) return;
+    DlgObject* tmpl = CDlgPaletteView::ObjectOf(item);
+    const QPoint at = SomePoint(v);
+    const Qt::KeyboardModifiers m = s_.chance(70) ? Qt::NoModifier : Qt::AltModifier;
+    s_.log("drop " + item->text(0).toStdString() + " " + ModifierText(m) + PointText(at));
+    std::unique_ptr<QMimeData> data(DlgDragData_Encode(tmpl));
+    QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, m);
+    QApplication::sendEvent(v, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, data.get(), Qt::LeftButton, m);
+    QApplication::sendEvent(v, &move);
+    if (move.isAccepted() || s_.chance(30)) {
+      QDropEvent drop(at, Qt::CopyAction, data.get(), Qt::LeftButton, m);
+      QApplication::sendEvent(v, &drop);
+    }
+    QApplication::processEvents();
+    last_ = Last::Inserted;
+  }
+
+  // A class picked in the palette, then a press into the dialog.
+  void PalettePick(CDlgEditView* v) {
+    CDlgPaletteView* palette = OpenPalette(v);
+    QTreeWidgetItem* item = palette ? PaletteItem(palette) : nullptr;
+    if (!item) return;
+    s_.log("pick " + item->text(0).toStdString());
+    DlgPick_Set(CDlgPaletteView::ObjectOf(item));
+    Click(v);
+    last_ = Last::Inserted;
+  }
+
+  void PaletteDoubleClick(CDlgEditView* v) {
+    CDlgPaletteView* palette = OpenPalette(v);
+    QTreeWidgetItem* item = palette ? PaletteItem(palette) : nullptr;
+    if (!item) return;
+    s_.log("double-click in the palette " + item->text(0).toStdString());
+    palette->scrollToItem(item);
+    QTest::mouseDClick(palette->viewport(), Qt::LeftButton, Qt::NoModifier, palette->visualItemRect(item).center());
+    QApplication::processEvents();
+  }
+
+  // A value typed into X, Y, Width or Height of the status bar.
+  void StatusField(CDlgEditView* v) {
+    CYqStatusBar* bar = Shell_StatusBar();
+    if (!bar) return;
+    main_->OnIdleUpdate();
+    const int panes[] = {SP_X, SP_Y, SP_WIDTH, SP_HEIGHT};
+    const int pane = panes[s_.below(4)];
+    QLineEdit* field = bar->Field(pane);
+    if (!field || !field->isEnabled() || !bar->Model().IsActive(pane)) {
+      s_.log("status field (none)");
+      return;
+    }
+    const std::string text = RandomValue(s_, PROP_TYPE_INT);
+    const bool enter = s_.chance(85);
+    s_.log("status field " + std::to_string(pane) + " " + vtest::Session::quoted(text) + (enter ? " Enter" : " Esc"));
+    if (DlgObject* p = v->Canvas()->Primary()) typed_.insert(p->Id());
+    field->setFocus();
+    field->setText(QString::fromLatin1(text.c_str()));
+    QTest::keyClick(field, enter ? Qt::Key_Return : Qt::Key_Escape);
+    QApplication::processEvents();
+  }
+
+  // The grid on the primary object: a row edited with a good or bad value,
+  // taken with Enter, dropped with Esc, or left by a click on the canvas.
+  void GridEdit(CDlgEditView* v) {
+    if (!v->Canvas()->Primary()) return Click(v);
+    v->setFocus();
+    Command(ID_DLG_EDIT_PROPERTIES, "Edit Properties");
+    CDlgPropView* grid = designer_->Windows().Notify().Grid();
+    if (!grid) return;
+    for (int r = 0; r < grid->Rows().Count(); ++r)
+      if (grid->Rows().IsGroupRow(r) && !grid->Rows().IsExpanded(r) && s_.chance(70)) grid->Rows().Expand(r, true);
+    std::vector<int> rows;
+    for (int r = 0; r < grid->Rows().Count(); ++r)
+      if (!grid->Rows().IsGroupRow(r)) rows.push_back(r);
+    if (rows.empty()) return;
+    const int row = s_.pick(rows);
+    const prop_def* def = grid->Rows().Row(row)->PropDef();
+    const int type = def ? def->type : PROP_TYPE_ANY;
+    if (def && def->native >= PROP_NATIVE_XLEFT && def->native <= PROP_NATIVE_HEIGHT)
+      typed_.insert(grid->Object()->Id());
+    s_.log("grid row " + std::to_string(row) + " " + (def && def->name ? def->name : "?"));
+    grid->SelectRow(row);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Return);
+    QApplication::processEvents();
+    const int end = s_.below(10);
+    if (QComboBox* combo = grid->ComboBox()) {
+      if (combo->count() > 0 && s_.chance(70)) {
+        const int index = s_.below(combo->count());
+        s_.note("choose " + std::to_string(index));
+        combo->setCurrentIndex(index);
+      } else if (combo->isEditable()) {
+        const std::string text = RandomValue(s_, type);
+        s_.note("type " + vtest::Session::quoted(text));
+        combo->setEditText(QString::fromLatin1(text.c_str()));
+      }
+      EndEdit(v, combo, end);
+    } else if (QLineEdit* edit = grid->EditBox()) {
+      const std::string text = RandomValue(s_, type);
+      s_.note("type " + vtest::Session::quoted(text));
+      edit->setText(QString::fromLatin1(text.c_str()));
+      EndEdit(v, edit, end);
+    }
+    QApplication::processEvents();
+  }
+
+  void EndEdit(CDlgEditView* v, QWidget* editor, int how) {
+    if (how < 7) {
+      s_.note("Enter");
+      QTest::keyClick(editor, Qt::Key_Return);
+    } else if (how < 9) {
+      s_.note("Esc");
+      QTest::keyClick(editor, Qt::Key_Escape);
+    } else {
+      const QPoint at = SomePoint(v);
+      s_.note("click the canvas " + PointText(at));
+      QTest::mouseClick(v, Qt::LeftButton, Qt::NoModifier, at);
+    }
+  }
+
+  // Another window on the dialog, a switch between windows, or a second
+  // window closed.
+  void Windows(CDlgEditView* v) {
+    const std::vector<CDlgEditView*> views = Views();
+    const int way = s_.below(3);
+    if (way == 0 && views.size() < 4) {
+      v->setFocus();
+      return Command(ID_WINDOW_NEW, "New Window");
+    }
+    CDlgEditView* other = s_.pick(views);
+    if (way == 1 || views.size() < 2) {
+      s_.log("activate " + other->Frame()->windowTitle().toStdString());
+      main_->MdiArea()->setActiveSubWindow(other->Frame());
+      other->setFocus();
+    } else {
+      s_.log("close " + other->Frame()->windowTitle().toStdString());
+      other->Frame()->close();
+    }
+    QApplication::processEvents();
+  }
+
+  // Save; when it wrote the file, the file loads back to the model held.
+  void Save(CDlgEditView* v) {
+    v->setFocus();
+    const bool modified = doc_->IsModified();
+    if (s_.chance(50)) {
+      Key(v, Qt::Key_S, Qt::ControlModifier, "Ctrl+S");
+    } else {
+      Command(ID_FILE_SAVE, "Save");
+    }
+    if (!DocAlive() || doc_->IsModified() || !modified) return;
+    const std::string copy = top_ + "/check/" + fs::path(path_).filename().string();
+    fs::copy_file(path_, copy, fs::copy_options::overwrite_existing);
+    PluginID::SetPending(doc_->GetPlugin(), doc_->GetFileType());
+    std::unique_ptr<CDlgEditDoc> loaded(CDlgEditDoc::OpenFile(copy.c_str()));
+    if (!loaded) {
+      // Known and not mended: a coordinate typed into the status bar that
+      // the loader refuses as out of range is saved, and the file no longer
+      // opens. A strict run fails on it; this one notes it.
+      if (strict_) ADD_FAILURE() << "the saved file does not load:\n" << Slurp(copy);
+      s_.note("the saved file does not load");
+      return;
+    }
+    EXPECT_EQ(Difference(Canonical(*loaded, true), Canonical(*doc_, true)), "") << "the saved file:\n" << Slurp(copy);
+  }
+
+  // Undo to the start gives the dialog as opened (unless the history was
+  // cut at its depth); redoing as many steps gives it back as it was.
+  void UndoToStart(CDlgEditView* v) {
+    s_.log("undo to the start and redo as far");
+    const Effective none;
+    const std::string now = Canonical(*doc_, false, &none);
+    int steps = 0;
+    while (DocAlive() && doc_->Root().CanUndo() && steps < kUndoWalkLimit) {
+      Step(ID_EDIT_UNDO);
+      ++steps;
+    }
+    if (!DocAlive()) return;
+    if (strict_ && !(doc_->Root().Flags() & F_UNDO_TRUNCATED)) {
+      EXPECT_EQ(Difference(Canonical(*doc_, false, &effective_), opened_), "") << "after " << steps << " undo steps";
+    }
+    for (int redone = 0; redone < steps && DocAlive(); ++redone) {
+      if (!doc_->Root().CanRedo()) {
+        ADD_FAILURE() << "nothing to redo after " << redone << " of " << steps << " steps";
+        return;
+      }
+      Step(ID_EDIT_REDO);
+    }
+    if (!DocAlive()) return;
+    if (strict_) {
+      EXPECT_EQ(Difference(Canonical(*doc_, false, &none), now), "") << "after " << steps << " undo and redo steps";
+    }
+    (void)v;
+  }
+
+  // One undo or redo of the walk, in the window in front.
+  void Step(int id) {
+    if (CDlgEditView* c = Current()) c->setFocus();
+    app_->Commands().Trigger(id);
+    QApplication::processEvents();
+    if (DocAlive()) CheckContainment();
+  }
+
+  // The objects that lie outside their containers.
+  std::vector<const DlgObject*> OutsideTheirContainers() const {
+    std::vector<const DlgObject*> out;
+    for (DlgAnchor* a = doc_->Root().head; a; a = a->next) {
+      std::vector<const DlgObject*> stack;
+      if (a->RootObject()) stack.push_back(a->RootObject());
+      while (!stack.empty()) {
+        const DlgObject* o = stack.back();
+        stack.pop_back();
+        for (const DlgObject* c = o->GetHead(); c; c = c->next) {
+          stack.push_back(c);
+          const DlgRect& cr = c->Rect();
+          if (cr.left < 0 || cr.top < 0 || cr.right > o->Rect().Width() || cr.bottom > o->Rect().Height())
+            out.push_back(c);
+        }
+      }
+    }
+    return out;
+  }
+
+  // Every object lies inside its container.
+  void CheckContainment() {
+    for (DlgAnchor* a = doc_->Root().head; a; a = a->next) {
+      DlgObject* root = a->RootObject();
+      if (!root) continue;
+      std::vector<DlgObject*> stack{root};
+      while (!stack.empty()) {
+        DlgObject* o = stack.back();
+        stack.pop_back();
+        const DlgRect& r = o->Rect();
+        const int32_t w = r.right - r.left, h = r.bottom - r.top;
+        for (DlgObject* c = o->GetHead(); c; c = c->next) {
+          stack.push_back(c);
+          // A place or size typed by the user is taken as typed; objects
+          // made from a dialog template are checked only in strict runs.
+          if (typed_.count(c->Id()) || typed_.count(o->Id())) continue;
+          if (!strict_ && (c->TemplateObject() || o->TemplateObject())) continue;
+          const DlgRect& cr = c->Rect();
+          EXPECT_TRUE(cr.left >= 0 && cr.top >= 0 && cr.right <= w && cr.bottom <= h && cr.left <= cr.right &&
+                      cr.top <= cr.bottom)
+              << c->GetPath() << " (" << cr.left << "," << cr.top << "," << cr.right << "," << cr.bottom
+              << ") lies outside " << o->GetPath() << " (0,0," << w << "," << h << ")";
+        }
+      }
+    }
+  }
+
+  vtest::Session& s_;
+  RandomSink sink_;
+  std::string top_;
+  // Also the checks whose faults are known and not mended yet (--strict).
+  bool strict_;
+  std::string path_;
+  std::unique_ptr<CYqApp> app_;
+  std::unique_ptr<DlgShellPlug> designer_;
+  CMainFrame* main_ = nullptr;
+  CDlgEditDoc* doc_ = nullptr;
+  std::string opened_;
+  Effective effective_;
+  // Objects whose place or size was typed into the status bar or the grid.
+  std::set<uint32_t> typed_;
+  // What the last action did, for the next one to go on from.
+  enum class Last { None, Inserted, Released };
+  Last last_ = Last::None;
+  bool press_after_insert_ = false;
+  QPointer<CDlgEditView> held_;
+  QPoint held_at_;
+  Qt::KeyboardModifiers held_keys_ = Qt::NoModifier;
+};
+
+void Drive(vtest::Session& s, bool strict) {
+  char templ[] = "/tmp/designer-session-XXXXXX";
+  const std::string top = mkdtemp(templ);
+  {
+    DesignerRig rig(s, top, strict);
+    rig.Start();
+    while (!::testing::Test::HasFailure() && s.more()) {
+      rig.Act();
+      rig.CheckAfter();
+    }
+    if (!::testing::Test::HasFailure()) rig.Finish();
+  }
+  std::error_code ignored;
+  fs::remove_all(top, ignored);
+}
+
+}  // namespace
+
+// "--strict" adds the checks of faults that are known and not mended yet:
+// undoing to the start gives the opened dialog's values exactly, and the
+// objects made from a dialog template lie inside their containers.
+int main(int argc, char** argv) {
+  bool strict = false;
+  std::vector<char*> args;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--strict") == 0)
+      strict = true;
+    else
+      args.push_back(argv[i]);
+  }
+  args.push_back(nullptr);
+  return vtest::session_main(static_cast<int>(args.size()) - 1, args.data(), {"designer", kActions, 1, kSeeds},
+                             [strict](vtest::Session& s) { Drive(s, strict); });
+}
