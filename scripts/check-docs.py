@@ -53,9 +53,12 @@ def help_text(bin_dir, tool, cache):
 
 
 def option_listed(text, option):
-    # A usage line names an option as " -x" followed by a blank, "[" or the
-    # line's end (" -x[opt]", " -debug[n]").
-    return re.search(r"(^|\s)" + re.escape(option) + r"(\s|\[|$)", text, re.M) is not None
+    # A usage line names an option as " -x" or "[-x" followed by a blank, a
+    # bracket or the line's end (" -x[opt]", " -debug[n]", "[-v]"); "-xo"
+    # is the option "-x" with its argument "o" when the usage lists "-x[".
+    def named(name, after):
+        return re.search(r"(^|[\s\[])" + re.escape(name) + after, text, re.M) is not None
+    return named(option, r"(\s|\[|\]|$)") or (len(option) > 2 and named(option[:2], r"\["))
 
 
 def readme_tools(readme):

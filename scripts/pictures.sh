@@ -8,7 +8,7 @@
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 out="$(mkdir -p "${1:-$top/docs/pictures}" && cd "${1:-$top/docs/pictures}" && pwd)"
-build="${2:-$top/build}"
+build="$(cd "${2:-$top/build}" && pwd)"
 bin="$build/bin"
 examples="$top/examples"
 work="$(mktemp -d)"
