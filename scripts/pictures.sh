@@ -12,26 +12,14 @@ build="$(cd "${2:-$top/build}" && pwd)"
 bin="$build/bin"
 examples="$top/examples"
 work="$(mktemp -d)"
-servers=()
-trap 'kill "${servers[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
+# demo_start VAR NAME PROGRAM [ARGS...], as the demo's steps start a stand-in.
+BIN="$bin" WORK="$work"
+source "$examples/demo.d/lib/common.sh"
+trap 'kill "${demo_servers[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen
 export VARNICA_SNAPSHOT_SIZE=1100x720
 mkdir -p -m 700 "$work/xdg"
 export XDG_RUNTIME_DIR="$work/xdg"
-
-# start_peer VAR PROGRAM [ARGS...]: starts a stand-in, which prints the port
-# it took as its first line, and stores that port in VAR.
-start_peer() {
-  local var="$1" program="$2" file="$work/$2.port"
-  shift 2
-  "$bin/$program" "$@" >"$file" 2>/dev/null &
-  servers+=("$!")
-  for _ in $(seq 100); do
-    [ -s "$file" ] && break
-    sleep 0.1
-  done
-  printf -v "$var" '%s' "$(head -n1 "$file")"
-}
 
 # profile NAME [LINES...]: a fresh settings folder that knows the build's
 # plug-ins; prints its path.
@@ -79,7 +67,7 @@ VARNICA_SNAPSHOT="$out/program.png" VARNICA_SNAPSHOT_COMMANDS="Compile,Output" \
 tree="$work/server-tree"
 mkdir -p "$tree/progs"
 cp "$work/hello.PROG" "$work/greet.PROG" "$tree/progs/"
-start_peer port progserver --root "$tree" --log "$work/progserver.log"
+demo_start port progserver progserver --root "$tree" --log "$work/progserver.log"
 key='HKEY_CURRENT_USER\Software\Orvantis\QX Varnica Development Environment'
 server="$(profile files "[$key\\Server]" '"Total"=dword:00000001' '"1"="localhost"' "" \
   "[$key\\Server\\localhost]" '"Title"="stand-in program server"' "\"Service\"=\"$port\"" '"Login"="demo"')"

@@ -136,11 +136,8 @@ int CDlgEditDoc::SetPropValue(DlgObject* obj, const prop_def* def, const prop_va
     SetModifiedFlag(true);
     root.EndUndo();
   };
-
-  // Clearing an attachment clears its bits and the value.
-  if (IsEmpty(val) && IsAttachment(def)) {
-    obj->SetFlags(obj->Flags() & ~(def->native == 12 ? DLG_F_HATTACH_MASK : DLG_F_VATTACH_MASK));
-    obj->StoreGeometryProps();
+  // The attribute leaves the object (and so the file), as one undo step.
+  auto drop_attribute = [&] {
     record(nullptr, -1);
     delete obj->Props().FindByName(def->name, def->index);
     if (can_undo) {
@@ -148,6 +145,13 @@ int CDlgEditDoc::SetPropValue(DlgObject* obj, const prop_def* def, const prop_va
       SetModifiedFlag(true);
     }
     return finish(1);
+  };
+
+  // Clearing an attachment clears its bits and the value.
+  if (IsEmpty(val) && IsAttachment(def)) {
+    obj->SetFlags(obj->Flags() & ~(def->native == 12 ? DLG_F_HATTACH_MASK : DLG_F_VATTACH_MASK));
+    obj->StoreGeometryProps();
+    return drop_attribute();
   }
 
   // The value to set, with a text of its own that the checks may change.
@@ -192,15 +196,7 @@ int CDlgEditDoc::SetPropValue(DlgObject* obj, const prop_def* def, const prop_va
   if (rc != 0) return finish(0);
   // No value at all restores the default: the plug-in has reset what it
   // keeps, and the attribute leaves the object (and the file).
-  if (!val) {
-    record(nullptr, -1);
-    delete obj->Props().FindByName(def->name, def->index);
-    if (can_undo) {
-      m_State &= ~STATE_FROZEN;
-      SetModifiedFlag(true);
-    }
-    return finish(1);
-  }
+  if (!val) return drop_attribute();
   // The typed store keeps a node unchanged for an empty text; clearing a
   // text property stores the empty text.
   if (work.type == VAL_TEXT && text.empty()) {
