@@ -65,6 +65,36 @@ class SettingScope {
   bool was_;
 };
 
+// What a geometry side needs when its value is the one the object would have
+// without it: its own value goes (Drop), nothing is written (Skip), or the
+// value is written (Write).
+enum class GeometryDefault { Drop, Skip, Write };
+
+GeometryDefault DefaultGeometry(DlgObject* obj, prop_def& def, int32_t native, int32_t value,
+                                const PluginCallbacks& cb) {
+  if (DlgPropValue* tmp_prop =
+          obj->TemplateObject() ? obj->TemplateObject()->Props().FindNative(native, true) : nullptr) {
+    SYS_ASSERT(tmp_prop->Val().type == VAL_INT);
+    return tmp_prop->Val().data.num == value ? GeometryDefault::Drop : GeometryDefault::Write;
+  }
+  const char* vt = nullptr;
+  if (!obj->HasFlag(1u << 21) && cb.ValueText) {
+    vt = cb.ValueText(DlgObject_Handle(obj), &def);
+    if (vt && PlainDecimal(vt) == value) return GeometryDefault::Drop;
+  }
+  // A left or top edge that the object does not hold and that has no
+  // default reads back as 0: at 0 there is nothing to write. Without this a
+  // dialog shown and saved unchanged would gain ".x = 0" and ".y = 0", which
+  // its source never had.
+  if ((native == PROP_NATIVE_XLEFT || native == PROP_NATIVE_YTOP) && value == 0 && vt == nullptr &&
+      obj->Props().FindNative(native, false) == nullptr)
+    return GeometryDefault::Skip;
+  if (native == PROP_NATIVE_WIDTH && value == std::max(1, obj->SizeToUnitX(obj->DefaultWidth())))
+    return GeometryDefault::Drop;
+  if (native == PROP_NATIVE_HEIGHT && value == 1) return GeometryDefault::Drop;
+  return GeometryDefault::Write;
+}
+
 }  // namespace
 
 bool CDlgEditDoc::SettingProperty() { return g_setting; }
@@ -267,37 +297,10 @@ void CDlgEditDoc::SyncGeometryProps(DlgObject* obj) {
       Diag_GeneralFailure("Unable to locate property definition for \"%s\".", kGeometryNames[i]);
       return;
     }
-    if (DlgPropValue* tmp_prop =
-            obj->TemplateObject() ? obj->TemplateObject()->Props().FindNative(native, true) : nullptr) {
-      SYS_ASSERT(tmp_prop->Val().type == VAL_INT);
-      if (tmp_prop->Val().data.num == values[i]) {
-        drop();
-        continue;
-      }
-    } else {
-      const char* vt = nullptr;
-      if (!obj->HasFlag(1u << 21) && cb.ValueText) {
-        vt = cb.ValueText(DlgObject_Handle(obj), &def);
-        if (vt && PlainDecimal(vt) == values[i]) {
-          drop();
-          continue;
-        }
-      }
-      // A left or top edge that the object does not hold and that has no
-      // default reads back as 0: at 0 there is nothing to write. Without
-      // this a dialog shown and saved unchanged would gain ".x = 0" and
-      // ".y = 0", which its source never had.
-      if ((native == PROP_NATIVE_XLEFT || native == PROP_NATIVE_YTOP) && values[i] == 0 && vt == nullptr &&
-          obj->Props().FindNative(native, false) == nullptr)
-        continue;
-      if (native == PROP_NATIVE_WIDTH && values[i] == std::max(1, obj->SizeToUnitX(obj->DefaultWidth()))) {
-        drop();
-        continue;
-      }
-      if (native == PROP_NATIVE_HEIGHT && values[i] == 1) {
-        drop();
-        continue;
-      }
+    switch (DefaultGeometry(obj, def, native, values[i], cb)) {
+      case GeometryDefault::Drop: drop(); continue;
+      case GeometryDefault::Skip: continue;
+      case GeometryDefault::Write: break;
     }
     // A value the object holds already stays as it is written: the named
     // constant of a source file keeps its name when the rectangle did not
