@@ -23,24 +23,33 @@ struct RegValueNode {
   std::string name;
   uint32_t type = REG_TYPE_NONE;
   std::string data;
+  bool erased = false;  // left in place by erase_value until the list is compacted
 };
 
 // A key keeps its sub-keys and values in stored order, and an index by the
 // folded name beside each list, so that finding one among many siblings
 // does not walk them all (a hive of many thousand keys parses in linear
-// time).
+// time). Erasing leaves a hole (an erased value, a null key) that the walks
+// skip; a list is compacted once half of it is holes, so that clearing a
+// list of N entries one by one costs linear time, not N shifts of the rest.
 struct RegKeyNode {
   std::string name;
   std::vector<RegValueNode> values;
   std::vector<std::unique_ptr<RegKeyNode>> keys;
-  std::unordered_map<std::string, RegKeyNode*> key_index;
-  std::unordered_map<std::string, size_t> value_index;
+  std::unordered_map<std::string, size_t> key_index;    // position in keys
+  std::unordered_map<std::string, size_t> value_index;  // position in values
+  size_t erased_values = 0;
+  size_t erased_keys = 0;
+
+  bool has_values() const { return values.size() > erased_values; }
 
   void clear() {
     values.clear();
     keys.clear();
     key_index.clear();
     value_index.clear();
+    erased_values = 0;
+    erased_keys = 0;
   }
 };
 
@@ -157,29 +166,35 @@ std::string folded(const char* s, size_t n) {
 
 RegKeyNode* find_child(RegKeyNode* key, const std::string& name) {
   auto it = key->key_index.find(folded(name.data(), name.size()));
-  return it == key->key_index.end() ? nullptr : it->second;
+  return it == key->key_index.end() ? nullptr : key->keys[it->second].get();
 }
 
 RegKeyNode* add_child(RegKeyNode* key, const std::string& name) {
+  key->key_index[folded(name.data(), name.size())] = key->keys.size();
   key->keys.push_back(std::make_unique<RegKeyNode>());
   RegKeyNode* child = key->keys.back().get();
   child->name = name;
-  key->key_index[folded(name.data(), name.size())] = child;
   return child;
+}
+
+// Drops the holes of `key`'s sub-key list once they are half of it.
+void compact_keys(RegKeyNode* key) {
+  if (key->erased_keys * 2 < key->keys.size()) return;
+  std::erase_if(key->keys, [](const std::unique_ptr<RegKeyNode>& k) { return !k; });
+  key->erased_keys = 0;
+  key->key_index.clear();
+  for (size_t i = 0; i < key->keys.size(); ++i)
+    key->key_index[folded(key->keys[i]->name.data(), key->keys[i]->name.size())] = i;
 }
 
 // Removes the sub-key `name`; false when there is none.
 bool erase_child(RegKeyNode* key, const std::string& name) {
   auto it = key->key_index.find(folded(name.data(), name.size()));
   if (it == key->key_index.end()) return false;
-  RegKeyNode* child = it->second;
+  key->keys[it->second].reset();
   key->key_index.erase(it);
-  for (auto k = key->keys.begin(); k != key->keys.end(); ++k) {
-    if (k->get() == child) {
-      key->keys.erase(k);
-      break;
-    }
-  }
+  ++key->erased_keys;
+  compact_keys(key);
   return true;
 }
 
@@ -215,14 +230,26 @@ void add_value(RegKeyNode* key, RegValueNode value) {
   key->values.push_back(std::move(value));
 }
 
+// Drops the erased values of `key` once they are half of its list.
+void compact_values(RegKeyNode* key) {
+  if (key->erased_values * 2 < key->values.size()) return;
+  std::erase_if(key->values, [](const RegValueNode& v) { return v.erased; });
+  key->erased_values = 0;
+  key->value_index.clear();
+  for (size_t i = 0; i < key->values.size(); ++i)
+    key->value_index[folded(key->values[i].name.data(), key->values[i].name.size())] = i;
+}
+
 // Removes the value `name`; false when there is none.
 bool erase_value(RegKeyNode* key, const char* name) {
   auto it = key->value_index.find(folded(name, strlen(name)));
   if (it == key->value_index.end()) return false;
-  key->values.erase(key->values.begin() + static_cast<std::ptrdiff_t>(it->second));
-  key->value_index.clear();
-  for (size_t i = 0; i < key->values.size(); ++i)
-    key->value_index[folded(key->values[i].name.data(), key->values[i].name.size())] = i;
+  RegValueNode& value = key->values[it->second];
+  value.erased = true;
+  value.data.clear();
+  key->value_index.erase(it);
+  ++key->erased_values;
+  compact_values(key);
   return true;
 }
 
@@ -517,14 +544,16 @@ void put_value(std::string& out, const RegValueNode& value) {
 }
 
 void put_key(std::string& out, const RegKeyNode& key, const std::string& path, bool is_root) {
-  if (!is_root || !key.values.empty()) {
+  if (!is_root || key.has_values()) {
     out += '[';
     out += path;
     out += "]\n";
-    for (const RegValueNode& value : key.values) put_value(out, value);
+    for (const RegValueNode& value : key.values)
+      if (!value.erased) put_value(out, value);
     out += '\n';
   }
-  for (const auto& child : key.keys) put_key(out, *child, path + "\\" + child->name, false);
+  for (const auto& child : key.keys)
+    if (child) put_key(out, *child, path + "\\" + child->name, false);
 }
 
 std::string render_hive(RegHive hive, const RegKeyNode& root) {
@@ -897,7 +926,8 @@ int reg_enum_keys(RegStore* store, RegHive hive, const char* key, std::vector<st
     RegKeyNode* k = find_key(root, parts);
     if (!k) return REG_NOT_FOUND;
     out->clear();
-    for (const auto& child : k->keys) out->push_back(child->name);
+    for (const auto& child : k->keys)
+      if (child) out->push_back(child->name);
     return REG_OK;
   });
 }
@@ -909,7 +939,8 @@ int reg_enum_values(RegStore* store, RegHive hive, const char* key, std::vector<
     RegKeyNode* k = find_key(root, parts);
     if (!k) return REG_NOT_FOUND;
     out->clear();
-    for (const RegValueNode& v : k->values) out->push_back(RegValueInfo{v.name, v.type, v.data});
+    for (const RegValueNode& v : k->values)
+      if (!v.erased) out->push_back(RegValueInfo{v.name, v.type, v.data});
     return REG_OK;
   });
 }

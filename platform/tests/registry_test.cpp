@@ -365,4 +365,49 @@ TEST_F(Registry, ManySiblingsAndValuesKeepTheirOrderAndNames) {
   EXPECT_EQ(reg_get_dword(fresh, REG_HIVE_USER, "Many\\K10", "v", &v), REG_NOT_FOUND);
 }
 
+// Erasing inside one batch leaves holes that are compacted as the list
+// empties: the walks, look-ups and the written file must not see them.
+TEST_F(Registry, ErasingMostOfAListInOneBatchKeepsTheRestInOrder) {
+  ASSERT_EQ(reg_begin(store, REG_HIVE_USER), REG_OK);
+  for (int i = 0; i < 300; ++i) {
+    std::string n = std::to_string(i);
+    ASSERT_EQ(reg_set_dword(store, REG_HIVE_USER, ("List\\K" + n).c_str(), "v", static_cast<uint32_t>(i)), REG_OK);
+    ASSERT_EQ(reg_set_dword(store, REG_HIVE_USER, "List", ("V" + n).c_str(), static_cast<uint32_t>(i)), REG_OK);
+  }
+  for (int i = 0; i < 300; ++i) {
+    if (i % 10 == 7) continue;
+    std::string n = std::to_string(i);
+    ASSERT_EQ(reg_delete_value(store, REG_HIVE_USER, "List", ("v" + n).c_str()), REG_OK) << n;
+    ASSERT_EQ(reg_delete_key(store, REG_HIVE_USER, ("list\\k" + n).c_str()), REG_OK) << n;
+  }
+  // A name erased and set again comes last, as a new one does.
+  ASSERT_EQ(reg_set_dword(store, REG_HIVE_USER, "List", "V0", 1000), REG_OK);
+  ASSERT_EQ(reg_set_dword(store, REG_HIVE_USER, "List\\K0", "v", 1000), REG_OK);
+
+  auto check = [](RegStore* s) {
+    std::vector<std::string> keys;
+    ASSERT_EQ(reg_enum_keys(s, REG_HIVE_USER, "List", &keys), REG_OK);
+    std::vector<RegValueInfo> values;
+    ASSERT_EQ(reg_enum_values(s, REG_HIVE_USER, "List", &values), REG_OK);
+    ASSERT_EQ(keys.size(), 31u);
+    ASSERT_EQ(values.size(), 31u);
+    for (size_t i = 0; i < 30; ++i) {
+      EXPECT_EQ(keys[i], "K" + std::to_string(i * 10 + 7));
+      EXPECT_EQ(values[i].name, "V" + std::to_string(i * 10 + 7));
+    }
+    EXPECT_EQ(keys[30], "K0");
+    EXPECT_EQ(values[30].name, "V0");
+    uint32_t v = 0;
+    EXPECT_EQ(reg_get_dword(s, REG_HIVE_USER, "List", "v297", &v), REG_OK);
+    EXPECT_EQ(v, 297u);
+    EXPECT_EQ(reg_get_dword(s, REG_HIVE_USER, "List\\K0", "v", &v), REG_OK);
+    EXPECT_EQ(v, 1000u);
+    EXPECT_EQ(reg_get_dword(s, REG_HIVE_USER, "List", "v8", &v), REG_NOT_FOUND);
+    EXPECT_EQ(reg_key_exists(s, REG_HIVE_USER, "List\\K8"), REG_NOT_FOUND);
+  };
+  check(store);
+  ASSERT_EQ(reg_end(store, REG_HIVE_USER), REG_OK);
+  check(reopen());
+}
+
 }  // namespace
