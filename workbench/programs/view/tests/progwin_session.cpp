@@ -119,10 +119,12 @@ std::string RandomProgramSource(vtest::Session& s) {
 }
 
 // What a program saved from `lines` lists back as, compared without its
-// colours and trailing blanks and without empty lines at the end.
+// colours and trailing blanks. An empty line holds no statement and is not
+// stored, wherever it stands (a save through the question on closing keeps
+// the window's text as it was, so an empty first line is still there).
 Lines AsListed(const Lines& lines) {
   Lines out = AsReadBack(lines);
-  while (!out.empty() && out.back().empty()) out.pop_back();
+  std::erase_if(out, [](const std::string& line) { return line.empty(); });
   return out;
 }
 
