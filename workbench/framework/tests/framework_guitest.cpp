@@ -643,6 +643,19 @@ TEST_F(FrameworkTest, StatusPanesFollowTheirUpdateHandlersAtIdleTime) {
   EXPECT_FALSE(nobody->isEnabled());
   EXPECT_EQ(nobody->sizeHint().width(), 40);
 
+  // A menu item under the mouse prompts in the first pane with the first
+  // line of its prompt, over the pane's text, until it leaves.
+  message->SetText("Ready");
+  QAction* checked = app->Commands().Action(ID_CHECKED);
+  checked->setStatusTip("Check the document\nChecked");
+  checked->showStatusText(main);
+  EXPECT_EQ(message->Prompt(), "Check the document");
+  EXPECT_EQ(bar->currentMessage(), "");
+  QAction none;
+  none.showStatusText(main);
+  EXPECT_EQ(message->Prompt(), "");
+  EXPECT_EQ(message->Text(), "Ready");
+
   // Bars show and hide through their command, checked while shown.
   auto* dock = new QWidget(main);
   dock->show();

@@ -234,6 +234,7 @@ TEST_F(Tessarine, ClickingTheNetworkCircleDisconnects) {
 
 TEST_F(Tessarine, ProgressShowsWholePercentsAndRepaintsOnlyOnChange) {
   CYqStatusBar* status = Shell_StatusBar();
+  const QRect message = status->Pane(SP_MESSAGE)->geometry();
   status->ShowProgress("Saving", 0, 100);
   app->RunIdle();
   EXPECT_TRUE(status->Model().IsActive(SP_PROGRESS_BAR));
@@ -249,6 +250,12 @@ TEST_F(Tessarine, ProgressShowsWholePercentsAndRepaintsOnlyOnChange) {
   status->ShowProgress(nullptr, 0, 0);
   app->RunIdle();
   EXPECT_FALSE(status->Model().IsActive(SP_PROGRESS_BAR));
+  // The message that follows (a save's "saved.") starts where messages
+  // start, the pane stretched again.
+  status->Message("%s", "\"sample.idm\" saved.");
+  QApplication::processEvents();
+  EXPECT_EQ(status->Pane(SP_MESSAGE)->geometry().left(), message.left());
+  EXPECT_EQ(status->Pane(SP_MESSAGE)->geometry().width(), message.width());
 }
 
 TEST_F(Tessarine, CloseIsRefusedInOrder) {
