@@ -897,6 +897,35 @@ TEST_F(NamedPlaces, TheGridTakesTheFilesOwnSymbols) {
   EXPECT_EQ(ok_again->GetY(), 1);
 }
 
+// Every element of an array that the grid offers is one the file reads
+// back: the last of "tabs[4]", numbered from the dialog's lowest index,
+// is saved and loads again.
+TEST_F(NamedPlaces, EveryArrayElementTheGridOffersLoadsBack) {
+  DlgObject* dialog = doc->Root().FindRootObject("orders");
+  ASSERT_NE(dialog, nullptr);
+  DlgPropRows rows;
+  rows.Fill(doc, dialog);
+  for (int r = 0; r < rows.Count(); ++r)
+    if (rows.IsGroupRow(r) && !rows.IsExpanded(r)) rows.Expand(r, true);
+  for (const char* element : {"[1]", "[4]"}) {
+    const int r = rows.FindRow(element);
+    ASSERT_GE(r, 0) << element;
+    ASSERT_EQ(rows.BeginEdit(r).kind, DlgEditKind::Edit) << element;
+    EXPECT_EQ(rows.Commit(r, "9", -1), 1) << element << sink.all();
+  }
+  const std::string saved = Saved();
+  EXPECT_NE(saved.find(".tabs[4] = 9"), std::string::npos) << saved;
+  CDlgEditDoc* again = Open(plugin, Write("dlg/tabs.dlg", saved));
+  ASSERT_NE(again, nullptr) << sink.all() << saved;
+  DlgObject* dialog_again = again->Root().FindRootObject("orders");
+  ASSERT_NE(dialog_again, nullptr);
+  for (int32_t index : {1, 4}) {
+    const DlgPropValue* v = dialog_again->Props().FindByName("tabs", index);
+    ASSERT_NE(v, nullptr) << index;
+    EXPECT_EQ(v->Val().data.num, 9) << index;
+  }
+}
+
 // A text that a ".dlg" file cannot carry (a double quote, a line end) is
 // refused as the user types it into the grid, with the reason, and the old
 // text stays: it never reaches a save that would fail on it.
