@@ -448,6 +448,7 @@ std::vector<ExploreAction> Explore_DocAction(const ExploreActionInput& input) {
     // A program saved under a name without an extension is given ".PROG":
     // the Open window and the tools know a program file by it.
     if (input.binary_program && !HasExtension(path)) DirUtil_AddProgExt(path);
+    if (input.save_name) path = input.save_name(path);
     return {{ExploreStep::save, path, exists(path) ? path + EXPLORE_ASK_REPLACE : std::string()}};
   }
 

@@ -218,6 +218,9 @@ struct ExploreActionInput {
   // "Auto": whether a dialog plug-in's file type has the name's extension;
   // such a name is the designer's and is never completed with ".PROG".
   std::function<bool(const std::string& path)> plugin_type;
+  // Save As: the name the document writes for a path (its format's
+  // extension given); unset: the path itself.
+  std::function<std::string(const std::string& path)> save_name;
   std::function<bool(const std::string& name)> is_subfolder;  // a folder item under the selection
   std::function<bool(const std::string& path)> is_folder;     // a folder path typed in full
   std::function<bool(const std::string& path)> file_exists;

@@ -228,6 +228,10 @@ void FwCommandTable::UpdateAction(QAction* action, FwCmdTarget* owner) const {
     QString t = QString::fromStdString(*ui.text);
     if (action->text() != t) action->setText(t);
   }
+  const FwCommandRow* row = Row(id);
+  const QString prompt =
+      ui.prompt ? QString::fromStdString(*ui.prompt) : QString::fromUtf8(row != nullptr ? row->prompt : "");
+  if (action->statusTip() != prompt) action->setStatusTip(prompt);
   if (action->isVisible() != ui.shown) action->setVisible(ui.shown);
 }
 

@@ -61,7 +61,8 @@ class FwCommandTable {
 
   // The update record applied to an action. With `owner` (the window whose
   // own bar shows the action) the owner's handlers answer first, active
-  // window or not.
+  // window or not. The status tip is the answering window's prompt, else
+  // the row's.
   void UpdateAction(QAction* action, FwCmdTarget* owner = nullptr) const;
   // Updates the actions whose shortcut is the pressed key (before the
   // shortcut runs, so that its enabled state is the current one).

@@ -8,6 +8,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QStatusTipEvent>
 #include <QTimerEvent>
 #include <QToolBar>
 
@@ -122,6 +123,14 @@ bool FwMainFrame::SaveModifiedDocuments() {
     if (!doc->SaveModified()) return false;
   }
   return true;
+}
+
+bool FwMainFrame::event(QEvent* event) {
+  if (event->type() == QEvent::StatusTip && status_ != nullptr) {
+    status_->ShowPrompt(static_cast<QStatusTipEvent*>(event)->tip());
+    return true;
+  }
+  return QMainWindow::event(event);
 }
 
 void FwMainFrame::customEvent(QEvent* event) {

@@ -56,6 +56,8 @@ class FwMainFrame : public QMainWindow, public FwCmdTarget {
   // Asked when the window is to close; false keeps it open.
   virtual bool OnClose();
 
+  // A status tip goes to the status bar's first pane as a prompt.
+  bool event(QEvent* event) override;
   void customEvent(QEvent* event) override;
   void timerEvent(QTimerEvent* event) override;
   void closeEvent(QCloseEvent* event) override;

@@ -41,6 +41,10 @@ void FwStatusBar::SetActivePanes(const std::vector<bool>& active) {
   }
 }
 
+void FwStatusBar::ShowPrompt(const QString& prompt) {
+  if (!panes_.empty()) panes_.front()->SetPrompt(prompt.section(QLatin1Char('\n'), 0, 0));
+}
+
 void FwStatusBar::UpdatePanes() {
   FwApp* app = Fw_App();
   if (app == nullptr) return;

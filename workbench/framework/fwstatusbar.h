@@ -27,6 +27,10 @@ class FwStatusBar : public QStatusBar {
   // Routes the update handlers of every pane that has an id, active or not,
   // so that an update can make a pane appear.
   virtual void UpdatePanes();
+  // The prompt of the command under the mouse (an item's status tip): its
+  // first line shows in the first pane in place of its text; an empty one
+  // gives the text back. The rest of a prompt is the item's tool tip.
+  void ShowPrompt(const QString& prompt);
 
  protected:
   // What an update record does to a pane: enabled state and text. A bar

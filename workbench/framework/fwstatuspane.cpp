@@ -70,12 +70,23 @@ void FwStatusPane::paintEvent(QPaintEvent*) {
     p.setPen(palette().color(QPalette::Mid));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
   }
+  if (!prompt_.isEmpty()) {
+    p.setPen(palette().color(QPalette::Active, QPalette::WindowText));
+    p.drawText(Inner().adjusted(3, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, prompt_);
+    return;
+  }
   if (bg_) p.fillRect(Inner(), *bg_);
   if (child_ != nullptr || text_.isEmpty()) return;
   bool disabled = (style_ & FW_PANE_DISABLED) || !isEnabled();
   p.setPen(fg_ ? *fg_ : palette().color(disabled ? QPalette::Disabled : QPalette::Active, QPalette::WindowText));
   if (disabled && !fg_) return;  // a disabled indicator shows no text
   p.drawText(Inner().adjusted(3, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, text_);
+}
+
+void FwStatusPane::SetPrompt(const QString& prompt) {
+  if (prompt == prompt_) return;
+  prompt_ = prompt;
+  update();
 }
 
 void FwStatusPane::resizeEvent(QResizeEvent* event) {

@@ -23,6 +23,10 @@ class FwStatusPane : public QWidget {
   int PaneWidth() const { return width_; }
   const QString& Text() const { return text_; }
   void SetText(const QString& text);
+  // A command's prompt shown in place of the text while it lasts; empty:
+  // the text again.
+  void SetPrompt(const QString& prompt);
+  const QString& Prompt() const { return prompt_; }
   void SetColors(std::optional<QColor> fg, std::optional<QColor> bg);
   // The one child widget of the pane (owned by the pane).
   void SetChild(QWidget* child);
@@ -46,6 +50,7 @@ class FwStatusPane : public QWidget {
   unsigned style_;
   int width_;
   QString text_;
+  QString prompt_;
   std::optional<QColor> fg_, bg_;
   QWidget* child_ = nullptr;
   int paints_ = 0;

@@ -40,6 +40,10 @@ class SaveAsDocument {
   // The chosen format: the file mode 1 to 6, or with a plug-in the index
   // into its writable types.
   virtual void SetSaveAsFormat(int format) = 0;
+  // The name a save under `path` writes, in the chosen format (a dialog
+  // file takes its file type's extension); the window asks before
+  // replacing that file.
+  virtual std::string SaveAsName(const std::string& path) const { return path; }
   // Saves under `path` (the name the user chose, taken from the folder the
   // window shows); true when saved.
   virtual bool SaveAsPath(const std::string& path) = 0;

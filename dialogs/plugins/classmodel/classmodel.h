@@ -128,9 +128,11 @@ enum {
   // Only attributes of the configuration are taken: any other is "Attribute
   // not recognized".
   VAR_ASSIGN_CONFIG_ONLY = 1,
-  // An index past the end of a fixed-size array attribute is refused with VAR_ASSIGN_BAD_INDEX, nothing reported: the
-  // reader names
-  // it with its own message.
+  // An index past the end of a fixed-size array attribute is refused with
+  // VAR_ASSIGN_BAD_INDEX, nothing reported: the reader names it with its own
+  // message. The designer numbers the elements of an array of N from the
+  // dialog's lowest index, 1, to N; a file may also start them at 0, so 0 to
+  // N are taken.
   VAR_ASSIGN_INDEX_IN_ARRAY = 2,
 };
 const int VAR_ASSIGN_BAD_INDEX = -2;

@@ -92,7 +92,14 @@ int pane_write_attr(psave* ctx, const char* attr, const prop_def* def, const pro
   line += name;
   if (val != nullptr && val->type != VAL_NONE) {
     line += (def->flags & PROP_F_ASSIGN) != 0 ? " := " : " ";
-    line += value_text(val, text);
+    // The host hands a path or identifier over bare: its own text, or the
+    // name of the constant it stands for. A bare word here names a symbol,
+    // so a text of its own goes in quotes and reads back as that text.
+    std::string given = text != nullptr ? text : "";
+    if (val->type == VAL_TEXT && (def->type == PROP_TYPE_PATH || def->type == PROP_TYPE_IDENT) &&
+        val->data.text != nullptr && given == val->data.text)
+      given = "\"" + given + "\"";
+    line += value_text(val, given.c_str());
   } else if (!declared) {
     // An attribute always has a value in the source; an empty text reads
     // back as none.

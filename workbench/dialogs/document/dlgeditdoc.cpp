@@ -454,7 +454,9 @@ int CDlgEditDoc::OnSaveDocument(const char* lpszPathName) {
     }
     return DlgDoc_Notify().SaveAs(this, proposed.c_str()) ? 1 : 0;
   }
-  std::string path = lpszPathName;
+  // The file is written in the chosen type: a name without its extension
+  // (or with another plug-in's) is given it, so the file opens again by it.
+  std::string path = AdjustedName(lpszPathName);
   DirUtil_NormalizePath(path);
   DlgDoc_Notify().StatusText(("Saving " + path).c_str());
   DlgDoc_Notify().ProgressShow(m_pRoot->CountOutputLines());

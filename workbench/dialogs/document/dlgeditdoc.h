@@ -86,8 +86,13 @@ class CDlgEditDoc : public DlgDocument, public AutoSaveDoc {
   // The close-time question; 1 may close, 0 cancel.
   int SaveModified(bool cancel_allowed = true);
   // Saves to `path` through the file type (an empty path asks for one
-  // through DlgDocNotify::SaveAs); 1 / 0.
+  // through DlgDocNotify::SaveAs); the file written is SaveName(path).
+  // 1 / 0.
   int OnSaveDocument(const char* path);
+  // The name a save under `path` writes: `path` when it ends in the file
+  // type's extension, else with that extension in place of another file
+  // type's, or added.
+  std::string SaveName(const std::string& path) const { return AdjustedName(path); }
   int SaveIfModified();
   int Save(bool save_as);
   // SaveIfModified of every dialog document, in order; 0 at the first

@@ -1,5 +1,6 @@
 #include "workbench/dialogs/views/dlg_propitem.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -31,6 +32,24 @@ int32_t PlainDecimal(const char* text) {
   if (v > INT32_MAX) return INT32_MAX;
   if (v < INT32_MIN) return INT32_MIN;
   return static_cast<int32_t>(v);
+}
+
+// The constant a bare name stands for where the definition's value is
+// read: one of the definition's group, or of any group when it names none,
+// as the plug-ins resolve a symbol in the file, and of the value's kind (a
+// word typed for a text that happens to name a number stays a text). Null
+// for anything else: a number, a quoted text, a name the dialog does not
+// define.
+DlgConstEntry* NamedConstant(DlgObject* obj, const prop_def* def, const char* text) {
+  const unsigned char first = static_cast<unsigned char>(text[0]);
+  if (!std::isalpha(first) && first != '_') return nullptr;
+  DlgRootAnchor* root = obj->RootAnchor();
+  DlgConstEntry* entry =
+      root ? root->Consts().FindConstByName(static_cast<uint32_t>(def->group > 0 ? def->group : 0), text) : nullptr;
+  if (!entry || def->type == PROP_TYPE_ANY) return entry;
+  prop_val value{};
+  entry->GetValue(&value);
+  return (value.type == VAL_INT) == (def->type == PROP_TYPE_INT) ? entry : nullptr;
 }
 
 }  // namespace
@@ -95,14 +114,18 @@ int DlgPropItem::SetStrValue(DlgDocument* pDoc, DlgObject* obj, const char* new_
   DlgDefCopy value_def = ValueDef();
   const prop_def* vdef = value_def.Get();
 
+  DlgConstEntry* entry = nullptr;
   if (serial >= 0) {
     DlgRootAnchor* root = obj->RootAnchor();
-    DlgConstEntry* entry = root ? root->Consts().FindConstBySerial(static_cast<uint32_t>(serial)) : nullptr;
-    if (entry) {
-      prop_val val{};
-      entry->GetValue(&val);
-      return pDoc->SetPropValue(obj, vdef, &val, serial);
-    }
+    entry = root ? root->Consts().FindConstBySerial(static_cast<uint32_t>(serial)) : nullptr;
+  }
+  // A symbol typed as the file has it ("TABSTOP") is that constant, kept
+  // by its name; the grid shows such a value by its name too.
+  if (!entry) entry = NamedConstant(obj, vdef, new_val);
+  if (entry) {
+    prop_val val{};
+    entry->GetValue(&val);
+    return pDoc->SetPropValue(obj, vdef, &val, static_cast<int32_t>(entry->Serial()));
   }
 
   prop_val val{};

@@ -272,6 +272,9 @@ DlgEditStart DlgPropRows::BeginEdit(int row) {
   start.text = it->GetStrValue(doc_, obj_, nullptr);
   const prop_def* def = it->PropDef();
   const bool open = (def->flags & PROP_F_PLUS) != 0;
+  // With the group's constants a list to choose from; a dialog that
+  // defines none (a new one: no colours, fonts or formats yet) takes a
+  // value typed as the file would write it, which the plug-in checks.
   if (def->group > 0) {
     DlgConstGroup* g = doc_->Root().Consts().FindGroup(static_cast<uint32_t>(def->group));
     if (g && g->head) {
@@ -282,11 +285,6 @@ DlgEditStart DlgPropRows::BeginEdit(int row) {
         start.choices.emplace_back(e->Name() ? e->Name() : "");
       }
       it->state |= DLG_ITEM_EDITING;
-      return start;
-    }
-    if (!open) {
-      Message("Value cannot be edited: required constants are undefined", true);
-      start.kind = DlgEditKind::Refused;
       return start;
     }
   }

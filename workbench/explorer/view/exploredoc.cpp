@@ -171,8 +171,13 @@ void CExploreDoc::DocAction() {
           (open_mode == CfgFileMode_Auto && Cfg_IsBinaryFileMode(windows_.Config().General.NewFileMode));
       break;
     case ExploreMode::save_as:
-      if (CFileSaveAsCB* format = frame->TopBar() != nullptr ? frame->TopBar()->SaveAs() : nullptr)
+      if (CFileSaveAsCB* format = frame->TopBar() != nullptr ? frame->TopBar()->SaveAs() : nullptr) {
         input.binary_program = !format->HasPlugin() && Cfg_IsBinaryFileMode(format->GetMode());
+        // The name asked about before it is replaced is the one the
+        // chosen format writes.
+        attached_->SetSaveAsFormat(format->HasPlugin() ? format->GetPluginFileType() : format->GetMode());
+      }
+      input.save_name = [this](const std::string& path) { return attached_->SaveAsName(path); };
       break;
     default: Sys_AssertFailed("!\"CExploreDoc::DocAction() invalid ExploreMode\"", __FILE__, __LINE__);
   }

@@ -81,10 +81,12 @@ class TestDoc : public FwHandlers<TestDoc, FwDocument> {
   void OnUpdateChecked(FwCmdUI& ui) {
     ui.SetCheck(checked);
     ui.SetText("Checked by doc");
+    if (!prompt.empty()) ui.SetPrompt(prompt);
   }
   void OnGuarded(int) { g_trail.push_back("guarded"); }
   void OnUpdateGuarded(FwCmdUI& ui) { ui.Enable(allow_guarded); }
   bool checked = true;
+  std::string prompt;  // the document's own prompt for ID_CHECKED
   bool allow_guarded = false;
   bool refuse_close = false;
   bool SaveModified() override { return !refuse_close; }
@@ -263,6 +265,16 @@ TEST_F(FrameworkTest, UpdateHandlersEnableCheckAndRenameBeforeAMenuOpens) {
   EXPECT_FALSE(checked->isCheckable());
   EXPECT_FALSE(checked->isChecked());
   EXPECT_TRUE(app->Commands().Action(ID_VIEW)->isEnabled());
+
+  // The status prompt is the answering window's own while it gives one,
+  // and the row's again when it does not.
+  EXPECT_EQ(checked->statusTip(), "marked by the document's update");
+  doc->prompt = "the document's own words";
+  emit menu.aboutToShow();
+  EXPECT_EQ(checked->statusTip(), "the document's own words");
+  doc->prompt.clear();
+  emit menu.aboutToShow();
+  EXPECT_EQ(checked->statusTip(), "marked by the document's update");
 
   // Triggering the action routes its id.
   g_trail.clear();
@@ -630,6 +642,19 @@ TEST_F(FrameworkTest, StatusPanesFollowTheirUpdateHandlersAtIdleTime) {
   app->RunIdle();
   EXPECT_FALSE(nobody->isEnabled());
   EXPECT_EQ(nobody->sizeHint().width(), 40);
+
+  // A menu item under the mouse prompts in the first pane with the first
+  // line of its prompt, over the pane's text, until it leaves.
+  message->SetText("Ready");
+  QAction* checked = app->Commands().Action(ID_CHECKED);
+  checked->setStatusTip("Check the document\nChecked");
+  checked->showStatusText(main);
+  EXPECT_EQ(message->Prompt(), "Check the document");
+  EXPECT_EQ(bar->currentMessage(), "");
+  QAction none;
+  none.showStatusText(main);
+  EXPECT_EQ(message->Prompt(), "");
+  EXPECT_EQ(message->Text(), "Ready");
 
   // Bars show and hide through their command, checked while shown.
   auto* dock = new QWidget(main);

@@ -1,8 +1,10 @@
 #include "workbench/shell/frames/yqapp.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <cstdio>
 
@@ -23,6 +25,7 @@
 #include "workbench/framework/fwmessage.h"
 #include "workbench/framework/fwsnapshot.h"
 #include "workbench/framework/fwwindows.h"
+#include "platform/dirpath.h"
 #include "workbench/base/diag.h"
 #include "workbench/shell/filenew.h"
 #include "workbench/shell/frames/endsignals.h"
@@ -101,6 +104,18 @@ bool CYqApp::InitInstance(const std::vector<std::string>& args) {
       continue;
     }
     if (file.empty()) file = a;
+  }
+  // A name given from the folder the program started in is kept whole:
+  // the document, its title's path, the recent files and the Save As
+  // window all take it, whatever folder is current later.
+  if (!file.empty() && !DirUtil_IsServerPath(file.c_str()) && !DirUtil_IsAbsolute(file.c_str())) {
+    char here[PATH_MAX];
+    if (getcwd(here, sizeof here) != nullptr) {
+      std::string whole = here;
+      DirUtil_AppendPath(whole, file.c_str());
+      DirUtil_NormalizePath(whole);
+      file = whole;
+    }
   }
   QApplication::setWindowIcon(Shell_AppIcon());
   // 5. The splash only for a plain start.

@@ -264,15 +264,21 @@ void CYqStatusBar::UpdateServerPane() {
 void CYqStatusBar::UpdatePaneInfo() {
   if (!model_.Rebuild()) return;
   std::vector<bool> active(SP_COUNT);
-  for (int i = 0; i < SP_COUNT; ++i) active[static_cast<size_t>(i)] = model_.IsActive(i);
-  SetActivePanes(active);
+  // The styles first: the bar lays a pane out as its style stretches it
+  // when it takes the pane in.
   for (int i = 0; i < SP_COUNT; ++i) {
+    active[static_cast<size_t>(i)] = model_.IsActive(i);
     if (!model_.IsActive(i)) continue;
     FwStatusPane* pane = Pane(i);
     unsigned style = model_.Style(i);
     if (kStatusPanes[i].style == FW_PANE_NORMAL && (pane->Child() != nullptr || kStatusPanes[i].id == ID_NONE))
       style = FW_PANE_NOBORDERS;
     pane->SetStyle(style);
+  }
+  SetActivePanes(active);
+  for (int i = 0; i < SP_COUNT; ++i) {
+    if (!model_.IsActive(i)) continue;
+    FwStatusPane* pane = Pane(i);
     if (i == SP_MESSAGE)
       pane->SetText(QString::fromStdString(model_.Message()));
     else if (i == SP_PROGRESS_TEXT)

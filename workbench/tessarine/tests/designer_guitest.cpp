@@ -79,7 +79,7 @@ class Designer : public ShellWindowTest {
       Programs_Install();
       Editor_Install();
       Settings_Install();
-      designer = Designer_Install(*app, TESTPLUG_DIR);
+      designer = Designer_Install(*app, PluginDir());
       CProgDoc::SetPluginOpener([this](const std::string& path) { return designer->OpenClaimedFile(path); });
       app->m_Explore.SaveDirectory = dir;
       explorer = Explorer_Install(app->m_Explore, app->m_Config, &app->m_MruFiles);
@@ -104,6 +104,9 @@ class Designer : public ShellWindowTest {
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
   }
+
+  // The folder the designer loads its plug-ins from.
+  virtual std::string PluginDir() { return TESTPLUG_DIR; }
 
   // The designer frame of the only dialog document, made active.
   FwChildFrame* ActiveDialogFrame() {
@@ -189,6 +192,75 @@ TEST_F(Designer, AnOpenedDialogFileIsSavedBySaveAll) {
   ASSERT_TRUE(app->RouteCommand(ID_FILE_SAVE_ALL));
   EXPECT_TRUE(std::ifstream(path).good());
   EXPECT_FALSE(doc->IsModified());
+}
+
+// The test plug-in beside the ASCII dialog plug-in, whose ".dlg" is
+// another plug-in's extension for the test plug-in's dialogs.
+class TwoPlugins : public Designer {
+ protected:
+  std::string PluginDir() override {
+    const std::string plugins = dir + "/plugins";
+    std::filesystem::create_directories(plugins);
+    std::filesystem::copy_file(TESTPLUG_MODULE, plugins + "/ide-testplug.so");
+    std::filesystem::copy_file(PLUGTEXT_MODULE, plugins + "/ide-plugtext.so");
+    std::filesystem::copy_file(PLUGTEXT_CFG, plugins + "/ide-plugtext.cfg");
+    return plugins;
+  }
+};
+
+// Save As of a test-plug-in dialog under "new2.dlg", as the user types it:
+// the window asks before replacing the file the save will write, which has
+// the dialog's own extension, and the saved file opens again by its name.
+TEST_F(TwoPlugins, SaveAsUnderAnotherPlugInsExtensionWritesTheDialogsOwn) {
+  const std::string text = "begin dlg Dialog\nend\n";
+  ASSERT_TRUE(Shell_Neighbours().designer->OpenFile(Write("form.tsd", text).c_str(), -1, -1));
+  ASSERT_NE(ActiveDialogFrame(), nullptr);
+  CDlgEditDoc* doc = CDlgEditDoc::Documents().front();
+  Write("new2.tsd", "old\n");
+  sink.answer = SHELL_IDYES;
+  sink.boxes.clear();
+  const bool opened = RunSaveAs(ID_FILE_SAVE_AS, [&](CExploreDoc* d) {
+    QLineEdit* field = d->Frame()->BottomBar()->GetWndFileName();
+    field->setText("new2.dlg");
+    QTest::keyClick(field, Qt::Key_Return);
+  });
+  ASSERT_TRUE(opened);
+  const std::string written = dir + "/new2.tsd";
+  ASSERT_EQ(sink.boxes.size(), 1u);
+  EXPECT_EQ(sink.boxes[0].text, written + EXPLORE_ASK_REPLACE);
+  EXPECT_EQ(Read(written), text);
+  EXPECT_FALSE(std::filesystem::exists(dir + "/new2.dlg"));
+  EXPECT_EQ(doc->GetPathName(), written);
+  EXPECT_FALSE(doc->IsModified());
+  EXPECT_EQ(app->m_MruFiles.GetFile(0), written);
+  // Opened again by its name: the test plug-in's type claims it.
+  CDlgDocWin::Of(doc)->Frames().front()->close();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(CDlgEditDoc::Documents().empty());
+  ASSERT_TRUE(designer->OpenClaimedFile(written));
+  ASSERT_EQ(CDlgEditDoc::Documents().size(), 1u);
+  EXPECT_EQ(CDlgEditDoc::Documents().front()->GetPlugin()->Desc()->Ident, std::string("ide-testplug"));
+}
+
+// File Properties prompts in the status bar with the designer's words
+// while a designer window is active, and with the row's own again in a
+// program window.
+TEST_F(Designer, FilePropertiesPromptsWithTheWordsOfTheActiveWindow) {
+  QAction* action = app->Commands().Action(ID_FILE_PROPERTIES);
+  ASSERT_NE(action, nullptr);
+  const std::string row_prompt = action->statusTip().toStdString();
+  ASSERT_TRUE(Shell_Neighbours().designer->OpenFile(Write("form.tsd", "begin dlg Dialog\nend\n").c_str(), -1, -1));
+  ASSERT_NE(ActiveDialogFrame(), nullptr);
+  app->UpdateAction(action);
+  EXPECT_EQ(action->statusTip().toStdString(), DLG_FILE_PROPERTIES_PROMPT);
+  EXPECT_NE(row_prompt, DLG_FILE_PROPERTIES_PROMPT);
+
+  ASSERT_TRUE(Shell_Neighbours().program->OpenRequest(Write("notes.txt", "PRINT 1\n").c_str(), 4, false, false));
+  FwChildFrame* child = main->ActiveChild();
+  ASSERT_NE(child, nullptr);
+  ASSERT_NE(dynamic_cast<CEditorView*>(child->ActiveView()), nullptr);
+  app->UpdateAction(action);
+  EXPECT_EQ(action->statusTip().toStdString(), row_prompt);
 }
 
 TEST_F(Designer, AClaimedFileOpensInTheDesignerAndOthersAreLeft) {

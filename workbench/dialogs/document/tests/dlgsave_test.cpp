@@ -108,6 +108,57 @@ TEST_F(DlgSave, AnImportedFileIsNamedAndSavedAsTheFirstType) {
   EXPECT_EQ(doc->GetFileType(), plug->Desc()->FileTypes);
 }
 
+// A dialog is written in its own plug-in's file type under whatever name it
+// is saved: a name with another plug-in's extension, another type's or none
+// is given the type's own, so the file opens again by its name (a test
+// script saved as "new2.dlg" never becomes a ".dlg" the ASCII plug-in
+// cannot read).
+TEST_F(DlgDocTest, ASaveUnderAnotherPlugInsExtensionWritesTheTypesOwn) {
+  const std::string plugins = tmp.file("two");
+  Place(MODULE_TESTPLUG, plugins, "ide-testplug.so");
+  Place(PLUGTEXT_MODULE, plugins, "ide-plugtext.so");
+  std::filesystem::copy_file(PLUGTEXT_CFG, plugins + "/ide-plugtext.cfg");
+  PluginID::InitializeFrom(plugins.c_str());
+  ASSERT_EQ(PluginID::Sync(), 1);
+  PluginID* script = PluginID::Find("ide-testplug");
+  PluginID* ascii = PluginID::Find("ide-plugtext");
+  ASSERT_TRUE(script && ascii) << sink.all();
+  struct Case {
+    PluginID* plugin;
+    const char* typed;
+    const char* written;
+  };
+  const Case cases[] = {
+      {script, "new2.dlg", "new2.tsd"}, {script, "NEW3.DLG", "NEW3.tsd"},      {script, "plain", "plain.tsd"},
+      {script, "in.tsi", "in.tsd"},     {script, "kept.TSD", "kept.TSD"},      {ascii, "back.tsd", "back.dlg"},
+      {ascii, "form.form", "form.dlg"}, {ascii, "notes.txt", "notes.txt.dlg"},
+  };
+  const std::string ascii_text = "Dialog d {\n .title = \"D\"\n}\n";
+  CDlgEditDoc* docs[] = {Open(script, Write("s.tsd", kScript)), Open(ascii, Write("d.dlg", ascii_text))};
+  ASSERT_TRUE(docs[0] && docs[1]) << sink.all();
+  EXPECT_EQ(docs[0]->OnSaveDocument(tmp.file("first.tsd").c_str()), 1);
+  EXPECT_EQ(Slurp(tmp.file("first.tsd")), kScript);
+  std::string first[2];  // what each document's first save wrote
+  for (const Case& c : cases) {
+    const int i = c.plugin == script ? 0 : 1;
+    CDlgEditDoc* doc = docs[i];
+    ASSERT_EQ(doc->OnSaveDocument(tmp.file(c.typed).c_str()), 1) << c.typed << sink.all();
+    EXPECT_EQ(doc->GetPathName(), tmp.file(c.written)) << c.typed;
+    if (first[i].empty()) first[i] = Slurp(tmp.file(c.written));
+    EXPECT_EQ(Slurp(tmp.file(c.written)), first[i]) << c.typed;
+    if (std::string(c.typed) != c.written) {
+      EXPECT_FALSE(std::filesystem::exists(tmp.file(c.typed))) << c.typed;
+    }
+    EXPECT_EQ(doc->SaveName(tmp.file(c.typed)), tmp.file(c.written)) << c.typed;
+  }
+  // The ASCII dialog saved as "back.tsd" opens again through its own
+  // plug-in under the name it was written as.
+  delete docs[1];
+  CDlgEditDoc* again = Open(ascii, tmp.file("back.dlg"));
+  ASSERT_NE(again, nullptr) << sink.all();
+  EXPECT_NE(again->FindObject("d"), nullptr);
+}
+
 TEST_F(DlgSave, AFailedWriteKeepsTheOldFileAndTheDocumentModified) {
   std::string in = Write("s.tsd", kScript);
   CDlgEditDoc* doc = Open(plug, in);

@@ -21,6 +21,7 @@
 #include "workbench/dialogs/model/dlg_rootanchor.h"
 #include "workbench/dialogs/model/dlg_selection.h"
 #include "workbench/dialogs/views/dlg_proprows.h"
+#include "workbench/base/sysutil.h"
 
 namespace {
 
@@ -685,6 +686,61 @@ TEST_F(EditTest, PropertyRowsCommitThroughTheItemsAndRefuseBadText) {
   Root().SetFlags(Root().Flags() & ~F_READ_ONLY);
 }
 
+// A new dialog defines no colours, fonts or formats: their rows take a value
+// typed as the file writes it, which the plug-in checks, and the saved
+// dialog opens again with those values.
+TEST_F(EditTest, ANewDialogTakesColoursFontsAndFormatsTypedInTheGrid) {
+  const std::string etc = tmp.file("etc");
+  std::filesystem::create_directories(etc);
+  std::filesystem::copy_file(std::filesystem::path(PLUGPANE_CFG).replace_extension(".idm"), etc + "/ide-plugpane.idm");
+  ASSERT_GE(Sys_RegSet("Directories", "etc", etc.c_str()), 0);
+  CDlgEditDoc* made = CDlgEditDoc::NewFile(plugin);
+  ASSERT_NE(made, nullptr) << sink.all();
+  DlgObject* window = made->FirstRootObject();
+  ASSERT_NE(window, nullptr);
+  auto* shown = static_cast<DlgEditCanvas*>(canvases.OpenAnchorView(made, window->Anchor()));
+  DlgRect r;
+  {
+    DlgContextBracket b(window->Anchor(), shown);
+    r = window->GetCanvasRect();
+  }
+  DlgObject* field =
+      shown->InsertFromTemplate(made->Root().FindRootObject("~edittext"), {r.left + 20, r.top + 20}, window);
+  ASSERT_NE(field, nullptr);
+  struct Case {
+    DlgObject* obj;
+    const char* row;
+    const char* typed;
+    const char* shown;  // the row's text afterwards
+  };
+  const Case cases[] = {
+      {window, "fgc", "\"#ff0000\"", "#ff0000"},
+      {window, "bgc", "7", "7"},
+      {window, "font", "2", "2"},
+      {field, "format", "\"DATE\"", "DATE"},
+  };
+  for (const Case& c : cases) {
+    DlgPropRows rows;
+    rows.Fill(made, c.obj);
+    for (int i = 0; i < rows.Count(); ++i)
+      if (rows.IsGroupRow(i) && !rows.IsExpanded(i)) rows.Expand(i, true);
+    const int row = rows.FindRow(c.row);
+    ASSERT_GE(row, 0) << c.row;
+    ASSERT_EQ(rows.BeginEdit(row).kind, DlgEditKind::Edit) << c.row;
+    EXPECT_EQ(rows.Commit(row, c.typed, -1), 1) << c.row << "\n" << sink.all();
+    EXPECT_EQ(Text(c.obj, AttrDef(c.obj, c.row), 1), c.shown) << c.row;
+  }
+  const std::string out = tmp.file("dlg/made.idm");
+  ASSERT_EQ(made->OnSaveDocument(out.c_str()), 1) << sink.all();
+  CDlgEditDoc* again = Open(plugin, Write("dlg/made-again.idm", Slurp(out)));
+  ASSERT_NE(again, nullptr) << sink.all() << Slurp(out);
+  for (const Case& c : cases) {
+    DlgObject* obj = again->FindObject(c.obj->GetPath().c_str());
+    ASSERT_NE(obj, nullptr) << c.obj->GetPath();
+    EXPECT_EQ(Text(obj, AttrDef(obj, c.row), 1), c.shown) << c.row << "\n" << Slurp(out);
+  }
+}
+
 // A dialog source of the ASCII plug-in whose places are named constants,
 // one of them from an included file.
 class NamedPlaces : public DlgDocTest {
@@ -803,6 +859,71 @@ TEST_F(NamedPlaces, TheGridTakesAHexadecimalNumber) {
   }
   ASSERT_EQ(rows.BeginEdit(x).kind, DlgEditKind::Edit);
   EXPECT_EQ(rows.Commit(x, "0x", -1), 0);
+}
+
+// A symbol of the file typed into the grid as the file writes it is that
+// constant, kept by its name through a save and a load; a text row takes
+// the same word as a text, and a name the dialog does not define is
+// refused and changes nothing.
+TEST_F(NamedPlaces, TheGridTakesTheFilesOwnSymbols) {
+  DlgObject* ok = doc->FindObject("orders.ok");
+  ASSERT_NE(ok, nullptr);
+  view->SelectObject(ok);
+  DlgPropRows rows;
+  rows.Fill(doc, ok);
+  for (int r = 0; r < rows.Count(); ++r)
+    if (rows.IsGroupRow(r) && !rows.IsExpanded(r)) rows.Expand(r, true);
+  auto commit = [&](const char* row, const char* typed) {
+    const int r = rows.FindRow(row);
+    EXPECT_GE(r, 0) << row;
+    EXPECT_EQ(rows.BeginEdit(r).kind, DlgEditKind::Edit) << row;
+    return rows.Commit(r, typed, -1);
+  };
+  EXPECT_EQ(commit("y", "TOP"), 1) << sink.all();
+  EXPECT_EQ(commit("x", "TOP"), 1) << sink.all();
+  EXPECT_EQ(commit("text", "TOP"), 1) << sink.all();
+  EXPECT_EQ(ok->GetX(), 1);
+  EXPECT_EQ(ok->GetY(), 1);
+  EXPECT_EQ(commit("x", "NOWHERE"), 0);
+  EXPECT_EQ(ok->GetX(), 1);
+  const std::string saved = Saved();
+  EXPECT_NE(saved.find("PushButton ok {\n  .x = TOP\n  .y = TOP\n  .text = \"TOP\"\n"), std::string::npos) << saved;
+  CDlgEditDoc* again = Open(plugin, Write("dlg/again.dlg", saved));
+  ASSERT_NE(again, nullptr) << sink.all();
+  DlgObject* ok_again = again->FindObject("orders.ok");
+  ASSERT_NE(ok_again, nullptr);
+  canvases.OpenAnchorView(again, ok_again->Anchor());  // shown, as the window would
+  EXPECT_EQ(ok_again->GetX(), 1);
+  EXPECT_EQ(ok_again->GetY(), 1);
+}
+
+// Every element of an array that the grid offers is one the file reads
+// back: the last of "tabs[4]", numbered from the dialog's lowest index,
+// is saved and loads again.
+TEST_F(NamedPlaces, EveryArrayElementTheGridOffersLoadsBack) {
+  DlgObject* dialog = doc->Root().FindRootObject("orders");
+  ASSERT_NE(dialog, nullptr);
+  DlgPropRows rows;
+  rows.Fill(doc, dialog);
+  for (int r = 0; r < rows.Count(); ++r)
+    if (rows.IsGroupRow(r) && !rows.IsExpanded(r)) rows.Expand(r, true);
+  for (const char* element : {"[1]", "[4]"}) {
+    const int r = rows.FindRow(element);
+    ASSERT_GE(r, 0) << element;
+    ASSERT_EQ(rows.BeginEdit(r).kind, DlgEditKind::Edit) << element;
+    EXPECT_EQ(rows.Commit(r, "9", -1), 1) << element << sink.all();
+  }
+  const std::string saved = Saved();
+  EXPECT_NE(saved.find(".tabs[4] = 9"), std::string::npos) << saved;
+  CDlgEditDoc* again = Open(plugin, Write("dlg/tabs.dlg", saved));
+  ASSERT_NE(again, nullptr) << sink.all() << saved;
+  DlgObject* dialog_again = again->Root().FindRootObject("orders");
+  ASSERT_NE(dialog_again, nullptr);
+  for (int32_t index : {1, 4}) {
+    const DlgPropValue* v = dialog_again->Props().FindByName("tabs", index);
+    ASSERT_NE(v, nullptr) << index;
+    EXPECT_EQ(v->Val().data.num, 9) << index;
+  }
 }
 
 // A text that a ".dlg" file cannot carry (a double quote, a line end) is

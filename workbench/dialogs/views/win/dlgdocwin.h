@@ -81,6 +81,7 @@ class CDlgDocWin : public FwDocument, public SaveAsDocument {
   FwDocument* SaveAsFrames() override { return this; }
   int SaveAsFileMode() const override { return 0; }
   void SetSaveAsFormat(int format) override;
+  std::string SaveAsName(const std::string& path) const override;
   bool SaveAsPath(const std::string& path) override;
 
   // The anchor the next designer view shows (taken by the view).

@@ -57,9 +57,10 @@ class PickWatcher : public QObject {
     if (DlgPick_Pending() && (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick ||
                               t == QEvent::NonClientAreaMouseButtonPress)) {
       // The press goes to the innermost window first: one on a canvas's
-      // scroll bar is a press elsewhere too.
+      // scroll bar is a press elsewhere too. The top-level window that
+      // hands every press on to its widgets is no window of its own.
       auto* w = qobject_cast<QWidget*>(watched);
-      if (!w || !w->property(kPickTarget).toBool()) DlgPick_Clear();
+      if (w && !w->property(kPickTarget).toBool()) DlgPick_Clear();
     }
     return QObject::eventFilter(watched, event);
   }

@@ -30,6 +30,7 @@
 #include "workbench/dialogs/views/win/dlgdragdata.h"
 #include "workbench/dialogs/views/win/dlgqtmeasurer.h"
 #include "workbench/dialogs/views/win/dlgtracker.h"
+#include "workbench/dialogs/views/win/dlgwininstall.h"
 #include "workbench/dialogs/views/win/dlgwinnotify.h"
 #include "workbench/framework/fwapp.h"
 #include "workbench/framework/fwchildframe.h"
@@ -171,7 +172,7 @@ std::span<const FwCmdEntry<CDlgEditView>> CDlgEditView::Handlers() {
       {ID_DLG_TOGGLE_VISIBLE, ID_DLG_TOGGLE_VISIBLE, &V::OnToggleVisible, &V::OnUpdateToggleVisible},
       {ID_DLG_EDIT_PROPERTIES, ID_DLG_EDIT_PROPERTIES, &V::OnEditProperties, &V::OnUpdateSelection},
       {ID_DLG_PALETTE, ID_DLG_PALETTE, &V::OnPalette, &V::OnAlways},
-      {ID_FILE_PROPERTIES, ID_FILE_PROPERTIES, &V::OnFileProperties, &V::OnAlways},
+      {ID_FILE_PROPERTIES, ID_FILE_PROPERTIES, &V::OnFileProperties, &V::OnUpdateFileProperties},
       {ID_EDIT_UNDO, ID_EDIT_UNDO, &V::OnUndo, &V::OnUpdateUndo},
       {ID_EDIT_REDO, ID_EDIT_REDO, &V::OnRedo, &V::OnUpdateRedo},
       {ID_PANE_X_LABEL, ID_PANE_HEIGHT, nullptr, &V::OnUpdateCoord},
@@ -827,6 +828,11 @@ void CDlgEditView::OnPalette(int) {
 void CDlgEditView::OnFileProperties(int) {
   DlgWinNotify* n = Notifier();
   if (n && Model()) n->FileProperties(Model());
+}
+
+void CDlgEditView::OnUpdateFileProperties(FwCmdUI& ui) {
+  ui.Enable(true);
+  ui.SetPrompt(DLG_FILE_PROPERTIES_PROMPT);
 }
 
 void CDlgEditView::OnUndo(int) {

@@ -93,6 +93,7 @@ class CDlgEditView : public FwHandlers<CDlgEditView, FwView> {
   void OnEditProperties(int);
   void OnPalette(int);
   void OnFileProperties(int);
+  void OnUpdateFileProperties(FwCmdUI& ui);
   void OnUndo(int);
   void OnUpdateUndo(FwCmdUI& ui);
   void OnRedo(int);

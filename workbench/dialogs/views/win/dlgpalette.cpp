@@ -328,4 +328,7 @@ void CDlgPaletteView::OnFileProperties(int) {
   if (DlgWinNotify* n = CDlgDocWin::NotifyOf(doc)) n->FileProperties(doc);
 }
 
-void CDlgPaletteView::OnUpdateFileProperties(FwCmdUI& ui) { ui.Enable(Doc() != nullptr); }
+void CDlgPaletteView::OnUpdateFileProperties(FwCmdUI& ui) {
+  ui.Enable(Doc() != nullptr);
+  ui.SetPrompt(DLG_FILE_PROPERTIES_PROMPT);
+}

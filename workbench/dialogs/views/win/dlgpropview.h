@@ -87,6 +87,7 @@ class CDlgPropView : public FwHandlers<CDlgPropView, CItemListView> {
   // Save As and File Properties of the shown document: enabled while one
   // is shown.
   void OnUpdateFileCommand(FwCmdUI& ui);
+  void OnUpdateFileProperties(FwCmdUI& ui);
   void OnUndo(int id);
   void OnUpdateUndo(FwCmdUI& ui);
   void OnFileProperties(int);

@@ -11,6 +11,12 @@
 #include "workbench/framework/fwcommandids.h"
 #include "workbench/framework/fwcommandrows.h"
 
+// The status prompt of File Properties while a designer window answers
+// for it: the command's row belongs to the text editor, whose prompt speaks
+// of its own file pages.
+inline constexpr const char* DLG_FILE_PROPERTIES_PROMPT =
+    "Edit the current file's Properties\nFile Properties (Alt+Enter)";
+
 class FwApp;
 class FwDocTemplate;
 class PluginID;

@@ -3,8 +3,10 @@
 // and progress, the close refusals, auto-save, F10, File/New, help, and the
 // placement kept from one start to the next.
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -234,6 +236,7 @@ TEST_F(Tessarine, ClickingTheNetworkCircleDisconnects) {
 
 TEST_F(Tessarine, ProgressShowsWholePercentsAndRepaintsOnlyOnChange) {
   CYqStatusBar* status = Shell_StatusBar();
+  const QRect message = status->Pane(SP_MESSAGE)->geometry();
   status->ShowProgress("Saving", 0, 100);
   app->RunIdle();
   EXPECT_TRUE(status->Model().IsActive(SP_PROGRESS_BAR));
@@ -249,6 +252,12 @@ TEST_F(Tessarine, ProgressShowsWholePercentsAndRepaintsOnlyOnChange) {
   status->ShowProgress(nullptr, 0, 0);
   app->RunIdle();
   EXPECT_FALSE(status->Model().IsActive(SP_PROGRESS_BAR));
+  // The message that follows (a save's "saved.") starts where messages
+  // start, the pane stretched again.
+  status->Message("%s", "\"sample.idm\" saved.");
+  QApplication::processEvents();
+  EXPECT_EQ(status->Pane(SP_MESSAGE)->geometry().left(), message.left());
+  EXPECT_EQ(status->Pane(SP_MESSAGE)->geometry().width(), message.width());
 }
 
 TEST_F(Tessarine, CloseIsRefusedInOrder) {
@@ -555,6 +564,20 @@ TEST_F(Tessarine, APlainStartShowsTheSplashAndAFileStartOpensTheFile) {
   ASSERT_EQ(program.opened.size(), 1u);
   EXPECT_EQ(program.opened[0].first, "/tmp/sample.q");
   StopShell();
+  // A name from the folder the program starts in opens with its whole path.
+  {
+    char here[PATH_MAX];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(chdir("/tmp"), 0);
+    app = std::make_unique<CYqApp>();
+    const bool started = app->InitInstance({"-nologo", "sample.q"});
+    EXPECT_EQ(chdir(here), 0);
+    ASSERT_TRUE(started);
+    main = app->MainWnd();
+    ASSERT_EQ(program.opened.size(), 2u);
+    EXPECT_EQ(program.opened[1].first, "/tmp/sample.q");
+    StopShell();
+  }
   // An automated start shows no window and does not start.
   app = std::make_unique<CYqApp>();
   ASSERT_TRUE(app->InitInstance({"-Automation"}));

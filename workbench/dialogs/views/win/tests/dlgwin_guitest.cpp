@@ -28,6 +28,8 @@
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QWindow>
 
 #include "workbench/dialogs/document/tests/dlgdoc_fixture.h"
 #include "workbench/dialogs/model/dlg_anchor.h"
@@ -1403,6 +1405,26 @@ TEST_F(DlgWinTest, ACtrlDropTakesTheTemplatesSnapshotAtTheRelease) {
   EXPECT_EQ(s->DragRect(), s->Rect());
   DlgContextBracket bracket(tmpl->Anchor(), view->Canvas());
   tmpl->Deselect();
+}
+
+// A palette entry clicked and then a click in the dialog, both made on the
+// top-level window as the mouse makes them, put a new object there.
+TEST_F(DlgWinTest, AnEntryClickedInThePaletteIsPutDownByTheNextClick) {
+  ASSERT_TRUE(Route(ID_DLG_PALETTE));
+  QApplication::processEvents();
+  CDlgPaletteView* palette = windows->Notify().Palette();
+  ASSERT_NE(palette, nullptr);
+  const QList<QTreeWidgetItem*> items = palette->findItems("pushbutton", Qt::MatchExactly | Qt::MatchRecursive);
+  ASSERT_EQ(items.size(), 1);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+  QWindow* screen = main->windowHandle();
+  ASSERT_NE(screen, nullptr);
+  auto click = [&](QWidget* w, QPoint at) { QTest::mouseClick(screen, Qt::LeftButton, {}, w->mapTo(main, at)); };
+  click(palette->viewport(), palette->visualItemRect(items.front()).center());
+  ASSERT_TRUE(DlgPick_Pending());
+  click(view, RectOf(Find("Main")).topLeft() + QPoint(300, 150));
+  EXPECT_FALSE(DlgPick_Pending());
+  EXPECT_NE(Find("Main.Untitled1"), nullptr);
 }
 
 // A pick from the palette ends at a press anywhere but on a canvas: in the
