@@ -110,8 +110,9 @@ int main(int argc, char** argv) {
   std::printf("  ratio:                    %8.2f\n", o > 0 ? m / o : 0.0);
   if (paced) {
     const double pm = Median(paced_many) - base, po = Median(paced_one) - base;
-    std::printf("  paced (1 ms after each line): %d messages %.3f s, one message %.3f s beyond the session; ratio %.2f\n",
-                paced, pm, po, po > 0 ? pm / po : 0.0);
+    std::printf(
+        "  paced (1 ms after each line): %d messages %.3f s, one message %.3f s beyond the session; ratio %.2f\n",
+        paced, pm, po, po > 0 ? pm / po : 0.0);
   }
   const std::string rm = std::string("rm -rf ") + dir;
   return std::system(rm.c_str()) == 0 ? 0 : 1;

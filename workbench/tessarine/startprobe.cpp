@@ -23,7 +23,7 @@ class FirstPaint : public QObject {
       seen_ = true;
       // The processor time so far (every thread): steadier than the clock
       // on a loaded machine.
-      rusage use {};
+      rusage use{};
       getrusage(RUSAGE_SELF, &use);
       const double ms = static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1e3 +
                         static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e3;
