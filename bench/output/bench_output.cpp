@@ -4,15 +4,18 @@
 // environment offscreen with the output pane open (dbgprobe: set up, run to
 // the end, the Debug tab's lines read back). A session whose program sends
 // nothing is measured too and taken off both, so that the ratio compares
-// the output alone. Prints the median of the rounds of each and the ratio
-// (many messages / one message).
+// the output alone. Each session is measured in processor time (the
+// environment's and the run-time's; steady on a loaded machine) and on the
+// clock. Prints the median of the rounds of each and the ratios (many
+// messages / one message).
 //
 // Paced: P messages, each followed by a pause of 1 ms in the program, so
 // that they arrive one at a time and each pass of the event loop has one
 // to show (the tab repaints once a pass); against the same pauses followed
 // by one message of the P lines.
 //
-// Usage: bench_output [lines] [rounds] [paced lines]   (default 8000, 3, 2000)
+// Usage: bench_output [lines] [rounds] [paced lines]   (default 8000, 5, 2000)
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -52,15 +55,29 @@ std::string Script(const std::string& prog, int lines, bool one_message, bool pa
   return s;
 }
 
-// Seconds for one session of dbgprobe on the script; negative on failure.
-// The Debug tab's lines it prints go to `out`, which must then hold
-// `lines` lines of output.
-double Session(const std::string& dir, const std::string& script, int lines) {
+double ChildrenCpu() {
+  rusage use {};
+  getrusage(RUSAGE_CHILDREN, &use);
+  return static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+         static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
+}
+
+struct Took {
+  double seconds = -1;  // on the clock; negative on failure
+  double cpu = 0;       // processor seconds of the session's processes
+};
+
+// One session of dbgprobe on the script. The Debug tab's lines it prints
+// go to `out`, which must then hold `lines` lines of output.
+Took Session(const std::string& dir, const std::string& script, int lines) {
   const std::string script_file = dir + "/script.txt", out = dir + "/out.txt";
   std::ofstream(script_file) << script;
+  const double cpu0 = ChildrenCpu();
   const auto t0 = Clock::now();
   const int status = bench_run({bench_bin_dir() + "/dbgprobe", "setup", "--script " + script_file + " p", "run"}, out);
-  const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  Took took;
+  took.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  took.cpu = ChildrenCpu() - cpu0;
   std::ifstream in(out);
   int got = 0;
   for (std::string line; std::getline(in, line);)
@@ -68,16 +85,31 @@ double Session(const std::string& dir, const std::string& script, int lines) {
   // Each line arrives as a message and on the run-time's standard output.
   if (status != 0 || got < lines) {
     std::fprintf(stderr, "bench_output: a session failed (status %d, %d of %d lines)\n", status, got, lines);
-    return -1;
+    took.seconds = -1;
   }
-  return seconds;
+  return took;
 }
+
+// The medians of the rounds of one kind of session.
+struct Medians {
+  std::vector<Took> rounds;
+  double Seconds() const {
+    std::vector<double> v;
+    for (const Took& t : rounds) v.push_back(t.seconds);
+    return Median(v);
+  }
+  double Cpu() const {
+    std::vector<double> v;
+    for (const Took& t : rounds) v.push_back(t.cpu);
+    return Median(v);
+  }
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const int lines = argc > 1 ? std::atoi(argv[1]) : 8000;
-  const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
+  const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
   const int paced = argc > 3 ? std::atoi(argv[3]) : 2000;
   if (lines <= 0 || rounds <= 0 || paced < 0) {
     std::fprintf(stderr, "usage: bench_output [lines] [rounds] [paced lines]\n");
@@ -88,31 +120,35 @@ int main(int argc, char** argv) {
   setenv("VARNICA_REGISTRY", dir, 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   const std::string prog = std::string(dir) + "/p.PROG";
-  std::vector<double> none, many, one, paced_many, paced_one;
+  Medians none, many, one, paced_many, paced_one;
   for (int r = 0; r < rounds; ++r) {
-    const double n = Session(dir, Script(prog, 0, false), 0);
-    const double m = Session(dir, Script(prog, lines, false), lines);
-    const double o = Session(dir, Script(prog, lines, true), lines);
-    const double pm = paced ? Session(dir, Script(prog, paced, false, true), paced) : 0;
-    const double po = paced ? Session(dir, Script(prog, paced, true, true), paced) : 0;
-    if (n < 0 || m < 0 || o < 0 || pm < 0 || po < 0) return 1;
-    none.push_back(n);
-    many.push_back(m);
-    one.push_back(o);
-    paced_many.push_back(pm);
-    paced_one.push_back(po);
+    none.rounds.push_back(Session(dir, Script(prog, 0, false), 0));
+    many.rounds.push_back(Session(dir, Script(prog, lines, false), lines));
+    one.rounds.push_back(Session(dir, Script(prog, lines, true), lines));
+    if (paced) {
+      paced_many.rounds.push_back(Session(dir, Script(prog, paced, false, true), paced));
+      paced_one.rounds.push_back(Session(dir, Script(prog, paced, true, true), paced));
+    }
+    for (const Medians* m : {&none, &many, &one, &paced_many, &paced_one})
+      if (!m->rounds.empty() && m->rounds.back().seconds < 0) return 1;
   }
-  const double base = Median(none), m = Median(many) - base, o = Median(one) - base;
-  std::printf("bench_output: %d lines, medians of %d sessions\n", lines, rounds);
-  std::printf("  session without output:   %8.3f s\n", base);
-  std::printf("  %d one-line messages:  %8.3f s beyond it\n", lines, m);
-  std::printf("  one message of %d lines: %8.3f s beyond it\n", lines, o);
-  std::printf("  ratio:                    %8.2f\n", o > 0 ? m / o : 0.0);
+  std::printf("bench_output: %d lines, medians of %d sessions (processor time; clock in brackets)\n", lines, rounds);
+  std::printf("  session without output:    %7.3f s (%.3f s)\n", none.Cpu(), none.Seconds());
+  auto beyond = [&none](const Medians& m, const char* what) {
+    const double cpu = m.Cpu() - none.Cpu(), clock = m.Seconds() - none.Seconds();
+    std::printf("  %-26s %7.3f s (%.3f s) beyond it\n", what, cpu, clock);
+    return std::make_pair(cpu, clock);
+  };
+  const std::string many_name = std::to_string(lines) + " one-line messages:";
+  const std::string one_name = "one message of " + std::to_string(lines) + ":";
+  const auto m = beyond(many, many_name.c_str()), o = beyond(one, one_name.c_str());
+  std::printf("  ratio:                     %7.2f (%.2f)\n", o.first > 0 ? m.first / o.first : 0.0,
+              o.second > 0 ? m.second / o.second : 0.0);
   if (paced) {
-    const double pm = Median(paced_many) - base, po = Median(paced_one) - base;
-    std::printf(
-        "  paced (1 ms after each line): %d messages %.3f s, one message %.3f s beyond the session; ratio %.2f\n",
-        paced, pm, po, po > 0 ? pm / po : 0.0);
+    const std::string pm_name = std::to_string(paced) + " paced messages:";
+    const auto pm = beyond(paced_many, pm_name.c_str()), po = beyond(paced_one, "one message after pauses:");
+    std::printf("  paced ratio:               %7.2f (%.2f)\n", po.first > 0 ? pm.first / po.first : 0.0,
+                po.second > 0 ? pm.second / po.second : 0.0);
   }
   const std::string rm = std::string("rm -rf ") + dir;
   return std::system(rm.c_str()) == 0 ? 0 : 1;
