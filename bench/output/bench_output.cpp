@@ -56,7 +56,7 @@ std::string Script(const std::string& prog, int lines, bool one_message, bool pa
 }
 
 double ChildrenCpu() {
-  rusage use {};
+  rusage use{};
   getrusage(RUSAGE_CHILDREN, &use);
   return static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
          static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
