@@ -30,5 +30,8 @@ int main(int argc, char** argv) {
       "paints)   ratio %.2f\n",
       ed.per_page * 1e3, ed.pages, ed.paints, ref.per_page * 1e3, ref.pages, ref.paints,
       ref.per_page > 0 ? ed.per_page / ref.per_page : 0.0);
+  std::printf("  paints per page: editor %.2f   QPlainTextEdit %.2f\n",
+              ed.pages ? static_cast<double>(ed.paints) / ed.pages : 0.0,
+              ref.pages ? static_cast<double>(ref.paints) / ref.pages : 0.0);
   return 0;
 }

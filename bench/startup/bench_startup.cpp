@@ -1,11 +1,16 @@
 // Start-up of the environment to its first painted main window, against a
 // bare Qt main window measured in the same run. Each start is a fresh
-// process (offscreen, on a scratch registry) that ends at the first paint;
-// the median of 10 starts of each is printed with their ratio.
+// process (offscreen, on a scratch registry) that starts as tessarine does
+// and tells of its first paint on its standard output; the time runs from
+// the start of the process to that line. The medians of 10 starts of each
+// are printed with their ratio, and beside them the processor time each
+// start had used by its first paint (the start's own work: on a loaded
+// machine the clock also counts the waits for a processor).
 //
 // Usage: bench_startup [runs]   (default 10)
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,15 +26,49 @@ extern char** environ;
 
 namespace {
 
-double RunOnce(const char* self, const char* mode) {
+struct Start {
+  double ms = -1;   // from starting the probe to its report of the first paint
+  double cpu = -1;  // the processor time the probe reported
+};
+
+// One start; ms stays -1 when it failed.
+Start RunOnce(const char* self, const char* mode) {
+  Start start;
+  int out[2];
+  if (pipe(out) != 0) return start;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
   auto t0 = std::chrono::steady_clock::now();
   pid_t pid;
   char* args[] = {const_cast<char*>(self), const_cast<char*>("--child"), const_cast<char*>(mode), nullptr};
-  if (posix_spawn(&pid, self, nullptr, nullptr, args, environ) != 0) return -1;
+  const int spawned = posix_spawn(&pid, self, &actions, nullptr, args, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  if (spawned != 0) {
+    close(out[0]);
+    return start;
+  }
+  std::string said;
+  char buffer[64];
+  double ms = -1;
+  for (;;) {
+    const ssize_t n = read(out[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    said.append(buffer, static_cast<size_t>(n));
+    const size_t at = said.find("painted ");
+    if (ms < 0 && at != std::string::npos && said.find('\n', at) != std::string::npos) {
+      ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      start.cpu = std::atof(said.c_str() + at + 8);
+    }
+  }
+  close(out[0]);
   int status = 0;
   waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) start.ms = ms;
+  return start;
 }
 
 double Median(std::vector<double> v) {
@@ -47,21 +86,23 @@ int main(int argc, char** argv) {
   char dir[] = "/tmp/bench-startup-XXXXXX";
   if (mkdtemp(dir) == nullptr) return 1;
   setenv("VARNICA_REGISTRY", dir, 1);
-  std::vector<double> bare, env;
+  std::vector<double> bare, env, bare_cpu, env_cpu;
   for (int i = 0; i < runs; ++i) {
-    double b = RunOnce(argv[0], "bare");
-    double e = RunOnce(argv[0], "tessarine");
-    if (b < 0 || e < 0) {
+    const Start b = RunOnce(argv[0], "bare");
+    const Start e = RunOnce(argv[0], "tessarine");
+    if (b.ms < 0 || e.ms < 0) {
       std::fprintf(stderr, "bench_startup: a start failed\n");
       return 1;
     }
-    bare.push_back(b);
-    env.push_back(e);
+    bare.push_back(b.ms);
+    env.push_back(e.ms);
+    bare_cpu.push_back(b.cpu);
+    env_cpu.push_back(e.cpu);
   }
-  double mb = Median(bare), me = Median(env);
-  std::printf("bare Qt main window: %.1f ms (median of %d)\n", mb, runs);
-  std::printf("tessarine:           %.1f ms (median of %d)\n", me, runs);
-  std::printf("ratio:               %.2f\n", mb > 0 ? me / mb : 0.0);
+  const double mb = Median(bare), me = Median(env), cb = Median(bare_cpu), ce = Median(env_cpu);
+  std::printf("bare Qt main window: %.1f ms, processor %.1f ms (medians of %d)\n", mb, cb, runs);
+  std::printf("tessarine:           %.1f ms, processor %.1f ms (medians of %d)\n", me, ce, runs);
+  std::printf("ratio:               %.2f, processor %.2f\n", mb > 0 ? me / mb : 0.0, cb > 0 ? ce / cb : 0.0);
   std::string rm = std::string("rm -rf ") + dir;
   return std::system(rm.c_str()) == 0 ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QIcon>
+#include <QIconEngine>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
@@ -26,8 +27,7 @@ const char kRowSeparatorProperty[] = "fwRowSeparator";
 
 // A theme icon; where the theme lacks the name, Qt's own icon of the same
 // meaning, else none.
-QIcon RowIcon(const char* name) {
-  const QString n = QString::fromUtf8(name);
+QIcon ThemeOrStandardIcon(const QString& n) {
   QIcon icon = QIcon::fromTheme(n);
   if (!icon.isNull()) return icon;
   static const struct {
@@ -53,6 +53,52 @@ QIcon RowIcon(const char* name) {
       return QApplication::style()->standardIcon(s.pixmap);
   return icon;
 }
+
+// A row's icon, looked up in the theme only when it is first shown or
+// asked about: a theme's look-up costs a start-up that builds every row but
+// shows few of them.
+class RowIconEngine : public QIconEngine {
+ public:
+  explicit RowIconEngine(QString name) : name_(std::move(name)) {}
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return Icon().pixmap(size, mode, state);
+  }
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+    return Icon().pixmap(size, scale, mode, state);
+  }
+  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return Icon().actualSize(size, mode, state);
+  }
+  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+    return Icon().availableSizes(mode, state);
+  }
+  bool isNull() override { return Icon().isNull(); }
+  QString iconName() override { return Icon().name(); }
+  QString key() const override { return QStringLiteral("FwRowIcon"); }
+  QIconEngine* clone() const override { return new RowIconEngine(*this); }
+
+ private:
+  // Looked up again when the theme has changed since.
+  const QIcon& Icon() {
+    if (!resolved_ || theme_ != QIcon::themeName()) {
+      theme_ = QIcon::themeName();
+      icon_ = ThemeOrStandardIcon(name_);
+      resolved_ = true;
+    }
+    return icon_;
+  }
+
+  QString name_;
+  QString theme_;
+  QIcon icon_;
+  bool resolved_ = false;
+};
+
+QIcon RowIcon(const char* name) { return QIcon(new RowIconEngine(QString::fromUtf8(name))); }
 
 // Brings the actions that a key press would trigger up to date before Qt's
 // shortcut map looks at them: the map passes over a disabled action, so a

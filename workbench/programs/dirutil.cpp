@@ -335,9 +335,30 @@ class FileBuffer_Debug : public FileBuffer {
   FileBuffer_Debug(char* data, uint32_t size) : FileBuffer(data, size) {}
 };
 
+// What a file reply holds beside the file: its status (int16) and the
+// object's length (int32) and closing 0.
+constexpr uint32_t kFileReplyExtra = 2 + 4 + 1;
+
+// The longest reply that holds a file of `limit` bytes.
+uint32_t reply_limit(uint32_t limit) {
+  return static_cast<uint32_t>(std::min<uint64_t>(uint64_t{limit} + kFileReplyExtra, UINT32_MAX));
+}
+
+// "File "P" could not be opened:\nFile is larger than N bytes."
+std::string too_large(const char* path, uint32_t limit) {
+  return file_failure(path, "opened", ("File is larger than " + std::to_string(limit) + " bytes.").c_str());
+}
+
 // Reads the status and the object of a file reply: true with the data in
-// place, false after the server's message was shown.
-bool file_reply(SrvQueue* q, const char* caption, const std::string& prefix, char** data, uint32_t* size) {
+// place, false after the server's message was shown. A reply longer than
+// a file of `limit` bytes needs was read past without being kept; it is
+// refused as too large.
+bool file_reply(SrvQueue* q, const char* caption, const std::string& prefix, const char* path, uint32_t limit,
+                char** data, uint32_t* size) {
+  if (q->ReplySkipped()) {
+    stop_box(caption, too_large(path, limit));
+    return false;
+  }
   if (q->GetShort() != 0) {
     stop_box(caption, prefix + q->GetString());
     return false;
@@ -348,7 +369,7 @@ bool file_reply(SrvQueue* q, const char* caption, const std::string& prefix, cha
   return true;
 }
 
-std::unique_ptr<FileBuffer> open_local(const char* path) {
+std::unique_ptr<FileBuffer> open_local(const char* path, uint32_t limit) {
   struct stat st {};
   if (stat(path, &st) != 0) {
     stop_box("Open File [1]", file_failure(path, "opened", std::strerror(errno)));
@@ -361,6 +382,10 @@ std::unique_ptr<FileBuffer> open_local(const char* path) {
     return nullptr;
   }
   unsigned long long wanted = static_cast<unsigned long long>(st.st_size);
+  if (wanted > limit) {
+    stop_box("Open File [6]", too_large(path, limit));
+    return nullptr;
+  }
   std::unique_ptr<char[]> buffer;
   if (wanted < UINT32_MAX) buffer.reset(new (std::nothrow) char[wanted + 1]);
   if (!buffer) {
@@ -399,36 +424,40 @@ std::unique_ptr<FileBuffer> open_local(const char* path) {
 
 void DirUtil_SetReadHook(DirUtil_ReadHook hook) { read_hook = hook; }
 
-std::unique_ptr<FileBuffer> DirUtil_OpenFile(const char* path, uint32_t context) {
+std::unique_ptr<FileBuffer> DirUtil_OpenFile(const char* path, uint32_t context, uint32_t limit) {
   SYS_ASSERT(path);
   const char* rest = DirUtil_SkipServerPrefix(path);
-  if (!rest) return open_local(path);
+  if (!rest) return open_local(path, limit);
   std::unique_ptr<SrvQueue> q = connect_server(path, context);
   if (!q) return nullptr;
   try {
     q->PutShort(SRV_REQ_READ_FILE);
     q->PutString(rest);
+    q->LimitReply(reply_limit(limit));
     q->Go();
     char* data = nullptr;
     uint32_t size = 0;
-    if (!file_reply(q.get(), "Open File [4]", file_failure(path, "opened", ""), &data, &size)) return nullptr;
+    if (!file_reply(q.get(), "Open File [4]", file_failure(path, "opened", ""), path, limit, &data, &size))
+      return nullptr;
     return std::make_unique<FileBuffer_Server>(data, size, std::move(q));
   } catch (const CUserException&) {
     return nullptr;
   }
 }
 
-std::unique_ptr<FileBuffer> DirUtil_OpenDebugFile(SrvQueue* debug, const char* path) {
+std::unique_ptr<FileBuffer> DirUtil_OpenDebugFile(SrvQueue* debug, const char* path, uint32_t limit) {
   SYS_ASSERT(debug);
   SYS_ASSERT(path);
   try {
     debug->Reset();
     debug->PutShort(SRV_REQ_DEBUG_SOURCE);
     debug->PutString(path);
+    debug->LimitReply(reply_limit(limit));
     debug->Go();
     char* data = nullptr;
     uint32_t size = 0;
-    if (!file_reply(debug, "Open File [5]", "Debug file could not be opened:\n", &data, &size)) return nullptr;
+    if (!file_reply(debug, "Open File [5]", "Debug file could not be opened:\n", path, limit, &data, &size))
+      return nullptr;
     return std::make_unique<FileBuffer_Debug>(data, size);
   } catch (const CUserException&) {
     return nullptr;

@@ -169,12 +169,18 @@ class FileBuffer {
   int separator_ = DIRSEP_NONE;
 };
 
-// Reads a whole file (request 70 for a server path).
-std::unique_ptr<FileBuffer> DirUtil_OpenFile(const char* path, uint32_t context = 0);
-// Reads the debugged program's file through the debug session's exchange
-// (request 6); the buffer uses the exchange without owning it, so it must
-// go before the exchange's next request.
-std::unique_ptr<FileBuffer> DirUtil_OpenDebugFile(SrvQueue* debug, const char* path);
+// The largest file the environment opens, in bytes. A larger one is
+// refused with a message before it is read: a local file by its size; from
+// a server or a debug target by the length of the reply, which is then
+// read past in pieces and not kept.
+constexpr uint32_t DIR_OPEN_LIMIT = 32u * 1024u * 1024u;
+
+// Reads a whole file of at most `limit` bytes (request 70 for a server path).
+std::unique_ptr<FileBuffer> DirUtil_OpenFile(const char* path, uint32_t context = 0, uint32_t limit = DIR_OPEN_LIMIT);
+// Reads the debugged program's file (at most `limit` bytes) through the
+// debug session's exchange (request 6); the buffer uses the exchange
+// without owning it, so it must go before the exchange's next request.
+std::unique_ptr<FileBuffer> DirUtil_OpenDebugFile(SrvQueue* debug, const char* path, uint32_t limit = DIR_OPEN_LIMIT);
 
 // Called on a local read after the size is taken and before the bytes are
 // read (tests change the file there); null for none.

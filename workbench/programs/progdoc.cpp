@@ -109,7 +109,7 @@ SegmentNumbers segments_of(const YqApiProgram& program) {
 }  // namespace
 
 ProgDoc::ProgDoc(ProgDocHost* host, const CfgSettings& config)
-    : host_(host), config_(config), identity_(CfgGeneral::NewDocumentIdentity()) {
+    : host_(host), config_(config), identity_(CfgGeneral::NewDocumentIdentity()), open_limit_(DIR_OPEN_LIMIT) {
   SYS_ASSERT(host_);
   config_.SetModified(false);
   config_.File = CfgFile();
@@ -182,14 +182,14 @@ bool ProgDoc::Open(const char* path, int mode) {
   DirUtil_ExactName(name);
   host_->ShowProgress("Opening " + name, kOpenProgress);
   ProgressScope progress(host_);
-  return Read(DirUtil_OpenFile(name.c_str()), name, mode);
+  return Read(DirUtil_OpenFile(name.c_str(), 0, open_limit_), name, mode);
 }
 
 bool ProgDoc::OpenDebugFile(SrvQueue* debug, const char* debug_name) {
   SYS_ASSERT(debug_name);
   host_->ShowProgress(std::string("Opening ") + debug_name, kOpenProgress);
   ProgressScope progress(host_);
-  if (!Read(DirUtil_OpenDebugFile(debug, debug_name), debug_name, CfgFileMode_BinaryPROG)) return false;
+  if (!Read(DirUtil_OpenDebugFile(debug, debug_name, open_limit_), debug_name, CfgFileMode_BinaryPROG)) return false;
   debug_name_ = debug_name;
   return true;
 }
@@ -285,35 +285,56 @@ bool ProgDoc::LoadProgram(FileBuffer& file, const std::string& path) {
 }
 
 bool ProgDoc::LoadText(FileBuffer& file) {
+  ReadTextLines(file);
+  int sep = file.Separator();
+  SetFileMode(sep == DIRSEP_CR ? CfgFileMode_Text_CR : sep == DIRSEP_LF ? CfgFileMode_Text_LF : CfgFileMode_Text_CRLF);
+  return true;
+}
+
+void ProgDoc::ReadTextLines(FileBuffer& file) {
   const CfgEditItem* edit = config_.Edit.GetItemFor(config_.File);
   SYS_ASSERT(edit);
-  std::vector<std::string> lines;
+  TextSuspend suspend(&text_);
+  auto add_line = [this](const std::string& text) {
+    auto* line = new TextLine(&text_);
+    if (!text.empty()) line->InsertNative(0, text.c_str());
+  };
+  // Blank lines (nothing but blanks once the tabs are expanded) wait as
+  // runs of one width until a line with text follows them: those at the end
+  // of the file are dropped without ever being made.
+  std::vector<std::pair<uint32_t, uint64_t>> blanks;  // width, lines of it in a row
   uint32_t n = 0;
   uint64_t read = 0;
+  std::string clean;
   while (const char* line = file.GetLine(&n)) {
     read += n + 1;
     host_->StepProgress(progress_of(std::min<uint64_t>(read, file.Size()), file.Size(), kOpenProgress));
-    std::string clean;
-    clean.reserve(n);
+    clean.clear();
     for (uint32_t i = 0; i < n; ++i) {
       char c = line[i];
       if (c == '\t') {
-        uint32_t blanks = 0;
-        const char* text = edit->GetIndentBlanks(static_cast<uint32_t>(clean.size()), &blanks);
-        clean.append(text, blanks);
-        if (blanks == 0) clean.push_back(' ');
+        uint32_t fill = 0;
+        const char* text = edit->GetIndentBlanks(static_cast<uint32_t>(clean.size()), &fill);
+        clean.append(text, fill);
+        if (fill == 0) clean.push_back(' ');
       } else if (c != kEsc) {
         clean.push_back(c);
       }
     }
-    lines.push_back(std::move(clean));
+    if (clean.find_first_not_of(' ') == std::string::npos) {
+      const auto width = static_cast<uint32_t>(clean.size());
+      if (blanks.empty() || blanks.back().first != width)
+        blanks.emplace_back(width, 1);
+      else
+        ++blanks.back().second;
+      continue;
+    }
+    for (const auto& [width, count] : blanks)
+      for (uint64_t i = 0; i < count; ++i) add_line(std::string(width, ' '));
+    blanks.clear();
+    add_line(clean);
   }
-  while (!lines.empty() && lines.back().find_first_not_of(' ') == std::string::npos) lines.pop_back();
-  lines.emplace_back();
-  int sep = file.Separator();
-  SetFileMode(sep == DIRSEP_CR ? CfgFileMode_Text_CR : sep == DIRSEP_LF ? CfgFileMode_Text_LF : CfgFileMode_Text_CRLF);
-  SetTextLines(lines);
-  return true;
+  new TextLine(&text_);
 }
 
 std::string ProgDoc::PlainLine(const TextLine* line, bool trim) const {

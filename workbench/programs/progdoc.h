@@ -193,10 +193,16 @@ class ProgDoc {
   // Hands the saves and auto-save copies a test's plan of which system call
   // fails (platform/filefaults.h); null for none.
   void SetFileFaults(FileFaults* faults) { faults_ = faults; }
+  // The largest file Open and OpenDebugFile read (DIR_OPEN_LIMIT unless a
+  // test lowers it).
+  void SetOpenLimit(uint32_t bytes) { open_limit_ = bytes; }
 
  private:
   bool LoadProgram(FileBuffer& file, const std::string& path);
   bool LoadText(FileBuffer& file);
+  // The lines of a text file into the text, without the blank lines at its
+  // end, and one empty line last.
+  void ReadTextLines(FileBuffer& file);
   bool Read(std::unique_ptr<FileBuffer> file, const std::string& path, int mode);
   bool UnlockProgram(const std::string& path);
   void SetTextLines(const std::vector<std::string>& lines);
@@ -223,4 +229,5 @@ class ProgDoc {
   std::string autosave_name_;
   uint32_t stop_line_ = 0;
   FileFaults* faults_ = nullptr;
+  uint32_t open_limit_;
 };

@@ -186,10 +186,12 @@ namespace {
 const size_t kFirstPiece = 64 * 1024;
 }  // namespace
 
-void SrvFrameReader::Reset(uint32_t limit, bool discard) {
+void SrvFrameReader::Reset(uint32_t limit, bool discard, bool skip_too_large) {
   limit_ = limit;
   discard_ = discard;
   too_large_ = false;
+  skip_too_large_ = skip_too_large;
+  skipped_ = false;
   header_got_ = 0;
   length_ = 0;
   got_ = 0;
@@ -228,6 +230,11 @@ SrvFrameReader::Status SrvFrameReader::Took(size_t n) {
     header_got_ += static_cast<uint32_t>(n);
     if (header_got_ < 4) return MORE;
     length_ = Srv_Get32(header_);
+    if (length_ > limit_ && skip_too_large_) {
+      skipped_ = true;
+      discard_ = true;
+      return MORE;
+    }
     if (length_ > limit_) {
       too_large_ = true;
       return TOO_LARGE;

@@ -135,13 +135,15 @@ class SrvDecoder {
 // goes and how much it may bring (at most SRV_IO_CHUNK; null with room 0
 // when memory ran out), Took() records what came. The buffer grows with the
 // bytes received, never ahead of them by more than 64 KiB. In discard mode the payload goes to a scratch buffer and is
-// thrown away (the reply of a cancelled exchange).
+// thrown away (the reply of a cancelled exchange). With `skip_too_large` a
+// message longer than the limit is not refused but read past in the same
+// way, and Skipped() tells so (the connection stays in step).
 class SrvFrameReader {
  public:
   enum Status { MORE, DONE, TOO_LARGE, NO_MEMORY };
 
   explicit SrvFrameReader(uint32_t limit = SRV_MESSAGE_MAX, bool discard = false) { Reset(limit, discard); }
-  void Reset(uint32_t limit = SRV_MESSAGE_MAX, bool discard = false);
+  void Reset(uint32_t limit = SRV_MESSAGE_MAX, bool discard = false, bool skip_too_large = false);
 
   uint8_t* Room(size_t* room);
   Status Took(size_t n);
@@ -152,6 +154,8 @@ class SrvFrameReader {
   uint32_t Received() const { return got_; }
   uint32_t Limit() const { return limit_; }
   bool Done() const { return HaveLength() && got_ == length_ && !too_large_; }
+  // The message was longer than the limit and was read past, not kept.
+  bool Skipped() const { return skipped_; }
   // From now on the payload is thrown away (a cancelled exchange's reply
   // that was already being read).
   void ToDiscard() {
@@ -166,6 +170,8 @@ class SrvFrameReader {
   uint32_t limit_ = SRV_MESSAGE_MAX;
   bool discard_ = false;
   bool too_large_ = false;
+  bool skip_too_large_ = false;
+  bool skipped_ = false;
   uint8_t header_[4] = {};
   uint32_t header_got_ = 0;
   uint32_t length_ = 0;

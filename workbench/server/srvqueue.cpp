@@ -110,7 +110,10 @@ bool SrvQueue::Send(bool one_way) {
     if (was_async) conn->AsyncSelect(true);
     return true;
   }
-  reader.Reset((flags & SrvQueue_STARTUP) ? SRV_STARTUP_MAX : SRV_MESSAGE_MAX);
+  reader.Reset((flags & SrvQueue_STARTUP) ? SRV_STARTUP_MAX : reply_limit_, false, limit_reply_);
+  reply_limit_ = SRV_MESSAGE_MAX;
+  limit_reply_ = false;
+  reply_skipped_ = false;
   recv_buf.Clear();
   flags |= SrvQueue_BUSY | SrvQueue_RECV_WAIT;
   return true;
@@ -160,6 +163,11 @@ void SrvQueue::Go() {
   if (!(flags & SrvQueue_SUCCESS)) throw CUserException();
 }
 
+void SrvQueue::LimitReply(uint32_t bytes) {
+  reply_limit_ = std::min<uint32_t>(bytes, SRV_MESSAGE_MAX);
+  limit_reply_ = true;
+}
+
 bool SrvQueue::SendOneWay() { return Send(true); }
 
 void SrvQueue::Continue() {
@@ -167,6 +175,7 @@ void SrvQueue::Continue() {
   SrvConn* conn = conn_link;
   recv_buf.Clear();
   reader.Reset(SRV_MESSAGE_MAX);
+  reply_skipped_ = false;
   flags &= static_cast<uint16_t>(~(SrvQueue_SUCCESS | SrvQueue_CANCELLED));
   flags |= SrvQueue_BUSY | SrvQueue_RECV_WAIT;
   StartAnswerLimit();
@@ -271,6 +280,7 @@ SrvQueue::RecvResult SrvQueue::Receive() {
     }
     if (st == SrvFrameReader::DONE) break;
   }
+  reply_skipped_ = reader.Skipped();
   recv_buf.Assign(reader.Take());
   reader.Reset();
   answer_by.reset();
@@ -284,6 +294,9 @@ void SrvQueue::Reset() {
   send_buf.Clear();
   recv_buf.Clear();
   reader.Reset();
+  reply_limit_ = SRV_MESSAGE_MAX;
+  limit_reply_ = false;
+  reply_skipped_ = false;
   answer_by.reset();
   flags &= static_cast<uint16_t>(
       ~(SrvQueue_SUCCESS | SrvQueue_CANCELLED | SrvQueue_BUSY | SrvQueue_ACCEPT_WAIT | SrvQueue_RECV_WAIT));

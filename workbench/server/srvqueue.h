@@ -50,6 +50,12 @@ class SrvQueue {
   void EndContainer() { send_buf.EndContainer(); }
 
   void Go();
+  // The reply to the next request (Go) may hold at most `bytes` bytes (and
+  // never more than SRV_MESSAGE_MAX): a longer one is read past in pieces
+  // without being kept, and ReplySkipped() then tells so in place of the
+  // reply's items.
+  void LimitReply(uint32_t bytes);
+  bool ReplySkipped() const { return reply_skipped_; }
   bool SendOneWay();
   void Accept();
   void Continue();
@@ -107,4 +113,7 @@ class SrvQueue {
   void CheckDecodable() const;
 
   std::vector<std::function<void()>> releases_;
+  uint32_t reply_limit_ = SRV_MESSAGE_MAX;  // for the next request's reply
+  bool limit_reply_ = false;
+  bool reply_skipped_ = false;
 };

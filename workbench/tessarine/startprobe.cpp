@@ -1,26 +1,39 @@
 #include "workbench/tessarine/startprobe.h"
 
+#include <sys/resource.h>
+
+#include <cstdio>
+
 #include <QApplication>
 #include <QEvent>
 #include <QMainWindow>
 #include <QTimer>
 
-#include "workbench/framework/fwdesktopsink.h"
 #include "workbench/shell/frames/mainframe.h"
-#include "workbench/shell/frames/yqapp.h"
+#include "workbench/tessarine/tessarinerun.h"
 
 namespace {
 
-// Quits the event loop after the watched window's first paint.
+// Tells the benchmark of the watched window's first paint and quits the
+// event loop after it.
 class FirstPaint : public QObject {
  public:
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::Paint && !seen_) {
       seen_ = true;
+      // The processor time so far (every thread): steadier than the clock
+      // on a loaded machine.
+      rusage use{};
+      getrusage(RUSAGE_SELF, &use);
+      const double ms = static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1e3 +
+                        static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e3;
+      std::printf("painted %.3f\n", ms);
+      std::fflush(stdout);
       QTimer::singleShot(0, [] { QApplication::exit(0); });
     }
     return false;
   }
+  bool Seen() const { return seen_; }
 
  private:
   bool seen_ = false;
@@ -29,25 +42,17 @@ class FirstPaint : public QObject {
 }  // namespace
 
 int Tessarine_RunToFirstPaint(int argc, char** argv, bool bare) {
-  QApplication qt(argc, argv);
   FirstPaint watch;
   if (bare) {
+    QApplication qt(argc, argv);
     QMainWindow window;
     window.resize(1000, 700);
     window.installEventFilter(&watch);
     window.show();
     return QApplication::exec();
   }
-  FwDesktopSink sink;
-  Shell_SetSink(&sink);
-  int code = 1;
-  {
-    CYqApp app;
-    if (app.InitInstance({"-nologo"})) {
-      app.MainWnd()->installEventFilter(&watch);
-      code = QApplication::exec();
-    }
-  }
-  Shell_SetSink(nullptr);
-  return code;
+  char no_logo[] = "-nologo";
+  char* args[] = {argv[0], no_logo, nullptr};
+  const int code = Tessarine_Run(2, args, [&watch](CMainFrame* main) { main->installEventFilter(&watch); });
+  return code == 0 && watch.Seen() ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFontDatabase>
+#include <QGlyphRun>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPaintEvent>
@@ -18,6 +19,7 @@
 #include <QPrinter>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QVarLengthArray>
 
 #include "workbench/editor/txtline.h"
 #include "workbench/editor/view/editdoc.h"
@@ -67,6 +69,21 @@ EditKey KeyOf(int key) {
   }
 }
 
+// A scroll bar that the view moves without it asking for a paint of its
+// own: the view repaints itself and its bars in one pass after moving them.
+// A bar that repaints alone (when the view is marked first) makes the
+// window system paint the view beneath it a second time.
+class ViewScrollBar : public QScrollBar {
+ public:
+  ViewScrollBar(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent) {}
+  bool quiet = false;
+
+ protected:
+  void sliderChange(SliderChange change) override {
+    if (!quiet) QScrollBar::sliderChange(change);
+  }
+};
+
 EditDocSlots* SlotsOf(FwDocument* doc) {
   auto* doc_slots = dynamic_cast<EditDocSlots*>(doc);
   SYS_ASSERT(doc_slots);
@@ -104,8 +121,8 @@ CEditorView::CEditorView(FwDocument* doc, QWidget* parent, EditDocSlots* doc_slo
     : FwHandlers(doc, parent),
       slots_(doc_slots ? doc_slots : SlotsOf(doc)),
       model_(slots_, this),
-      vbar_(new QScrollBar(Qt::Vertical, this)),
-      hbar_(new QScrollBar(Qt::Horizontal, this)) {
+      vbar_(new ViewScrollBar(Qt::Vertical, this)),
+      hbar_(new ViewScrollBar(Qt::Horizontal, this)) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_InputMethodEnabled, false);
   setMouseTracking(false);
@@ -136,6 +153,15 @@ void CEditorView::SetEditFont(const QFont& font) {
   const double advance = QFontMetricsF(font_).horizontalAdvance(QLatin1Char('x'));
   model_.SetMetrics(std::max(1, static_cast<int>(std::lround(advance))), fm.height() + std::max(0, fm.leading()));
   model_.SetUnderlineY(fm.ascent() + fm.descent() / 2);
+  raw_font_ = QRawFont::fromFont(font_);
+  glyphs_.fill(0);
+  if (raw_font_.isValid()) {
+    QString bytes;
+    for (int c = 0; c < 256; ++c) bytes += QChar(c);
+    int n = static_cast<int>(glyphs_.size());
+    if (!raw_font_.glyphIndexesForChars(bytes.constData(), static_cast<int>(bytes.size()), glyphs_.data(), &n))
+      glyphs_.fill(0);
+  }
   if (model_.Flag(EV_INITIALIZED)) {
     Layout();
     model_.UpdateScrollRanges();
@@ -197,13 +223,22 @@ void CEditorView::SyncScrollBars() {
   syncing_ = true;
   const int vr = static_cast<int>(model_.VisibleRows());
   const int vc = static_cast<int>(model_.VisibleCols());
-  vbar_->setRange(0, std::max(0, static_cast<int>(model_.RowExtent()) - vr));
-  vbar_->setPageStep(vr);
-  vbar_->setValue(static_cast<int>(model_.top_row));
-  hbar_->setRange(0, std::max(0, static_cast<int>(model_.ColExtent()) - vc));
-  hbar_->setPageStep(vc);
-  hbar_->setValue(static_cast<int>(model_.left_col));
+  bool moved = false;
+  auto sync = [&moved](QScrollBar* bar, int max, int page, int value) {
+    if (bar->minimum() == 0 && bar->maximum() == max && bar->pageStep() == page && bar->value() == value) return;
+    auto* quiet = static_cast<ViewScrollBar*>(bar);
+    quiet->quiet = true;
+    bar->setRange(0, max);
+    bar->setPageStep(page);
+    bar->setValue(value);
+    quiet->quiet = false;
+    moved = true;
+  };
+  sync(vbar_, std::max(0, static_cast<int>(model_.RowExtent()) - vr), vr, static_cast<int>(model_.top_row));
+  sync(hbar_, std::max(0, static_cast<int>(model_.ColExtent()) - vc), vc, static_cast<int>(model_.left_col));
   syncing_ = false;
+  // The bars are painted with the view.
+  if (moved) update();
 }
 
 void CEditorView::resizeEvent(QResizeEvent* event) {
@@ -345,6 +380,27 @@ void CEditorView::PaintMarkers(QPainter& p, uint32_t markers, int top) {
   p.restore();
 }
 
+void CEditorView::PaintChars(QPainter& p, int x, int baseline, const std::string& text) {
+  const int cw = model_.CharWidth();
+  QVarLengthArray<quint32, 256> glyphs;
+  QVarLengthArray<QPointF, 256> at;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<uchar>(text[i]);
+    const int cx = x + static_cast<int>(i) * cw;
+    if (glyphs_[c] == 0) {
+      p.drawText(cx, baseline, QString(QChar(c)));
+      continue;
+    }
+    glyphs.append(glyphs_[c]);
+    at.append(QPointF(cx, baseline));
+  }
+  if (glyphs.isEmpty()) return;
+  QGlyphRun run;
+  run.setRawFont(raw_font_);
+  run.setRawData(glyphs.constData(), at.constData(), static_cast<int>(glyphs.size()));
+  p.drawGlyphRun(QPointF(0, 0), run);
+}
+
 void CEditorView::paintEvent(QPaintEvent* event) {
   QPainter p(this);
   const QRect area = event->rect();
@@ -390,8 +446,7 @@ void CEditorView::paintEvent(QPaintEvent* event) {
         // Each character at its own cell: the font's advance may be
         // fractional, the cells are not.
         p.setPen(fg);
-        for (size_t i = 0; i < run.text.size(); ++i)
-          p.drawText(x + static_cast<int>(i) * cw, top + ascent, QString(QChar(static_cast<uchar>(run.text[i]))));
+        PaintChars(p, x, top + ascent, run.text);
       }
       if (run.underline) {
         p.setPen(fg);

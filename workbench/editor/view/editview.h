@@ -6,8 +6,11 @@
 // selection); two panes of one frame mirror their horizontal scrolling.
 #pragma once
 
+#include <array>
+
 #include <QBasicTimer>
 #include <QFont>
+#include <QRawFont>
 #include <QPointer>
 
 #include "workbench/editor/editmodel.h"
@@ -101,12 +104,18 @@ class CEditorView : public FwHandlers<CEditorView, FwView>, public EditorHost, p
   void PointToRowCol(QPoint pos, uint32_t* row, uint32_t* col, bool* in_margin) const;
   void ShowContextMenu(QPoint global);
   void PaintMarkers(QPainter& p, uint32_t markers, int top);
+  // A run of characters from x on, each at its own cell, in the pen's colour.
+  void PaintChars(QPainter& p, int x, int baseline, const std::string& text);
 
   EditDocSlots* slots_;
   EditorModel model_;
   QScrollBar* vbar_;
   QScrollBar* hbar_;
   QFont font_;
+  // The font's glyph of each byte (0 where the font has none: such a
+  // character is drawn as text, through the fonts that stand in for it).
+  QRawFont raw_font_;
+  std::array<quint32, 256> glyphs_{};
   QBasicTimer drag_timer_;
   QPoint last_point_;
   bool dragging_ = false;

@@ -116,6 +116,30 @@ TEST_F(DirUtil, ReadFailuresNameTheirStep) {
   EXPECT_EQ(sink.boxes.size(), 4u);
 }
 
+// A file beyond the limit is refused by its size, before a byte of it is
+// read; one at the limit opens. The sparse file at the named limit holds no
+// disk space.
+TEST_F(DirUtil, FilesBeyondTheLimitAreRefusedBeforeTheyAreRead) {
+  const std::string small = tmp.file("small");
+  vtest::write_file(small, std::string(100, 'x'));
+  static int reads;
+  reads = 0;
+  DirUtil_SetReadHook([](const char*) { ++reads; });
+  EXPECT_NE(DirUtil_OpenFile(small.c_str(), 0, 100), nullptr) << box(0);
+  EXPECT_EQ(DirUtil_OpenFile(small.c_str(), 0, 99), nullptr);
+  EXPECT_EQ(box(0), "Open File [6]: File \"" + small + "\" could not be opened:\nFile is larger than 99 bytes.");
+
+  const std::string sparse = tmp.file("sparse");
+  vtest::write_file(sparse, "");
+  ASSERT_EQ(truncate(sparse.c_str(), off_t{DIR_OPEN_LIMIT} + 1), 0);
+  EXPECT_EQ(DirUtil_OpenFile(sparse.c_str()), nullptr);
+  DirUtil_SetReadHook(nullptr);
+  EXPECT_EQ(box(1), "Open File [6]: File \"" + sparse + "\" could not be opened:\nFile is larger than " +
+                        std::to_string(DIR_OPEN_LIMIT) + " bytes.");
+  EXPECT_EQ(reads, 1);  // the file within the limit alone
+  EXPECT_EQ(sink.boxes.size(), 2u);
+}
+
 TEST_F(DirUtil, SaveFailuresLeaveTheOldFile) {
   std::string target = tmp.file("kept.txt");
   vtest::write_file(target, "old contents\n");

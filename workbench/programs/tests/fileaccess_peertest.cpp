@@ -173,6 +173,38 @@ TEST_F(FileAccess, SavedFilesReadBackByteForByte) {
   EXPECT_EQ(r.out, "[4] first\n[4] second\n");
 }
 
+// A server file or a debug source beyond the limit is refused by the
+// length of its reply, which is read past without being kept: the link
+// stays in step and the next read on it works.
+TEST_F(FileAccess, FilesBeyondTheLimitAreRefusedAndTheLinkGoesOn) {
+  vtest::write_file(tree.file("progs/big.txt"), std::string(3000, 'x'));
+  EXPECT_NE(DirUtil_OpenFile("localhost://progs/big.txt", 0, 3000), nullptr) << boxes();
+  EXPECT_EQ(DirUtil_OpenFile("localhost://progs/big.txt", 0, 2999), nullptr);
+  EXPECT_NE(DirUtil_OpenFile("localhost://hello.txt"), nullptr) << boxes();
+
+  std::string service = server->service();
+  std::unique_ptr<SrvQueue> debug(SrvConn::Connect("localhost", service.c_str(), "alice", "secret"));
+  ASSERT_NE(debug, nullptr);
+  EXPECT_EQ(DirUtil_OpenDebugFile(debug.get(), "progs/big.txt", 1000), nullptr);
+  std::unique_ptr<FileBuffer> source = DirUtil_OpenDebugFile(debug.get(), "hello.txt");
+  ASSERT_NE(source, nullptr) << boxes();
+  EXPECT_STREQ(source->GetLine(), "hello, server");
+  EXPECT_EQ(boxes(),
+            "[Open File [4]] File \"localhost://progs/big.txt\" could not be opened:\nFile is larger than 2999 "
+            "bytes.\n"
+            "[Open File [5]] File \"progs/big.txt\" could not be opened:\nFile is larger than 1000 bytes.\n");
+
+  // A program document opens nothing of such a file and says so.
+  ProgDocHost host;
+  CfgSettings config;
+  ProgDoc doc(&host, config);
+  doc.SetOpenLimit(2999);
+  sink.boxes.clear();
+  EXPECT_FALSE(doc.Open("localhost://progs/big.txt", CfgFileMode_Auto));
+  EXPECT_TRUE(doc.PathName().empty());
+  EXPECT_EQ(count(boxes(), "File is larger than 2999 bytes."), 1) << boxes();
+}
+
 TEST_F(FileAccess, AProgramOpensFromTheServerAndSavesBackByteForByte) {
   vtest::write_file(tree.file("progs/hello.txt"), "PRINT \"Hello\"\nSUB Twice(X)\nPRINT X*2\nSUBEND\n");
   vtest::RunResult r = vtest::run("store", {"-r", "2", "-o", tree.file("progs/hello"), tree.file("progs/hello.txt")});

@@ -504,6 +504,17 @@ TEST_F(ProgDocTest, TextFilesKeepTheirLineEnds) {
     EXPECT_EQ(vtest::read_file(dir.file("t.txt")), c.saved);
   }
 
+  // blank lines between lines of text stay as they were, however they run;
+  // only those at the end go
+  vtest::write_file(dir.file("b.txt"), "a\n\n  \n\n\n  \nb\n \n\n\n");
+  {
+    auto blanks = make();
+    ASSERT_TRUE(blanks->Open(dir.file("b.txt").c_str(), CfgFileMode_Auto));
+    std::vector<std::string> got;
+    for (uint32_t i = 0; i < blanks->Text().num_lines; ++i) got.push_back(blanks->Text().Line(i)->data);
+    EXPECT_EQ(got, (std::vector<std::string>{"a", "", "  ", "", "", "  ", "b", ""}));
+  }
+
   // a text saved under a .PROG name asks first; No saves nothing
   auto doc = make();
   ASSERT_TRUE(doc->Open(dir.file("t.txt").c_str(), CfgFileMode_Auto));

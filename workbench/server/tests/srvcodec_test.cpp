@@ -285,4 +285,22 @@ TEST(SrvFrameReader, DiscardModeThrowsThePayloadAway) {
   EXPECT_TRUE(r.Take().empty());
 }
 
+// A message over the limit, when skipping is asked for, is read to its end
+// and not kept; one within the limit is kept.
+TEST(SrvFrameReader, SkipsAMessageAboveItsLimitWhenAsked) {
+  Bytes frame = bytes({0, 0, 0x30, 0});  // 12 KiB
+  frame.resize(4 + 0x3000, 'q');
+  SrvFrameReader r;
+  r.Reset(0x2FFF, false, true);
+  EXPECT_EQ(feed(r, frame, 100000), SrvFrameReader::DONE);
+  EXPECT_TRUE(r.Skipped());
+  EXPECT_EQ(r.Received(), 0x3000u);
+  EXPECT_TRUE(r.Take().empty());
+
+  r.Reset(0x3000, false, true);
+  EXPECT_EQ(feed(r, frame, 5000), SrvFrameReader::DONE);
+  EXPECT_FALSE(r.Skipped());
+  EXPECT_EQ(r.Take(), Bytes(frame.begin() + 4, frame.end()));
+}
+
 }  // namespace

@@ -357,7 +357,9 @@ TEST_F(SrvLink, SilentDrippingOrDeafServerEndsTheRequestAtItsLimit) {
     ASSERT_NE(q, nullptr) << boxes();
     q->conn_link->SetTimeout(1);
     // Without a limit a wait for a reply would end only here, without a report.
-    QTimer::singleShot(8000, [q] { q->Cancel(); });
+    // The timer goes with the case, before the exchange it names.
+    QObject case_scope;
+    QTimer::singleShot(8000, &case_scope, [q] { q->Cancel(); });
     const auto begin = std::chrono::steady_clock::now();
     if (c.big_save)
       EXPECT_THROW(save_big(q, 48u << 20), CUserException);
