@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include <QApplication>
 #include <QCursor>
@@ -23,6 +25,7 @@
 #include "workbench/framework/fwmessage.h"
 #include "workbench/framework/fwsnapshot.h"
 #include "workbench/framework/fwwindows.h"
+#include "platform/dirpath.h"
 #include "workbench/base/diag.h"
 #include "workbench/shell/filenew.h"
 #include "workbench/shell/frames/endsignals.h"
@@ -101,6 +104,14 @@ bool CYqApp::InitInstance(const std::vector<std::string>& args) {
       continue;
     }
     if (file.empty()) file = a;
+  }
+  // A name given from the folder the program started in is kept whole, so
+  // that the recent files, Save As and a debug stop named by its whole path
+  // find this document whatever folder is current later.
+  if (!file.empty() && !DirUtil_IsServerPath(file.c_str()) && !DirUtil_IsAbsolute(file.c_str())) {
+    std::error_code error;
+    const std::filesystem::path whole = std::filesystem::absolute(file, error);
+    if (!error) file = whole.lexically_normal().string();
   }
   QApplication::setWindowIcon(Shell_AppIcon());
   // 5. The splash only for a plain start.
