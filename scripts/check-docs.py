@@ -103,7 +103,7 @@ def check_names(bin_dir, problems):
             continue
         words = example.split()
         if words and words[0] == tool:
-            for word in words[1:]:
+            for word in (w.strip("[]") for w in words[1:]):
                 if re.fullmatch(r"-[A-Za-z]+", word) and word not in COMMON and (tool, word) not in UNLISTED:
                     if not option_listed(help_text(bin_dir, tool, cache), word):
                         fail(problems, f"README.md gives {tool} {word}, which '{tool} -help' does not list")
