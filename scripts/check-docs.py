@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Keeps README.md and docs/tools.md true to the tools.
 
-  scripts/check-docs.py BIN_DIR
+  scripts/check-docs.py BIN_DIR [PICTURES_DIR]
 
 1. Every tool that README.md's tool table or a heading of docs/tools.md
    names is a program in BIN_DIR.
@@ -15,6 +15,12 @@
    started, and VARNICA_REGISTRY pointing at the example collating
    sequences; a line ending in "# exit N" must end with status N, every
    other line with 0.
+4. Every path of the tree that README.md or a page of docs/ names
+   (scripts/..., examples/..., tests/..., ...) exists, and every picture
+   they show is in docs/pictures/.
+5. With PICTURES_DIR (where scripts/pictures.sh has just made its
+   pictures): it made exactly the pictures of docs/pictures/, so that each
+   committed picture can be made again with one command.
 Exits 0 when all holds, else 1 with what failed.
 """
 import os
@@ -97,7 +103,7 @@ def check_names(bin_dir, problems):
             continue
         words = example.split()
         if words and words[0] == tool:
-            for word in words[1:]:
+            for word in (w.strip("[]") for w in words[1:]):
                 if re.fullmatch(r"-[A-Za-z]+", word) and word not in COMMON and (tool, word) not in UNLISTED:
                     if not option_listed(help_text(bin_dir, tool, cache), word):
                         fail(problems, f"README.md gives {tool} {word}, which '{tool} -help' does not list")
@@ -111,6 +117,40 @@ def check_names(bin_dir, problems):
             if not any(option_listed(help_text(bin_dir, t, cache), option) for t in tools
                        if os.access(os.path.join(bin_dir, t), os.X_OK)):
                 fail(problems, f"docs/tools.md names {option} of {', '.join(tools)}, which no '-help' lists")
+
+
+# A path of the tree as the documents name it: a top folder, then the rest.
+TREE_PATH = re.compile(r"(?<![\w./-])((?:scripts|examples|tests|docs|workbench|bench|platform|language|database"
+                       r"|dialogs|cmake)/[A-Za-z0-9_./-]*)")
+PICTURE = re.compile(r"!\[[^\]]*\]\(([^)]+)\)")
+
+
+def documents():
+    pages = [os.path.join(TOP, "README.md")]
+    docs = os.path.join(TOP, "docs")
+    pages += sorted(os.path.join(docs, f) for f in os.listdir(docs) if f.endswith(".md"))
+    return pages
+
+
+def check_paths(problems, pictures_dir):
+    committed = set(f for f in os.listdir(os.path.join(TOP, "docs", "pictures")) if f.endswith(".png"))
+    for page in documents():
+        text = read(page)
+        name = os.path.relpath(page, TOP)
+        for m in TREE_PATH.finditer(text):
+            path = m.group(1).rstrip(".,")
+            if not os.path.exists(os.path.join(TOP, path)):
+                fail(problems, f"{name} names {path}, which is not in the tree")
+        for m in PICTURE.finditer(text):
+            shown = os.path.normpath(os.path.join(os.path.dirname(page), m.group(1)))
+            if os.path.dirname(shown) != os.path.join(TOP, "docs", "pictures") or not os.path.exists(shown):
+                fail(problems, f"{name} shows {m.group(1)}, which is not a picture of docs/pictures/")
+    if pictures_dir:
+        made = set(f for f in os.listdir(pictures_dir) if f.endswith(".png"))
+        for f in sorted(committed - made):
+            fail(problems, f"docs/pictures/{f} is not made by scripts/pictures.sh")
+        for f in sorted(made - committed):
+            fail(problems, f"scripts/pictures.sh makes {f}, which docs/pictures/ does not hold")
 
 
 def start_peer(bin_dir, work, name, args=()):
@@ -169,18 +209,19 @@ def check_examples(bin_dir, problems):
 
 
 def main():
-    if len(sys.argv) != 2:
-        print("usage: check-docs.py BIN_DIR", file=sys.stderr)
+    if len(sys.argv) not in (2, 3):
+        print("usage: check-docs.py BIN_DIR [PICTURES_DIR]", file=sys.stderr)
         return 2
     bin_dir = sys.argv[1]
     problems = []
     check_names(bin_dir, problems)
+    check_paths(problems, sys.argv[2] if len(sys.argv) == 3 else None)
     ran = check_examples(bin_dir, problems)
     for p in problems:
         print(p, file=sys.stderr)
     if problems:
         return 1
-    print(f"docs: every tool and option named is there; {ran} examples ran")
+    print(f"docs: every tool, option, path and picture named is there; {ran} examples ran")
     return 0
 
 

@@ -71,7 +71,12 @@ demo_start port progserver progserver --root "$tree" --log "$work/progserver.log
 key='HKEY_CURRENT_USER\Software\Orvantis\QX Varnica Development Environment'
 server="$(profile files "[$key\\Server]" '"Total"=dword:00000001' '"1"="localhost"' "" \
   "[$key\\Server\\localhost]" '"Title"="stand-in program server"' "\"Service\"=\"$port\"" '"Login"="demo"')"
-VARNICA_SNAPSHOT="$out/files.png" VARNICA_SNAPSHOT_EXPLORE="$work" VARNICA_SNAPSHOT_COMMANDS="Browse" \
+# The explore window looks at a folder that holds only the programs; the
+# browse bar would narrow the area after the window was placed, so it stays
+# closed here.
+mkdir -p "$work/programs"
+cp "$work/hello.PROG" "$work/greet.PROG" "$work/locked.PROG" "$work/programs/"
+VARNICA_SNAPSHOT="$out/files.png" VARNICA_SNAPSHOT_EXPLORE="$work/programs" \
   shoot files.png "$server" "localhost://progs/hello.PROG"
 
 # Debugging: a local session against the stand-in run-time, stopped inside

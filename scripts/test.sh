@@ -33,9 +33,9 @@ echo "=== every test case registered"
 "$top/scripts/check-test-registration.sh" "$top/build"
 
 echo "=== documents: the tools and options they name, their examples, the guide's pictures"
-python3 "$top/scripts/check-docs.py" "$top/build/bin"
 pictures="$(mktemp -d)"
 "$top/scripts/pictures.sh" "$pictures" "$top/build" >/dev/null
+python3 "$top/scripts/check-docs.py" "$top/build/bin" "$pictures"
 rm -rf "$pictures"
 
 echo "=== sanitizer build"

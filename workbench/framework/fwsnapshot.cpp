@@ -15,6 +15,7 @@
 
 #include "workbench/framework/fwapp.h"
 #include "workbench/framework/fwcommandtable.h"
+#include "workbench/framework/fwnestedwait.h"
 
 namespace {
 
@@ -34,6 +35,12 @@ class SnapshotFilter : public QObject {
  private:
   void Take() {
     if (!window_) return;
+    // A request still waited for (a file opening from a server) would be
+    // cut short by the close below, and the picture would not show its end.
+    if (FwNestedWait::Depth() > 0) {
+      QTimer::singleShot(kBusyRetryMs, this, [this] { Take(); });
+      return;
+    }
     if (!commands_run_) {
       commands_run_ = true;
       if (RunCommands()) {
@@ -84,6 +91,8 @@ class SnapshotFilter : public QObject {
   static constexpr int kSettleMs = 300;
   // How often the quit is repeated until the application's loop takes it.
   static constexpr int kQuitRetryMs = 200;
+  // How often to look again while a request is waited for.
+  static constexpr int kBusyRetryMs = 100;
 
   QPointer<QWidget> window_;
   QString path_;

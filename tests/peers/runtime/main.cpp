@@ -565,7 +565,15 @@ int main(int argc, char** argv) {
   if (g_faults.count("ignoreterm")) signal(SIGTERM, SIG_IGN);
   if (g_faults.count("exit3")) return 3;
   if (g_faults.count("noconnect")) return 0;
-  if (!script.empty()) load_script(script);
+  if (!script.empty()) {
+    load_script(script);
+  } else {
+    // Started by hand from a session without a script: it would stop nowhere
+    // and end at once, so the Debug tab says why.
+    std::printf(
+        "zazovadi: this stand-in run-time runs no program; it plays a script of stops given with --script FILE\n");
+    std::fflush(stdout);
+  }
   if (open_fd >= 0) {
     g_sock = open_fd;
   } else if (!connect_back(target)) {

@@ -377,7 +377,12 @@ int ExplorerWindows::DoSaveAs(SaveAsDocument* doc, const std::string& path, cons
     frame->show();
     frame->KeepInsideArea();
     if (frame->mdiArea() != nullptr) frame->mdiArea()->setActiveSubWindow(frame);
-    if (frame->BottomBar() != nullptr) frame->BottomBar()->GetWndFileName()->setFocus();
+    if (frame->BottomBar() != nullptr) {
+      // The proposed name is selected, so that a name typed replaces it.
+      QLineEdit* field = frame->BottomBar()->GetWndFileName();
+      field->setFocus();
+      field->selectAll();
+    }
   }
 
   save_as_ = explore;

@@ -330,6 +330,34 @@ TEST_F(FrameworkTest, TheSnapshotRunsTheNamedCommandsFirst) {
   rmdir(dir.c_str());
 }
 
+// A window that first paints while a request is waited for (a program
+// opening from a server) is photographed only after the wait: a close in
+// the middle would cut the request short and the picture would miss its end.
+TEST_F(FrameworkTest, TheSnapshotWaitsForARequestInProgress) {
+  char templ[] = "/tmp/fwsnapshot-XXXXXX";
+  const std::string dir = mkdtemp(templ);
+  const std::string shot = dir + "/shot.png";
+  setenv("VARNICA_SNAPSHOT", shot.c_str(), 1);
+  QWidget window;
+  window.resize(200, 100);
+  ASSERT_TRUE(Fw_WatchForSnapshot(&window));
+  FwNestedWait request;
+  constexpr int kRequestDone = 7;  // the wait's own end, not a quit from outside
+  bool taken_during_wait = true;
+  QTimer::singleShot(0, [&window] { window.show(); });
+  QTimer::singleShot(700, [&] {
+    taken_during_wait = access(shot.c_str(), F_OK) == 0 || !window.isVisible();
+    request.Exit(kRequestDone);
+  });
+  EXPECT_EQ(request.Run(5000), kRequestDone);
+  EXPECT_FALSE(taken_during_wait);
+  ASSERT_TRUE(QTest::qWaitFor([&window] { return !window.isVisible(); }, 5000));
+  unsetenv("VARNICA_SNAPSHOT");
+  EXPECT_EQ(access(shot.c_str(), R_OK), 0);
+  std::remove(shot.c_str());
+  rmdir(dir.c_str());
+}
+
 // A question asked before the main window shows (a password while starting)
 // is photographed and cancelled, and so is every later one, so that the run
 // for a picture goes on to its end instead of waiting for a user.

@@ -1,12 +1,12 @@
 #include "workbench/shell/frames/yqapp.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include <QApplication>
 #include <QCursor>
@@ -105,17 +105,13 @@ bool CYqApp::InitInstance(const std::vector<std::string>& args) {
     }
     if (file.empty()) file = a;
   }
-  // A name given from the folder the program started in is kept whole:
-  // the document, its title's path, the recent files and the Save As
-  // window all take it, whatever folder is current later.
+  // A name given from the folder the program started in is kept whole, so
+  // that the recent files, Save As and a debug stop named by its whole path
+  // find this document whatever folder is current later.
   if (!file.empty() && !DirUtil_IsServerPath(file.c_str()) && !DirUtil_IsAbsolute(file.c_str())) {
-    char here[PATH_MAX];
-    if (getcwd(here, sizeof here) != nullptr) {
-      std::string whole = here;
-      DirUtil_AppendPath(whole, file.c_str());
-      DirUtil_NormalizePath(whole);
-      file = whole;
-    }
+    std::error_code error;
+    const std::filesystem::path whole = std::filesystem::absolute(file, error);
+    if (!error) file = whole.lexically_normal().string();
   }
   QApplication::setWindowIcon(Shell_AppIcon());
   // 5. The splash only for a plain start.

@@ -86,4 +86,20 @@ TEST_F(DbgProbe, FailuresAndWrongCommandLinesSetTheExitCode) {
   }
 }
 
+// A session whose command names no script runs nothing; the Debug tab says
+// what the stand-in wants, so a user who set it up by hand knows what to add.
+TEST_F(DbgProbe, ASessionWithoutAScriptSaysWhatTheStandInWants) {
+  vtest::RunOptions options;
+  options.env["VARNICA_REGISTRY"] = dir.path();
+  options.env["QT_QPA_PLATFORM"] = "offscreen";
+  options.timeout_seconds = 60;
+  vtest::RunResult r = vtest::run("dbgprobe", {"setup", "p", "run"}, options);
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("| zazovadi: this stand-in run-time runs no program; it plays a script of stops given with "
+                       "--script FILE\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("| Process terminated with exit code 0 (0x0).\n"), std::string::npos) << r.out;
+}
+
 }  // namespace

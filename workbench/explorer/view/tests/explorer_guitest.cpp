@@ -513,6 +513,19 @@ TEST_F(Explorer, SaveAsUnderANewNameSavesAndRemembersTheFile) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return windows->Count() == 0; }, 5000));
 }
 
+// The proposed name stands selected: a name typed at once replaces it
+// instead of being added to its end ("Prog1greet").
+TEST_F(Explorer, ANameTypedIntoANewSaveAsReplacesTheProposedOne) {
+  FakeDocument document;
+  const int result = SaveAs(document, root + "/b.txt", [&](CExploreDoc* d) {
+    EXPECT_EQ(Field(d)->selectedText(), "b.txt");
+    QTest::keyClicks(Field(d), "greet.txt");
+    QTest::keyClick(Field(d), Qt::Key_Return);
+  });
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(document.saved, std::vector<std::string>{root + "/greet.txt"});
+}
+
 TEST_F(Explorer, SaveAsRefusalsKeepTheWindowOpen) {
   FakeDocument document;
   std::vector<std::string> titles;

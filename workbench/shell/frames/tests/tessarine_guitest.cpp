@@ -586,6 +586,39 @@ TEST_F(Tessarine, APlainStartShowsTheSplashAndAFileStartOpensTheFile) {
   EXPECT_FALSE(app->Started());
 }
 
+// A file named from the folder tessarine starts in ("./tessarine
+// hello.PROG") opens under its whole path: a debug stop in that program,
+// named by its whole path, goes to this window instead of opening a second
+// one on the same file, where edits could be saved over each other.
+TEST_F(Tessarine, AFileNamedFromTheStartFolderOpensUnderItsWholePath) {
+  char templ[] = "/tmp/tessarine-start-XXXXXX";
+  const std::string dir = mkdtemp(templ);
+  char before[PATH_MAX];
+  ASSERT_NE(getcwd(before, sizeof before), nullptr);
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  struct Case {
+    const char* given;
+    std::string opened;
+  } cases[] = {
+      {"hello.PROG", dir + "/hello.PROG"},
+      {"./sub/../hello.PROG", dir + "/hello.PROG"},
+      {"/tmp/sample.q", "/tmp/sample.q"},
+      {"localhost://progs/hello.PROG", "localhost://progs/hello.PROG"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.given);
+    StopShell();
+    program.opened.clear();
+    app = std::make_unique<CYqApp>();
+    ASSERT_TRUE(app->InitInstance({"-nologo", c.given}));
+    main = app->MainWnd();
+    ASSERT_EQ(program.opened.size(), 1u);
+    EXPECT_EQ(program.opened[0].first, c.opened);
+  }
+  EXPECT_EQ(chdir(before), 0);
+  rmdir(dir.c_str());
+}
+
 }  // namespace
 
 // Runs `check` on the pop-up menu that is open, then closes it.
