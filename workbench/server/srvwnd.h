@@ -34,6 +34,9 @@ class SrvWnd : public QObject {
   // One tick of timer 1: the idle count-down, and the end of a request
   // whose answer limit has passed.
   void Tick();
+  // Handles the socket's readiness now, as its notifier would at the next
+  // pass of the event loop.
+  void ReadNow() { Activated(); }
   // Handles one socket message.
   void OnSocket(int event, int error);
   // Ends every nested wait whose exchange is complete or cancelled.
