@@ -200,8 +200,9 @@ void SrvQueue::Wait() {
     if (quick && (flags & SrvQueue_RECV_WAIT)) {
       quick = false;
       SrvConn* conn = conn_link;
-      if (conn && conn->wnd && conn->wnd->Watching() && Net_WaitReadable(conn->sock, SRV_QUICK_REPLY_MS) > 0) {
-        conn->wnd->ReadNow();
+      const int ready = conn && conn->wnd && conn->wnd->Watching() ? Net_WaitData(conn->sock, SRV_QUICK_REPLY_MS) : 0;
+      if (ready > 0) {
+        conn->wnd->ReadNow(ready == 1);
         continue;
       }
     }

@@ -35,8 +35,9 @@ class SrvWnd : public QObject {
   // whose answer limit has passed.
   void Tick();
   // Handles the socket's readiness now, as its notifier would at the next
-  // pass of the event loop.
-  void ReadNow() { Activated(); }
+  // pass of the event loop; `data_waits` when a wait has already found bytes
+  // to read from a peer that is still there.
+  void ReadNow(bool data_waits);
   // Handles one socket message.
   void OnSocket(int event, int error);
   // Ends every nested wait whose exchange is complete or cancelled.
