@@ -10,7 +10,6 @@
 //
 // Usage: bench_explorelist [files]   (default 20000)
 #include <dirent.h>
-#include <malloc.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -21,16 +20,11 @@
 #include <string>
 #include <vector>
 
-#include <QApplication>
-#include <QTreeView>
-
 #include "bench/support/benchpeer.h"
 #include "platform/registry.h"
 #include "workbench/base/settings/cfglists.h"
 #include "workbench/base/settings/cfgprofile.h"
-#include "workbench/base/settings/config.h"
-#include "workbench/explorer/view/exploredoc.h"
-#include "workbench/explorer/view/fileview.h"
+#include "workbench/explorer/view/explorebench.h"
 #include "workbench/server/srvconn.h"
 #include "workbench/server/srvhost.h"
 
@@ -43,6 +37,8 @@ constexpr int kMinFiles = 100;
 constexpr int kMaxFiles = 200000;
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
+// Name endings of the generated files: a text file, a program, two others.
+constexpr const char* kKinds[] = {".txt", ".PROG", ".dat", ".exe"};
 
 double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
@@ -51,20 +47,13 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-// The heap in use, in bytes.
-double heap_bytes() {
-  const struct mallinfo2 m = mallinfo2();
-  return static_cast<double>(m.uordblks + m.hblkhd);
-}
-
 // A folder of `files` files of varied names, kinds and sizes and a tenth as
 // many folders.
 bool make_folder(const std::string& dir, int files) {
   if (mkdir(dir.c_str(), 0700) != 0) return false;
-  static const char* const kinds[] = {".txt", ".PROG", ".dat", ".exe"};
   for (int i = 0; i < files; ++i) {
     const unsigned key = static_cast<unsigned>(i) * 2654435761u;
-    std::ofstream out(dir + "/" + (i % 2 ? "File" : "file") + std::to_string(key) + kinds[i % 4]);
+    std::ofstream out(dir + "/" + (i % 2 ? "File" : "file") + std::to_string(key) + kKinds[i % 4]);
     out << std::string(key % 97, 'x');
     if (!out) return false;
   }
@@ -89,48 +78,23 @@ double bare_listing(const std::string& dir, size_t* count) {
   return since(t0);
 }
 
-struct Shown {
-  double seconds = -1;
-  double bytes_per_entry = 0;
-  size_t entries = 0;
-};
-
-// Shows `path` in a new explore window's list and paints it; the time to
-// the painted list and the heap the shown list holds.
-Shown show_folder(ExplorerWindows& windows, const std::string& path) {
-  Shown r;
-  CExploreDoc doc(windows, ExploreMode::open, nullptr, std::nullopt);
-  CFileView view(&doc, nullptr);
-  view.resize(kWidth, kHeight);
-  view.show();
-  QApplication::processEvents();
-  const double before = heap_bytes();
-  auto t0 = Clock::now();
-  doc.SetCurrentPath(path);
-  view.Details()->viewport()->repaint();
-  QApplication::processEvents();
-  r.seconds = since(t0);
-  r.entries = view.Rows().size();
-  r.bytes_per_entry = r.entries ? (heap_bytes() - before) / static_cast<double>(r.entries) : 0;
-  if (static_cast<size_t>(view.Details()->model()->rowCount()) != r.entries) r.seconds = -1;
-  return r;
-}
-
 struct Result {
   double bare = 0;
-  Shown local, remote;
+  ExploreBenchShown local, remote;
 };
 
-bool measure(ExplorerWindows& windows, const std::string& dir, const std::string& remote_path, Result* out) {
+ExploreBenchShown show_folder(const std::string& path) { return ExploreBench_ShowFolder(path, kWidth, kHeight); }
+
+bool measure(const std::string& dir, const std::string& remote_path, Result* out) {
   size_t bare_count = 0;
   bare_listing(dir, &bare_count);  // warms the caches
-  show_folder(windows, dir);
-  show_folder(windows, remote_path);
+  show_folder(dir);
+  show_folder(remote_path);
   std::vector<double> bare, local, remote;
   for (int i = 0; i < kRounds; ++i) {
     bare.push_back(bare_listing(dir, &bare_count));
-    out->local = show_folder(windows, dir);
-    out->remote = show_folder(windows, remote_path);
+    out->local = show_folder(dir);
+    out->remote = show_folder(remote_path);
     local.push_back(out->local.seconds);
     remote.push_back(out->remote.seconds);
   }
@@ -142,8 +106,8 @@ bool measure(ExplorerWindows& windows, const std::string& dir, const std::string
          out->remote.entries == bare_count;
 }
 
-void print(const char* where, int files, const Shown& s, double bare) {
-  std::printf("%-8s %8d %9zu %10.3f %12.2f %10.1f\n", where, files, s.entries, s.seconds, s.bytes_per_entry / 1024,
+void print(const char* where, int files, const ExploreBenchShown& s, double bare) {
+  std::printf("%-8s %8d %9zu %10.3f %12.2f %10.1f\n", where, files, s.entries, s.seconds, s.heap_per_entry / 1024,
               s.seconds / bare);
 }
 
@@ -171,18 +135,15 @@ int main(int argc, char** argv) {
       Cfg_PutString(entry.c_str(), "Service", std::to_string(server.port).c_str());
       Cfg_PutString(entry.c_str(), "Login", "bench");
     }
-    CfgExplore explore;
-    CfgSettings config;
-    ExplorerWindows windows(explore, config, nullptr);
     for (const int size : sizes) {
       const std::string name = std::to_string(size);
       Result r;
-      ok = ok && make_folder(dir + "/" + name, size) && measure(windows, dir + "/" + name, "localhost://" + name, &r);
+      ok = ok && make_folder(dir + "/" + name, size) && measure(dir + "/" + name, "localhost://" + name, &r);
       results.push_back(r);
     }
     if (ok) {
-      std::printf("median of %d rounds; bare readdir and stat: %.3f s at N/2, %.3f s at N\n", kRounds,
-                  results[0].bare, results[1].bare);
+      std::printf("median of %d rounds; bare readdir and stat: %.3f s at N/2, %.3f s at N\n", kRounds, results[0].bare,
+                  results[1].bare);
       std::printf("%-8s %8s %9s %10s %12s %10s\n", "from", "files", "entries", "seconds", "KB/entry", "vs bare");
       for (size_t i = 0; i < results.size(); ++i) {
         print("local", sizes[i], results[i].local, results[i].bare);

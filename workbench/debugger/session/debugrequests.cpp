@@ -247,8 +247,8 @@ bool Debug_DecodeElement(SrvQueue& queue, int32_t handle, VariableElement* eleme
   element->kind = static_cast<uint8_t>(queue.GetByte());
   element->value_text = queue.GetString();
   if (!Variable_KindName(element->kind)) {
-    Diag_GeneralFailure("Debug_GetElement() invalid kind code %u of \"%s\".\n%s",
-                        static_cast<unsigned>(element->kind), element->name.c_str(), queue.Describe().c_str());
+    Diag_GeneralFailure("Debug_GetElement() invalid kind code %u of \"%s\".\n%s", static_cast<unsigned>(element->kind),
+                        element->name.c_str(), queue.Describe().c_str());
     throw CUserException();
   }
   return Variable_CheckElement(element);

@@ -202,8 +202,7 @@ void CDriveView::OnSelectionChanged() {
     if (node->kind == ExploreNodeKind::folder) item->setIcon(0, icons_.Get(EXPLORE_IMAGE_FOLDER));
   ExploreNode* node = SelectedNode();
   if (node == nullptr) return;
-  if (node->kind == ExploreNodeKind::folder)
-    widget_->currentItem()->setIcon(0, icons_.Get(EXPLORE_IMAGE_FOLDER_OPEN));
+  if (node->kind == ExploreNodeKind::folder) widget_->currentItem()->setIcon(0, icons_.Get(EXPLORE_IMAGE_FOLDER_OPEN));
   std::string error;
   const std::string path = ExploreTree::GetPathFromNode(*node, &error);
   if (!error.empty()) {

@@ -137,14 +137,14 @@ TEST_F(SelectionTest, DropTargetsOfAStepAnswerAsTheAnchor) {
     const DlgObject* moved;
     const DlgObject* expected;
   } cases[] = {
-      {{5, 5, 8, 8}, leaf, r},              // on the root only
-      {{40, 40, 50, 50}, leaf, b},          // the innermost
-      {{40, 40, 50, 50}, b, a},             // never the moved container itself
-      {{40, 40, 50, 50}, a, r},             // nor one inside it
-      {{110, 40, 120, 50}, leaf, c},        // the later sibling first
-      {{140, 40, 160, 50}, leaf, c},        // across a's edge, inside c
-      {{170, 160, 180, 170}, leaf, r},      // a hidden container takes nothing
-      {{35, 115, 40, 120}, b, a},           // a leaf is no target
+      {{5, 5, 8, 8}, leaf, r},                // on the root only
+      {{40, 40, 50, 50}, leaf, b},            // the innermost
+      {{40, 40, 50, 50}, b, a},               // never the moved container itself
+      {{40, 40, 50, 50}, a, r},               // nor one inside it
+      {{110, 40, 120, 50}, leaf, c},          // the later sibling first
+      {{140, 40, 160, 50}, leaf, c},          // across a's edge, inside c
+      {{170, 160, 180, 170}, leaf, r},        // a hidden container takes nothing
+      {{35, 115, 40, 120}, b, a},             // a leaf is no target
       {{290, 190, 310, 210}, leaf, nullptr},  // outside the dialog
   };
   for (const Case& k : cases) {
