@@ -54,6 +54,17 @@ int Net_WaitReadable(int fd, int timeout_ms) {
   }
 }
 
+int Net_WaitData(int fd, int timeout_ms) {
+  pollfd p{fd, POLLIN | POLLRDHUP, 0};
+  for (;;) {
+    int rc = poll(&p, 1, timeout_ms);
+    if (rc < 0 && errno == EINTR) continue;
+    if (rc <= 0) return rc < 0 ? -1 : 0;
+    const bool only_data = (p.revents & POLLIN) && !(p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL));
+    return only_data ? 1 : 2;
+  }
+}
+
 int Net_SetNoDelay(int fd) {
   int one = 1;
   return setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one) == 0 ? 0 : errno;

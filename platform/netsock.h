@@ -23,6 +23,11 @@ long Net_RecvSome(int fd, void* data, size_t n);
 // out, -1 with errno.
 int Net_WaitReadable(int fd, int timeout_ms);
 
+// Waits as Net_WaitReadable, telling what is there: 1 bytes to read from a
+// peer that is still there, 2 readable otherwise (the peer closed or the
+// socket failed: a read tells which), 0 time out, -1 with errno.
+int Net_WaitData(int fd, int timeout_ms);
+
 // 0 or errno.
 int Net_SetNoDelay(int fd);
 int Net_SetLinger(int fd, bool on, int seconds);

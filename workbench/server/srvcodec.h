@@ -26,6 +26,9 @@
 enum : uint32_t {
   // Bytes moved by one send or receive call.
   SRV_IO_CHUNK = 8192,
+  // How long (ms) a request waits for the first part of its reply before
+  // the window's event loop takes over the wait.
+  SRV_QUICK_REPLY_MS = 1,
   // The largest reply during the greeting and login.
   SRV_STARTUP_MAX = 512,
   // The largest message at all: far above the largest program file, so a

@@ -94,7 +94,10 @@ bool SrvQueue::Send(bool one_way) {
   }
   if (!(conn->flags & SrvConn::SrvConn_ACTIVE) && !conn->Reconnect()) return false;
   bool was_async = (conn->flags & SrvConn::SrvConn_ASYNC) != 0;
-  if (!conn->AsyncSelect(false)) return false;
+  // A watching connection keeps its notifier while the frame goes out:
+  // nothing runs the event loop before the send returns, and turning the
+  // notifier off and on again would wake the loop twice for every request.
+  if (!was_async && !conn->AsyncSelect(false)) return false;
   const uint8_t* frame = send_buf.Frame();
   size_t size = send_buf.FrameSize(), sent = 0;
   // A server that no longer reads holds the send to the request's limit too.
@@ -196,8 +199,22 @@ void SrvQueue::Accept() {
 }
 
 void SrvQueue::Wait() {
+  bool quick = true;
   while (!(flags & (SrvQueue_SUCCESS | SrvQueue_CANCELLED))) {
     if (CheckAnswerLimit(std::chrono::steady_clock::now())) continue;
+    // A reply that comes at once (a local target, a short request) is read
+    // here: a pass of the event loop and its wake-ups cost more than the
+    // round trip itself. Only its first part, so that a long reply or a
+    // program that runs leaves the window free to paint and to cancel.
+    if (quick && (flags & SrvQueue_RECV_WAIT)) {
+      quick = false;
+      SrvConn* conn = conn_link;
+      const int ready = conn && conn->wnd && conn->wnd->Watching() ? Net_WaitData(conn->sock, SRV_QUICK_REPLY_MS) : 0;
+      if (ready > 0) {
+        conn->wnd->ReadNow(ready == 1);
+        continue;
+      }
+    }
     FwNestedWait wait;
     waits().push_back({this, &wait});
     wait.Run(AnswerLeftMs());

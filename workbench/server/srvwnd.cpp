@@ -48,6 +48,13 @@ void SrvWnd::Watch(bool enable, bool listening) {
   }
 }
 
+void SrvWnd::ReadNow(bool data_waits) {
+  if (data_waits && conn_ && conn_->sock >= 0 && !listening_)
+    Fw_SendMessage(this, FW_MSG_SOCKET, conn_->sock, SRV_FD_READ);
+  else
+    Activated();
+}
+
 // Readiness becomes the socket message: accept on a listening socket, read
 // while bytes wait, close when the peer has gone, an error with its code.
 void SrvWnd::Activated() {

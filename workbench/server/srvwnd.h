@@ -34,6 +34,10 @@ class SrvWnd : public QObject {
   // One tick of timer 1: the idle count-down, and the end of a request
   // whose answer limit has passed.
   void Tick();
+  // Handles the socket's readiness now, as its notifier would at the next
+  // pass of the event loop; `data_waits` when a wait has already found bytes
+  // to read from a peer that is still there.
+  void ReadNow(bool data_waits);
   // Handles one socket message.
   void OnSocket(int event, int error);
   // Ends every nested wait whose exchange is complete or cancelled.

@@ -201,15 +201,25 @@ std::string resolve(const std::string& path, bool must_exist) {
   return real + tail;
 }
 
-std::string user_name(uid_t uid) {
-  struct passwd* pw = getpwuid(uid);
-  return pw ? pw->pw_name : std::to_string(uid);
-}
+// The owner and group names of one listing, each looked up once: the look-up
+// reads the user and group databases.
+struct OwnerNames {
+  std::map<uid_t, std::string> users;
+  std::map<gid_t, std::string> groups;
 
-std::string group_name(gid_t gid) {
-  struct group* gr = getgrgid(gid);
-  return gr ? gr->gr_name : std::to_string(gid);
-}
+  const std::string& user(uid_t uid) {
+    auto it = users.find(uid);
+    if (it != users.end()) return it->second;
+    struct passwd* pw = getpwuid(uid);
+    return users.emplace(uid, pw ? pw->pw_name : std::to_string(uid)).first->second;
+  }
+  const std::string& group(gid_t gid) {
+    auto it = groups.find(gid);
+    if (it != groups.end()) return it->second;
+    struct group* gr = getgrgid(gid);
+    return groups.emplace(gid, gr ? gr->gr_name : std::to_string(gid)).first->second;
+  }
+};
 
 bool has_subfolder(const std::string& dir) {
   DIR* d = opendir(dir.c_str());
@@ -236,6 +246,7 @@ void list_dir(const std::string& dir, const std::string& pattern, int mode, Writ
     closedir(d);
   }
   std::sort(names.begin(), names.end());
+  OwnerNames owners;
   int folders = 0;
   for (const std::string& name : names) {
     if (name == "." || name == ".." || name[0] == '.') continue;
@@ -259,15 +270,15 @@ void list_dir(const std::string& dir, const std::string& pattern, int mode, Writ
       w.byte(2);
       w.str(name);
       w.str(std::string(target, n > 0 ? static_cast<size_t>(n) : 0));
-      w.str(user_name(lst.st_uid));
-      w.str(group_name(lst.st_gid));
+      w.str(owners.user(lst.st_uid));
+      w.str(owners.group(lst.st_gid));
       w.u32(static_cast<uint32_t>(lst.st_mtime));
       w.u32(bits);
     } else {
       w.byte(1);
       w.str(name);
-      w.str(user_name(st.st_uid));
-      w.str(group_name(st.st_gid));
+      w.str(owners.user(st.st_uid));
+      w.str(owners.group(st.st_gid));
       w.u32(folder ? 0 : static_cast<uint32_t>(st.st_size));
       w.u32(static_cast<uint32_t>(st.st_mtime));
       w.u32(bits);

@@ -24,6 +24,7 @@
 
 class SrvQueue;
 class Variable;
+struct VariableElement;
 class VariableRows;
 
 // The exchange of the running session; null when there is none.
@@ -125,6 +126,9 @@ void Debug_PutVariablePath(SrvQueue& queue, const Variable* var);
 // Reads one element of a GET_ELEMENTS reply; throws CUserException (after a
 // report) on a kind code that names no kind.
 std::unique_ptr<Variable> Debug_GetElement(SrvQueue& queue, int32_t handle);
+// The same into an element that no variable is made of yet: false (and the
+// element unusable) when its value text does not fit its kind.
+bool Debug_DecodeElement(SrvQueue& queue, int32_t handle, VariableElement* element);
 
 // Expands "$(NAME)", "$H", "$I" and "$L" (see the .cpp); host and login may
 // be null.

@@ -240,17 +240,24 @@ void Debug_PutVariablePath(SrvQueue& queue, const Variable* var) {
   for (uint16_t index : path.indices) queue.PutShort(index);
 }
 
-std::unique_ptr<Variable> Debug_GetElement(SrvQueue& queue, int32_t handle) {
-  uint16_t index = static_cast<uint16_t>(queue.GetUShort());
-  std::string name = queue.GetString();
-  uint8_t kind = static_cast<uint8_t>(queue.GetByte());
-  std::string value = queue.GetString();
-  if (!Variable_KindName(kind)) {
-    Diag_GeneralFailure("Debug_GetElement() invalid kind code %u of \"%s\".\n%s", static_cast<unsigned>(kind),
-                        name.c_str(), queue.Describe().c_str());
+bool Debug_DecodeElement(SrvQueue& queue, int32_t handle, VariableElement* element) {
+  element->handle = handle;
+  element->index = static_cast<uint16_t>(queue.GetUShort());
+  element->name = queue.GetString();
+  element->kind = static_cast<uint8_t>(queue.GetByte());
+  element->value_text = queue.GetString();
+  if (!Variable_KindName(element->kind)) {
+    Diag_GeneralFailure("Debug_GetElement() invalid kind code %u of \"%s\".\n%s", static_cast<unsigned>(element->kind),
+                        element->name.c_str(), queue.Describe().c_str());
     throw CUserException();
   }
-  return Variable_Create(kind, name.c_str(), value, handle, index);
+  return Variable_CheckElement(element);
+}
+
+std::unique_ptr<Variable> Debug_GetElement(SrvQueue& queue, int32_t handle) {
+  VariableElement element;
+  if (!Debug_DecodeElement(queue, handle, &element)) return nullptr;
+  return Variable_Create(element);
 }
 
 bool Debug_Cmd_GET_ELEMENTS(Variable* parent, int idx) {
@@ -282,12 +289,16 @@ bool Debug_Cmd_GET_ELEMENTS(VariableRows& rows, Variable* parent, int idx) {
     Debug_Response();
     int32_t handle = static_cast<int32_t>(q.GetLong());
     uint32_t n = q.GetUShort();
-    // Every element is decoded before any reaches the rows: the rows may
-    // send requests of their own, which reuse the exchange's buffer.
-    std::vector<std::unique_ptr<Variable>> elements;
-    for (uint32_t i = 0; i < n; ++i) elements.push_back(Debug_GetElement(q, handle));
-    for (auto& element : elements)
-      if (element) hand_over.Take(std::move(element));
+    // Every element is decoded before any reaches the rows: a reply that
+    // does not decode changes no row, and the rows' own requests reuse the
+    // exchange's buffer. An element whose value does not fit its kind is
+    // left out. No variable is made here: the rows make one only for an
+    // element that has no row yet.
+    std::vector<VariableElement> elements(n);
+    std::vector<bool> usable(n);
+    for (uint32_t i = 0; i < n; ++i) usable[i] = Debug_DecodeElement(q, handle, &elements[i]);
+    for (uint32_t i = 0; i < n; ++i)
+      if (usable[i]) hand_over.Take(elements[i]);
   } catch (const CUserException&) {
     return false;
   }

@@ -180,6 +180,27 @@ std::unique_ptr<Variable> Variable_Create(uint8_t kind, const char* name, const 
   return var;
 }
 
+bool Variable_CheckElement(VariableElement* element) {
+  const uint8_t kind = element->kind;
+  if (!Variable_KindName(kind)) return false;
+  if (kind == VARKIND_INTEGER || kind == VARKIND_DINTEGER) {
+    int32_t value = 0;
+    if (!Variable_ParseInteger(element->value_text, &value)) return false;
+    element->shown_text = std::to_string(value);
+  } else if (kind == VARKIND_SHORT || kind == VARKIND_REAL) {
+    double value = 0;
+    if (!Variable_ParseReal(element->value_text, &value)) return false;
+    element->shown_text = Variable_FormatReal(value);
+  } else {
+    element->shown_text = element->value_text;  // strings, records and arrays show the text as it is
+  }
+  return true;
+}
+
+std::unique_ptr<Variable> Variable_Create(const VariableElement& element) {
+  return Variable_Create(element.kind, element.name.c_str(), element.value_text, element.handle, element.index);
+}
+
 bool Variable_ParseInteger(const std::string& text, int32_t* value) {
   const char* start = text.c_str();
   char* end = nullptr;

@@ -182,6 +182,25 @@ const char* Variable_KindName(uint8_t kind);
 std::unique_ptr<Variable> Variable_Create(uint8_t kind, const char* name, const std::string& value_text, int32_t handle,
                                           uint16_t index);
 
+// One element of a GET_ELEMENTS reply as decoded, before any variable is
+// made of it: a refresh that finds the element's row already there updates
+// that row's variable in place and makes none.
+struct VariableElement {
+  uint8_t kind = 0;
+  std::string name;
+  std::string value_text;  // as the target sent it
+  std::string shown_text;  // as a variable made of it shows it (Variable_CheckElement)
+  int32_t handle = 0;
+  uint16_t index = 0;
+};
+
+// Reads an element's value text as a variable of its kind would, filling
+// shown_text. False when the kind code names no kind or the value text does
+// not fit the kind (the element is then unusable, as with Variable_Create).
+bool Variable_CheckElement(VariableElement* element);
+// The variable of a checked element.
+std::unique_ptr<Variable> Variable_Create(const VariableElement& element);
+
 // Value texts of the scalar kinds. Both read and write in the C locale,
 // whatever locale the process runs in.
 // INTEGER: the whole text as a decimal number of signed 32 bits (leading

@@ -8,16 +8,18 @@ VariableHandOver::VariableHandOver(VariableRows& rows, Variable* parent, int idx
   }
 }
 
-bool VariableHandOver::Take(std::unique_ptr<Variable> element) {
+bool VariableHandOver::Take(const VariableElement& element) {
   if (!parent_) {
-    if (was_empty_) return rows_.InsertVariable(std::move(element), -1);
-    return rows_.MergeVariable(std::move(element), nullptr, -1);
+    if (was_empty_) return rows_.InsertVariable(Variable_Create(element), -1);
+    return rows_.MergeVariable(element, nullptr, -1);
   }
   if (idx_ < 0) {
-    rows_.AppendVariable(parent_, std::move(element));
+    std::unique_ptr<Variable> var = Variable_Create(element);
+    if (!var) return false;
+    rows_.AppendVariable(parent_, std::move(var));
     return true;
   }
-  return rows_.MergeVariable(std::move(element), parent_, idx_);
+  return rows_.MergeVariable(element, parent_, idx_);
 }
 
 bool VariableHandOver::Finish() {

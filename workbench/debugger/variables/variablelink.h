@@ -6,7 +6,9 @@
 // A refresh goes: window -> VariableTarget::GetElements -> the core sends
 // the request, decodes the reply's elements and gives them, in order, to a
 // VariableHandOver on the rows -> the rows merge them and, for expanded
-// containers, call GetElements again for their children.
+// containers, call GetElements again for their children. An element whose
+// row is there already updates that row's variable; only a new row makes a
+// variable, so a refresh of unchanged rows allocates nothing per row.
 //
 // Everything runs on the GUI thread, one call at a time. A call into the
 // target may wait for the target in a nested event loop; the rows stay
@@ -32,12 +34,12 @@ class VariableRows {
   // Inserts a row for var at position (-1: the end) and keeps var; false
   // when the row cannot be made (var is then destroyed).
   virtual bool InsertVariable(std::unique_ptr<Variable> var, int position) = 0;
-  // Merges one element under parent (null: the top level), whose row is
-  // parent_row (-1 with no parent). An element that matches a row (same
-  // parent, same element index) updates that row's variable and is
-  // destroyed; a new one is inserted where the scan ended. False when a
-  // matched variable refuses the new value text.
-  virtual bool MergeVariable(std::unique_ptr<Variable> var, Variable* parent, int parent_row) = 0;
+  // Merges one checked element (Variable_CheckElement) under parent (null:
+  // the top level), whose row is parent_row (-1 with no parent). An element
+  // that matches a row (same parent, same element index) updates that
+  // row's variable; a new one becomes a variable inserted where the scan
+  // ended. False when a matched variable refuses the new value text.
+  virtual bool MergeVariable(const VariableElement& element, Variable* parent, int parent_row) = 0;
   // Re-fetches the children of every expanded, confirmed container under
   // parent (null: the top level) through VariableTarget::GetElements, which
   // recurses. False when a request failed.
@@ -50,7 +52,8 @@ class VariableRows {
 };
 
 // The order in which one GET_ELEMENTS reply reaches the rows. The core makes
-// one per reply, gives it each decoded element with Take, and ends with
+// one per reply, gives it each decoded and checked element with Take (in
+// reply order, all of them before any request of its own), and ends with
 // Finish:
 // - no parent (a full refresh): made before the request is sent; marks the
 //   rows stale and notes whether they were empty; each element is inserted
@@ -61,12 +64,12 @@ class VariableRows {
 // - a parent and idx >= 0 (the parent's row, a refresh of an expanded
 //   container): each element is merged under that row; Finish refreshes
 //   the expanded containers below it.
-// An element that the rows refuse (Take gives false) is destroyed and the
+// An element that the rows refuse (Take gives false) is dropped and the
 // reply goes on. Finish gives false when a request it made failed.
 class VariableHandOver {
  public:
   VariableHandOver(VariableRows& rows, Variable* parent, int idx);
-  bool Take(std::unique_ptr<Variable> element);
+  bool Take(const VariableElement& element);
   bool Finish();
 
  private:

@@ -26,7 +26,8 @@ Variable* VariableRowList::GetRowVariable(int row) const {
 
 void VariableRowList::IndexAdd(Variable* var) {
   auto [it, added] = index_.try_emplace(KeyOf(var), Slot{var, 1});
-  if (!added) ++it->second.count;  // rows of one parent come in row order: the first stays first
+  if (added) return;
+  if (++it->second.count == 2) ++repeated_keys_;  // rows of one parent come in row order: the first stays first
 }
 
 void VariableRowList::IndexRemove(Variable* var) {
@@ -36,6 +37,7 @@ void VariableRowList::IndexRemove(Variable* var) {
     index_.erase(it);
     return;
   }
+  if (it->second.count == 1) --repeated_keys_;
   if (it->second.first != var) return;
   // Two rows of one parent with the same element index (a target that
   // repeats one): the next of them in row order becomes the match.
@@ -71,6 +73,15 @@ void VariableRowList::DeleteRows(int first, int count) {
     if (var == selected_) selected_ = nullptr;
   }
   host_.RowsChanged();
+}
+
+int VariableRowList::FindMatchRow(const Variable* parent, uint16_t index) {
+  if (repeated_keys_ == 0 && merge_hint_ >= 0 && merge_hint_ < GetItemCount()) {
+    const Variable* var = rows_[static_cast<size_t>(merge_hint_)];
+    if (var->GetParent() == parent && var->GetIndex() == index) return merge_hint_;
+  }
+  const Variable* var = FindMatch(parent, index);
+  return var ? FindRow(var) : -1;
 }
 
 Variable* VariableRowList::FindMatch(const Variable* parent, uint16_t index) const {
@@ -127,6 +138,7 @@ int VariableRowList::SelectedRow() { return selected_ ? FindRow(selected_) : -1;
 // ---- the refresh ----
 
 void VariableRowList::MarkStale() {
+  merge_hint_ = 0;
   for (size_t i = 0; i < rows_.size(); ++i) {
     Variable* var = rows_[i];
     const bool was_changed = var->TestFlag(Variable_CHANGED);
@@ -147,22 +159,23 @@ bool VariableRowList::InsertVariable(std::unique_ptr<Variable> var, int position
   return true;
 }
 
-bool VariableRowList::MergeVariable(std::unique_ptr<Variable> new_var, Variable* parent, int parent_idx) {
-  SYS_ASSERT(new_var);
+bool VariableRowList::MergeVariable(const VariableElement& element, Variable* parent, int parent_idx) {
   const int nCount = GetItemCount();
   if (parent) {
     SYS_ASSERT(parent_idx >= 0);
     SYS_ASSERT(parent_idx < nCount);
     SYS_ASSERT(parent->TestFlag(Variable_EXPANDED));
   }
-  if (Variable* var = FindMatch(parent, new_var->GetIndex())) {
+  if (const int row = FindMatchRow(parent, element.index); row >= 0) {
+    Variable* var = rows_[static_cast<size_t>(row)];
+    merge_hint_ = row + 1;
     var->ClearFlag(Variable_STALE);
     bool redraw = false;
-    if (var->GetName() != new_var->GetName()) {
-      var->SetName(new_var->GetName().c_str());
+    if (var->GetName() != element.name) {
+      var->SetName(element.name.c_str());
       redraw = true;
     }
-    const std::string text = new_var->GetValueText();
+    const std::string& text = element.shown_text;
     if (text != var->GetValueText()) {
       if (!var->SetValue(text)) {
         Report(SK_ERROR, "%s variable %s does not accept new value [%s]", *var, text);
@@ -171,9 +184,11 @@ bool VariableRowList::MergeVariable(std::unique_ptr<Variable> new_var, Variable*
       if (!var->IsContainer()) var->SetFlag(Variable_CHANGED);
       redraw = true;
     }
-    if (redraw) host_.RedrawRow(FindRow(var));
+    if (redraw) host_.RedrawRow(row);
     return true;
   }
+  std::unique_ptr<Variable> new_var = Variable_Create(element);
+  if (!new_var) return false;  // an element that was not checked and does not fit its kind
   if (!new_var->IsContainer()) new_var->SetFlag(Variable_CHANGED);
   Variable* var = new_var.get();
   if (!parent) {
@@ -211,16 +226,16 @@ bool VariableRowList::RefreshExpanded(Variable* parent, int parent_idx) {
 void VariableRowList::RemoveStale() {
   std::vector<Variable*> doomed;  // stale rows, each going with its shown subtree
   std::vector<Variable*> gone;    // every row that goes
-  std::vector<Variable*> kept;
+  std::vector<Variable*> kept;    // the rows that stay, once one goes
   bool editing_gone = false;
-  kept.reserve(rows_.size());
   for (int row = 0; row < GetItemCount();) {
     Variable* var = rows_[static_cast<size_t>(row)];
     if (!var->TestFlag(Variable_STALE)) {
-      kept.push_back(var);
+      if (!doomed.empty()) kept.push_back(var);
       ++row;
       continue;
     }
+    if (doomed.empty()) kept.assign(rows_.begin(), rows_.begin() + row);
     doomed.push_back(var);
     for (const int end = SubtreeEnd(row); row < end; ++row) {
       gone.push_back(rows_[static_cast<size_t>(row)]);
@@ -350,6 +365,7 @@ void VariableRowList::Clear() {
     if (!var->GetParent()) tops.push_back(var);
   rows_.clear();
   index_.clear();
+  repeated_keys_ = 0;
   row_of_.clear();
   row_of_valid_ = true;
   last_top_ = nullptr;
@@ -366,6 +382,7 @@ void VariableRowList::SaveRows(VariableChain& chain) {
   for (Variable* var : rows_) chain.Append(var);
   rows_.clear();
   index_.clear();
+  repeated_keys_ = 0;
   row_of_.clear();
   row_of_valid_ = true;
   last_top_ = nullptr;

@@ -64,7 +64,7 @@ class VariableRowList : public VariableRows {
   void MarkStale() override;
   bool IsEmpty() const override { return rows_.empty(); }
   bool InsertVariable(std::unique_ptr<Variable> var, int position) override;
-  bool MergeVariable(std::unique_ptr<Variable> new_var, Variable* parent, int parent_idx) override;
+  bool MergeVariable(const VariableElement& element, Variable* parent, int parent_idx) override;
   bool RefreshExpanded(Variable* parent, int parent_idx) override;
   void RemoveStale() override;
   void AppendVariable(Variable* parent, std::unique_ptr<Variable> var) override;
@@ -142,6 +142,10 @@ class VariableRowList : public VariableRows {
   void DeleteRows(int first, int count);
   void IndexAdd(Variable* var);
   void IndexRemove(Variable* var);
+  // The row of the first row in row order with this parent and element
+  // index (-1 when none): the row at merge_hint_ when it holds one and no
+  // key is repeated, else through the index.
+  int FindMatchRow(const Variable* parent, uint16_t index);
   Variable* FindMatch(const Variable* parent, uint16_t index) const;
   // The row behind the last row that holds a descendant of row's variable.
   int SubtreeEnd(int row) const;
@@ -158,6 +162,12 @@ class VariableRowList : public VariableRows {
   VariableListHost& host_;
   std::vector<Variable*> rows_;
   std::unordered_map<Key, Slot, KeyHash> index_;
+  // Keys held by more than one row (a target that repeats an element index).
+  int repeated_keys_ = 0;
+  // Where the next element of a refresh is likely to match: the row behind
+  // the last match. A refresh sees the elements in the order of the rows, so
+  // it walks the rows in order and seldom asks the index.
+  int merge_hint_ = 0;
   // Row of each variable; rebuilt when rows moved.
   std::unordered_map<const Variable*, int> row_of_;
   bool row_of_valid_ = true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "workbench/dialogs/model/dlg_anchor.h"
+#include "workbench/dialogs/model/dlg_droptargets.h"
 #include "workbench/dialogs/model/dlg_obj.h"
 #include "workbench/dialogs/model/dlg_rootanchor.h"
 #include "workbench/dialogs/model/dlg_view.h"
@@ -184,11 +185,11 @@ void DlgSelection::SetDragSnapshot() {
   drag_flags_ = 0;
 }
 
-DlgPoint DlgSelection::DragStep(int32_t dx, int32_t dy) {
+DlgPoint DlgSelection::DragStep(int32_t dx, int32_t dy, const DlgDropTargets* targets) {
   drag_rect_ = drag_rect_.Offset(dx, dy);
   DlgAnchor* anchor = obj_->Anchor();
   if (obj_->Parent()) {
-    DlgObject* target = anchor->FindDropTarget(obj_, drag_rect_);
+    DlgObject* target = targets ? targets->Find(obj_, drag_rect_) : anchor->FindDropTarget(obj_, drag_rect_);
     if (!target) target = anchor->RootObject();
     if (target && target != parent_) TakeParent(target);
   }

@@ -36,6 +36,8 @@ enum : int {
   DLG_HANDLE_LEFT = 7
 };
 
+class DlgDropTargets;
+
 class DlgSelection {
  public:
   // Links the selection into the object's anchor as its primary (newest)
@@ -85,9 +87,11 @@ class DlgSelection {
 
   // Drags: the snapshot starts a drag at the tracker rectangle; a step
   // moves it by an offset and answers the offset of the snapped rectangle
-  // from the tracker rectangle (0,0 when it would not move).
+  // from the tracker rectangle (0,0 when it would not move). A step finds
+  // the container it is over among `targets` when given (the step's list,
+  // the same answer found faster), else through the anchor.
   void SetDragSnapshot();
-  DlgPoint DragStep(int32_t dx, int32_t dy);
+  DlgPoint DragStep(int32_t dx, int32_t dy, const DlgDropTargets* targets = nullptr);
   const DlgRect& DragRect() const { return drag_rect_; }
   const DlgRect& SnappedRect() const { return snapped_rect_; }
   uint32_t DragFlags() const { return drag_flags_; }

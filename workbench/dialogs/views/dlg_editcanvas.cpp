@@ -9,6 +9,7 @@
 #include "workbench/dialogs/document/dlgnotify.h"
 #include "workbench/dialogs/document/pluginid.h"
 #include "workbench/dialogs/model/dlg_anchor.h"
+#include "workbench/dialogs/model/dlg_droptargets.h"
 #include "workbench/dialogs/model/dlg_obj.h"
 #include "workbench/dialogs/model/dlg_rootanchor.h"
 #include "workbench/dialogs/model/dlg_selection.h"
@@ -333,7 +334,8 @@ void DlgEditCanvas::MouseMove(DlgPoint point) {
   point = {point.x + cx, point.y + cy};
   if (point.x == last_.x && point.y == last_.y) return;
   drag_bounds_ = drag_bounds_.Offset(dx, dy);
-  for (DlgSelection* s = m_pAnchor->sel_head; s; s = s->next) s->DragStep(dx, dy);
+  const DlgDropTargets targets(m_pAnchor);
+  for (DlgSelection* s = m_pAnchor->sel_head; s; s = s->next) s->DragStep(dx, dy, &targets);
   last_ = point;
 }
 

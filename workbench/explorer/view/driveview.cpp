@@ -79,6 +79,12 @@ QIcon Explore_Icon(int image) {
   }
 }
 
+const QIcon& ExploreIcons::Get(int image) {
+  auto it = icons_.find(image);
+  if (it == icons_.end()) it = icons_.emplace(image, Explore_Icon(image)).first;
+  return it->second;
+}
+
 CDriveView::CDriveView(FwDocument* doc, QWidget* parent)
     : FwView(doc, parent),
       tree_([](const std::string& path, int mode) { return DirList_Open(path.c_str(), "", mode, 0); }),
@@ -118,7 +124,7 @@ CExploreDoc* CDriveView::Doc() const { return dynamic_cast<CExploreDoc*>(Documen
 QTreeWidgetItem* CDriveView::MakeItem(ExploreNode* node) {
   auto* item = new QTreeWidgetItem;
   item->setText(0, Explore_DisplayName(node->DisplayText()));
-  item->setIcon(0, Explore_Icon(node->image));
+  item->setIcon(0, icons_.Get(node->image));
   item->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(node)));
   // A placeholder gives the node its expand button.
   if (node->has_dummy_folder) item->addChild(new QTreeWidgetItem);
@@ -193,11 +199,10 @@ ExploreNode* CDriveView::SelectedNode() const { return NodeOf(widget_->currentIt
 void CDriveView::OnSelectionChanged() {
   if (filling_) return;
   for (auto& [node, item] : items_)
-    if (node->kind == ExploreNodeKind::folder) item->setIcon(0, Explore_Icon(EXPLORE_IMAGE_FOLDER));
+    if (node->kind == ExploreNodeKind::folder) item->setIcon(0, icons_.Get(EXPLORE_IMAGE_FOLDER));
   ExploreNode* node = SelectedNode();
   if (node == nullptr) return;
-  if (node->kind == ExploreNodeKind::folder)
-    widget_->currentItem()->setIcon(0, Explore_Icon(EXPLORE_IMAGE_FOLDER_OPEN));
+  if (node->kind == ExploreNodeKind::folder) widget_->currentItem()->setIcon(0, icons_.Get(EXPLORE_IMAGE_FOLDER_OPEN));
   std::string error;
   const std::string path = ExploreTree::GetPathFromNode(*node, &error);
   if (!error.empty()) {

@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include <QIcon>
 #include <QTreeWidget>
 
 #include "workbench/explorer/exploremodel.h"
@@ -15,6 +16,17 @@ class CExploreDoc;
 
 // The icon of one of the model's images.
 QIcon Explore_Icon(int image);
+
+// The icons of one view: one per image, made on first use and shared by
+// every item that shows it (a new icon per item would keep pixmaps of its
+// own for each).
+class ExploreIcons {
+ public:
+  const QIcon& Get(int image);
+
+ private:
+  std::map<int, QIcon> icons_;
+};
 
 class CDriveView : public FwView {
  public:
@@ -51,6 +63,7 @@ class CDriveView : public FwView {
   void OnSelectionChanged();
 
   ExploreTree tree_;
+  ExploreIcons icons_;
   QTreeWidget* widget_;
   std::map<ExploreNode*, QTreeWidgetItem*> items_;
   bool filling_ = false;

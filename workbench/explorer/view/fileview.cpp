@@ -1,11 +1,13 @@
 #include "workbench/explorer/view/fileview.h"
 
+#include <algorithm>
+
+#include <QAbstractTableModel>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QListView>
 #include <QStackedWidget>
-#include <QStandardItemModel>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -40,24 +42,74 @@ Qt::Alignment ColumnAlignment(int column) {
 
 }  // namespace
 
+// The list's rows as the views ask for them: texts, alignment and icon are
+// made when a row is painted, so a listed entry costs its row and nothing
+// more, however long the folder. The name column's user data is the row's
+// index in the rows.
+class ExploreListModel : public QAbstractTableModel {
+ public:
+  ExploreListModel(const std::vector<ExploreRow>& rows, QObject* parent) : QAbstractTableModel(parent), rows_(rows) {}
+
+  // The rows changed as a whole.
+  void Reset() {
+    beginResetModel();
+    endResetModel();
+  }
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+  }
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override {
+    return parent.isValid() ? 0 : EXPLORE_COLUMN_COUNT;
+  }
+  Qt::ItemFlags flags(const QModelIndex& index) const override {
+    return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren : Qt::NoItemFlags;
+  }
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid() || static_cast<size_t>(index.row()) >= rows_.size()) return {};
+    const ExploreRow& row = rows_[static_cast<size_t>(index.row())];
+    const int column = index.column();
+    switch (role) {
+      case Qt::DisplayRole:
+        return column == EXPLORE_COLUMN_NAME ? Explore_DisplayName(row.name)
+                                             : QString::fromStdString(Explore_CellText(row, column));
+      case Qt::TextAlignmentRole: return QVariant::fromValue(ColumnAlignment(column));
+      case Qt::DecorationRole:
+        if (column == EXPLORE_COLUMN_NAME) return icons_.Get(Explore_RowImage(row));
+        return {};
+      case Qt::UserRole:
+        if (column == EXPLORE_COLUMN_NAME) return static_cast<qulonglong>(index.row());
+        return {};
+      default: return {};
+    }
+  }
+
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (orientation != Qt::Horizontal || section < 0 || section >= EXPLORE_COLUMN_COUNT) return {};
+    if (role == Qt::DisplayRole) return QString(explore_columns[section].heading);
+    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(ColumnAlignment(section));
+    return {};
+  }
+
+ private:
+  const std::vector<ExploreRow>& rows_;
+  mutable ExploreIcons icons_;
+};
+
 QString Explore_DisplayName(const std::string& name) {
   return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 CFileView::CFileView(FwDocument* doc, QWidget* parent)
     : FwView(doc, parent),
-      model_(new QStandardItemModel(0, EXPLORE_COLUMN_COUNT, this)),
+      model_(new ExploreListModel(rows_, this)),
       stack_(new QStackedWidget(this)),
       details_(new QTreeView(stack_)),
       icons_(new QListView(stack_)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(stack_);
-  QStringList headings;
-  for (const ExploreColumn& column : explore_columns) headings << column.heading;
-  model_->setHorizontalHeaderLabels(headings);
-  for (int c = 0; c < EXPLORE_COLUMN_COUNT; ++c) model_->horizontalHeaderItem(c)->setTextAlignment(ColumnAlignment(c));
-
   const CExploreDoc* d = Doc();
   const auto selection = d != nullptr && d->Mode() == ExploreMode::save_as ? QAbstractItemView::SingleSelection
                                                                            : QAbstractItemView::ExtendedSelection;
@@ -142,22 +194,7 @@ void CFileView::FillList() {
 
 void CFileView::Refill() {
   filling_ = true;
-  model_->removeRows(0, model_->rowCount());
-  for (size_t i = 0; i < rows_.size(); ++i) {
-    const ExploreRow& row = rows_[i];
-    QList<QStandardItem*> cells;
-    for (int c = 0; c < EXPLORE_COLUMN_COUNT; ++c) {
-      auto* cell = new QStandardItem(c == EXPLORE_COLUMN_NAME ? Explore_DisplayName(row.name)
-                                                              : QString::fromStdString(Explore_CellText(row, c)));
-      cell->setTextAlignment(ColumnAlignment(c));
-      if (c == EXPLORE_COLUMN_NAME) {
-        cell->setIcon(Explore_Icon(Explore_RowImage(row)));
-        cell->setData(static_cast<qulonglong>(i), Qt::UserRole);
-      }
-      cells << cell;
-    }
-    model_->appendRow(cells);
-  }
+  model_->Reset();
   filling_ = false;
 }
 
@@ -198,8 +235,7 @@ void CFileView::SetStyle(uint32_t style) {
 
 bool CFileView::SelectName(const std::string& name) {
   for (int r = 0; r < model_->rowCount(); ++r) {
-    const size_t i = model_->item(r, 0)->data(Qt::UserRole).toULongLong();
-    if (i < rows_.size() && rows_[i].name == name) {
+    if (rows_[static_cast<size_t>(r)].name == name) {
       const QModelIndex index = model_->index(r, 0);
       details_->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
       details_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
@@ -210,13 +246,18 @@ bool CFileView::SelectName(const std::string& name) {
   return false;
 }
 
+std::vector<size_t> CFileView::SelectedRows() const {
+  std::vector<size_t> selected;
+  for (const QModelIndex& index : details_->selectionModel()->selectedRows(EXPLORE_COLUMN_NAME))
+    if (index.row() >= 0 && static_cast<size_t>(index.row()) < rows_.size())
+      selected.push_back(static_cast<size_t>(index.row()));
+  std::sort(selected.begin(), selected.end());
+  return selected;
+}
+
 std::vector<std::string> CFileView::SelectedNames() const {
   std::vector<std::string> names;
-  for (int r = 0; r < model_->rowCount(); ++r)
-    if (details_->selectionModel()->isRowSelected(r, QModelIndex())) {
-      const size_t i = model_->item(r, 0)->data(Qt::UserRole).toULongLong();
-      if (i < rows_.size()) names.push_back(rows_[i].name);
-    }
+  for (const size_t r : SelectedRows()) names.push_back(rows_[r].name);
   return names;
 }
 
@@ -225,16 +266,15 @@ void CFileView::OnSelectionChanged() {
   CExploreDoc* doc = Doc();
   if (doc == nullptr) return;
   std::vector<std::string> files;
-  for (const std::string& name : SelectedNames())
-    for (const ExploreRow& row : rows_)
-      if (row.name == name && !row.IsFolder()) files.push_back(name);
+  for (const size_t r : SelectedRows())
+    if (!rows_[r].IsFolder()) files.push_back(rows_[r].name);
   if (!files.empty()) doc->SetNamesFromList(files);
 }
 
 void CFileView::Activate(const QModelIndex& index) {
   CExploreDoc* doc = Doc();
   if (doc == nullptr || !index.isValid()) return;
-  const size_t i = model_->item(index.row(), 0)->data(Qt::UserRole).toULongLong();
+  const size_t i = static_cast<size_t>(index.row());
   if (i >= rows_.size()) return;
   const ExploreRow row = rows_[i];
   if (row.IsFolder()) {

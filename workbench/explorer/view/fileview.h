@@ -16,9 +16,9 @@
 #include "workbench/framework/fwview.h"
 
 class CExploreDoc;
+class ExploreListModel;
 class QListView;
 class QStackedWidget;
-class QStandardItemModel;
 class QTreeView;
 class QModelIndex;
 
@@ -63,13 +63,15 @@ class CFileView : public FwView {
   void Refill();
   void Activate(const QModelIndex& index);
   void OnSelectionChanged();
+  // The indices of the selected rows, in list order.
+  std::vector<size_t> SelectedRows() const;
   void SaveColumnWidth(int column, int width);
 
   std::vector<ExploreRow> rows_;
   std::optional<std::string> listed_path_;  // the folder of `rows_`
   int sort_column_ = EXPLORE_COLUMN_NAME;
   uint32_t style_ = EXPLORE_STYLE_DETAILS;
-  QStandardItemModel* model_;
+  ExploreListModel* model_;  // shows rows_: row r of the model is rows_[r]
   QStackedWidget* stack_;
   QTreeView* details_;
   QListView* icons_;

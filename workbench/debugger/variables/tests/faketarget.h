@@ -34,8 +34,10 @@ class FakeTarget : public VariableTarget {
     const std::vector<FakeNode>* nodes = Find(path.indices);
     if (!nodes) return false;
     VariableHandOver hand_over(rows, parent, idx);
-    for (const FakeNode& node : *nodes)
-      hand_over.Take(Variable_Create(node.kind, node.name.c_str(), node.value, kHandle, node.index));
+    for (const FakeNode& node : *nodes) {
+      VariableElement element{node.kind, node.name, node.value, {}, kHandle, node.index};
+      if (Variable_CheckElement(&element)) hand_over.Take(element);
+    }
     return hand_over.Finish();
   }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -273,6 +274,21 @@ TEST_F(VariableRowsTest, ValueColumnTakesTheWidestNeedOrTheRestOfTheClient) {
   host.widths.clear();
   list.ApplyValueWidth();
   EXPECT_TRUE(host.widths.empty());  // set only when it differs
+}
+
+TEST_F(VariableRowsTest, ElementsOutOfRowOrderMergeIntoTheirOwnRows) {
+  ASSERT_TRUE(Stop());
+  ASSERT_TRUE(list.ExpandRow(3));
+  const Variable* first = list.GetRowVariable(0);
+  // The target reports the scope back to front, with I and rec.a changed.
+  std::reverse(target.top.begin(), target.top.end());
+  target.top[4].value = "3";
+  target.top[1].children[0].value = "12";
+  host.redrawn.clear();
+  ASSERT_TRUE(Stop());
+  EXPECT_EQ(Shown(), (Rows{"I=3*", "R=2.5", "S=x", "rec=CUSTOMER+", "  a=12*", "  b=ADDRESS", "arr=arr(2)"}));
+  EXPECT_EQ(list.GetRowVariable(0), first);  // updated in place, not made again
+  EXPECT_EQ(host.redrawn, (std::vector<int>{0, 4}));
 }
 
 TEST_F(VariableRowsTest, RepeatedElementIndexLeavesOneRow) {

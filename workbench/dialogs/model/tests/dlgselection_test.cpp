@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "workbench/dialogs/model/dlg_droptargets.h"
 #include "workbench/dialogs/model/tests/dlgmodel_fixture.h"
 
 namespace {
@@ -119,6 +120,38 @@ TEST_F(SelectionTest, DragStepsSnapToTheParentGridInsideItsLimits) {
   d = s->DragStep(149, 0);  // left 165 -> 168 would end at 208: 160
   EXPECT_EQ(s->SnappedRect().left - r->GetCanvasRect().left, 160);
   EXPECT_EQ(s->SnappedRect().Width(), 40);
+}
+
+TEST_F(SelectionTest, DropTargetsOfAStepAnswerAsTheAnchor) {
+  DlgContainer* r = MakeRoot(300, 200);
+  DlgContainer* a = MakeChild<DlgContainer>(r, "a", {10, 10, 150, 150});
+  DlgContainer* b = MakeChild<DlgContainer>(a, "b", {20, 20, 100, 100});
+  DlgContainer* c = MakeChild<DlgContainer>(r, "c", {100, 10, 250, 150});  // later: over a where they overlap
+  DlgContainer* hidden = MakeChild<DlgContainer>(r, "hidden", {160, 155, 290, 195});
+  hidden->SetFlags(hidden->Flags() & ~DLG_F_SHOWN);
+  DlgObject* leaf = MakeChild(a, "leaf", {30, 110, 60, 130});
+  const DlgDropTargets targets(anchor);
+  const DlgRect at = r->GetCanvasRect();
+  struct Case {
+    DlgRect rect;  // in the root's pixels
+    const DlgObject* moved;
+    const DlgObject* expected;
+  } cases[] = {
+      {{5, 5, 8, 8}, leaf, r},                // on the root only
+      {{40, 40, 50, 50}, leaf, b},            // the innermost
+      {{40, 40, 50, 50}, b, a},               // never the moved container itself
+      {{40, 40, 50, 50}, a, r},               // nor one inside it
+      {{110, 40, 120, 50}, leaf, c},          // the later sibling first
+      {{140, 40, 160, 50}, leaf, c},          // across a's edge, inside c
+      {{170, 160, 180, 170}, leaf, r},        // a hidden container takes nothing
+      {{35, 115, 40, 120}, b, a},             // a leaf is no target
+      {{290, 190, 310, 210}, leaf, nullptr},  // outside the dialog
+  };
+  for (const Case& k : cases) {
+    const DlgRect rect = k.rect.Offset(at.left, at.top);
+    EXPECT_EQ(targets.Find(k.moved, rect), k.expected) << k.rect;
+    EXPECT_EQ(targets.Find(k.moved, rect), anchor->FindDropTarget(k.moved, rect)) << k.rect;
+  }
 }
 
 TEST_F(SelectionTest, ReplayAndApplyToObjectMoveTheObject) {
