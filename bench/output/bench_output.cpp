@@ -11,8 +11,9 @@
 //
 // Paced: P messages, each followed by a pause of 1 ms in the program, so
 // that they arrive one at a time and each pass of the event loop has one
-// to show (the tab repaints once a pass); against the same pauses followed
-// by one message of the P lines.
+// to show (the tab takes its lines and repaints at most once a frame
+// interval); against the same pauses followed by one message of the P
+// lines.
 //
 // Usage: bench_output [lines] [rounds] [paced lines]   (default 8000, 5, 2000)
 #include <sys/resource.h>

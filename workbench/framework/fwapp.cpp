@@ -22,7 +22,11 @@ FwApp::FwApp() : commands_(this, this), windows_(*this) {
   g_app = this;
   Fw_RegisterMessages();
   if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread()))
-    connect(d, &QAbstractEventDispatcher::aboutToBlock, this, [this] { RunIdle(); });
+    connect(d, &QAbstractEventDispatcher::aboutToBlock, this, [this] { IdlePass(); });
+  idle_timer_.setSingleShot(true);
+  idle_timer_.setTimerType(Qt::PreciseTimer);
+  // Its wake-up ends in another pass, which then runs the idle time.
+  connect(&idle_timer_, &QTimer::timeout, this, [this] { idle_due_ = true; });
 }
 
 FwApp::~FwApp() {
@@ -91,9 +95,22 @@ int FwApp::ActiveKind() const {
   return child != nullptr ? child->Kind() : 0;
 }
 
+void FwApp::IdlePass() {
+  if (in_idle_) return;
+  const qint64 passed = since_idle_.isValid() ? since_idle_.elapsed() : kIdleFrameMs;
+  if (idle_due_ || passed >= kIdleFrameMs) {
+    RunIdle();
+    return;
+  }
+  if (!idle_timer_.isActive()) idle_timer_.start(static_cast<int>(kIdleFrameMs - passed));
+}
+
 int FwApp::RunIdle() {
   if (in_idle_) return 0;
   in_idle_ = true;
+  idle_timer_.stop();
+  idle_due_ = false;
+  since_idle_.start();
   int count = 0;
   // A bound keeps a handler that always asks for more from starving input.
   while (count < 64 && OnIdle(count++)) {

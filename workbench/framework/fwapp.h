@@ -3,13 +3,18 @@
 // command target that holds the focus, when it is none of the following ->
 // active view -> its document -> active child frame -> main frame ->
 // application) and idle time (counts 0, 1, 2, ... while the handler asks for more, run
-// whenever the event loop is about to block, nested loops included).
+// when the event loop is about to block, nested loops included, at most once
+// a frame interval: passes that come closer together, as when a debugged
+// program's output arrives a message a pass, share one run at the end of
+// the interval).
 #pragma once
 
 #include <memory>
 #include <vector>
 
+#include <QElapsedTimer>
 #include <QObject>
+#include <QTimer>
 
 #include "workbench/framework/fwcmdtarget.h"
 #include "workbench/framework/fwcommandrouter.h"
@@ -52,8 +57,12 @@ class FwApp : public QObject, public FwCmdTarget, public FwCommandRouter {
   // Applies the routed state to an action of the command table.
   void UpdateAction(QAction* action, FwCmdTarget* owner = nullptr) const { commands_.UpdateAction(action, owner); }
 
+  // The shortest time between two idle runs of the event loop's own.
+  static constexpr int kIdleFrameMs = 16;
+
   // Idle time: calls OnIdle with 0, 1, 2, ... while it returns true.
-  // Returns the number of calls. Not re-entered.
+  // Returns the number of calls. Not re-entered. Runs at once when called;
+  // the event loop calls it through IdlePass.
   int RunIdle();
   // The idle handler: count 0 updates the bars and panes of the main frame.
   virtual bool OnIdle(int count);
@@ -69,6 +78,13 @@ class FwApp : public QObject, public FwCmdTarget, public FwCommandRouter {
   FwMainFrame* main_frame_ = nullptr;
   std::vector<std::unique_ptr<FwDocTemplate>> templates_;
   bool in_idle_ = false;
+  // The event loop is about to block: runs the idle time when a frame
+  // interval has passed since the last run (or the deferred run is due),
+  // else wakes the loop once the interval is over.
+  void IdlePass();
+  QElapsedTimer since_idle_;
+  QTimer idle_timer_;
+  bool idle_due_ = false;
 };
 
 // The one application object (null when none exists).

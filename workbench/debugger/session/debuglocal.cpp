@@ -23,6 +23,9 @@
 namespace {
 
 enum : size_t { READ_PIECE = 1024 };
+// The shortest time between two reads of the run-time's output that did not
+// fill the buffer (a frame interval).
+enum : int { OUTPUT_FRAME_MS = 16 };
 
 }  // namespace
 
@@ -58,10 +61,27 @@ void post(const std::string& text) {
   if (DebugHost* h = Debug_Host()) h->PostOutput(text);
 }
 
+// Waits on the stop pipe alone until `until`; true when it was written.
+bool stopped_before(LocalRun* run, std::chrono::steady_clock::time_point until) {
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd stop = {run->stop_pipe[0], POLLIN, 0};
+    int rc = poll(&stop, 1, static_cast<int>(left.count()));
+    if (rc < 0 && errno == EINTR) continue;
+    return rc != 0;
+  }
+}
+
 void read_output(LocalRun* run) {
   DebugLineSplitter splitter(run->drop_c1);
   char buffer[READ_PIECE];
+  // A program that prints a line at a time would wake the environment a
+  // line at a time: after a read that emptied the pipe the next one waits
+  // until a frame interval has passed, and takes all that came meanwhile.
+  std::chrono::steady_clock::time_point next_read{};
   for (;;) {
+    if (stopped_before(run, next_read)) break;
     pollfd fds[2] = {{run->out_fd, POLLIN, 0}, {run->stop_pipe[0], POLLIN, 0}};
     int rc = poll(fds, 2, -1);
     if (rc < 0 && errno == EINTR) continue;
@@ -76,6 +96,8 @@ void read_output(LocalRun* run) {
     }
     if (got == 0) break;
     for (const std::string& line : splitter.Feed(buffer, static_cast<size_t>(got))) post(line);
+    if (static_cast<size_t>(got) < sizeof buffer)
+      next_read = std::chrono::steady_clock::now() + std::chrono::milliseconds(OUTPUT_FRAME_MS);
   }
   std::string rest = splitter.Finish();
   if (!rest.empty()) post(rest);

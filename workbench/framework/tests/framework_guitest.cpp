@@ -156,10 +156,14 @@ class TestApp : public FwApp {
   bool HasCommand(int id) const override { return id == ID_APP || FwApp::HasCommand(id); }
   bool OnIdle(int count) override {
     counts.push_back(count);
+    if (count == 0 && watched != nullptr) seen.push_back(*watched);
     FwApp::OnIdle(count);
     return count < 2;
   }
   std::vector<int> counts;
+  // The value of `watched` at each run's start.
+  const int* watched = nullptr;
+  std::vector<int> seen;
 };
 
 const FwCommandRow kRows[] = {
@@ -571,6 +575,27 @@ TEST_F(FrameworkTest, IdleRunsWithGrowingCountsAlsoInsideANestedWait) {
 
   FwNestedWait timed;
   EXPECT_EQ(timed.Run(10), -1);
+}
+
+TEST_F(FrameworkTest, PassesInQuickSuccessionShareIdleRunsAndTheLastOneIsFollowedByARun) {
+  // Each step is a pass of the event loop of its own, as a message a pass.
+  constexpr int kPasses = 200;
+  int state = 0;
+  app->watched = &state;
+  FwNestedWait wait;
+  std::function<void()> step = [&] {
+    if (++state < kPasses) {
+      QTimer::singleShot(0, step);
+      return;
+    }
+    QTimer::singleShot(10 * FwApp::kIdleFrameMs, [&] { wait.Exit(1); });
+  };
+  QTimer::singleShot(0, step);
+  EXPECT_EQ(wait.Run(20000), 1);
+  app->watched = nullptr;
+  ASSERT_FALSE(app->seen.empty());
+  EXPECT_LT(app->seen.size(), static_cast<size_t>(kPasses));
+  EXPECT_EQ(app->seen.back(), kPasses);
 }
 
 class TestPage : public FwPropertyPage {
