@@ -122,6 +122,13 @@ void DlgPropValue::MoveToEnd() {
   chain_insert_after(list_->head, list_->tail, list_->tail, this);
 }
 
+void DlgPropValue::MoveAfter(DlgPropValue* after) {
+  if (after == this || (after ? after->next == this : list_->head == this)) return;
+  SYS_ASSERT(!after || after->list_ == list_);
+  chain_unlink(list_->head, list_->tail, this);
+  chain_insert_after(list_->head, list_->tail, after, this);
+}
+
 DlgPropList::~DlgPropList() {
   while (head) delete head;
 }

@@ -50,6 +50,8 @@ class DlgPropValue {
   void Assign(const prop_val* val, int32_t serial);
   // Moves the node to the tail of its list.
   void MoveToEnd();
+  // Moves the node to just after `after` (a node of its list; null: the head).
+  void MoveAfter(DlgPropValue* after);
 
   const prop_val& Val() const { return value_; }
   prop_val* ValPtr() { return &value_; }

@@ -769,6 +769,48 @@ TEST_F(NamedPlaces, ADragKeepsTheNamesOfThePlacesItDidNotChange) {
   EXPECT_NE(saved.find("PushButton ok {\n  .x = MARGIN\n  .y = 10\n"), std::string::npos) << saved;
 }
 
+// Drags and typed places and sizes, then undo to the start: the file is
+// written exactly as it was opened (each place by its constant's name, no
+// value the objects did not hold); redo to the end writes it as edited.
+TEST_F(NamedPlaces, UndoToTheStartGivesBackEveryValueAsItWasWritten) {
+  DlgObject* label = doc->FindObject("orders.label");
+  DlgObject* ok = doc->FindObject("orders.ok");
+  DlgObject* dialog = doc->Root().FindRootObject("orders");
+  ASSERT_NE(label, nullptr);
+  ASSERT_NE(ok, nullptr);
+  const std::string opened = Saved();
+  const int32_t row = label->SizeToPixelY(1);
+  auto drag = [&](DlgObject* obj, int32_t dx, int32_t dy) {
+    DlgRect r;
+    {
+      DlgContextBracket b(obj->Anchor(), view);
+      r = obj->GetCanvasRect();
+    }
+    const DlgPoint p{r.left + 2, r.top + 2};
+    view->ClickSelect(obj, 0, false);
+    ASSERT_EQ(view->Press(p, 0, false), 1);
+    view->MouseMove({p.x + dx / 2, p.y + dy / 2});
+    view->MouseMove({p.x + dx, p.y + dy});
+    view->Release({p.x + dx, p.y + dy});
+  };
+  drag(label, label->SizeToPixelX(3), 2 * row);
+  view->SelectObject(ok);
+  view->SetCoord(5, 0);  // x, given as MARGIN
+  view->SetCoord(7, 2);  // a width the button did not hold
+  drag(ok, 0, -row);
+  view->SelectObject(dialog);
+  view->SetCoord(50, 2);
+  view->SetCoord(14, 3);
+  const std::string edited = Saved();
+  ASSERT_NE(edited, opened);
+  int steps = 0;
+  for (; doc->Root().CanUndo() && steps < 100; ++steps) view->Undo();
+  EXPECT_EQ(steps, 6);
+  EXPECT_EQ(Saved(), opened);
+  for (int i = 0; i < steps; ++i) view->Redo();
+  EXPECT_EQ(Saved(), edited);
+}
+
 // A dialog holds its size as ".width" and ".height", which the class also
 // knows as "w" and "h": a height set in the status bar changes the value the
 // file has, and no second one is written beside it.
