@@ -134,6 +134,9 @@ int CDlgEditDoc::SetPropValue(DlgObject* obj, const prop_def* def, const prop_va
   // The old value for the undo record.
   prop_val* old_val = nullptr;
   int32_t old_serial = -1;
+  const DlgPropValue* old_own = obj->Props().FindByName(def->name, def->index);
+  const int old_place = old_own ? old_own->Place() : -1;
+  const int32_t old_line = old_own ? old_own->Line() : 0;
   if (can_undo) {
     m_State |= STATE_FROZEN;
     DlgPropValue* node = nullptr;
@@ -161,7 +164,9 @@ int CDlgEditDoc::SetPropValue(DlgObject* obj, const prop_def* def, const prop_va
   };
   auto record = [&](const prop_val* new_val, int32_t new_serial) {
     if (!can_undo || root.BeginUndo() != 1) return;
-    new DlgUndoItem_PROP(&root.UndoList(), obj, def, old_val, old_serial, new_val, new_serial);
+    auto* item = new DlgUndoItem_PROP(&root.UndoList(), obj, def, old_val, old_serial, new_val, new_serial);
+    item->old_place = old_place;
+    item->old_line = old_line;
     m_State &= ~STATE_FROZEN;
     SetModifiedFlag(true);
     root.EndUndo();

@@ -122,10 +122,20 @@ void DlgPropValue::MoveToEnd() {
   chain_insert_after(list_->head, list_->tail, list_->tail, this);
 }
 
-void DlgPropValue::MoveAfter(DlgPropValue* after) {
-  if (after == this || (after ? after->next == this : list_->head == this)) return;
-  SYS_ASSERT(!after || after->list_ == list_);
+int DlgPropValue::Place() const {
+  int place = 0;
+  for (const DlgPropValue* v = prev; v; v = v->prev) ++place;
+  return place;
+}
+
+void DlgPropValue::MoveToPlace(int place) {
   chain_unlink(list_->head, list_->tail, this);
+  DlgPropValue* after = nullptr;
+  for (int k = 0; k < place; ++k) {
+    DlgPropValue* following = after ? after->next : list_->head;
+    if (!following) break;
+    after = following;
+  }
   chain_insert_after(list_->head, list_->tail, after, this);
 }
 

@@ -50,8 +50,10 @@ class DlgPropValue {
   void Assign(const prop_val* val, int32_t serial);
   // Moves the node to the tail of its list.
   void MoveToEnd();
-  // Moves the node to just after `after` (a node of its list; null: the head).
-  void MoveAfter(DlgPropValue* after);
+  // How many nodes come before it in its list; moves it to where `place`
+  // nodes come before it (the tail when the list is shorter).
+  int Place() const;
+  void MoveToPlace(int place);
 
   const prop_val& Val() const { return value_; }
   prop_val* ValPtr() { return &value_; }

@@ -72,8 +72,7 @@ DlgHeldGeometry::DlgHeldGeometry(DlgObject* obj) {
     stack.pop_back();
     for (DlgObject* c = o->GetHead(); c; c = c->next) stack.push_back(c);
     Held held{o, {}};
-    int place = 0;
-    for (const DlgPropValue* v = o->Props().Head(); v; v = v->next, ++place) {
+    for (const DlgPropValue* v = o->Props().Head(); v; v = v->next) {
       if (!IsGeometryValue(v)) continue;
       Value& kept = held.values.emplace_back();
       kept.def.Set(&v->Def());
@@ -81,7 +80,7 @@ DlgHeldGeometry::DlgHeldGeometry(DlgObject* obj) {
       kept.serial = v->Serial();
       kept.line = v->Line();
       kept.state = v->State();
-      kept.place = place;
+      kept.place = v->Place();
     }
     held_.push_back(std::move(held));
   }
@@ -112,11 +111,7 @@ void DlgHeldGeometry::Restore() const {
     }
     for (DlgPropValue* v : now) delete v;
     // Each back at its place, the first first: the others have not moved.
-    for (size_t i = 0; i < nodes.size(); ++i) {
-      DlgPropValue* after = nullptr;
-      for (int k = 0; k < h.values[i].place; ++k) after = after ? after->next : list.Head();
-      if (after != nodes[i]) nodes[i]->MoveAfter(after);
-    }
+    for (size_t i = 0; i < nodes.size(); ++i) nodes[i]->MoveToPlace(h.values[i].place);
     if (DlgRootAnchor* root = h.obj->RootAnchor(); root && root->Document()) root->Document()->PropertiesChanged(h.obj);
   }
 }
@@ -499,7 +494,22 @@ void DlgUndoItem_PROP::Step(bool undo) {
   DlgView* view = ViewFor(doc, obj->Anchor());
   view->SelectObject(obj);
   doc->SetPropValue(obj, def.Get(), undo ? old_val : new_val, undo ? old_chdl : new_chdl);
+  if (undo) RestoreOwnValue();
   doc->ShowProperty(obj, def.Get());
+}
+
+void DlgUndoItem_PROP::RestoreOwnValue() {
+  const prop_def* d = def.Get();
+  DlgPropList& list = obj->Props();
+  DlgPropValue* own = list.FindByName(d->name, d->index);
+  if (old_place < 0) {
+    delete own;
+    return;
+  }
+  if (!own) own = new DlgPropValue(&list, d);
+  if (old_val) own->Assign(old_val, old_chdl);
+  own->SetLine(old_line);
+  own->MoveToPlace(old_place);
 }
 
 // ORDER

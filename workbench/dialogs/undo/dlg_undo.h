@@ -215,9 +215,18 @@ class DlgUndoItem_PROP : public DlgUndoItem {
   prop_val* new_val = nullptr;
   int32_t old_chdl;
   int32_t new_chdl;
+  // Where the object's own value stood in its list before the change and
+  // its source line; -1: the object held none (it showed an inherited or a
+  // default value, and undo leaves it without one again).
+  int old_place = -1;
+  int32_t old_line = 0;
 
  protected:
   void Step(bool undo) override;
+
+ private:
+  // After the undo's setting: the object's own value exactly as it was.
+  void RestoreOwnValue();
 };
 
 class DlgUndoItem_ORDER : public DlgUndoItem {

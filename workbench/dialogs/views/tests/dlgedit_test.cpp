@@ -811,6 +811,30 @@ TEST_F(NamedPlaces, UndoToTheStartGivesBackEveryValueAsItWasWritten) {
   EXPECT_EQ(Saved(), edited);
 }
 
+// Values typed into the grid, each undone: the file is written as it was
+// opened, whether the object held the value (by a constant's name, or a
+// number) or only showed its default, which it must not hold afterwards.
+TEST_F(NamedPlaces, UndoingAGridEditGivesBackTheValueTheObjectHeld) {
+  DlgObject* ok = doc->FindObject("orders.ok");
+  ASSERT_NE(ok, nullptr);
+  const std::string opened = Saved();
+  view->SelectObject(ok);
+  for (const auto& [row_name, typed] :
+       {std::pair<const char*, const char*>{"h", "5"}, {"x", "7"}, {"y", "3"}, {"text", "Go"}, {"w", "1"}}) {
+    DlgPropRows rows;
+    rows.Fill(doc, ok);
+    for (int r = 0; r < rows.Count(); ++r)
+      if (rows.IsGroupRow(r) && !rows.IsExpanded(r)) rows.Expand(r, true);
+    const int row = rows.FindRow(row_name);
+    ASSERT_GE(row, 0) << row_name;
+    ASSERT_EQ(rows.BeginEdit(row).kind, DlgEditKind::Edit) << row_name;
+    ASSERT_EQ(rows.Commit(row, typed, -1), 1) << row_name << sink.all();
+    ASSERT_NE(Saved(), opened) << row_name;
+    view->Undo();
+    EXPECT_EQ(Saved(), opened) << row_name;
+  }
+}
+
 // A dialog holds its size as ".width" and ".height", which the class also
 // knows as "w" and "h": a height set in the status bar changes the value the
 // file has, and no second one is written beside it.
