@@ -886,6 +886,14 @@ class DesignerRig {
     return out;
   }
 
+  // Whether the user typed a place or size of the object, or of the
+  // template it was made from (it takes the template's values).
+  bool Typed(const DlgObject* o) const {
+    for (; o; o = o->TemplateObject())
+      if (typed_.count(o->Id())) return true;
+    return false;
+  }
+
   // Every object lies inside its container.
   void CheckContainment() {
     for (DlgAnchor* a = doc_->Root().head; a; a = a->next) {
@@ -900,7 +908,7 @@ class DesignerRig {
         for (DlgObject* c = o->GetHead(); c; c = c->next) {
           stack.push_back(c);
           // A place or size typed by the user is taken as typed.
-          if (typed_.count(c->Id()) || typed_.count(o->Id())) continue;
+          if (Typed(c) || Typed(o)) continue;
           const DlgRect& cr = c->Rect();
           EXPECT_TRUE(cr.left >= 0 && cr.top >= 0 && cr.right <= w && cr.bottom <= h && cr.left <= cr.right &&
                       cr.top <= cr.bottom)
