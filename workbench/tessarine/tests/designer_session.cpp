@@ -531,13 +531,22 @@ class DesignerRig {
 
   QPoint Near(QPoint p) { return p + QPoint(s_.between(-60, 60), s_.between(-40, 40)); }
 
+  // A double-click as the mouse gives it: press, release, the second press
+  // (QTest's double-click alone is that second press, with no release, and
+  // leaves the window in the middle of a gesture no user makes).
+  static void DoubleClick(QWidget* w, Qt::KeyboardModifiers m, QPoint at) {
+    QTest::mouseClick(w, Qt::LeftButton, m, at);
+    QTest::mouseDClick(w, Qt::LeftButton, m, at);
+    QTest::mouseRelease(w, Qt::LeftButton, m, at);
+  }
+
   void Click(CDlgEditView* v) {
     const QPoint at = SomePoint(v);
     const Qt::KeyboardModifiers m =
         s_.pick(std::vector<Qt::KeyboardModifiers>(std::begin(kModifiers), std::end(kModifiers)));
     if (s_.chance(15)) {
       s_.log("double-click " + ModifierText(m) + PointText(at));
-      QTest::mouseDClick(v, Qt::LeftButton, m, at);
+      DoubleClick(v, m, at);
     } else {
       s_.log("click " + ModifierText(m) + PointText(at));
       QTest::mouseClick(v, Qt::LeftButton, m, at);
@@ -705,7 +714,7 @@ class DesignerRig {
     if (!item) return;
     s_.log("double-click in the palette " + item->text(0).toStdString());
     palette->scrollToItem(item);
-    QTest::mouseDClick(palette->viewport(), Qt::LeftButton, Qt::NoModifier, palette->visualItemRect(item).center());
+    DoubleClick(palette->viewport(), Qt::NoModifier, palette->visualItemRect(item).center());
     QApplication::processEvents();
   }
 
