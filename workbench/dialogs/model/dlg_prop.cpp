@@ -155,6 +155,13 @@ DlgPropValue* DlgPropList::FindByName(const char* name, int32_t index) const {
   return nullptr;
 }
 
+DlgPropValue* DlgPropList::FindValueOf(const prop_def* def) const {
+  if (DlgPropValue* v = FindByName(def->name, def->index)) return v;
+  const bool geometry =
+      def->kind == PROP_KIND_NATIVE && def->native >= PROP_NATIVE_XLEFT && def->native <= PROP_NATIVE_HEIGHT;
+  return geometry ? FindNative(def->native, false) : nullptr;
+}
+
 DlgPropValue* DlgPropList::FindNative(int32_t native, bool follow) const {
   for (const DlgPropList* list = this; list;) {
     for (DlgPropValue* v = list->head; v; v = v->next) {

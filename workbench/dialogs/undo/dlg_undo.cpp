@@ -500,13 +500,28 @@ void DlgUndoItem_PROP::Step(bool undo) {
 
 void DlgUndoItem_PROP::RestoreOwnValue() {
   const prop_def* d = def.Get();
+  // Held under the name it had (a dialog's "width" set as "w").
+  const prop_def* held = old_def.Get() ? old_def.Get() : d;
   DlgPropList& list = obj->Props();
-  DlgPropValue* own = list.FindByName(d->name, d->index);
-  if (old_place < 0) {
-    delete own;
-    return;
+  const bool geometry =
+      d->kind == PROP_KIND_NATIVE && d->native >= PROP_NATIVE_XLEFT && d->native <= PROP_NATIVE_HEIGHT;
+  // Every node that holds the property goes but the one it was held in.
+  DlgPropValue* own = nullptr;
+  for (DlgPropValue* v = list.Head(); v;) {
+    DlgPropValue* following = v->next;
+    const prop_def& vd = v->Def();
+    const bool named =
+        vd.index == d->index && (list.NamesEqual(vd.name, d->name) || list.NamesEqual(vd.name, held->name));
+    if (named || (geometry && vd.kind == PROP_KIND_NATIVE && vd.native == d->native)) {
+      if (!own && old_place >= 0 && list.NamesEqual(vd.name, held->name))
+        own = v;
+      else
+        delete v;
+    }
+    v = following;
   }
-  if (!own) own = new DlgPropValue(&list, d);
+  if (old_place < 0) return;
+  if (!own) own = new DlgPropValue(&list, held);
   if (old_val) own->Assign(old_val, old_chdl);
   own->SetLine(old_line);
   own->MoveToPlace(old_place);

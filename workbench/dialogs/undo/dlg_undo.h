@@ -220,6 +220,7 @@ class DlgUndoItem_PROP : public DlgUndoItem {
   // default value, and undo leaves it without one again).
   int old_place = -1;
   int32_t old_line = 0;
+  DlgDefCopy old_def;  // the own value's definition (its name in the file)
 
  protected:
   void Step(bool undo) override;

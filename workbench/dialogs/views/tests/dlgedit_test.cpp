@@ -813,25 +813,34 @@ TEST_F(NamedPlaces, UndoToTheStartGivesBackEveryValueAsItWasWritten) {
 
 // Values typed into the grid, each undone: the file is written as it was
 // opened, whether the object held the value (by a constant's name, or a
-// number) or only showed its default, which it must not hold afterwards.
+// number, or under another name of its class: the dialog's "width" set as
+// "w") or only showed its default, which it must not hold afterwards.
 TEST_F(NamedPlaces, UndoingAGridEditGivesBackTheValueTheObjectHeld) {
   DlgObject* ok = doc->FindObject("orders.ok");
+  DlgObject* dialog = doc->Root().FindRootObject("orders");
   ASSERT_NE(ok, nullptr);
+  ASSERT_NE(dialog, nullptr);
   const std::string opened = Saved();
-  view->SelectObject(ok);
-  for (const auto& [row_name, typed] :
-       {std::pair<const char*, const char*>{"h", "5"}, {"x", "7"}, {"y", "3"}, {"text", "Go"}, {"w", "1"}}) {
+  const struct {
+    DlgObject* obj;
+    const char* row;
+    const char* typed;
+  } cases[] = {{ok, "h", "5"}, {ok, "x", "7"},        {ok, "y", "3"},    {ok, "text", "Go"},
+               {ok, "w", "1"}, {dialog, "w", "0x1F"}, {dialog, "h", "9"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.obj->Name()) + "." + c.row);
+    view->SelectObject(c.obj);
     DlgPropRows rows;
-    rows.Fill(doc, ok);
+    rows.Fill(doc, c.obj);
     for (int r = 0; r < rows.Count(); ++r)
       if (rows.IsGroupRow(r) && !rows.IsExpanded(r)) rows.Expand(r, true);
-    const int row = rows.FindRow(row_name);
-    ASSERT_GE(row, 0) << row_name;
-    ASSERT_EQ(rows.BeginEdit(row).kind, DlgEditKind::Edit) << row_name;
-    ASSERT_EQ(rows.Commit(row, typed, -1), 1) << row_name << sink.all();
-    ASSERT_NE(Saved(), opened) << row_name;
+    const int row = rows.FindRow(c.row);
+    ASSERT_GE(row, 0);
+    ASSERT_EQ(rows.BeginEdit(row).kind, DlgEditKind::Edit);
+    ASSERT_EQ(rows.Commit(row, c.typed, -1), 1) << sink.all();
+    ASSERT_NE(Saved(), opened);
     view->Undo();
-    EXPECT_EQ(Saved(), opened) << row_name;
+    EXPECT_EQ(Saved(), opened);
   }
 }
 
