@@ -79,22 +79,17 @@ bool EnvValue(const std::string& name, std::string* value) {
   return false;
 }
 
-// Whether a geometry value of a property set is more than the model holds:
-// its pixels past half the coordinate limit, so that a place and a size
-// together stay within it. Such a value is refused, never cut to fit.
+// Whether a geometry value of a property set is more than the model holds
+// (DlgObject::GeometryFits).
 bool GeometryOutOfRange(const DlgObject* obj, const prop_set* info) {
-  constexpr int64_t kLimit = DLG_COORD_MAX / 2;
-  const int64_t pos_x = obj->HasFlag(DLG_F_POS_UNITS) ? obj->PosUnitX() : 1;
-  const int64_t pos_y = obj->HasFlag(DLG_F_POS_UNITS) ? obj->PosUnitY() : 1;
-  const int64_t size_x = obj->HasFlag(DLG_F_SIZE_UNITS) ? obj->SizeUnitX() : 1;
-  const int64_t size_y = obj->HasFlag(DLG_F_SIZE_UNITS) ? obj->SizeUnitY() : 1;
   const struct {
     const int* value;
-    int64_t unit;
-  } parts[] = {{info->xleft, pos_x}, {info->xright, pos_x},  {info->width, size_x},
-               {info->ytop, pos_y},  {info->ybottom, pos_y}, {info->height, size_y}};
+    int32_t native;
+  } parts[] = {{info->xleft, PROP_NATIVE_XLEFT},     {info->xright, PROP_NATIVE_XRIGHT},
+               {info->width, PROP_NATIVE_WIDTH},     {info->ytop, PROP_NATIVE_YTOP},
+               {info->ybottom, PROP_NATIVE_YBOTTOM}, {info->height, PROP_NATIVE_HEIGHT}};
   for (const auto& p : parts)
-    if (p.value && (*p.value > kLimit / p.unit || *p.value < -kLimit / p.unit)) return true;
+    if (p.value && !obj->GeometryFits(p.native, *p.value)) return true;
   return false;
 }
 

@@ -134,10 +134,14 @@ int CDlgEditDoc::SetPropValue(DlgObject* obj, const prop_def* def, const prop_va
   // The old value for the undo record.
   prop_val* old_val = nullptr;
   int32_t old_serial = -1;
+  const DlgPropValue* old_own = obj->Props().FindValueOf(def);
+  const int old_place = old_own ? old_own->Place() : -1;
+  const int32_t old_line = old_own ? old_own->Line() : 0;
+  const DlgDefCopy old_own_def(old_own ? &old_own->Def() : nullptr);
   if (can_undo) {
     m_State |= STATE_FROZEN;
     DlgPropValue* node = nullptr;
-    for (DlgObject* o = obj; o && !node; o = o->TemplateObject()) node = o->Props().FindByName(def->name, def->index);
+    for (DlgObject* o = obj; o && !node; o = o->TemplateObject()) node = o->Props().FindValueOf(def);
     if (node) {
       old_val = PropVal_NewCopy(&node->Val());
       old_serial = node->Serial();
@@ -161,7 +165,10 @@ int CDlgEditDoc::SetPropValue(DlgObject* obj, const prop_def* def, const prop_va
   };
   auto record = [&](const prop_val* new_val, int32_t new_serial) {
     if (!can_undo || root.BeginUndo() != 1) return;
-    new DlgUndoItem_PROP(&root.UndoList(), obj, def, old_val, old_serial, new_val, new_serial);
+    auto* item = new DlgUndoItem_PROP(&root.UndoList(), obj, def, old_val, old_serial, new_val, new_serial);
+    item->old_place = old_place;
+    item->old_line = old_line;
+    if (old_own_def.Get()) item->old_def = old_own_def;
     m_State &= ~STATE_FROZEN;
     SetModifiedFlag(true);
     root.EndUndo();

@@ -397,6 +397,17 @@ int32_t DlgObject::PosUnitY() const {
 int32_t DlgObject::SizeUnitX() const { return parent_ ? parent_->GetUnitX() : GetUnitX(); }
 int32_t DlgObject::SizeUnitY() const { return parent_ ? parent_->GetUnitY() : GetUnitY(); }
 
+bool DlgObject::GeometryFits(int32_t native, int64_t value) const {
+  constexpr int64_t kLimit = DLG_COORD_MAX / 2;
+  const bool horizontal = native == PROP_NATIVE_XLEFT || native == PROP_NATIVE_XRIGHT || native == PROP_NATIVE_WIDTH;
+  const bool size = native == PROP_NATIVE_WIDTH || native == PROP_NATIVE_HEIGHT;
+  int64_t unit = 1;
+  if (size && (flags_ & DLG_F_SIZE_UNITS)) unit = horizontal ? SizeUnitX() : SizeUnitY();
+  if (!size && (flags_ & DLG_F_POS_UNITS)) unit = horizontal ? PosUnitX() : PosUnitY();
+  unit = std::max<int64_t>(1, unit);
+  return value <= kLimit / unit && value >= -kLimit / unit;
+}
+
 int32_t DlgObject::ToUnitX(int32_t px) const { return (flags_ & DLG_F_POS_UNITS) ? px / PosUnitX() : px; }
 int32_t DlgObject::ToPixelX(int32_t u) const { return (flags_ & DLG_F_POS_UNITS) ? Mul(u, PosUnitX()) : u; }
 int32_t DlgObject::ToUnitY(int32_t px) const { return (flags_ & DLG_F_POS_UNITS) ? px / PosUnitY() : px; }

@@ -169,6 +169,11 @@ class DlgObject {
   int32_t GetHeight() const { return SizeToUnitY(rect_.bottom - rect_.top); }
   void GetGeometry(int32_t* x, int32_t* y, int32_t* w, int32_t* h) const;
   void SetGeometry(int32_t x, int32_t y, int32_t w, int32_t h);
+  // Whether a geometry value in units (`native`: PROP_NATIVE_XLEFT to
+  // PROP_NATIVE_HEIGHT) is one the model holds: its pixels within half the
+  // coordinate limit, so that a place and a size together stay within it.
+  // A value that does not fit is refused, never cut to fit.
+  bool GeometryFits(int32_t native, int64_t value) const;
   DlgRect GetCanvasRect() const;
   // Snaps and stores a canvas rectangle; 1 when snapping changed it (the
   // snapped one is written back).

@@ -122,6 +122,23 @@ void DlgPropValue::MoveToEnd() {
   chain_insert_after(list_->head, list_->tail, list_->tail, this);
 }
 
+int DlgPropValue::Place() const {
+  int place = 0;
+  for (const DlgPropValue* v = prev; v; v = v->prev) ++place;
+  return place;
+}
+
+void DlgPropValue::MoveToPlace(int place) {
+  chain_unlink(list_->head, list_->tail, this);
+  DlgPropValue* after = nullptr;
+  for (int k = 0; k < place; ++k) {
+    DlgPropValue* following = after ? after->next : list_->head;
+    if (!following) break;
+    after = following;
+  }
+  chain_insert_after(list_->head, list_->tail, after, this);
+}
+
 DlgPropList::~DlgPropList() {
   while (head) delete head;
 }
@@ -136,6 +153,13 @@ DlgPropValue* DlgPropList::FindByName(const char* name, int32_t index) const {
     if (v->Def().index == index && NamesEqual(v->Def().name, name)) return v;
   }
   return nullptr;
+}
+
+DlgPropValue* DlgPropList::FindValueOf(const prop_def* def) const {
+  if (DlgPropValue* v = FindByName(def->name, def->index)) return v;
+  const bool geometry =
+      def->kind == PROP_KIND_NATIVE && def->native >= PROP_NATIVE_XLEFT && def->native <= PROP_NATIVE_HEIGHT;
+  return geometry ? FindNative(def->native, false) : nullptr;
 }
 
 DlgPropValue* DlgPropList::FindNative(int32_t native, bool follow) const {

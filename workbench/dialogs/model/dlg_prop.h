@@ -50,6 +50,10 @@ class DlgPropValue {
   void Assign(const prop_val* val, int32_t serial);
   // Moves the node to the tail of its list.
   void MoveToEnd();
+  // How many nodes come before it in its list; moves it to where `place`
+  // nodes come before it (the tail when the list is shorter).
+  int Place() const;
+  void MoveToPlace(int place);
 
   const prop_val& Val() const { return value_; }
   prop_val* ValPtr() { return &value_; }
@@ -93,6 +97,10 @@ class DlgPropList {
   // The first node whose definition index equals `index` and whose name
   // matches.
   DlgPropValue* FindByName(const char* name, int32_t index) const;
+  // The node that holds the property `def` names: by name and index, or a
+  // geometry side (xleft to height) held under another name of the class
+  // (a dialog's "width" for "w") by its native number.
+  DlgPropValue* FindValueOf(const prop_def* def) const;
   // The first native node with that native number; with `follow` the search
   // goes on in the owner's template object, its template, and so on.
   DlgPropValue* FindNative(int32_t native, bool follow) const;

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "workbench/dialogs/model/dlg_anchor.h"
 #include "workbench/dialogs/model/dlg_obj.h"
@@ -47,7 +49,72 @@ DlgView* ViewFor(DlgDocument* doc, DlgAnchor* anchor) {
   return view;
 }
 
+bool IsGeometryValue(const DlgPropValue* v) {
+  const prop_def& d = v->Def();
+  return d.kind == PROP_KIND_NATIVE && d.native >= PROP_NATIVE_XLEFT && d.native <= PROP_NATIVE_HEIGHT;
+}
+
 }  // namespace
+
+// DlgHeldGeometry
+
+DlgHeldGeometry::Value::Value(const Value& other)
+    : def(other.def), serial(other.serial), line(other.line), state(other.state), place(other.place) {
+  PropVal_Copy(&val, &other.val);
+}
+
+DlgHeldGeometry::Value::~Value() { PropVal_Clear(&val); }
+
+DlgHeldGeometry::DlgHeldGeometry(DlgObject* obj) {
+  std::vector<DlgObject*> stack{obj};
+  while (!stack.empty()) {
+    DlgObject* o = stack.back();
+    stack.pop_back();
+    for (DlgObject* c = o->GetHead(); c; c = c->next) stack.push_back(c);
+    Held held{o, {}};
+    for (const DlgPropValue* v = o->Props().Head(); v; v = v->next) {
+      if (!IsGeometryValue(v)) continue;
+      Value& kept = held.values.emplace_back();
+      kept.def.Set(&v->Def());
+      PropVal_Copy(&kept.val, &v->Val());
+      kept.serial = v->Serial();
+      kept.line = v->Line();
+      kept.state = v->State();
+      kept.place = v->Place();
+    }
+    held_.push_back(std::move(held));
+  }
+}
+
+void DlgHeldGeometry::Restore() const {
+  for (const Held& h : held_) {
+    DlgPropList& list = h.obj->Props();
+    // The values it holds now, by their definition's name and index, go
+    // unless they were held (then they are set back in place).
+    std::vector<DlgPropValue*> now;
+    for (DlgPropValue* v = list.Head(); v; v = v->next)
+      if (IsGeometryValue(v)) now.push_back(v);
+    std::vector<DlgPropValue*> nodes;
+    for (const Value& kept : h.values) {
+      const prop_def* d = kept.def.Get();
+      DlgPropValue* node = nullptr;
+      for (DlgPropValue*& v : now)
+        if (v && v->Def().index == d->index && list.NamesEqual(v->Def().name, d->name)) {
+          node = std::exchange(v, nullptr);
+          break;
+        }
+      if (!node) node = new DlgPropValue(&list, d);
+      node->Assign(&kept.val, kept.serial);
+      node->SetLine(kept.line);
+      node->SetState(kept.state);
+      nodes.push_back(node);
+    }
+    for (DlgPropValue* v : now) delete v;
+    // Each back at its place, the first first: the others have not moved.
+    for (size_t i = 0; i < nodes.size(); ++i) nodes[i]->MoveToPlace(h.values[i].place);
+    if (DlgRootAnchor* root = h.obj->RootAnchor(); root && root->Document()) root->Document()->PropertiesChanged(h.obj);
+  }
+}
 
 // DlgUndoAnchor
 
@@ -427,7 +494,37 @@ void DlgUndoItem_PROP::Step(bool undo) {
   DlgView* view = ViewFor(doc, obj->Anchor());
   view->SelectObject(obj);
   doc->SetPropValue(obj, def.Get(), undo ? old_val : new_val, undo ? old_chdl : new_chdl);
+  if (undo) RestoreOwnValue();
   doc->ShowProperty(obj, def.Get());
+}
+
+void DlgUndoItem_PROP::RestoreOwnValue() {
+  const prop_def* d = def.Get();
+  // Held under the name it had (a dialog's "width" set as "w").
+  const prop_def* held = old_def.Get() ? old_def.Get() : d;
+  DlgPropList& list = obj->Props();
+  const bool geometry =
+      d->kind == PROP_KIND_NATIVE && d->native >= PROP_NATIVE_XLEFT && d->native <= PROP_NATIVE_HEIGHT;
+  // Every node that holds the property goes but the one it was held in.
+  DlgPropValue* own = nullptr;
+  for (DlgPropValue* v = list.Head(); v;) {
+    DlgPropValue* following = v->next;
+    const prop_def& vd = v->Def();
+    const bool named =
+        vd.index == d->index && (list.NamesEqual(vd.name, d->name) || list.NamesEqual(vd.name, held->name));
+    if (named || (geometry && vd.kind == PROP_KIND_NATIVE && vd.native == d->native)) {
+      if (!own && old_place >= 0 && list.NamesEqual(vd.name, held->name))
+        own = v;
+      else
+        delete v;
+    }
+    v = following;
+  }
+  if (old_place < 0) return;
+  if (!own) own = new DlgPropValue(&list, held);
+  if (old_val) own->Assign(old_val, old_chdl);
+  own->SetLine(old_line);
+  own->MoveToPlace(old_place);
 }
 
 // ORDER
@@ -467,7 +564,7 @@ void DlgUndoItem_ORDER::Step(bool undo) {
 
 DlgUndoItem_COORD::DlgUndoItem_COORD(DlgUndoAnchor* anch, DlgObject* object, int idx, int32_t old_value,
                                      int32_t new_value)
-    : DlgUndoItem(anch), obj(object), coord_idx(idx), old_val(old_value), new_val(new_value) {}
+    : DlgUndoItem(anch), obj(object), coord_idx(idx), old_val(old_value), new_val(new_value), geometry(object) {}
 
 void DlgUndoItem_COORD::Log(const char* prefix) {
   if (!Tracing()) return;
@@ -479,8 +576,10 @@ void DlgUndoItem_COORD::Log(const char* prefix) {
 
 void DlgUndoItem_COORD::Step(bool undo) {
   DlgView* view = ViewFor(Doc(), obj->Anchor());
-  view->SelectObject(obj);
-  view->SetCoord(undo ? old_val : new_val, coord_idx);
+  geometry.Replay(obj, undo, [&] {
+    view->SelectObject(obj);
+    view->SetCoord(undo ? old_val : new_val, coord_idx);
+  });
 }
 
 // MOVE
@@ -493,7 +592,8 @@ DlgUndoItem_MOVE::DlgUndoItem_MOVE(DlgUndoAnchor* anch, DlgObject* object, DlgOb
       undo_parent(old_parent),
       undo_after(old_sibling),
       redo_parent(new_parent),
-      redo_after(new_sibling) {
+      redo_after(new_sibling),
+      geometry(object) {
   DlgPoint o = OriginOf(obj);
   old_rc = old_rect.Offset(-o.x, -o.y);
   new_rc = new_rect.Offset(-o.x, -o.y);
@@ -511,7 +611,7 @@ void DlgUndoItem_MOVE::Step(bool undo) {
   DlgAnchor* dlg_anch = obj->Anchor();
   DlgView* view = ViewFor(doc, dlg_anch);
   doc->SetMoving(1);
-  {
+  geometry.Replay(obj, undo, [&] {
     DlgContextBracket bracket(dlg_anch, view);
     dlg_anch->ClearSelection();
     if (undo_parent && redo_parent) {
@@ -525,7 +625,7 @@ void DlgUndoItem_MOVE::Step(bool undo) {
     DlgRect r = (undo ? old_rc : new_rc).Offset(o.x, o.y);
     DlgRect current = obj->GetCanvasRect();
     obj->MoveRect(&r, &current);
-  }
+  });
   doc->SetMoving(0);
 }
 
@@ -533,7 +633,7 @@ void DlgUndoItem_MOVE::Step(bool undo) {
 
 DlgUndoItem_RESIZE::DlgUndoItem_RESIZE(DlgUndoAnchor* anch, DlgObject* object, const DlgRect& old_rect,
                                        const DlgRect& new_rect)
-    : DlgUndoItem(anch), obj(object) {
+    : DlgUndoItem(anch), obj(object), geometry(object) {
   DlgPoint o = OriginOf(obj);
   old_rc = old_rect.Offset(-o.x, -o.y);
   new_rc = new_rect.Offset(-o.x, -o.y);
@@ -555,9 +655,11 @@ void DlgUndoItem_RESIZE::Step(bool undo) {
   DlgSelection* item = obj->Tracker();
   SYS_ASSERT(item);
   DlgPoint o = OriginOf(obj);
-  if (undo) {
-    item->Replay(new_rc.Offset(o.x, o.y), old_rc.Offset(o.x, o.y));
-  } else {
-    item->Replay(old_rc.Offset(o.x, o.y), new_rc.Offset(o.x, o.y));
-  }
+  geometry.Replay(obj, undo, [&] {
+    if (undo) {
+      item->Replay(new_rc.Offset(o.x, o.y), old_rc.Offset(o.x, o.y));
+    } else {
+      item->Replay(old_rc.Offset(o.x, o.y), new_rc.Offset(o.x, o.y));
+    }
+  });
 }

@@ -17,12 +17,67 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "workbench/dialogs/document/dlgplugin.h"
 #include "workbench/dialogs/model/dlg_defcopy.h"
 #include "workbench/dialogs/model/dlg_types.h"
 
 class DlgUndoItem;
+
+// The geometry values (xleft to height) that an object and every object
+// inside it hold of their own, as they are written: a named constant with
+// its serial, the source line, the place in the object's list. A move, a
+// resize or a typed coordinate writes the numbers its rectangles give;
+// their undo and redo put back exactly the values held before.
+class DlgHeldGeometry {
+ public:
+  DlgHeldGeometry() = default;
+  // Takes the values of `obj` and the objects inside it.
+  explicit DlgHeldGeometry(DlgObject* obj);
+  // Gives each object taken exactly the geometry values it held.
+  void Restore() const;
+
+ private:
+  struct Value {
+    DlgDefCopy def;
+    prop_val val{};
+    int32_t serial = -1;
+    int32_t line = 0;
+    uint32_t state = 0;
+    int place = 0;  // nodes before it in the object's list
+    Value() = default;
+    Value(const Value& other);
+    Value& operator=(const Value&) = delete;
+    ~Value();
+  };
+  struct Held {
+    DlgObject* obj;
+    std::vector<Value> values;
+  };
+  std::vector<Held> held_;
+};
+
+// The geometry values around one change of an object's rectangles: those
+// before it, taken when the record is made, and those after it, taken when
+// it is first undone (the history puts the dialog back exactly as it was).
+class DlgGeometryChange {
+ public:
+  explicit DlgGeometryChange(DlgObject* obj) : before_(obj) {}
+  // Runs a record's step on `obj` in either direction, then gives the
+  // objects exactly the values of the side the step went to.
+  template <class StepFn>
+  void Replay(DlgObject* obj, bool undo, StepFn step) {
+    DlgHeldGeometry now(obj);
+    step();
+    (undo ? before_ : after_).Restore();
+    (undo ? after_ : before_) = std::move(now);
+  }
+
+ private:
+  DlgHeldGeometry before_;
+  DlgHeldGeometry after_;
+};
 
 // One list of records.
 class DlgUndoAnchor {
@@ -160,9 +215,19 @@ class DlgUndoItem_PROP : public DlgUndoItem {
   prop_val* new_val = nullptr;
   int32_t old_chdl;
   int32_t new_chdl;
+  // Where the object's own value stood in its list before the change and
+  // its source line; -1: the object held none (it showed an inherited or a
+  // default value, and undo leaves it without one again).
+  int old_place = -1;
+  int32_t old_line = 0;
+  DlgDefCopy old_def;  // the own value's definition (its name in the file)
 
  protected:
   void Step(bool undo) override;
+
+ private:
+  // After the undo's setting: the object's own value exactly as it was.
+  void RestoreOwnValue();
 };
 
 class DlgUndoItem_ORDER : public DlgUndoItem {
@@ -188,6 +253,7 @@ class DlgUndoItem_COORD : public DlgUndoItem {
   int coord_idx;
   int32_t old_val;
   int32_t new_val;
+  DlgGeometryChange geometry;
 
  protected:
   void Step(bool undo) override;
@@ -205,6 +271,7 @@ class DlgUndoItem_MOVE : public DlgUndoItem {
   DlgObject* redo_after;
   DlgRect old_rc;
   DlgRect new_rc;
+  DlgGeometryChange geometry;
 
  protected:
   void Step(bool undo) override;
@@ -217,6 +284,7 @@ class DlgUndoItem_RESIZE : public DlgUndoItem {
   DlgObject* obj;
   DlgRect old_rc;
   DlgRect new_rc;
+  DlgGeometryChange geometry;
 
  protected:
   void Step(bool undo) override;

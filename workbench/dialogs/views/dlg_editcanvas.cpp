@@ -25,6 +25,8 @@ constexpr uint32_t kTemplate = 1u << 19;
 constexpr uint32_t kClassDefault = 1u << 21;
 
 const char* const kCoordNames[4] = {"X", "Y", "Width", "Height"};
+// The geometry property each status-bar coordinate sets.
+const int32_t kCoordNatives[4] = {PROP_NATIVE_XLEFT, PROP_NATIVE_YTOP, PROP_NATIVE_WIDTH, PROP_NATIVE_HEIGHT};
 
 bool ReadOnly(DlgAnchor* anchor) { return (anchor->Root()->Flags() & F_READ_ONLY) != 0; }
 
@@ -100,6 +102,13 @@ void DlgEditCanvas::SetCoord(int32_t value, int coord_idx) {
   const int32_t old_value = v[coord_idx];
   // The value it has already is no edit (the redo list stays).
   if (value == old_value) return;
+  // A value the dialog cannot hold is refused as a load or the grid refuses
+  // it, and the object stays as it is.
+  if (!obj->GeometryFits(kCoordNatives[coord_idx], value)) {
+    doc_->StatusError("Object coordinate out of range.");
+    doc_->Beep();
+    return;
+  }
   v[coord_idx] = value;
   if (root->ClearRedo() && root->BeginUndo()) {
     if (coord_idx >= 2 && value < 0) {

@@ -573,11 +573,6 @@ TEST_F(Designer, FilePropertiesShowTheDocumentsStateAndApplyItsOptions) {
 
 }  // namespace
 
-// The status bar's coordinate fields follow the designer's selection: a
-// number typed into one moves or sizes the primary object (one undo step,
-// a status text); a negative size is refused with an error and a beep;
-// Escape goes back to the canvas unchanged and the field shows the
-// object's value again; without a selection the fields go.
 // With a dialog in the designer and an explore window open, every menu
 // still gives each item a letter of its own.
 TEST_F(Designer, EveryMenuUnderlinesEachLetterOnceWithADialogAndAnExploreWindow) {
@@ -592,6 +587,11 @@ TEST_F(Designer, EveryMenuUnderlinesEachLetterOnceWithADialogAndAnExploreWindow)
   EXPECT_TRUE(clashes.empty()) << "explore window: " << ::testing::PrintToString(clashes);
 }
 
+// The status bar's coordinate fields follow the designer's selection: a
+// number typed into one moves or sizes the primary object (one undo step,
+// a status text); a negative size is refused with an error and a beep;
+// Escape goes back to the canvas unchanged and the field shows the
+// object's value again; without a selection the fields go.
 TEST_F(Designer, CoordinateFieldsSetTheSelectionAndEscapeReturnsToTheCanvas) {
   Shell_SetSink(&sink);
   const std::string path = Write("coords.tsd",
@@ -646,6 +646,56 @@ TEST_F(Designer, CoordinateFieldsSetTheSelectionAndEscapeReturnsToTheCanvas) {
   view->Canvas()->DeselectAll();
   main->OnIdleUpdate();
   EXPECT_FALSE(bar->Model().IsActive(SP_X));
+  Shell_SetSink(nullptr);
+}
+
+// A place or size typed into the status bar that the dialog cannot hold
+// (which a load would refuse) is refused there as the grid refuses it: an
+// error and a beep, the object, the history and the modified flag as they
+// were (a save of it would no longer open).
+TEST_F(Designer, CoordinateFieldsRefuseWhatTheDialogCannotHold) {
+  Shell_SetSink(&sink);
+  const std::string path = Write("coords.tsd",
+                                 "begin dlg Dialog\n  prop width = 300\n  prop height = 200\n"
+                                 "  begin ok Button\n    prop x = 8\n    prop width = 40\n    prop height = 12\n"
+                                 "  end\nend\n");
+  ASSERT_TRUE(designer->OpenClaimedFile(path));
+  CDlgEditView* view = ActiveDesigner();
+  ASSERT_NE(view, nullptr);
+  CDlgEditDoc* doc = view->Model();
+  DlgObject* ok = doc->FindObject("dlg.ok");
+  ASSERT_NE(ok, nullptr);
+  CYqStatusBar* bar = Shell_StatusBar();
+  ASSERT_NE(bar, nullptr);
+  const struct {
+    int pane;
+    const char* text;
+  } cases[] = {{SP_X, "600000"}, {SP_Y, "-600000"}, {SP_WIDTH, "2147483647"}, {SP_HEIGHT, "524289"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    view->Canvas()->SelectObject(ok);
+    main->OnIdleUpdate();
+    QLineEdit* field = bar->Field(c.pane);
+    ASSERT_NE(field, nullptr);
+    const DlgRect before = ok->Rect();
+    const size_t beeps = sink.beeps.size();
+    field->setFocus();
+    field->setText(c.text);
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(ok->Rect(), before);
+    EXPECT_EQ(bar->Model().Message(), "Object coordinate out of range.");
+    EXPECT_EQ(bar->Model().Kind(), SK_ERROR);
+    EXPECT_GT(sink.beeps.size(), beeps);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_FALSE(doc->Root().CanUndo());
+  }
+  // The largest place that fits is taken.
+  QLineEdit* x = bar->Field(SP_X);
+  x->setFocus();
+  x->setText("524288");
+  QTest::keyClick(x, Qt::Key_Return);
+  EXPECT_EQ(ok->GetX(), 524288);
+  EXPECT_EQ(bar->Model().Message(), "dlg.ok: X set to 524288.");
   Shell_SetSink(nullptr);
 }
 

@@ -169,50 +169,7 @@ long long Field(const std::string& l, const char* key, size_t* at = nullptr) {
 // line numbers of objects, values and kept lines. Across a load (`loaded`)
 // also without what the windows set on the objects, and with the serial of
 // a named constant given as its name (a load numbers them afresh).
-// The value texts an object shows, by "path|property": what its own value,
-// its template or its class gives it.
-using Effective = std::map<std::string, std::string>;
-
-// The key of a value line of a dump under the object line before it.
-std::string ValueKey(const std::string& object_line, const std::string& value_line) {
-  const size_t p = object_line.find("object ") + std::strlen("object ");
-  const size_t n = value_line.find("value ") + std::strlen("value ");
-  return object_line.substr(p, object_line.find(' ', p) - p) + "|" + value_line.substr(n, value_line.find(" = ") - n);
-}
-
-// The text of a value line's value as the grid shows it (no quotes).
-std::string ValueOf(const std::string& value_line) {
-  const size_t eq = value_line.find(" = ") + 3;
-  size_t end = value_line.find(" serial=", eq);
-  std::string v = value_line.substr(eq, end - eq);
-  if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
-  return v;
-}
-
-// The dump with the value lines under each object in sorted order: undo
-// and redo may give an object its values back in another order.
-std::string SortedValues(const std::string& dump) {
-  std::istringstream in(dump);
-  std::string out;
-  std::vector<std::string> values;
-  auto flush = [&] {
-    std::sort(values.begin(), values.end());
-    for (const std::string& v : values) out += v + "\n";
-    values.clear();
-  };
-  for (std::string l; std::getline(in, l);) {
-    if (l.find("  value ") != std::string::npos && l.find("object ") == std::string::npos) {
-      values.push_back(l);
-      continue;
-    }
-    flush();
-    out += l + "\n";
-  }
-  flush();
-  return out;
-}
-
-std::string Canonical(CDlgEditDoc& doc, bool loaded = false, const Effective* same = nullptr) {
+std::string Canonical(CDlgEditDoc& doc, bool loaded = false) {
   std::vector<std::string> lines;
   {
     std::istringstream in(DlgDump_Document(doc));
@@ -246,18 +203,8 @@ std::string Canonical(CDlgEditDoc& doc, bool loaded = false, const Effective* sa
   std::string out;
   char head[64];
   std::snprintf(head, sizeof head, "dialog flags=0x%x", doc.Root().Flags() & ~kRuntimeRootFlags);
-  std::string object_line;
   for (size_t i = 0; i < lines.size(); ++i) {
     std::string l = lines[i];
-    if (l.rfind("object ", 0) == 0 || l.find(" object ") != std::string::npos) object_line = l;
-    // An own value equal to what the object showed without it; and which
-    // named constant a value was given as (undoing a resize or a typed
-    // coordinate gives the number back, not the constant's name).
-    if (same && l.find("  value ") != std::string::npos) {
-      const auto it = same->find(ValueKey(object_line, l));
-      if (it != same->end() && it->second == ValueOf(l)) continue;
-      Cut(l, " serial=");
-    }
     if (i == 0) l = head + l.substr(l.find(' ', std::strlen("dialog ")));
     // Whether the palette shows an object's entry expanded.
     if (size_t at = 0; l.find("object ") != std::string::npos && Field(l, "flags=0x", &at) >= 0) {
@@ -300,7 +247,7 @@ std::string Canonical(CDlgEditDoc& doc, bool loaded = false, const Effective* sa
     }
     out += l + "\n";
   }
-  return same ? SortedValues(out) : out;
+  return out;
 }
 
 // The lines in which two dumps differ ("-" only in the first, "+" only in
@@ -371,7 +318,7 @@ std::string PointText(QPoint p) { return std::to_string(p.x()) + "," + std::to_s
 // user's random actions.
 class DesignerRig {
  public:
-  DesignerRig(vtest::Session& s, const std::string& top, bool strict) : s_(s), sink_(s), top_(top), strict_(strict) {}
+  DesignerRig(vtest::Session& s, const std::string& top) : s_(s), sink_(s), top_(top) {}
 
   ~DesignerRig() {
     Sys_SetAssertHandler(nullptr);
@@ -382,18 +329,11 @@ class DesignerRig {
     if (main_ != nullptr && main_->isVisible()) main_->close();
     if (app_) app_->ExitInstance();
     QApplication::processEvents();
-    // Known and not mended: after the last dialog of a file was deleted, its
-    // document can stay with a frame that no longer shows anything and
-    // outlive the closed environment (and the designer's font measurer).
-    if (strict_) {
-      EXPECT_TRUE(CDlgEditDoc::Documents().empty()) << "a dialog document outlives the environment";
-    }
-    if (main_) {
-      for (FwChildFrame* f : main_->findChildren<FwChildFrame*>())
-        if (dynamic_cast<CDlgEditView*>(f->View(0))) delete f;
-    }
+    // As the program ends: the designer goes first, then the environment,
+    // whose windows close the documents still open.
     designer_.reset();
     app_.reset();
+    EXPECT_TRUE(CDlgEditDoc::Documents().empty()) << "a dialog document outlives the environment";
     PluginID::Shutdown();
     Shell_ResetNeighbours();
   }
@@ -546,36 +486,9 @@ class DesignerRig {
     TakeOpened();
   }
 
-  // The dialog as opened: its dump, and the value every property of every
-  // object shows. Undo may leave an object an own value equal to the one it
-  // showed without it (a geometry value kept in step with its place, a
-  // value set back to what it inherited): the comparison with the start
-  // leaves those out.
+  // The dialog as opened: its dump, which undoing to the start gives back.
   void TakeOpened() {
-    effective_.clear();
-    for (DlgAnchor* a = doc_->Root().head; a; a = a->next) {
-      std::vector<DlgObject*> stack;
-      if (a->RootObject()) stack.push_back(a->RootObject());
-      while (!stack.empty()) {
-        DlgObject* o = stack.back();
-        stack.pop_back();
-        for (DlgObject* c = o->GetHead(); c; c = c->next) stack.push_back(c);
-        DlgPropRows rows;
-        rows.Fill(doc_, o);
-        for (int r = 0; r < rows.Count(); ++r)
-          if (rows.IsGroupRow(r) && !rows.IsExpanded(r)) rows.Expand(r, false);
-        for (int r = 0; r < rows.Count(); ++r) {
-          const prop_def* def = rows.Row(r)->PropDef();
-          if (!def || !def->name) continue;
-          std::string name = def->name;
-          if (def->index >= 0) name += "[" + std::to_string(def->index) + "]";
-          int mark = 1;
-          const char* text = CDlgEditDoc::GetPropText(o, def, &mark);
-          effective_[o->GetPath() + "|" + name] = text ? text : "";
-        }
-      }
-    }
-    opened_ = Canonical(*doc_, false, &effective_);
+    opened_ = Canonical(*doc_);
     // A file saved with a place typed into it opens with that place.
     for (const DlgObject* o : OutsideTheirContainers()) typed_.insert(o->Id());
   }
@@ -618,13 +531,22 @@ class DesignerRig {
 
   QPoint Near(QPoint p) { return p + QPoint(s_.between(-60, 60), s_.between(-40, 40)); }
 
+  // A double-click as the mouse gives it: press, release, the second press
+  // (QTest's double-click alone is that second press, with no release, and
+  // leaves the window in the middle of a gesture no user makes).
+  static void DoubleClick(QWidget* w, Qt::KeyboardModifiers m, QPoint at) {
+    QTest::mouseClick(w, Qt::LeftButton, m, at);
+    QTest::mouseDClick(w, Qt::LeftButton, m, at);
+    QTest::mouseRelease(w, Qt::LeftButton, m, at);
+  }
+
   void Click(CDlgEditView* v) {
     const QPoint at = SomePoint(v);
     const Qt::KeyboardModifiers m =
         s_.pick(std::vector<Qt::KeyboardModifiers>(std::begin(kModifiers), std::end(kModifiers)));
     if (s_.chance(15)) {
       s_.log("double-click " + ModifierText(m) + PointText(at));
-      QTest::mouseDClick(v, Qt::LeftButton, m, at);
+      DoubleClick(v, m, at);
     } else {
       s_.log("click " + ModifierText(m) + PointText(at));
       QTest::mouseClick(v, Qt::LeftButton, m, at);
@@ -792,7 +714,7 @@ class DesignerRig {
     if (!item) return;
     s_.log("double-click in the palette " + item->text(0).toStdString());
     palette->scrollToItem(item);
-    QTest::mouseDClick(palette->viewport(), Qt::LeftButton, Qt::NoModifier, palette->visualItemRect(item).center());
+    DoubleClick(palette->viewport(), Qt::NoModifier, palette->visualItemRect(item).center());
     QApplication::processEvents();
   }
 
@@ -913,11 +835,7 @@ class DesignerRig {
     PluginID::SetPending(doc_->GetPlugin(), doc_->GetFileType());
     std::unique_ptr<CDlgEditDoc> loaded(CDlgEditDoc::OpenFile(copy.c_str()));
     if (!loaded) {
-      // Known and not mended: a coordinate typed into the status bar that
-      // the loader refuses as out of range is saved, and the file no longer
-      // opens. A strict run fails on it; this one notes it.
-      if (strict_) ADD_FAILURE() << "the saved file does not load:\n" << Slurp(copy);
-      s_.note("the saved file does not load");
+      ADD_FAILURE() << "the saved file does not load:\n" << Slurp(copy);
       return;
     }
     EXPECT_EQ(Difference(Canonical(*loaded, true), Canonical(*doc_, true)), "") << "the saved file:\n" << Slurp(copy);
@@ -927,16 +845,15 @@ class DesignerRig {
   // cut at its depth); redoing as many steps gives it back as it was.
   void UndoToStart(CDlgEditView* v) {
     s_.log("undo to the start and redo as far");
-    const Effective none;
-    const std::string now = Canonical(*doc_, false, &none);
+    const std::string now = Canonical(*doc_);
     int steps = 0;
     while (DocAlive() && doc_->Root().CanUndo() && steps < kUndoWalkLimit) {
       Step(ID_EDIT_UNDO);
       ++steps;
     }
     if (!DocAlive()) return;
-    if (strict_ && !(doc_->Root().Flags() & F_UNDO_TRUNCATED)) {
-      EXPECT_EQ(Difference(Canonical(*doc_, false, &effective_), opened_), "") << "after " << steps << " undo steps";
+    if (!(doc_->Root().Flags() & F_UNDO_TRUNCATED)) {
+      EXPECT_EQ(Difference(Canonical(*doc_), opened_), "") << "after " << steps << " undo steps";
     }
     for (int redone = 0; redone < steps && DocAlive(); ++redone) {
       if (!doc_->Root().CanRedo()) {
@@ -946,9 +863,7 @@ class DesignerRig {
       Step(ID_EDIT_REDO);
     }
     if (!DocAlive()) return;
-    if (strict_) {
-      EXPECT_EQ(Difference(Canonical(*doc_, false, &none), now), "") << "after " << steps << " undo and redo steps";
-    }
+    EXPECT_EQ(Difference(Canonical(*doc_), now), "") << "after " << steps << " undo and redo steps";
     (void)v;
   }
 
@@ -980,6 +895,14 @@ class DesignerRig {
     return out;
   }
 
+  // Whether the user typed a place or size of the object, or of the
+  // template it was made from (it takes the template's values).
+  bool Typed(const DlgObject* o) const {
+    for (; o; o = o->TemplateObject())
+      if (typed_.count(o->Id())) return true;
+    return false;
+  }
+
   // Every object lies inside its container.
   void CheckContainment() {
     for (DlgAnchor* a = doc_->Root().head; a; a = a->next) {
@@ -993,10 +916,8 @@ class DesignerRig {
         const int32_t w = r.right - r.left, h = r.bottom - r.top;
         for (DlgObject* c = o->GetHead(); c; c = c->next) {
           stack.push_back(c);
-          // A place or size typed by the user is taken as typed; objects
-          // made from a dialog template are checked only in strict runs.
-          if (typed_.count(c->Id()) || typed_.count(o->Id())) continue;
-          if (!strict_ && (c->TemplateObject() || o->TemplateObject())) continue;
+          // A place or size typed by the user is taken as typed.
+          if (Typed(c) || Typed(o)) continue;
           const DlgRect& cr = c->Rect();
           EXPECT_TRUE(cr.left >= 0 && cr.top >= 0 && cr.right <= w && cr.bottom <= h && cr.left <= cr.right &&
                       cr.top <= cr.bottom)
@@ -1010,15 +931,12 @@ class DesignerRig {
   vtest::Session& s_;
   RandomSink sink_;
   std::string top_;
-  // Also the checks whose faults are known and not mended yet (--strict).
-  bool strict_;
   std::string path_;
   std::unique_ptr<CYqApp> app_;
   std::unique_ptr<DlgShellPlug> designer_;
   CMainFrame* main_ = nullptr;
   CDlgEditDoc* doc_ = nullptr;
   std::string opened_;
-  Effective effective_;
   // Objects whose place or size was typed into the status bar or the grid.
   std::set<uint32_t> typed_;
   // What the last action did, for the next one to go on from.
@@ -1030,11 +948,11 @@ class DesignerRig {
   Qt::KeyboardModifiers held_keys_ = Qt::NoModifier;
 };
 
-void Drive(vtest::Session& s, bool strict) {
+void Drive(vtest::Session& s) {
   char templ[] = "/tmp/designer-session-XXXXXX";
   const std::string top = mkdtemp(templ);
   {
-    DesignerRig rig(s, top, strict);
+    DesignerRig rig(s, top);
     rig.Start();
     while (!::testing::Test::HasFailure() && s.more()) {
       rig.Act();
@@ -1048,19 +966,4 @@ void Drive(vtest::Session& s, bool strict) {
 
 }  // namespace
 
-// "--strict" adds the checks of faults that are known and not mended yet:
-// undoing to the start gives the opened dialog's values exactly, and the
-// objects made from a dialog template lie inside their containers.
-int main(int argc, char** argv) {
-  bool strict = false;
-  std::vector<char*> args;
-  for (int i = 0; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--strict") == 0)
-      strict = true;
-    else
-      args.push_back(argv[i]);
-  }
-  args.push_back(nullptr);
-  return vtest::session_main(static_cast<int>(args.size()) - 1, args.data(), {"designer", kActions, 1, kSeeds},
-                             [strict](vtest::Session& s) { Drive(s, strict); });
-}
+int main(int argc, char** argv) { return vtest::session_main(argc, argv, {"designer", kActions, 1, kSeeds}, Drive); }

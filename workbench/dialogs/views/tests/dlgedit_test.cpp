@@ -825,6 +825,81 @@ TEST_F(NamedPlaces, ADragKeepsTheNamesOfThePlacesItDidNotChange) {
   EXPECT_NE(saved.find("PushButton ok {\n  .x = MARGIN\n  .y = 10\n"), std::string::npos) << saved;
 }
 
+// Drags and typed places and sizes, then undo to the start: the file is
+// written exactly as it was opened (each place by its constant's name, no
+// value the objects did not hold); redo to the end writes it as edited.
+TEST_F(NamedPlaces, UndoToTheStartGivesBackEveryValueAsItWasWritten) {
+  DlgObject* label = doc->FindObject("orders.label");
+  DlgObject* ok = doc->FindObject("orders.ok");
+  DlgObject* dialog = doc->Root().FindRootObject("orders");
+  ASSERT_NE(label, nullptr);
+  ASSERT_NE(ok, nullptr);
+  const std::string opened = Saved();
+  const int32_t row = label->SizeToPixelY(1);
+  auto drag = [&](DlgObject* obj, int32_t dx, int32_t dy) {
+    DlgRect r;
+    {
+      DlgContextBracket b(obj->Anchor(), view);
+      r = obj->GetCanvasRect();
+    }
+    const DlgPoint p{r.left + 2, r.top + 2};
+    view->ClickSelect(obj, 0, false);
+    ASSERT_EQ(view->Press(p, 0, false), 1);
+    view->MouseMove({p.x + dx / 2, p.y + dy / 2});
+    view->MouseMove({p.x + dx, p.y + dy});
+    view->Release({p.x + dx, p.y + dy});
+  };
+  drag(label, label->SizeToPixelX(3), 2 * row);
+  view->SelectObject(ok);
+  view->SetCoord(5, 0);  // x, given as MARGIN
+  view->SetCoord(7, 2);  // a width the button did not hold
+  drag(ok, 0, -row);
+  view->SelectObject(dialog);
+  view->SetCoord(50, 2);
+  view->SetCoord(14, 3);
+  const std::string edited = Saved();
+  ASSERT_NE(edited, opened);
+  int steps = 0;
+  for (; doc->Root().CanUndo() && steps < 100; ++steps) view->Undo();
+  EXPECT_EQ(steps, 6);
+  EXPECT_EQ(Saved(), opened);
+  for (int i = 0; i < steps; ++i) view->Redo();
+  EXPECT_EQ(Saved(), edited);
+}
+
+// Values typed into the grid, each undone: the file is written as it was
+// opened, whether the object held the value (by a constant's name, or a
+// number, or under another name of its class: the dialog's "width" set as
+// "w") or only showed its default, which it must not hold afterwards.
+TEST_F(NamedPlaces, UndoingAGridEditGivesBackTheValueTheObjectHeld) {
+  DlgObject* ok = doc->FindObject("orders.ok");
+  DlgObject* dialog = doc->Root().FindRootObject("orders");
+  ASSERT_NE(ok, nullptr);
+  ASSERT_NE(dialog, nullptr);
+  const std::string opened = Saved();
+  const struct {
+    DlgObject* obj;
+    const char* row;
+    const char* typed;
+  } cases[] = {{ok, "h", "5"}, {ok, "x", "7"},        {ok, "y", "3"},    {ok, "text", "Go"},
+               {ok, "w", "1"}, {dialog, "w", "0x1F"}, {dialog, "h", "9"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.obj->Name()) + "." + c.row);
+    view->SelectObject(c.obj);
+    DlgPropRows rows;
+    rows.Fill(doc, c.obj);
+    for (int r = 0; r < rows.Count(); ++r)
+      if (rows.IsGroupRow(r) && !rows.IsExpanded(r)) rows.Expand(r, true);
+    const int row = rows.FindRow(c.row);
+    ASSERT_GE(row, 0);
+    ASSERT_EQ(rows.BeginEdit(row).kind, DlgEditKind::Edit);
+    ASSERT_EQ(rows.Commit(row, c.typed, -1), 1) << sink.all();
+    ASSERT_NE(Saved(), opened);
+    view->Undo();
+    EXPECT_EQ(Saved(), opened);
+  }
+}
+
 // A dialog holds its size as ".width" and ".height", which the class also
 // knows as "w" and "h": a height set in the status bar changes the value the
 // file has, and no second one is written beside it.
