@@ -9,18 +9,15 @@
 // linear).
 //
 // Usage: bench_explorelist [files]   (default 20000)
-#include <dirent.h>
-#include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "bench/support/benchpeer.h"
+#include "bench/support/benchfolder.h"
 #include "platform/registry.h"
 #include "workbench/base/settings/cfglists.h"
 #include "workbench/base/settings/cfgprofile.h"
@@ -30,7 +27,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr int kRounds = 3;
 constexpr int kDefaultFiles = 20000;
 constexpr int kMinFiles = 100;
@@ -38,44 +34,11 @@ constexpr int kMaxFiles = 200000;
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 // Name endings of the generated files: a text file, a program, two others.
-constexpr const char* kKinds[] = {".txt", ".PROG", ".dat", ".exe"};
-
-double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+const std::vector<std::string> kKinds = {".txt", ".PROG", ".dat", ".exe"};
 
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
-}
-
-// A folder of `files` files of varied names, kinds and sizes and a tenth as
-// many folders.
-bool make_folder(const std::string& dir, int files) {
-  if (mkdir(dir.c_str(), 0700) != 0) return false;
-  for (int i = 0; i < files; ++i) {
-    const unsigned key = static_cast<unsigned>(i) * 2654435761u;
-    std::ofstream out(dir + "/" + (i % 2 ? "File" : "file") + std::to_string(key) + kKinds[i % 4]);
-    out << std::string(key % 97, 'x');
-    if (!out) return false;
-  }
-  for (int i = 0; i < files / 10; ++i)
-    if (mkdir((dir + "/Folder" + std::to_string(i)).c_str(), 0700) != 0) return false;
-  return true;
-}
-
-// The reference: readdir and stat of every entry.
-double bare_listing(const std::string& dir, size_t* count) {
-  auto t0 = Clock::now();
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return -1;
-  size_t n = 0;
-  while (dirent* e = readdir(d)) {
-    if (e->d_name[0] == '.') continue;
-    struct stat st;
-    if (stat((dir + "/" + e->d_name).c_str(), &st) == 0) ++n;
-  }
-  closedir(d);
-  *count = n;
-  return since(t0);
 }
 
 struct Result {
@@ -87,12 +50,12 @@ ExploreBenchShown show_folder(const std::string& path) { return ExploreBench_Sho
 
 bool measure(const std::string& dir, const std::string& remote_path, Result* out) {
   size_t bare_count = 0;
-  bare_listing(dir, &bare_count);  // warms the caches
+  Bench_BareListing(dir, &bare_count);  // warms the caches
   show_folder(dir);
   show_folder(remote_path);
   std::vector<double> bare, local, remote;
   for (int i = 0; i < kRounds; ++i) {
-    bare.push_back(bare_listing(dir, &bare_count));
+    bare.push_back(Bench_BareListing(dir, &bare_count));
     out->local = show_folder(dir);
     out->remote = show_folder(remote_path);
     local.push_back(out->local.seconds);
@@ -138,7 +101,8 @@ int main(int argc, char** argv) {
     for (const int size : sizes) {
       const std::string name = std::to_string(size);
       Result r;
-      ok = ok && make_folder(dir + "/" + name, size) && measure(dir + "/" + name, "localhost://" + name, &r);
+      ok = ok && Bench_MakeFolder(dir + "/" + name, size, kKinds) &&
+           measure(dir + "/" + name, "localhost://" + name, &r);
       results.push_back(r);
     }
     if (ok) {

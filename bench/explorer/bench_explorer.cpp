@@ -7,17 +7,15 @@
 // time at N over N/2 (about 2 when the fill is linear).
 //
 // Usage: bench_explorer [files]   (default 20000)
-#include <dirent.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/support/benchfolder.h"
 #include "workbench/explorer/exploremodel.h"
 #include "workbench/programs/dirutil.h"
 
@@ -34,38 +32,6 @@ double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock:
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
-}
-
-// A folder of `files` files of varied names and sizes and a tenth as many
-// folders.
-bool make_folder(const std::string& dir, int files) {
-  if (mkdir(dir.c_str(), 0700) != 0) return false;
-  for (int i = 0; i < files; ++i) {
-    // Names out of order and of mixed case, so that sorting has work.
-    const unsigned key = static_cast<unsigned>(i) * 2654435761u;
-    std::ofstream out(dir + "/" + (i % 2 ? "File" : "file") + std::to_string(key) + (i % 3 ? ".txt" : ".PROG"));
-    out << std::string(key % 97, 'x');
-    if (!out) return false;
-  }
-  for (int i = 0; i < files / 10; ++i)
-    if (mkdir((dir + "/Folder" + std::to_string(i)).c_str(), 0700) != 0) return false;
-  return true;
-}
-
-// The reference: readdir and stat of every entry.
-double bare_listing(const std::string& dir, size_t* count) {
-  auto t0 = Clock::now();
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return -1;
-  size_t n = 0;
-  while (dirent* e = readdir(d)) {
-    if (e->d_name[0] == '.') continue;
-    struct stat st;
-    if (stat((dir + "/" + e->d_name).c_str(), &st) == 0) ++n;
-  }
-  closedir(d);
-  *count = n;
-  return since(t0);
 }
 
 // The model's fill of the list (sorted by name) and a sort by size.
@@ -86,10 +52,10 @@ struct Result {
 
 bool measure(const std::string& dir, Result* r) {
   size_t bare_count = 0, model_count = 0;
-  bare_listing(dir, &bare_count);  // warms the caches
+  Bench_BareListing(dir, &bare_count);  // warms the caches
   std::vector<double> bare, model;
   for (int i = 0; i < kRounds; ++i) {
-    bare.push_back(bare_listing(dir, &bare_count));
+    bare.push_back(Bench_BareListing(dir, &bare_count));
     model.push_back(model_listing(dir, &model_count));
   }
   r->bare = median(bare);
@@ -115,7 +81,7 @@ int main(int argc, char** argv) {
   for (const int size : sizes) {
     const std::string folder = dir + "/" + std::to_string(size);
     Result r{};
-    ok = ok && make_folder(folder, size) && measure(folder, &r);
+    ok = ok && Bench_MakeFolder(folder, size, {".PROG", ".txt", ".txt"}) && measure(folder, &r);
     results.push_back(r);
   }
   if (ok) {
