@@ -571,9 +571,11 @@ void DlgObject::MoveTo(const DlgRect& canvas) {
   if (!target) target = anchor_->RootObject();
   DlgRect old = GetCanvasRect();
   DlgRect r = canvas;
-  // An object only moves into a container where its name is free: else the
-  // move keeps its parent (a saved file could not hold both).
-  const bool reparent = parent_ && target && target != parent_ && target != this && CheckNameUnder(target, Name());
+  // An object only moves into a container where its name is free and that
+  // can hold children in a file (not a template's child in an object made
+  // from the template): else the move keeps its parent.
+  const bool reparent = parent_ && target && target != parent_ && target != this &&
+                        !target->HasFlag(DLG_F_TEMPLATE_CHILD) && CheckNameUnder(target, Name());
   DlgRootAnchor* root = RootAnchor();
   const bool recording = root && root->IsRecording();
   if (recording) {
@@ -610,7 +612,7 @@ int DlgObject::Reorder(DlgObject* new_parent, DlgObject* sibling) {
   // The root cannot move, and no object can move into its own subtree or
   // under an object that holds no children.
   if (!parent_ || !target || !target->IsContainer()) return 0;
-  if (target != parent_ && !CheckNameUnder(target, Name())) return 0;
+  if (target != parent_ && (target->HasFlag(DLG_F_TEMPLATE_CHILD) || !CheckNameUnder(target, Name()))) return 0;
   for (const DlgObject* p = target; p; p = p->parent_) {
     if (p == this) return 0;
   }

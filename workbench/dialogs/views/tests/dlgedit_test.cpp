@@ -318,20 +318,27 @@ TEST_F(EditTest, InsertsIntoATemplateAndAnObjectMadeFromItSaveAndOpenAgain) {
   DlgObject* copy = doc->Root().FindRootObject("Copy");
   ASSERT_NE(tmpl, nullptr);
   ASSERT_NE(copy, nullptr);
+  // Copy's Box is Main's Box, written as attributes of Copy: what goes
+  // into it goes into Copy.
+  DlgObject* copy_box = doc->FindObject("Copy.Box");
+  ASSERT_NE(copy_box, nullptr);
   const struct {
     DlgObject* container;
+    DlgObject* parent;
     const char* name;
-  } inserts[] = {{copy, "Untitled1"}, {main, "Untitled2"}, {copy, "Untitled3"}};
+  } inserts[] = {
+      {copy, copy, "Untitled1"}, {main, main, "Untitled2"}, {copy, copy, "Untitled3"}, {copy_box, copy, "Untitled4"}};
   for (const auto& i : inserts) {
     DlgObject* made = view->InsertFromTemplate(tmpl, {40, 50}, i.container);
     ASSERT_NE(made, nullptr);
     EXPECT_STREQ(made->Name(), i.name) << i.container->Name();
+    EXPECT_EQ(made->Parent(), i.parent) << i.name;
   }
   const std::string out = tmp.file("dlg/inserted.idm");
   ASSERT_EQ(doc->OnSaveDocument(out.c_str()), 1) << sink.all();
   CDlgEditDoc* again = Open(plugin, Write("dlg/reopened.idm", Slurp(out)));
   ASSERT_NE(again, nullptr) << sink.all() << "\n" << Slurp(out);
-  for (const char* p : {"Main.Untitled2", "Copy.Untitled1", "Copy.Untitled2", "Copy.Untitled3"})
+  for (const char* p : {"Main.Untitled2", "Copy.Untitled1", "Copy.Untitled2", "Copy.Untitled3", "Copy.Untitled4"})
     EXPECT_NE(again->FindObject(p), nullptr) << p << "\n" << Slurp(out);
 }
 
