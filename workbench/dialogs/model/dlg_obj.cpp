@@ -279,11 +279,43 @@ bool DlgObject::NamesEqual(const char* a, const char* b) const {
   return exact ? std::strcmp(a, b) == 0 : strcasecmp(a, b) == 0;
 }
 
-int DlgObject::CheckName(const char* name) const {
+bool DlgObject::ChildNamed(const DlgObject* parent, const char* name) const {
+  for (DlgObject* s = parent->GetHead(); s; s = s->next) {
+    if (s != this && NamesEqual(s->Name(), name)) return true;
+  }
+  return false;
+}
+
+bool DlgObject::NameTakenInInstances(const DlgObject* parent, const DlgObject* tree, const char* name) const {
+  for (const DlgObject* o = tree; o; o = o->next) {
+    bool instance = false;
+    for (const DlgObject* t = o->TemplateObject(); t && !instance; t = t->TemplateObject()) instance = t == parent;
+    // The copy of this object a load makes there is no other object.
+    for (const DlgObject* c = instance ? o->GetHead() : nullptr; c; c = c->next) {
+      if (c != this && c->TemplateObject() != this && NamesEqual(c->Name(), name)) return true;
+    }
+    if (NameTakenInInstances(parent, o->GetHead(), name)) return true;
+  }
+  return false;
+}
+
+int DlgObject::CheckName(const char* name) const { return CheckNameUnder(parent_, name); }
+
+int DlgObject::CheckNameUnder(const DlgObject* parent, const char* name) const {
   if (!name) return 0;
-  if (parent_) {
-    for (DlgObject* s = parent_->GetHead(); s; s = s->next) {
-      if (s != this && NamesEqual(s->Name(), name)) return 0;
+  if (parent) {
+    if (ChildNamed(parent, name)) return 0;
+    // A load makes the children of the parent's templates in the parent, and
+    // the parent's children in every object made from it: the name must be
+    // free there too, or the saved file would not load. A template's child
+    // keeps its template's name.
+    if (flags_ & DLG_F_TEMPLATE_CHILD) return 1;
+    for (const DlgObject* t = parent->TemplateObject(); t; t = t->TemplateObject()) {
+      if (ChildNamed(t, name)) return 0;
+    }
+    DlgRootAnchor* root = RootAnchor();
+    for (DlgAnchor* a = root ? root->head : nullptr; a; a = a->next) {
+      if (NameTakenInInstances(parent, a->RootObject(), name)) return 0;
     }
     return 1;
   }
@@ -539,7 +571,11 @@ void DlgObject::MoveTo(const DlgRect& canvas) {
   if (!target) target = anchor_->RootObject();
   DlgRect old = GetCanvasRect();
   DlgRect r = canvas;
-  const bool reparent = parent_ && target && target != parent_ && target != this;
+  // An object only moves into a container where its name is free and that
+  // can hold children in a file (not a template's child in an object made
+  // from the template): else the move keeps its parent.
+  const bool reparent = parent_ && target && target != parent_ && target != this &&
+                        !target->HasFlag(DLG_F_TEMPLATE_CHILD) && CheckNameUnder(target, Name());
   DlgRootAnchor* root = RootAnchor();
   const bool recording = root && root->IsRecording();
   if (recording) {
@@ -576,6 +612,7 @@ int DlgObject::Reorder(DlgObject* new_parent, DlgObject* sibling) {
   // The root cannot move, and no object can move into its own subtree or
   // under an object that holds no children.
   if (!parent_ || !target || !target->IsContainer()) return 0;
+  if (target != parent_ && (target->HasFlag(DLG_F_TEMPLATE_CHILD) || !CheckNameUnder(target, Name()))) return 0;
   for (const DlgObject* p = target; p; p = p->parent_) {
     if (p == this) return 0;
   }

@@ -90,7 +90,12 @@ class DlgObject {
 
   // Names.
   int SetName(const char* name);
+  // 1 when `name` may name this object: unique among its siblings, among the
+  // children of its parent's templates, and among the children of every
+  // object made from its parent.
   int CheckName(const char* name) const;
+  // The same for this object as a child of `parent` (null: as a root).
+  int CheckNameUnder(const DlgObject* parent, const char* name) const;
   bool NamesEqual(const char* a, const char* b) const;
   std::string GetPath() const;
   std::string GetDisplayName() const;
@@ -201,6 +206,11 @@ class DlgObject {
 
  private:
   void Init(DlgAnchor* anchor, const char* name);
+  // Whether a child of `parent` other than this one is called `name`.
+  bool ChildNamed(const DlgObject* parent, const char* name) const;
+  // Whether an object in the chain from `tree` (or below it) made from
+  // `parent` has a child other than this one called `name`.
+  bool NameTakenInInstances(const DlgObject* parent, const DlgObject* tree, const char* name) const;
 
   uint32_t id_;
   DlgAnchor* anchor_ = nullptr;

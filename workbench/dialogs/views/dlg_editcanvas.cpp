@@ -448,6 +448,10 @@ void KeepInside(DlgObject* obj, const DlgObject* container, int32_t x, int32_t y
 DlgObject* DlgEditCanvas::InsertFromTemplate(DlgObject* pTmplObj, DlgPoint point, DlgObject* container) {
   SYS_ASSERT(pTmplObj);
   if (pTmplObj->HasFlag(kAlwaysRoot)) container = nullptr;
+  // A template's child in an object made from the template is written as
+  // attributes of that object, with no block of its own to hold children:
+  // an insert there goes to the object made from the template.
+  while (container && container->HasFlag(DLG_F_TEMPLATE_CHILD)) container = container->Parent();
   if (!container && !pTmplObj->HasFlag(kCanBeRoot | kAlwaysRoot)) {
     doc_->StatusError("This object cannot be used as a root object");
     return nullptr;

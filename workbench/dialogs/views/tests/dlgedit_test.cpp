@@ -309,6 +309,57 @@ TEST_F(EditTest, ADroppedObjectKeepsItsPlaceAndSizeThroughASave) {
   }
 }
 
+// A load gives an object made from a template every child the template has
+// then, so an insert into either is named clear of the other's children:
+// else the saved file holds two objects of one name in one parent and does
+// not open again.
+TEST_F(EditTest, InsertsIntoATemplateAndAnObjectMadeFromItSaveAndOpenAgain) {
+  DlgObject* tmpl = doc->Root().FindRootObject("~pushbutton");
+  DlgObject* copy = doc->Root().FindRootObject("Copy");
+  ASSERT_NE(tmpl, nullptr);
+  ASSERT_NE(copy, nullptr);
+  // Copy's Box is Main's Box, written as attributes of Copy: what goes
+  // into it goes into Copy.
+  DlgObject* copy_box = doc->FindObject("Copy.Box");
+  ASSERT_NE(copy_box, nullptr);
+  const struct {
+    DlgObject* container;
+    DlgObject* parent;
+    const char* name;
+  } inserts[] = {
+      {copy, copy, "Untitled1"}, {main, main, "Untitled2"}, {copy, copy, "Untitled3"}, {copy_box, copy, "Untitled4"}};
+  for (const auto& i : inserts) {
+    DlgObject* made = view->InsertFromTemplate(tmpl, {40, 50}, i.container);
+    ASSERT_NE(made, nullptr);
+    EXPECT_STREQ(made->Name(), i.name) << i.container->Name();
+    EXPECT_EQ(made->Parent(), i.parent) << i.name;
+  }
+  const std::string out = tmp.file("dlg/inserted.idm");
+  ASSERT_EQ(doc->OnSaveDocument(out.c_str()), 1) << sink.all();
+  CDlgEditDoc* again = Open(plugin, Write("dlg/reopened.idm", Slurp(out)));
+  ASSERT_NE(again, nullptr) << sink.all() << "\n" << Slurp(out);
+  for (const char* p : {"Main.Untitled2", "Copy.Untitled1", "Copy.Untitled2", "Copy.Untitled3", "Copy.Untitled4"})
+    EXPECT_NE(again->FindObject(p), nullptr) << p << "\n" << Slurp(out);
+}
+
+// An object does not move into a container that holds its name already.
+TEST_F(EditTest, AMoveIntoAContainerHoldingTheSameNameIsRefused) {
+  DlgObject* cancel = Find("Main.Cancel");
+  DlgObject* box = Find("Main.Box");
+  ASSERT_EQ(cancel->SetName("Label"), 1);  // Box holds a Label
+  view->ReorderObject(cancel, box, nullptr);
+  EXPECT_EQ(cancel->Parent(), main);
+  {
+    DlgContextBracket b(main->Anchor(), view);
+    const DlgRect inside = box->GetCanvasRect();
+    cancel->MoveTo({inside.left + 2, inside.top + 2, inside.left + 6, inside.top + 4});
+  }
+  EXPECT_EQ(cancel->Parent(), main);
+  const std::string out = tmp.file("dlg/moved.idm");
+  ASSERT_EQ(doc->OnSaveDocument(out.c_str()), 1) << sink.all();
+  EXPECT_NE(Open(plugin, Write("dlg/reopened.idm", Slurp(out))), nullptr) << sink.all() << "\n" << Slurp(out);
+}
+
 TEST_F(EditTest, UndoOfAnAddedDialogClosesItsViews) {
   DlgObject* tmpl = doc->Root().FindRootObject("~window");
   ASSERT_NE(tmpl, nullptr);
