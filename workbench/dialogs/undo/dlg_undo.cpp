@@ -442,6 +442,11 @@ void DlgUndoItem_OBJECT::UnlinkObject() {
   obj->DestroyCtrlWnd();
   obj->Deselect();
   obj->Unlink();
+  // While held here it belongs to no dialog: the dialog it came from may be
+  // deleted next (a dialog's removal), and an object that names it as its
+  // template must not reach the deleted anchor through it. Linking finds the
+  // anchor again by its id.
+  obj->SetAnchor(nullptr);
   flags |= F_OBJECT_UNLINKED;
 }
 
