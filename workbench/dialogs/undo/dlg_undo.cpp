@@ -441,7 +441,13 @@ void DlgUndoItem_OBJECT::UnlinkObject() {
   obj->Invalidate();
   obj->DestroyCtrlWnd();
   obj->Deselect();
+  const bool dialog = obj->Parent() == nullptr;
   obj->Unlink();
+  // A dialog held here belongs to none: its anchor is deleted next (the
+  // dialog's removal), and an object that names it as its template must not
+  // reach the deleted anchor through it. Linking finds the anchor again by
+  // its id.
+  if (dialog) obj->SetAnchor(nullptr);
   flags |= F_OBJECT_UNLINKED;
 }
 

@@ -1061,6 +1061,53 @@ TEST_F(DlgWinTest, ADoubleClickShowsTheObjectInTheGrid) {
   EXPECT_EQ(grid->Title().toStdString(), "Main.Cancel Properties");
 }
 
+// An object whose template is a dialog of the file is shown in the grid
+// after that dialog was deleted, brought back and deleted again by redo:
+// the template's values are looked up through the removed dialog, whose
+// anchor went with it.
+TEST_F(DlgWinTest, TheGridShowsAnObjectWhoseTemplateDialogIsDeletedUndoneAndRedone) {
+  DlgObject* cancel = Find("Main.Cancel");
+  DlgObject* other = Find("Other");
+  ASSERT_NE(other, nullptr);
+  cancel->SetTemplate(other);  // as a drop of the dialog from the palette makes it
+  CDlgEditView* main_view = view;
+  view = view->DocWin()->ActivateAnchorView(other->Anchor(), true);
+  ASSERT_NE(view, nullptr);
+  view->setFocus();
+  const QRect r = RectOf(other);
+  Click(QPoint(r.right() - 4, r.bottom() - 4));
+  ASSERT_EQ(Primary(), other);
+  beeping.answer = SHELL_IDYES;
+  QTest::keyClick(view, Qt::Key_Delete);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Find("Other") == nullptr; }, 2000));
+  view = main_view;
+  view->setFocus();
+  ASSERT_TRUE(Route(ID_EDIT_UNDO));
+  QApplication::processEvents();
+  ASSERT_NE(Find("Other"), nullptr);
+  view->setFocus();
+  ASSERT_TRUE(Route(ID_EDIT_REDO));
+  QApplication::processEvents();
+  ASSERT_EQ(Find("Other"), nullptr);
+  QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, Inside(cancel));
+  QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, Inside(cancel));
+  QApplication::processEvents();
+  CDlgPropView* grid = windows->Notify().Grid();
+  ASSERT_NE(grid, nullptr);
+  ASSERT_EQ(grid->Object(), cancel);
+  grid->repaint();
+  // A class plug-in finds the template's class values through its dialog:
+  // the removed one has none to offer.
+  ASSERT_EQ(cancel->TemplateObject(), other);
+  EXPECT_EQ(other->RootAnchor(), nullptr);
+  // Undo brings the dialog back and the object's template with it.
+  ASSERT_TRUE(Route(ID_EDIT_UNDO));
+  QApplication::processEvents();
+  ASSERT_NE(Find("Other"), nullptr);
+  EXPECT_EQ(Find("Other")->Anchor()->RootObject(), Find("Other"));
+  grid->repaint();
+}
+
 // ---------------------------------------------------------------------- grid
 
 // A shown grid with nothing to do paints no more: its painting asks for no
