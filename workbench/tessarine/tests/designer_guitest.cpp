@@ -145,6 +145,16 @@ class Designer : public ShellWindowTest {
     return child != nullptr ? dynamic_cast<CDlgEditView*>(child->ActiveView()) : nullptr;
   }
 
+  // Opens a dialog holding one button, "dlg.ok" at x 8; its designer view,
+  // or null.
+  CDlgEditView* OpenButtonDialog() {
+    const std::string path = Write("coords.tsd",
+                                   "begin dlg Dialog\n  prop width = 300\n  prop height = 200\n"
+                                   "  begin ok Button\n    prop x = 8\n    prop width = 40\n    prop height = 12\n"
+                                   "  end\nend\n");
+    return designer->OpenClaimedFile(path) ? ActiveDesigner() : nullptr;
+  }
+
   RecordingSink sink;
   std::string dir = TempDir();
   std::unique_ptr<DlgShellPlug> designer;
@@ -655,12 +665,7 @@ TEST_F(Designer, CoordinateFieldsSetTheSelectionAndEscapeReturnsToTheCanvas) {
 // were (a save of it would no longer open).
 TEST_F(Designer, CoordinateFieldsRefuseWhatTheDialogCannotHold) {
   Shell_SetSink(&sink);
-  const std::string path = Write("coords.tsd",
-                                 "begin dlg Dialog\n  prop width = 300\n  prop height = 200\n"
-                                 "  begin ok Button\n    prop x = 8\n    prop width = 40\n    prop height = 12\n"
-                                 "  end\nend\n");
-  ASSERT_TRUE(designer->OpenClaimedFile(path));
-  CDlgEditView* view = ActiveDesigner();
+  CDlgEditView* view = OpenButtonDialog();
   ASSERT_NE(view, nullptr);
   CDlgEditDoc* doc = view->Model();
   DlgObject* ok = doc->FindObject("dlg.ok");
@@ -705,12 +710,7 @@ TEST_F(Designer, CoordinateFieldsRefuseWhatTheDialogCannotHold) {
 // shown value changes nothing (the redo stays).
 TEST_F(Designer, CoordinateFieldsFollowUndoAndRedo) {
   Shell_SetSink(&sink);
-  const std::string path = Write("coords.tsd",
-                                 "begin dlg Dialog\n  prop width = 300\n  prop height = 200\n"
-                                 "  begin ok Button\n    prop x = 8\n    prop width = 40\n    prop height = 12\n"
-                                 "  end\nend\n");
-  ASSERT_TRUE(designer->OpenClaimedFile(path));
-  CDlgEditView* view = ActiveDesigner();
+  CDlgEditView* view = OpenButtonDialog();
   ASSERT_NE(view, nullptr);
   CDlgEditDoc* doc = view->Model();
   DlgObject* ok = doc->FindObject("dlg.ok");
