@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include <QApplication>
+#include <QThreadPool>
 
 // The leak checker of the sanitizer build reads these: the font
 // configuration library keeps caches that it never frees.
@@ -15,7 +16,12 @@ inline QApplication* Fw_TestQApp() {
   static char* argv[] = {name, nullptr};
   static QApplication* app = [] {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    return new QApplication(argc, argv);
+    auto* made = new QApplication(argc, argv);
+    // The raster engine hands every large fill to the global thread pool
+    // in segments and waits for them; tests paint small windows after
+    // every step, where that hand-over costs far more than the fill.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    return made;
   }();
   return app;
 }
