@@ -51,9 +51,7 @@ constexpr int kFirstLatin1 = 0xA0;
 constexpr unsigned char kFirstSwitch = 0x80;
 constexpr unsigned char kLastSwitch = 0x9F;
 constexpr int kLastLatin1 = 0xFF;
-// Undo keeps this many groups; a session that comes near it no longer
-// knows where the history starts.
-constexpr uint32_t kUndoRoom = TextObj_MAX_UNDO_GROUPS - 20;
+// The undo and redo walks stop after this many steps (undo keeps fewer).
 constexpr int kUndoAllCap = 1000;
 constexpr int kFocusWaitMs = 2000;
 
@@ -613,19 +611,18 @@ class ProgWindowsSession {
         }
       }
       // Where the undo history starts: an empty history starts here; one
-      // near its size limit has lost its oldest steps.
+      // that reached its size limit has lost its oldest steps.
       if (!t->CanUndo()) {
         slot.start = TextOf(t);
         slot.start_known = true;
-      } else if (t->undo.action_count >= kUndoRoom) {
+      } else if (t->TestFlag(TextObj_TRUNCATED)) {
         slot.start_known = false;
       }
-      // Where it ends: with nothing to redo, here.
+      // Where it ends: with nothing to redo, here (the redo list holds only
+      // undone steps, so it is never cut).
       if (!t->CanRedo()) {
         slot.newest = TextOf(t);
         slot.newest_known = true;
-      } else if (t->redo.action_count >= kUndoRoom) {
-        slot.newest_known = false;
       }
     }
   }
