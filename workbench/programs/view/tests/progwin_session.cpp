@@ -117,11 +117,14 @@ std::string RandomProgramSource(vtest::Session& s) {
 }
 
 // What a program saved from `lines` lists back as, compared without its
-// colours and trailing blanks. An empty line holds no statement and is not
-// stored, wherever it stands (a save through the question on closing keeps
-// the window's text as it was, so an empty first line is still there).
+// colours, leading and trailing blanks. An empty line holds no statement and
+// is not stored, wherever it stands, and a statement lists at its own column
+// whatever blanks led it (a save through the question on closing keeps the
+// window's text as it was, so an empty first line or a line indented by
+// hand is still there).
 Lines AsListed(const Lines& lines) {
   Lines out = AsReadBack(lines);
+  for (std::string& line : out) line.erase(0, line.find_first_not_of(' '));
   std::erase_if(out, [](const std::string& line) { return line.empty(); });
   return out;
 }
