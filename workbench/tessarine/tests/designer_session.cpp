@@ -206,10 +206,14 @@ std::string Canonical(CDlgEditDoc& doc, bool loaded = false) {
   for (size_t i = 0; i < lines.size(); ++i) {
     std::string l = lines[i];
     if (i == 0) l = head + l.substr(l.find(' ', std::strlen("dialog ")));
-    // Whether the palette shows an object's entry expanded.
+    // Whether the palette shows an object's entry expanded, and whether a
+    // plug-in's window settings were applied to it since its last stored
+    // value (a note for the windows, not part of the dialog).
     if (size_t at = 0; l.find("object ") != std::string::npos && Field(l, "flags=0x", &at) >= 0) {
       char f[32];
-      std::snprintf(f, sizeof f, "flags=0x%08llx", Field(l, "flags=0x") & ~static_cast<long long>(DLG_TMPL_EXPANDED));
+      std::snprintf(f, sizeof f, "flags=0x%08llx",
+                    Field(l, "flags=0x") &
+                        ~(static_cast<long long>(DLG_TMPL_EXPANDED) | static_cast<long long>(DLG_F_GUI_APPLIED)));
       l.replace(at, std::strlen("flags=0x00000000"), f);
     }
     Cut(l, " lines=");
