@@ -884,10 +884,13 @@ int DlgObject::AdjustTrackerRect(DlgRect* proposed, int handle) {
   if (!GetHead()) return 1;
   const DlgRect old = GetCanvasRect();
   const DlgRect wanted = *proposed;
-  const bool moves_left = handle == 0 || handle == 3 || handle == 7;
-  const bool moves_right = handle == 1 || handle == 2 || handle == 5;
-  const bool moves_top = handle == 0 || handle == 1 || handle == 4;
-  const bool moves_bottom = handle == 2 || handle == 3 || handle == 6;
+  // Besides the edges the handle drags, an edge the parent's rectangle
+  // moved in (the object stuck out of its parent) is pushed back out as
+  // far as its children need.
+  const bool moves_left = handle == 0 || handle == 3 || handle == 7 || wanted.left != old.left;
+  const bool moves_right = handle == 1 || handle == 2 || handle == 5 || wanted.right != old.right;
+  const bool moves_top = handle == 0 || handle == 1 || handle == 4 || wanted.top != old.top;
+  const bool moves_bottom = handle == 2 || handle == 3 || handle == 6 || wanted.bottom != old.bottom;
   bool pushed = false;
   DlgRect result = wanted;
 
