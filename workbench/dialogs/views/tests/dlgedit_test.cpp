@@ -1036,6 +1036,41 @@ TEST_F(NamedPlaces, UndoingAGridEditGivesBackTheValueTheObjectHeld) {
   }
 }
 
+// The dialog's size typed in the grid under the class's other names ("w",
+// "h"), after a place set in the status bar: the values the dialog holds
+// (".width", ".height") change, no second value is written beside them, and
+// undo and redo walk back to the file as opened and forth as edited.
+TEST_F(NamedPlaces, TheDialogsSizeTypedUnderItsOtherNamesKeepsOneValuePerSide) {
+  DlgObject* dialog = doc->Root().FindRootObject("orders");
+  ASSERT_NE(dialog, nullptr);
+  view->SelectObject(dialog);
+  auto grid = [&](const char* row, const char* typed) {
+    DlgPropRows rows;
+    rows.Fill(doc, dialog);
+    for (int r = 0; r < rows.Count(); ++r)
+      if (rows.IsGroupRow(r) && !rows.IsExpanded(r)) rows.Expand(r, true);
+    const int at = rows.FindRow(row);
+    ASSERT_GE(at, 0);
+    ASSERT_EQ(rows.BeginEdit(at).kind, DlgEditKind::Edit);
+    ASSERT_EQ(rows.Commit(at, typed, -1), 1) << sink.all();
+  };
+  const std::string opened = Saved();
+  view->SetCoord(5, 1);
+  grid("h", "20");
+  grid("w", "50");
+  view->SetCoord(7, 1);
+  const std::string edited = Saved();
+  EXPECT_NE(edited.find("Dialog orders {\n .width = 50\n .height = 20\n .y = 7\n"), std::string::npos) << edited;
+  EXPECT_EQ(edited.find(".h ="), std::string::npos) << edited;
+  EXPECT_EQ(edited.find(".w ="), std::string::npos) << edited;
+  int steps = 0;
+  for (; doc->Root().CanUndo() && steps < 100; ++steps) view->Undo();
+  EXPECT_EQ(steps, 4);
+  EXPECT_EQ(Saved(), opened);
+  for (int i = 0; i < steps; ++i) view->Redo();
+  EXPECT_EQ(Saved(), edited);
+}
+
 // A dialog holds its size as ".width" and ".height", which the class also
 // knows as "w" and "h": a height set in the status bar changes the value the
 // file has, and no second one is written beside it.
