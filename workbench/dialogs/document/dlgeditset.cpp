@@ -12,6 +12,7 @@
 #include "workbench/dialogs/document/pluginid.h"
 #include "workbench/dialogs/model/dlg_anchor.h"
 #include "workbench/dialogs/model/dlg_const.h"
+#include "workbench/dialogs/model/dlg_defcopy.h"
 #include "workbench/dialogs/model/dlg_obj.h"
 #include "workbench/dialogs/model/dlg_prop.h"
 #include "workbench/base/diag.h"
@@ -126,6 +127,17 @@ void CDlgEditDoc::PropertyChanged(int native) { DlgDoc_Notify().PropertiesChange
 int CDlgEditDoc::SetPropValue(DlgObject* obj, const prop_def* def, const prop_val* val, int32_t serial) {
   SYS_ASSERT(obj);
   if (!def) SYS_ASSERT(!"prop_def");
+  // A side the object holds under another name of its class (a dialog's
+  // "height" beside "h") is set under that name: each side keeps one value.
+  DlgDefCopy held;
+  if (def->kind == PROP_KIND_NATIVE && def->native >= PROP_NATIVE_XLEFT && def->native <= PROP_NATIVE_HEIGHT &&
+      def->name)
+    if (const DlgPropValue* own = obj->Props().FindNative(def->native, false);
+        own && own->Def().name && std::strcmp(own->Def().name, def->name) != 0) {
+      held.Set(def);
+      held.SetName(own->Def().name);
+      def = held.Get();
+    }
   SettingScope setting;
   DlgRootAnchor& root = *m_pRoot;
   const PluginCallbacks& cb = m_Plugin->Desc()->Plugin;

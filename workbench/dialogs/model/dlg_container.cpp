@@ -211,6 +211,10 @@ DlgObject* DlgContainer::FindById(uint32_t id) {
 
 DlgObject* DlgContainer::FindDropTarget(const DlgRect& canvas, const DlgObject* moved, const DlgRect& rect) {
   if (this == moved) return nullptr;
+  // An object made from a template is read after the whole template: it
+  // cannot go into the template or anything inside it.
+  for (const DlgObject* t = moved ? moved->TemplateObject() : nullptr; t; t = t->TemplateObject())
+    if (t == this) return nullptr;
   if (Parent() && !HasFlag(DLG_F_SHOWN)) return nullptr;
   if (!canvas.Contains(rect)) return nullptr;
   for (DlgObject* c = tail_; c; c = c->prev) {

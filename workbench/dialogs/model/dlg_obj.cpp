@@ -33,6 +33,17 @@ int32_t Clamp(int64_t v) {
 
 int32_t Mul(int32_t a, int32_t b) { return Clamp(int64_t{a} * b); }
 
+// `r` moved to lie inside `box` as far as it fits; where it does not, its
+// left or top side lies on the box's.
+DlgRect KeptInside(const DlgRect& r, const DlgRect& box) {
+  int32_t dx = 0, dy = 0;
+  if (r.right > box.right) dx = box.right - r.right;
+  if (r.left + dx < box.left) dx = box.left - r.left;
+  if (r.bottom > box.bottom) dy = box.bottom - r.bottom;
+  if (r.top + dy < box.top) dy = box.top - r.top;
+  return r.Offset(dx, dy);
+}
+
 // Designer flags of the GUI modifiers and the object flags they stand for.
 uint32_t DesignerFlags(int bits) {
   uint32_t f = 0;
@@ -576,13 +587,16 @@ void DlgObject::MoveTo(const DlgRect& canvas) {
   // from the template): else the move keeps its parent.
   const bool reparent = parent_ && target && target != parent_ && target != this &&
                         !target->HasFlag(DLG_F_TEMPLATE_CHILD) && CheckNameUnder(target, Name());
+  // Kept in its parent, it is moved back inside it (as far as it fits,
+  // the top-left corner wins).
+  if (parent_ && !reparent) r = KeptInside(canvas, parent_->GetCanvasRect());
   DlgRootAnchor* root = RootAnchor();
   const bool recording = root && root->IsRecording();
   if (recording) {
     if (reparent) {
       new DlgUndoItem_MOVE(&root->UndoList(), this, parent_, prev, target, target->GetTail(), old, canvas);
     } else {
-      new DlgUndoItem_MOVE(&root->UndoList(), this, nullptr, nullptr, nullptr, nullptr, old, canvas);
+      new DlgUndoItem_MOVE(&root->UndoList(), this, nullptr, nullptr, nullptr, nullptr, old, r);
     }
   }
   if (reparent) {
@@ -870,10 +884,13 @@ int DlgObject::AdjustTrackerRect(DlgRect* proposed, int handle) {
   if (!GetHead()) return 1;
   const DlgRect old = GetCanvasRect();
   const DlgRect wanted = *proposed;
-  const bool moves_left = handle == 0 || handle == 3 || handle == 7;
-  const bool moves_right = handle == 1 || handle == 2 || handle == 5;
-  const bool moves_top = handle == 0 || handle == 1 || handle == 4;
-  const bool moves_bottom = handle == 2 || handle == 3 || handle == 6;
+  // Besides the edges the handle drags, an edge the parent's rectangle
+  // moved in (the object stuck out of its parent) is pushed back out as
+  // far as its children need.
+  const bool moves_left = handle == 0 || handle == 3 || handle == 7 || wanted.left != old.left;
+  const bool moves_right = handle == 1 || handle == 2 || handle == 5 || wanted.right != old.right;
+  const bool moves_top = handle == 0 || handle == 1 || handle == 4 || wanted.top != old.top;
+  const bool moves_bottom = handle == 2 || handle == 3 || handle == 6 || wanted.bottom != old.bottom;
   bool pushed = false;
   DlgRect result = wanted;
 

@@ -407,8 +407,16 @@ bool DlgEditCanvas::TakesTemplate(const DlgObject* pTmplObj) const {
 
 DlgObject* DlgEditCanvas::DropTarget(DlgObject* pTmplObj, DlgPoint point, unsigned keys) {
   if (!TakesTemplate(pTmplObj)) return nullptr;
+  // An object made from a template is read after the whole template: it
+  // cannot go into the template itself or any object inside it, and goes
+  // to the first container outside.
+  auto inside_template = [pTmplObj](const DlgObject* o) {
+    for (; o; o = o->Parent())
+      if (o == pTmplObj) return true;
+    return false;
+  };
   for (DlgObject* o = ObjectAt(point, keys); o; o = o->Parent()) {
-    if (o->IsContainer() && o != pTmplObj) return o;
+    if (o->IsContainer() && !inside_template(o)) return o;
   }
   return nullptr;
 }
@@ -421,8 +429,8 @@ int DlgEditCanvas::Drop(DlgObject* pTmplObj, DlgPoint point, unsigned keys) {
 
 namespace {
 
-// An object dropped near its container's right or bottom edge is moved in
-// so that it lies inside the container (as far as it fits).
+// An object dropped near or past an edge of its container is moved in so
+// that it lies inside the container (as far as it fits).
 void KeepInside(DlgObject* obj, const DlgObject* container, int32_t x, int32_t y, int32_t w, int32_t h) {
   // Larger than the container, it takes the container's size.
   const int32_t cw = container->Rect().Width(), ch = container->Rect().Height();
@@ -430,16 +438,19 @@ void KeepInside(DlgObject* obj, const DlgObject* container, int32_t x, int32_t y
   if (wide) w = obj->SizeToUnitX(cw);
   if (tall) h = obj->SizeToUnitY(ch);
   if (wide || tall) obj->SetGeometry(x, y, w, h);
+  // Past the right or bottom edge it moves back, before the left or top
+  // edge (a press on a container's handle, which lies outside it) it moves
+  // in; as far as it fits, the top-left corner wins.
   const DlgRect& r = obj->Rect();
   const int64_t over_x = int64_t{r.right} - container->Rect().Width();
   const int64_t over_y = int64_t{r.bottom} - container->Rect().Height();
-  if (over_x <= 0 && over_y <= 0) return;
-  const int64_t px = over_x > 0 ? std::max<int64_t>(0, r.left - over_x) : r.left;
-  const int64_t py = over_y > 0 ? std::max<int64_t>(0, r.top - over_y) : r.top;
+  const int64_t px = std::max<int64_t>(0, over_x > 0 ? r.left - over_x : r.left);
+  const int64_t py = std::max<int64_t>(0, over_y > 0 ? r.top - over_y : r.top);
+  if (px == r.left && py == r.top) return;
   // Units are whole: the position is rounded toward the container's
   // top-left so that the object ends inside.
-  if (over_x > 0) x = obj->ToUnitX(static_cast<int32_t>(px));
-  if (over_y > 0) y = obj->ToUnitY(static_cast<int32_t>(py));
+  if (px != r.left) x = obj->ToUnitX(static_cast<int32_t>(px));
+  if (py != r.top) y = obj->ToUnitY(static_cast<int32_t>(py));
   obj->SetGeometry(x, y, w, h);
 }
 

@@ -281,6 +281,9 @@ TEST_F(RelayoutTest, AProposalThatCutsAChildIsPushedOut) {
       {"left edge inward cuts 'still'", {15, 0, 100, 50}, 7, 0, {10, 0, 100, 50}},
       {"bottom edge inward cuts 'still'", {0, 0, 100, 35}, 6, 0, {0, 0, 100, 40}},
       {"top edge inward", {0, 20, 100, 50}, 4, 0, {0, 10, 100, 50}},
+      // The box sticks out of its parent, which cuts the right edge the
+      // top-left handle does not drag.
+      {"top-left handle, right edge cut by the parent", {5, 0, 97, 50}, 0, 0, {5, 0, 98, 50}},
   };
   for (const Case& c : cases) {
     DlgRect proposed = c.proposed.Offset(old.left, old.top);

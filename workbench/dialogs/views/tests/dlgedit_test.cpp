@@ -355,6 +355,19 @@ TEST_F(EditTest, AMoveIntoAContainerHoldingTheSameNameIsRefused) {
     cancel->MoveTo({inside.left + 2, inside.top + 2, inside.left + 6, inside.top + 4});
   }
   EXPECT_EQ(cancel->Parent(), main);
+  // Dragged half out of its group box over the dialog, which holds its
+  // name: it stays in the box, and inside it.
+  DlgObject* label = Find("Main.Box.Label");
+  ASSERT_EQ(label->SetName("Ok"), 1);
+  {
+    DlgContextBracket b(main->Anchor(), view);
+    const DlgRect inside = box->GetCanvasRect();
+    label->MoveTo({inside.right - 10, inside.bottom - 4, inside.right + 30, inside.bottom + 6});
+  }
+  EXPECT_EQ(label->Parent(), box);
+  EXPECT_LE(label->Rect().right, box->Rect().Width());
+  EXPECT_LE(label->Rect().bottom, box->Rect().Height());
+  EXPECT_EQ(label->Rect().Width(), 40);
   const std::string out = tmp.file("dlg/moved.idm");
   ASSERT_EQ(doc->OnSaveDocument(out.c_str()), 1) << sink.all();
   EXPECT_NE(Open(plugin, Write("dlg/reopened.idm", Slurp(out))), nullptr) << sink.all() << "\n" << Slurp(out);
@@ -622,6 +635,78 @@ TEST_F(EditTest, AnUndoneDropLeavesTheDialogUnmodified) {
   view->Redo();
   EXPECT_NE(doc->FindObject(made_path.c_str()), nullptr);
   EXPECT_TRUE(doc->IsModified());
+}
+
+// A drop at a point beside the container (a press on one of its handles,
+// which lie outside it) moves the new object in from that side: it never
+// starts at a negative place or past the far edge.
+TEST_F(EditTest, ADropBesideTheContainerLandsInsideIt) {
+  DlgObject* tmpl = doc->Root().FindRootObject("~pushbutton");
+  DlgObject* box = Find("Main.Box");
+  ASSERT_NE(tmpl, nullptr);
+  ASSERT_NE(box, nullptr);
+  DlgRect b;
+  {
+    DlgContextBracket bracket(main->Anchor(), view);
+    b = box->GetCanvasRect();
+  }
+  const struct {
+    const char* side;
+    DlgPoint at;
+  } cases[] = {{"left", {b.left - 3, b.top + 5}},
+               {"above", {b.left + 5, b.top - 3}},
+               {"above left", {b.left - 4, b.top - 4}},
+               {"right", {b.right + 3, b.top + 5}},
+               {"below", {b.left + 5, b.bottom + 3}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.side);
+    DlgObject* made = view->InsertFromTemplate(tmpl, c.at, box);
+    ASSERT_NE(made, nullptr);
+    const DlgRect& r = made->Rect();
+    EXPECT_GE(r.left, 0);
+    EXPECT_GE(r.top, 0);
+    EXPECT_LE(r.right, box->Rect().Width());
+    EXPECT_LE(r.bottom, box->Rect().Height());
+  }
+}
+
+// An object made from a template is read after the whole template, so it
+// cannot go inside the template: a drop there goes to the first container
+// outside it, a drag of such an object into it leaves it where it was, and
+// the saved dialog opens again.
+TEST_F(EditTest, AnObjectMadeFromATemplateStaysOutsideTheTemplate) {
+  DlgObject* box = Find("Main.Box");
+  DlgObject* label = Find("Main.Box.Label");
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(label, nullptr);
+  DlgRect lr, br;
+  {
+    DlgContextBracket bracket(main->Anchor(), view);
+    lr = label->GetCanvasRect();
+    br = box->GetCanvasRect();
+  }
+  // Over the group box inside it, the dialog made from Main has no
+  // container; the box made from Box goes to Main, beside the box.
+  EXPECT_EQ(view->DropTarget(main, {lr.left + 1, lr.top + 1}, 0), nullptr);
+  EXPECT_EQ(view->DropTarget(box, {lr.left + 1, lr.top + 1}, 0), main);
+  ASSERT_EQ(view->Drop(box, {lr.left + 1, lr.top + 1}, 0), 1);
+  EXPECT_EQ(Find("Main.Box.Untitled1"), nullptr);
+  DlgObject* made = Find("Main.Untitled1");
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->TemplateObject(), box);
+  // Made small, it is dragged into the box.
+  Coord(made, 2, 20);
+  Coord(made, 3, 10);
+  {
+    DlgContextBracket bracket(main->Anchor(), view);
+    made->MoveTo({br.left + 2, br.top + 2, br.left + 22, br.top + 12});
+  }
+  EXPECT_EQ(made->Parent(), main);
+  const std::string out = tmp.file("dlg/made.idm");
+  ASSERT_EQ(doc->OnSaveDocument(out.c_str()), 1) << sink.all();
+  CDlgEditDoc* again = Open(plugin, Write("dlg/reopened.idm", Slurp(out)));
+  ASSERT_NE(again, nullptr) << sink.all() << "\n" << Slurp(out);
+  EXPECT_NE(again->FindObject("Main.Untitled1.Label"), nullptr) << Slurp(out);
 }
 
 TEST_F(EditTest, DropsTakeOnlyTemplatesOfTheSameDocument) {
@@ -951,6 +1036,41 @@ TEST_F(NamedPlaces, UndoingAGridEditGivesBackTheValueTheObjectHeld) {
   }
 }
 
+// The dialog's size typed in the grid under the class's other names ("w",
+// "h"), after a place set in the status bar: the values the dialog holds
+// (".width", ".height") change, no second value is written beside them, and
+// undo and redo walk back to the file as opened and forth as edited.
+TEST_F(NamedPlaces, TheDialogsSizeTypedUnderItsOtherNamesKeepsOneValuePerSide) {
+  DlgObject* dialog = doc->Root().FindRootObject("orders");
+  ASSERT_NE(dialog, nullptr);
+  view->SelectObject(dialog);
+  auto grid = [&](const char* row, const char* typed) {
+    DlgPropRows rows;
+    rows.Fill(doc, dialog);
+    for (int r = 0; r < rows.Count(); ++r)
+      if (rows.IsGroupRow(r) && !rows.IsExpanded(r)) rows.Expand(r, true);
+    const int at = rows.FindRow(row);
+    ASSERT_GE(at, 0);
+    ASSERT_EQ(rows.BeginEdit(at).kind, DlgEditKind::Edit);
+    ASSERT_EQ(rows.Commit(at, typed, -1), 1) << sink.all();
+  };
+  const std::string opened = Saved();
+  view->SetCoord(5, 1);
+  grid("h", "20");
+  grid("w", "50");
+  view->SetCoord(7, 1);
+  const std::string edited = Saved();
+  EXPECT_NE(edited.find("Dialog orders {\n .width = 50\n .height = 20\n .y = 7\n"), std::string::npos) << edited;
+  EXPECT_EQ(edited.find(".h ="), std::string::npos) << edited;
+  EXPECT_EQ(edited.find(".w ="), std::string::npos) << edited;
+  int steps = 0;
+  for (; doc->Root().CanUndo() && steps < 100; ++steps) view->Undo();
+  EXPECT_EQ(steps, 4);
+  EXPECT_EQ(Saved(), opened);
+  for (int i = 0; i < steps; ++i) view->Redo();
+  EXPECT_EQ(Saved(), edited);
+}
+
 // A dialog holds its size as ".width" and ".height", which the class also
 // knows as "w" and "h": a height set in the status bar changes the value the
 // file has, and no second one is written beside it.
@@ -1033,6 +1153,11 @@ TEST_F(NamedPlaces, EveryArrayElementTheGridOffersLoadsBack) {
   rows.Fill(doc, dialog);
   for (int r = 0; r < rows.Count(); ++r)
     if (rows.IsGroupRow(r) && !rows.IsExpanded(r)) rows.Expand(r, true);
+  // The array has a declared size: the grid offers no member past it
+  // (the file's reader takes no index above the size).
+  const int group = rows.FindRow("tabs[4]");
+  ASSERT_GE(group, 0);
+  EXPECT_NE(rows.BeginEdit(group).kind, DlgEditKind::ArrayMember);
   for (const char* element : {"[1]", "[4]"}) {
     const int r = rows.FindRow(element);
     ASSERT_GE(r, 0) << element;
