@@ -400,7 +400,11 @@ DlgUndoItem_OBJECT::~DlgUndoItem_OBJECT() {
   if (Test(F_OBJECT_UNLINKED) && obj) {
     // The anchor it came from may be gone: the object leaves with none.
     obj->SetAnchor(nullptr);
-    delete obj;
+    // Objects made from it may stay: the dialog decides when it goes.
+    if (anchor && anchor->root)
+      anchor->root->ReleaseHeld(obj);
+    else
+      delete obj;
   }
 }
 
