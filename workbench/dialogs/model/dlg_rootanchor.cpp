@@ -182,7 +182,7 @@ bool DlgRootAnchor::SyncTemplateCopiesOf(DlgObject* made) {
         c = following;
         continue;
       }
-      new DlgUndoItem_OBJECT(&undo_, c, 0);
+      new DlgUndoItem_OBJECT(&undo_, c, 0, true);
       changed = true;
     }
     c = following;

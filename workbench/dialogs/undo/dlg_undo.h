@@ -188,8 +188,9 @@ class DlgUndoItem_ANCHOR : public DlgUndoItem {
 // tree and the object held (and owned) by the record.
 class DlgUndoItem_OBJECT : public DlgUndoItem {
  public:
-  // With `linked` 0 the object is taken out of the tree at once.
-  DlgUndoItem_OBJECT(DlgUndoAnchor* anch, DlgObject* object, int linked);
+  // With `linked` 0 the object is taken out of the tree at once; its
+  // dialog is brought up unless `quiet` (a change that follows another).
+  DlgUndoItem_OBJECT(DlgUndoAnchor* anch, DlgObject* object, int linked, bool quiet = false);
   // Deletes an object that the record holds.
   ~DlgUndoItem_OBJECT() override;
   void Log(const char* prefix) override;
@@ -202,7 +203,7 @@ class DlgUndoItem_OBJECT : public DlgUndoItem {
   void Step(bool undo) override;
 
  private:
-  void UnlinkObject();
+  void UnlinkObject(bool quiet = false);
   void LinkObject();
 };
 

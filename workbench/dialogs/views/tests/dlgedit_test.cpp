@@ -467,8 +467,11 @@ TEST_F(EditTest, ObjectsMadeFromATemplateFollowItsChildren) {
   view->Undo();
   EXPECT_EQ(ChildrenOf(copy), with_added);
 
+  // Copy, not shown, is not brought up by the delete in Main.
+  const size_t views = canvases.canvases.size();
   view->DeleteObject(added);
   EXPECT_EQ(ChildrenOf(copy), "Ok<Main.Ok Cancel<Main.Cancel Box<Main.Box Untitled1 ");
+  EXPECT_EQ(canvases.canvases.size(), views);
   saved_and_loaded("deleted");
   view->Undo();
   EXPECT_EQ(ChildrenOf(copy), with_added);
