@@ -75,11 +75,7 @@ DlgObject* DlgContainer::Clone(DlgAnchor* anchor, DlgObject* ref, int mode, cons
 }
 
 void DlgContainer::InstantiateChildren(DlgAnchor* anchor, DlgObject* new_parent) {
-  for (DlgObject* c = head_; c; c = c->next) {
-    DlgObject* clone = c->Clone(anchor, new_parent, DLG_LINK_LAST_CHILD, c->Name());
-    clone->SetTemplate(c);
-    clone->SetFlags(clone->Flags() | DLG_F_SELECTABLE | DLG_F_TEMPLATE_CHILD);
-  }
+  for (DlgObject* c = head_; c; c = c->next) c->CloneAsTemplateChild(anchor, new_parent, DLG_LINK_LAST_CHILD);
 }
 
 int DlgContainer::SetUnit(int32_t x, int32_t y) {

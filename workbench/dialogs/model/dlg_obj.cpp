@@ -167,6 +167,13 @@ DlgObject* DlgObject::Clone(DlgAnchor* anchor, DlgObject* ref, int mode, const c
 
 void DlgObject::InstantiateChildren(DlgAnchor*, DlgObject*) {}
 
+DlgObject* DlgObject::CloneAsTemplateChild(DlgAnchor* anchor, DlgObject* ref, int mode) {
+  DlgObject* clone = Clone(anchor, ref, mode, Name());
+  clone->SetTemplate(this);
+  clone->SetFlags(clone->Flags() | DLG_F_SELECTABLE | DLG_F_TEMPLATE_CHILD);
+  return clone;
+}
+
 void DlgObject::SetHead(DlgObject*) { SYS_ASSERT(!"DlgObject::SetHead() base-class method not implemented"); }
 
 void DlgObject::SetTail(DlgObject*) { SYS_ASSERT(!"DlgObject::SetTail() base-class method not implemented"); }

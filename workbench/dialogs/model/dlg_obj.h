@@ -46,6 +46,10 @@ class DlgObject {
   virtual ~DlgObject();
   virtual DlgObject* Clone(DlgAnchor* anchor, DlgObject* ref, int mode, const char* name) const;
   virtual void InstantiateChildren(DlgAnchor* anchor, DlgObject* new_parent);
+  // This child of a template copied into an object made from the template,
+  // linked at `ref` by `mode`: it takes this child as its template and is
+  // selectable and not deletable.
+  DlgObject* CloneAsTemplateChild(DlgAnchor* anchor, DlgObject* ref, int mode);
   virtual DlgObject* GetHead() const { return nullptr; }
   virtual DlgObject* GetTail() const { return nullptr; }
   virtual void SetHead(DlgObject* obj);

@@ -5,6 +5,8 @@
 #include <memory>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "workbench/dialogs/model/dlg_anchor.h"
@@ -31,9 +33,12 @@ DlgRootAnchor::DlgRootAnchor(DlgFontMeasurer* measurer) : fonts_(measurer) {
 }
 
 DlgRootAnchor::~DlgRootAnchor() {
+  closing_ = true;
   while (head) delete head;
   redo_.Clear();
   undo_.Clear();
+  for (DlgObject* obj : released_) delete obj;
+  kept_templates_.clear();
 }
 
 int DlgRootAnchor::BeginUndo() {
@@ -43,6 +48,7 @@ int DlgRootAnchor::BeginUndo() {
 
 int DlgRootAnchor::EndUndo() {
   if (flags_ & (F_READ_ONLY | F_UNDO_BUSY)) return 0;
+  if (undo_.Test(DlgUndoAnchor::F_IN_ACTION) && undo_.count > 0) SyncTemplateCopies();
   if (!undo_.EndAction()) return 0;
   TrimUndo();
   ++action_count_;
@@ -52,6 +58,7 @@ int DlgRootAnchor::EndUndo() {
 int DlgRootAnchor::ClearRedo() {
   if (flags_ & (F_READ_ONLY | F_UNDO_BUSY)) return 0;
   redo_.Clear();
+  DisposeReleased();
   return 1;
 }
 
@@ -111,6 +118,169 @@ void DlgRootAnchor::TrimUndo() {
     if (item->IsAction()) --action_count_;
     delete item;
     flags_ |= F_UNDO_TRUNCATED;
+  }
+  DisposeReleased();
+}
+
+namespace {
+
+// How deep objects made from objects made from a template are followed.
+constexpr int kTemplateDepthLimit = 16;
+
+bool Within(const DlgObject* obj, const DlgObject* outer) {
+  for (; obj; obj = obj->Parent())
+    if (obj == outer) return true;
+  return false;
+}
+
+// The objects under `obj` made from a template (not the copies of a
+// template's children, and none inside its own template).
+void CollectMade(DlgObject* obj, std::vector<DlgObject*>* out) {
+  DlgObject* tmpl = obj->TemplateObject();
+  if (tmpl && !obj->HasFlag(DLG_F_TEMPLATE_CHILD) && !Within(obj, tmpl)) out->push_back(obj);
+  for (DlgObject* c = obj->GetHead(); c; c = c->next) CollectMade(c, out);
+}
+
+// The templates of `obj` and of every object inside it.
+void NameTemplates(const DlgObject* obj, std::unordered_set<const DlgObject*>* named) {
+  if (obj->TemplateObject()) named->insert(obj->TemplateObject());
+  for (const DlgObject* c = obj->GetHead(); c; c = c->next) NameTemplates(c, named);
+}
+
+// Whether `obj` or an object inside it is among `named`.
+bool AnyNamed(const DlgObject* obj, const std::unordered_set<const DlgObject*>& named) {
+  if (named.count(obj)) return true;
+  for (const DlgObject* c = obj->GetHead(); c; c = c->next)
+    if (AnyNamed(c, named)) return true;
+  return false;
+}
+
+}  // namespace
+
+void DlgRootAnchor::SyncTemplateCopies() {
+  // A copy made in one object may be the child of a template another one is
+  // made from: the walk goes again until nothing changes.
+  for (int pass = 0; pass < kTemplateDepthLimit; ++pass) {
+    std::vector<DlgObject*> made;
+    for (DlgAnchor* a = head; a; a = a->next)
+      if (a->RootObject()) CollectMade(a->RootObject(), &made);
+    bool changed = false;
+    for (DlgObject* m : made) changed = SyncTemplateCopiesOf(m) || changed;
+    if (!changed) return;
+  }
+}
+
+bool DlgRootAnchor::SyncTemplateCopiesOf(DlgObject* made) {
+  DlgObject* tmpl = made->TemplateObject();
+  bool changed = false;
+  std::unordered_map<const DlgObject*, DlgObject*> copies;
+  for (DlgObject* c = made->GetHead(); c;) {
+    DlgObject* following = c->next;
+    if (c->HasFlag(DLG_F_TEMPLATE_CHILD)) {
+      const DlgObject* t = c->TemplateObject();
+      if (t && t->Parent() == tmpl && copies.emplace(t, c).second) {
+        c = following;
+        continue;
+      }
+      new DlgUndoItem_OBJECT(&undo_, c, 0, true);
+      changed = true;
+    }
+    c = following;
+  }
+  DlgObject* after = nullptr;
+  for (DlgObject* t = tmpl->GetHead(); t; t = t->next) {
+    const auto found = copies.find(t);
+    DlgObject* copy = found != copies.end() ? found->second : nullptr;
+    if (!copy) {
+      copy = after ? t->CloneAsTemplateChild(made->Anchor(), after, DLG_LINK_AFTER)
+                   : t->CloneAsTemplateChild(made->Anchor(), made, DLG_LINK_FIRST_CHILD);
+      // The copy takes its place from its properties as its siblings did,
+      // now where they have, else when the object is first shown.
+      copy->SetFlags(copy->Flags() & ~DLG_F_GEOMETRY_TAKEN);
+      if (made->HasFlag(DLG_F_GEOMETRY_TAKEN))
+        copy->ApplyGeometryProps(1);
+      else
+        copy->SetGeometry(0, 0, 0, 0);
+      new DlgUndoItem_OBJECT(&undo_, copy, 1);
+      copy->ListInXref();
+      copy->Invalidate();
+      changed = true;
+    } else if (copy->Reorder(after ? nullptr : made, after)) {
+      changed = true;
+    }
+    after = copy;
+  }
+  return changed;
+}
+
+bool DlgRootAnchor::MadeFromAny(const std::vector<const DlgObject*>& going) const {
+  std::unordered_set<const DlgObject*> gone;
+  std::vector<const DlgObject*> stack(going.begin(), going.end());
+  std::vector<const DlgObject*> all;
+  for (DlgAnchor* a = head; a; a = a->next)
+    if (a->RootObject()) all.push_back(a->RootObject());
+  for (size_t k = 0; k < all.size(); ++k)
+    for (const DlgObject* c = all[k]->GetHead(); c; c = c->next) all.push_back(c);
+  // What goes, with the copies that follow it; a copy of a copy follows on a
+  // later pass.
+  for (int pass = 0; pass <= kTemplateDepthLimit && !stack.empty(); ++pass) {
+    while (!stack.empty()) {
+      const DlgObject* o = stack.back();
+      stack.pop_back();
+      if (!gone.insert(o).second) continue;
+      for (const DlgObject* c = o->GetHead(); c; c = c->next) stack.push_back(c);
+    }
+    for (const DlgObject* o : all) {
+      const DlgObject* t = o->TemplateObject();
+      if (o->HasFlag(DLG_F_TEMPLATE_CHILD) && t && !gone.count(o) && gone.count(t) && o->Parent() &&
+          o->Parent()->TemplateObject() == t->Parent())
+        stack.push_back(o);
+    }
+  }
+  for (const DlgObject* o : all)
+    if (!gone.count(o) && o->TemplateObject() && gone.count(o->TemplateObject())) return true;
+  return false;
+}
+
+void DlgRootAnchor::ReleaseHeld(DlgObject* obj) {
+  if (!obj) return;
+  if (closing_) {
+    delete obj;
+    return;
+  }
+  released_.push_back(obj);
+}
+
+void DlgRootAnchor::DisposeReleased() {
+  if (released_.empty()) return;
+  std::vector<DlgObject*> candidates = std::move(released_);
+  released_.clear();
+  for (std::unique_ptr<DlgObject>& kept : kept_templates_) candidates.push_back(kept.release());
+  kept_templates_.clear();
+  // The templates of the objects that stay: in the dialogs, and held by the
+  // records of both lists.
+  std::unordered_set<const DlgObject*> named;
+  for (DlgAnchor* a = head; a; a = a->next)
+    if (a->RootObject()) NameTemplates(a->RootObject(), &named);
+  for (const DlgUndoAnchor* list : {&undo_, &redo_})
+    for (const DlgUndoItem* i = list->head; i; i = i->next)
+      if (const DlgObject* held = i->HeldObject()) NameTemplates(held, &named);
+  // A kept object keeps the templates it is made from in turn.
+  std::vector<bool> keep(candidates.size(), false);
+  for (bool more = true; more;) {
+    more = false;
+    for (size_t k = 0; k < candidates.size(); ++k) {
+      if (keep[k] || !AnyNamed(candidates[k], named)) continue;
+      keep[k] = true;
+      more = true;
+      NameTemplates(candidates[k], &named);
+    }
+  }
+  for (size_t k = 0; k < candidates.size(); ++k) {
+    if (keep[k])
+      kept_templates_.emplace_back(candidates[k]);
+    else
+      delete candidates[k];
   }
 }
 

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "workbench/dialogs/document/dlgplugin.h"
 #include "workbench/dialogs/model/dlg_const.h"
@@ -110,6 +112,17 @@ class DlgRootAnchor {
   void TrimUndo();
   DlgUndoAnchor& UndoList() { return undo_; }
   DlgUndoAnchor& RedoList() { return redo_; }
+  // Takes an object that an undo record held and let go. It is deleted
+  // when the record's list has let go of all it drops (TrimUndo,
+  // ClearRedo), unless an object that stays (in a dialog or held by a
+  // record) is made from it or from an object inside it: then it is kept,
+  // as long as the dialog is, for that object's template values.
+  void ReleaseHeld(DlgObject* obj);
+  // Whether an object that stays in the dialogs is made from one of `going`,
+  // from an object inside one, or from a copy of one of those that goes with
+  // it (the copies in the objects made from its parent). A dialog saved so
+  // would name a template it does not hold, and not load.
+  bool MadeFromAny(const std::vector<const DlgObject*>& going) const;
 
   DlgAnchor* FindAnchor(uint32_t id) const;
   // The first root object of that name among the anchors, in order.
@@ -131,6 +144,16 @@ class DlgRootAnchor {
   DlgAnchor* tail = nullptr;
 
  private:
+  // Gives each object made from a template a copy of every child of the
+  // template, in the template's order and ahead of its own children, as a
+  // load makes it; copies of children the template no longer has go. The
+  // changes are recorded in the open group.
+  void SyncTemplateCopies();
+  bool SyncTemplateCopiesOf(DlgObject* made);
+  // Deletes the objects released since the last call that no object that
+  // stays is made from; keeps the others.
+  void DisposeReleased();
+
   DlgDocument* doc_ = nullptr;
   int32_t unit_x_ = 1;
   int32_t unit_y_ = 1;
@@ -142,4 +165,10 @@ class DlgRootAnchor {
   int32_t action_count_ = 0;
   uint32_t flags_ = 0;
   int32_t levels_ = 0;
+  bool closing_ = false;
+  // Objects let go by undo records, not yet disposed of.
+  std::vector<DlgObject*> released_;
+  // Objects gone from the dialog and its history that other objects are
+  // still made from.
+  std::vector<std::unique_ptr<DlgObject>> kept_templates_;
 };

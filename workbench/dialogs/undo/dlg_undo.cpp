@@ -389,18 +389,22 @@ void DlgUndoItem_ANCHOR::Step(bool) {
 
 // OBJECT
 
-DlgUndoItem_OBJECT::DlgUndoItem_OBJECT(DlgUndoAnchor* anch, DlgObject* object, int linked)
+DlgUndoItem_OBJECT::DlgUndoItem_OBJECT(DlgUndoAnchor* anch, DlgObject* object, int linked, bool quiet)
     : DlgUndoItem(anch), obj(object) {
   SYS_ASSERT(obj);
   anchor_id = obj->Anchor() ? obj->Anchor()->Id() : 0;
-  if (!linked) UnlinkObject();
+  if (!linked) UnlinkObject(quiet);
 }
 
 DlgUndoItem_OBJECT::~DlgUndoItem_OBJECT() {
   if (Test(F_OBJECT_UNLINKED) && obj) {
     // The anchor it came from may be gone: the object leaves with none.
     obj->SetAnchor(nullptr);
-    delete obj;
+    // Objects made from it may stay: the dialog decides when it goes.
+    if (anchor && anchor->root)
+      anchor->root->ReleaseHeld(obj);
+    else
+      delete obj;
   }
 }
 
@@ -419,14 +423,14 @@ void DlgUndoItem_OBJECT::Step(bool) {
   }
 }
 
-void DlgUndoItem_OBJECT::UnlinkObject() {
+void DlgUndoItem_OBJECT::UnlinkObject(bool quiet) {
   DlgRootAnchor* root = anchor->root;
   SYS_ASSERT(root);
   DlgDocument* doc = root->Document();
   SYS_ASSERT(doc);
   DlgAnchor* dlg_anch = obj->Anchor();
   SYS_ASSERT(dlg_anch);
-  DlgView* view = ViewFor(doc, dlg_anch);
+  DlgView* view = quiet ? doc->ActivateAnchorView(dlg_anch, 0) : ViewFor(doc, dlg_anch);
   DlgContextBracket bracket(dlg_anch, view);
   doc->XrefRemove(obj);
   doc->PropertiesDrop(obj);

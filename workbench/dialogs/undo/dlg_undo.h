@@ -133,6 +133,8 @@ class DlgUndoItem {
   // Writes the record's trace line ('U', level 2) with the prefix.
   virtual void Log(const char* prefix) = 0;
   virtual int IsAction() const { return 0; }
+  // The object the record holds out of the dialog, or null.
+  virtual const DlgObject* HeldObject() const { return nullptr; }
 
   bool Test(uint32_t flag) const { return (flags & flag) != 0; }
 
@@ -186,11 +188,13 @@ class DlgUndoItem_ANCHOR : public DlgUndoItem {
 // tree and the object held (and owned) by the record.
 class DlgUndoItem_OBJECT : public DlgUndoItem {
  public:
-  // With `linked` 0 the object is taken out of the tree at once.
-  DlgUndoItem_OBJECT(DlgUndoAnchor* anch, DlgObject* object, int linked);
+  // With `linked` 0 the object is taken out of the tree at once; its
+  // dialog is brought up unless `quiet` (a change that follows another).
+  DlgUndoItem_OBJECT(DlgUndoAnchor* anch, DlgObject* object, int linked, bool quiet = false);
   // Deletes an object that the record holds.
   ~DlgUndoItem_OBJECT() override;
   void Log(const char* prefix) override;
+  const DlgObject* HeldObject() const override { return Test(F_OBJECT_UNLINKED) ? obj : nullptr; }
   DlgObject* obj;
   DlgObject* place = nullptr;  // preceding sibling (F_AFTER_SIBLING) or parent
   uint32_t anchor_id = 0;
@@ -199,7 +203,7 @@ class DlgUndoItem_OBJECT : public DlgUndoItem {
   void Step(bool undo) override;
 
  private:
-  void UnlinkObject();
+  void UnlinkObject(bool quiet = false);
   void LinkObject();
 };
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "workbench/dialogs/document/dlgeditdoc.h"
 #include "workbench/dialogs/document/dlgnotify.h"
@@ -155,6 +156,10 @@ void DlgEditCanvas::DeleteSelection() {
     DeleteObject(root_obj);
     return;
   }
+  std::vector<const DlgObject*> going;
+  for (DlgSelection* s = m_pAnchor->sel_head; s; s = s->next)
+    if (!s->Object()->HasFlag(DLG_F_TEMPLATE_CHILD)) going.push_back(s->Object());
+  if (RefuseTemplateInUse(going)) return;
   DlgRootAnchor* root = m_pAnchor->Root();
   if (!root->ClearRedo() || !root->BeginUndo()) return;
   DlgDoc_Notify().WaitCursor(true);
@@ -169,6 +174,7 @@ void DlgEditCanvas::DeleteSelection() {
 void DlgEditCanvas::DeleteObject(DlgObject* pObj) {
   SYS_ASSERT(pObj);
   if (!m_pAnchor || ReadOnly(m_pAnchor) || pObj->HasFlag(DLG_F_TEMPLATE_CHILD)) return;
+  if (RefuseTemplateInUse({pObj})) return;
   if (!pObj->Parent()) {
     // The whole dialog: its views close, and the document records its
     // removal when the last of them has gone.
@@ -188,6 +194,13 @@ void DlgEditCanvas::DeleteObject(DlgObject* pObj) {
   }
   doc_->SetModifiedFlag(true);
   root->EndUndo();
+}
+
+bool DlgEditCanvas::RefuseTemplateInUse(const std::vector<const DlgObject*>& going) {
+  if (going.empty() || !m_pAnchor->Root()->MadeFromAny(going)) return false;
+  doc_->StatusError("Unable to delete an object that other objects are made from.");
+  doc_->Beep();
+  return true;
 }
 
 void DlgEditCanvas::ToggleHidden(DlgObject* obj) {
@@ -454,16 +467,61 @@ void KeepInside(DlgObject* obj, const DlgObject* container, int32_t x, int32_t y
   obj->SetGeometry(x, y, w, h);
 }
 
+// The size in units an object made from the template takes: its width and
+// height properties when set, else the class's default size.
+void TemplateSize(CDlgEditDoc* doc, const DlgObject* tmpl, int32_t* w, int32_t* h) {
+  *w = 10;
+  *h = 1;
+  const PluginCallbacks* cb = doc->Plugin();
+  if (cb && cb->DefaultSize) {
+    int dw = 10, dh = 1;
+    cb->DefaultSize(tmpl->ClassName(), &dw, &dh);
+    *w = dw;
+    *h = dh;
+  }
+  DlgPropValue* pw = tmpl->Props().FindNative(PROP_NATIVE_WIDTH, true);
+  DlgPropValue* ph = tmpl->Props().FindNative(PROP_NATIVE_HEIGHT, true);
+  if (pw && pw->Val().type == VAL_INT) *w = pw->Val().data.num;
+  if (ph && ph->Val().type == VAL_INT) *h = ph->Val().data.num;
+}
+
+bool Within(const DlgObject* obj, const DlgObject* outer) {
+  for (; obj; obj = obj->Parent())
+    if (obj == outer) return true;
+  return false;
+}
+
+// The container that takes an object made from the template, from the one
+// asked for up through its parents: not a template's child inside an object
+// made from the template (it is written as lines of that object, with no
+// block to hold children), neither the template nor inside it (a dialog
+// would hold a copy of itself), and for a template with children one that
+// holds it whole (shrunk to a smaller one, its children would lie outside
+// it). Null when none is.
+DlgObject* HoldingContainer(const DlgObject* tmpl, DlgObject* container, int32_t w, int32_t h) {
+  const bool whole = tmpl->GetHead() != nullptr;
+  const int64_t need_w = tmpl->SizeToPixelX(w), need_h = tmpl->SizeToPixelY(h);
+  for (; container; container = container->Parent()) {
+    if (container->HasFlag(DLG_F_TEMPLATE_CHILD) || Within(container, tmpl)) continue;
+    if (whole && (need_w > container->Rect().Width() || need_h > container->Rect().Height())) continue;
+    return container;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 DlgObject* DlgEditCanvas::InsertFromTemplate(DlgObject* pTmplObj, DlgPoint point, DlgObject* container) {
   SYS_ASSERT(pTmplObj);
   if (pTmplObj->HasFlag(kAlwaysRoot)) container = nullptr;
-  // A template's child in an object made from the template is written as
-  // attributes of that object, with no block of its own to hold children:
-  // an insert there goes to the object made from the template.
-  while (container && container->HasFlag(DLG_F_TEMPLATE_CHILD)) container = container->Parent();
-  if (!container && !pTmplObj->HasFlag(kCanBeRoot | kAlwaysRoot)) {
+  int32_t w = 10, h = 1;
+  TemplateSize(doc_, pTmplObj, &w, &h);
+  const bool asked_root = !container;
+  container = HoldingContainer(pTmplObj, container, w, h);
+  // Only a template may make a dialog; one without a container that holds
+  // it is refused as any other that may not be a root.
+  if (!container && (!pTmplObj->HasFlag(kCanBeRoot | kAlwaysRoot) ||
+                     (!asked_root && !pTmplObj->HasFlag(kTemplate | kClassDefault)))) {
     doc_->StatusError("This object cannot be used as a root object");
     return nullptr;
   }
@@ -495,22 +553,6 @@ DlgObject* DlgEditCanvas::InsertFromTemplate(DlgObject* pTmplObj, DlgPoint point
     SYS_ASSERT(pView);
   }
 
-  // Size: the width and height properties when set, else the default.
-  int32_t w = 10, h = 1;
-  const PluginCallbacks* cb = doc_->Plugin();
-  if (cb && cb->DefaultSize) {
-    int dw = 10, dh = 1;
-    cb->DefaultSize(obj->ClassName(), &dw, &dh);
-    w = dw;
-    h = dh;
-  }
-  for (const DlgObject* o : {static_cast<const DlgObject*>(obj), static_cast<const DlgObject*>(pTmplObj)}) {
-    DlgPropValue* pw = o->Props().FindNative(PROP_NATIVE_WIDTH, true);
-    DlgPropValue* ph = o->Props().FindNative(PROP_NATIVE_HEIGHT, true);
-    if (pw && pw->Val().type == VAL_INT) w = pw->Val().data.num;
-    if (ph && ph->Val().type == VAL_INT) h = ph->Val().data.num;
-    if (pw || ph) break;
-  }
   {
     DlgContextBracket bracket(anchor, pView);
     int32_t x = 0, y = 0;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "workbench/dialogs/model/dlg_types.h"
 #include "workbench/dialogs/model/dlg_view.h"
@@ -92,6 +93,9 @@ class DlgEditCanvas : public DlgView {
   // A press held across an undo or a redo is neither a click nor a drag
   // any more: the object it pressed may have left the tree.
   void EndCapture();
+  // Refuses (status error and beep) to delete objects that other objects
+  // in the dialogs are made from: true when refused.
+  bool RefuseTemplateInUse(const std::vector<const DlgObject*>& going);
 
   CDlgEditDoc* doc_;
   DlgAnchor* m_pAnchor;

@@ -493,15 +493,23 @@ class DesignerRig {
   // The dialog as opened: its dump, which undoing to the start gives back.
   void TakeOpened() {
     opened_ = Canonical(*doc_);
-    // A file saved with a place typed into it opens with that place.
+    // A file saved with a place typed into it opens with that place; in a
+    // dialog not shown yet the places are not taken until it is, so all of
+    // its objects' places count as the file's.
     for (const DlgObject* o : OutsideTheirContainers()) typed_.insert(o->Id());
+    unshown_.clear();
+    for (DlgAnchor* a = doc_->Root().head; a; a = a->next)
+      if (a->RootObject() && !a->RootObject()->HasFlag(DLG_F_GEOMETRY_TAKEN)) {
+        unshown_.insert(a->RootObject()->Name());
+        for (const DlgObject* o : Subtree(a->RootObject())) typed_.insert(o->Id());
+      }
   }
 
-  // Every object of the view's anchor with a rectangle on its canvas.
-  std::vector<DlgObject*> Objects(CDlgEditView* v) const {
+  // An object and every object inside it.
+  static std::vector<DlgObject*> Subtree(DlgObject* top) {
     std::vector<DlgObject*> out;
     std::vector<DlgObject*> stack;
-    if (v->Anchor() && v->Anchor()->RootObject()) stack.push_back(v->Anchor()->RootObject());
+    if (top) stack.push_back(top);
     while (!stack.empty()) {
       DlgObject* o = stack.back();
       stack.pop_back();
@@ -509,6 +517,11 @@ class DesignerRig {
       for (DlgObject* c = o->GetHead(); c; c = c->next) stack.push_back(c);
     }
     return out;
+  }
+
+  // Every object of the view's anchor with a rectangle on its canvas.
+  std::vector<DlgObject*> Objects(CDlgEditView* v) const {
+    return Subtree(v->Anchor() ? v->Anchor()->RootObject() : nullptr);
   }
 
   static QRect RectOf(CDlgEditView* v, DlgObject* obj) {
@@ -857,7 +870,8 @@ class DesignerRig {
     }
     if (!DocAlive()) return;
     if (!(doc_->Root().Flags() & F_UNDO_TRUNCATED)) {
-      EXPECT_EQ(Difference(Canonical(*doc_), opened_), "") << "after " << steps << " undo steps";
+      EXPECT_EQ(Difference(WithoutWindowFlags(Canonical(*doc_)), WithoutWindowFlags(opened_)), "")
+          << "after " << steps << " undo steps";
     }
     for (int redone = 0; redone < steps && DocAlive(); ++redone) {
       if (!doc_->Root().CanRedo()) {
@@ -867,8 +881,33 @@ class DesignerRig {
       Step(ID_EDIT_REDO);
     }
     if (!DocAlive()) return;
-    EXPECT_EQ(Difference(Canonical(*doc_), now), "") << "after " << steps << " undo and redo steps";
+    EXPECT_EQ(Difference(WithoutWindowFlags(Canonical(*doc_)), WithoutWindowFlags(now)), "")
+        << "after " << steps << " undo and redo steps";
     (void)v;
+  }
+
+  // A dump without the flags that showing a dialog sets on its objects, for
+  // the dialogs not shown when the file was opened (a later display, also
+  // by an undo, sets them).
+  std::string WithoutWindowFlags(const std::string& dump) const {
+    std::istringstream in(dump);
+    std::string out;
+    for (std::string l; std::getline(in, l);) {
+      size_t at = 0;
+      const size_t name = l.find("object ");
+      const long long flags = Field(l, "flags=0x", &at);
+      if (name != std::string::npos && flags >= 0) {
+        const size_t from = name + std::strlen("object ");
+        const std::string top = l.substr(from, l.find_first_of(". ", from) - from);
+        if (unshown_.count(top)) {
+          char f[32];
+          std::snprintf(f, sizeof f, "flags=0x%08llx", flags & ~static_cast<long long>(kWindowObjectFlags));
+          l.replace(at, std::strlen("flags=0x00000000"), f);
+        }
+      }
+      out += l + "\n";
+    }
+    return out;
   }
 
   // One undo or redo of the walk, in the window in front.
@@ -941,6 +980,8 @@ class DesignerRig {
   CMainFrame* main_ = nullptr;
   CDlgEditDoc* doc_ = nullptr;
   std::string opened_;
+  // The dialogs (by name) not shown when the file was opened.
+  std::set<std::string> unshown_;
   // Objects whose place or size was typed into the status bar or the grid.
   std::set<uint32_t> typed_;
   // What the last action did, for the next one to go on from.

@@ -392,6 +392,170 @@ TEST_F(EditTest, UndoOfAnAddedDialogClosesItsViews) {
   EXPECT_EQ(Root().FindAnchor(id)->RootObject(), dlg);
 }
 
+// ---------------------------------------------- objects made from a template
+
+// The children of an object in order, each with its template's path.
+std::string ChildrenOf(const DlgObject* obj) {
+  std::string out;
+  for (const DlgObject* c = obj->GetHead(); c; c = c->next)
+    out += std::string(c->Name()) + (c->TemplateObject() ? "<" + c->TemplateObject()->GetPath() : "") + " ";
+  return out;
+}
+
+// An object made from a template with children goes into the first
+// container, walking up, that holds it whole and is neither the template nor
+// inside it; with none, it makes a dialog of its own when the template may.
+TEST_F(EditTest, ATemplateWithChildrenGoesWhereItFitsWhole) {
+  DlgObject* box = Find("Main.Box");
+  DlgObject* group_tmpl = Root().FindRootObject("~groupbox");
+  ASSERT_NE(group_tmpl, nullptr);
+  DlgObject* small = view->InsertFromTemplate(group_tmpl, {40, 50}, main);  // smaller than Box
+  ASSERT_NE(small, nullptr);
+  ASSERT_LT(small->Rect().Width(), box->Rect().Width());
+  const struct {
+    const char* what;
+    DlgObject* tmpl;
+    DlgObject* container;
+    const char* parent;  // null: a dialog of its own
+  } cases[] = {
+      {"into a container too small for it", box, small, "Main"},
+      {"into the template itself", box, box, "Main"},
+      {"into an object inside the template", main, box, nullptr},
+      {"a template without children keeps the small container", Root().FindRootObject("~pushbutton"), small,
+       "Main.Untitled1"},
+  };
+  for (const auto& c : cases) {
+    DlgObject* made = view->InsertFromTemplate(c.tmpl, {40, 50}, c.container);
+    ASSERT_NE(made, nullptr) << c.what;
+    EXPECT_EQ(made->Parent() ? made->Parent()->GetPath() : std::string(), c.parent ? c.parent : "") << c.what;
+    if (!made->GetHead()) continue;
+    // Its children lie inside it, and it inside its container.
+    for (const DlgObject* k = made->GetHead(); k; k = k->next)
+      EXPECT_LE(k->Rect().right, made->Rect().Width()) << c.what << ": " << k->GetPath();
+    if (made->Parent()) {
+      EXPECT_LE(made->Rect().right, made->Parent()->Rect().Width()) << c.what;
+    }
+  }
+  // A template that may not be a root, with no container that holds it.
+  Coord(main, 2, 100);
+  const size_t before = canvases.canvases.size();
+  box->SetFlags(box->Flags() & ~((1u << 16) | (1u << 17)));
+  EXPECT_EQ(view->InsertFromTemplate(box, {40, 50}, small), nullptr);
+  EXPECT_TRUE(canvases.has("error: This object cannot be used as a root object"));
+  EXPECT_EQ(canvases.canvases.size(), before);
+}
+
+// What goes into or out of a template, or moves in it, goes into, out of or
+// moves in every object made from it, as a load of the saved file gives it
+// them; undo and redo take and give back both.
+TEST_F(EditTest, ObjectsMadeFromATemplateFollowItsChildren) {
+  DlgObject* copy = Root().FindRootObject("Copy");
+  DlgObject* button = Root().FindRootObject("~pushbutton");
+  DlgObject* own = view->InsertFromTemplate(button, {40, 50}, copy);  // Copy's own child
+  ASSERT_NE(own, nullptr);
+  ASSERT_EQ(ChildrenOf(copy), "Ok<Main.Ok Cancel<Main.Cancel Box<Main.Box Untitled1 ");
+  auto saved_and_loaded = [&](const char* step) {
+    const std::string out = tmp.file("dlg/follow.idm");
+    ASSERT_EQ(doc->OnSaveDocument(out.c_str()), 1) << sink.all();
+    CDlgEditDoc* again = Open(plugin, Write(std::string("dlg/follow-") + step + ".idm", Slurp(out)));
+    ASSERT_NE(again, nullptr) << step << "\n" << sink.all() << Slurp(out);
+    EXPECT_EQ(ChildrenOf(again->Root().FindRootObject("Copy")), ChildrenOf(copy)) << step << "\n" << Slurp(out);
+  };
+
+  DlgObject* added = view->InsertFromTemplate(button, {40, 50}, main);
+  ASSERT_NE(added, nullptr);
+  const std::string with_added = "Ok<Main.Ok Cancel<Main.Cancel Box<Main.Box Untitled2<Main.Untitled2 Untitled1 ";
+  EXPECT_EQ(ChildrenOf(copy), with_added);
+  saved_and_loaded("added");
+  DlgObject* follower = copy->GetHead()->next->next->next;
+  view->Undo();
+  EXPECT_EQ(ChildrenOf(copy), "Ok<Main.Ok Cancel<Main.Cancel Box<Main.Box Untitled1 ");
+  view->Redo();
+  EXPECT_EQ(ChildrenOf(copy), with_added);
+  EXPECT_EQ(copy->GetHead()->next->next->next, follower);  // the same object back
+
+  view->ReorderObject(added, main, nullptr);
+  EXPECT_EQ(ChildrenOf(copy), "Untitled2<Main.Untitled2 Ok<Main.Ok Cancel<Main.Cancel Box<Main.Box Untitled1 ");
+  saved_and_loaded("reordered");
+  view->Undo();
+  EXPECT_EQ(ChildrenOf(copy), with_added);
+
+  // Copy, not shown, is not brought up by the delete in Main.
+  const size_t views = canvases.canvases.size();
+  view->DeleteObject(added);
+  EXPECT_EQ(ChildrenOf(copy), "Ok<Main.Ok Cancel<Main.Cancel Box<Main.Box Untitled1 ");
+  EXPECT_EQ(canvases.canvases.size(), views);
+  saved_and_loaded("deleted");
+  view->Undo();
+  EXPECT_EQ(ChildrenOf(copy), with_added);
+  EXPECT_EQ(copy->GetHead()->next->next->next, follower);
+  view->Redo();
+  EXPECT_EQ(ChildrenOf(copy), "Ok<Main.Ok Cancel<Main.Cancel Box<Main.Box Untitled1 ");
+}
+
+// An object that others are made from is not deleted while they stay: the
+// saved dialog would name a template it does not hold.
+TEST_F(EditTest, ATemplateOthersAreMadeFromIsNotDeleted) {
+  DlgObject* box = Find("Main.Box");
+  DlgObject* made = view->InsertFromTemplate(box, {40, 50}, main);
+  ASSERT_NE(made, nullptr);
+  const int32_t actions = Root().ActionCount();
+  view->ClickSelect(main, 0, false);
+  view->DeleteSelection();  // Copy is made from Main
+  view->ClickSelect(box, 0, false);
+  view->DeleteSelection();
+  view->DeleteObject(box);
+  EXPECT_EQ(Find("Main.Box"), box);
+  EXPECT_FALSE(view->Closed());
+  EXPECT_EQ(Root().ActionCount(), actions);
+  EXPECT_TRUE(canvases.has("error: Unable to delete an object that other objects are made from."));
+  // Once the object made from it is gone, the template goes, and with it
+  // its copy in Copy.
+  view->DeleteObject(made);
+  view->DeleteObject(box);
+  EXPECT_EQ(Find("Main.Box"), nullptr);
+  EXPECT_EQ(Find("Copy.Box"), nullptr);
+  view->Undo();
+  view->Undo();
+  EXPECT_EQ(made->TemplateObject(), box);
+  EXPECT_EQ(Find("Copy.Box")->TemplateObject(), box);
+}
+
+// An undo step that held an object others are made from lets it go without
+// freeing it: the history cut at its depth, or the redo list cleared.
+TEST_F(EditTest, AnObjectOthersAreMadeFromOutlivesTheStepThatHeldIt) {
+  const struct {
+    const char* how;
+    const char* tmpl_path;
+    bool from_redo;
+  } cases[] = {{"history cut", "Main.Box", false}, {"redo list cleared", "Main.Cancel", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    DlgObject* tmpl = Find(c.tmpl_path);
+    ASSERT_NE(tmpl, nullptr);
+    const std::string name = tmpl->Name();
+    DlgObject* made = view->InsertFromTemplate(tmpl, {40, 50}, main);
+    ASSERT_NE(made, nullptr);
+    // Held by a record past the delete's refusal, as a delete holds it or
+    // an undone insert.
+    ASSERT_TRUE(Root().ClearRedo() && Root().BeginUndo());
+    new DlgUndoItem_OBJECT(&Root().UndoList(), tmpl, c.from_redo ? 1 : 0);
+    Root().EndUndo();
+    if (c.from_redo) {
+      view->Undo();
+      ASSERT_EQ(Find(c.tmpl_path), nullptr);
+      Root().ClearRedo();
+    } else {
+      for (int i = 0; i < DLG_UNDO_LIMIT; ++i) Coord(Find("Main.Ok"), 0, 20 + i % 2);
+      ASSERT_TRUE(Root().Flags() & F_UNDO_TRUNCATED);
+    }
+    ASSERT_EQ(made->TemplateObject(), tmpl);
+    EXPECT_EQ(tmpl->Name(), name);
+    EXPECT_NE(made->GetDisplayName().find(name + " : "), std::string::npos) << made->GetDisplayName();
+    EXPECT_NE(made->Props().FindNative(PROP_NATIVE_XLEFT, true), nullptr);
+  }
+}
+
 TEST_F(EditTest, ReadOnlyDialogsIgnoreUndo) {
   Coord(Find("Main.Ok"), 0, 4);
   Root().SetFlags(Root().Flags() | F_READ_ONLY);
@@ -586,15 +750,17 @@ TEST_F(EditTest, DeletingTheSelectionUndoesAndTheRootAsksFirst) {
   EXPECT_EQ(Find("Main.Cancel"), cancel);
   EXPECT_EQ(Find("Main.Ok")->next, cancel);
 
-  view->ClickSelect(main, 0, false);
+  DlgObject* copy = Root().FindRootObject("Copy");
+  auto* copy_view = static_cast<DlgEditCanvas*>(canvases.OpenAnchorView(doc, copy->Anchor()));
+  copy_view->ClickSelect(copy, 0, false);
   sink.answer = SHELL_IDNO;
-  view->DeleteSelection();
-  EXPECT_NE(sink.all().find("You are about to delete the dialog Main\nand all its children."), std::string::npos);
-  EXPECT_FALSE(view->Closed());
+  copy_view->DeleteSelection();
+  EXPECT_NE(sink.all().find("You are about to delete the dialog Copy\nand all its children."), std::string::npos);
+  EXPECT_FALSE(copy_view->Closed());
   sink.answer = SHELL_IDYES;
-  view->DeleteSelection();
-  EXPECT_TRUE(view->Closed());
-  EXPECT_TRUE(main->Anchor()->Options() & DLG_ANCHOR_REMOVE);
+  copy_view->DeleteSelection();
+  EXPECT_TRUE(copy_view->Closed());
+  EXPECT_TRUE(copy->Anchor()->Options() & DLG_ANCHOR_REMOVE);
 }
 
 TEST_F(EditTest, ReorderAndToggleVisibility) {

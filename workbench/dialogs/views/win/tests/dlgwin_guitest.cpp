@@ -1061,50 +1061,57 @@ TEST_F(DlgWinTest, ADoubleClickShowsTheObjectInTheGrid) {
   EXPECT_EQ(grid->Title().toStdString(), "Main.Cancel Properties");
 }
 
-// An object whose template is a dialog of the file is shown in the grid
-// after that dialog was deleted, brought back and deleted again by redo:
-// the template's values are looked up through the removed dialog, whose
-// anchor went with it.
-TEST_F(DlgWinTest, TheGridShowsAnObjectWhoseTemplateDialogIsDeletedUndoneAndRedone) {
+// A dialog another object is made from is not deleted while that object
+// stays. Once the object is gone it is, and undo and redo take both out and
+// bring them back, the dialog's root held for undo without its anchor: the
+// object comes back made from the dialog, in the dialog's anchor, and the
+// grid shows it through its template.
+TEST_F(DlgWinTest, ADialogAnotherObjectIsMadeFromGoesOnlyAfterItAndBothComeBack) {
   DlgObject* cancel = Find("Main.Cancel");
   DlgObject* other = Find("Other");
   ASSERT_NE(other, nullptr);
   cancel->SetTemplate(other);  // as a drop of the dialog from the palette makes it
   CDlgEditView* main_view = view;
-  view = view->DocWin()->ActivateAnchorView(other->Anchor(), true);
-  ASSERT_NE(view, nullptr);
+  CDlgEditView* other_view = view->DocWin()->ActivateAnchorView(other->Anchor(), true);
+  ASSERT_NE(other_view, nullptr);
+  auto delete_other = [&] {
+    view = other_view;
+    view->setFocus();
+    const QRect r = RectOf(other);
+    Click(QPoint(r.right() - 4, r.bottom() - 4));
+    ASSERT_EQ(Primary(), other);
+    beeping.answer = SHELL_IDYES;
+    QTest::keyClick(view, Qt::Key_Delete);
+    QApplication::processEvents();
+    view = main_view;
+  };
+  delete_other();
+  EXPECT_EQ(Find("Other"), other);
+  EXPECT_TRUE(win_notify.Has("error: Unable to delete an object that other objects are made from."));
+
   view->setFocus();
-  const QRect r = RectOf(other);
-  Click(QPoint(r.right() - 4, r.bottom() - 4));
-  ASSERT_EQ(Primary(), other);
-  beeping.answer = SHELL_IDYES;
+  Click(Inside(cancel));
   QTest::keyClick(view, Qt::Key_Delete);
+  QApplication::processEvents();
+  ASSERT_EQ(Find("Main.Cancel"), nullptr);
+  delete_other();
   ASSERT_TRUE(QTest::qWaitFor([&] { return Find("Other") == nullptr; }, 2000));
-  view = main_view;
+  for (int id : {ID_EDIT_UNDO, ID_EDIT_UNDO, ID_EDIT_REDO, ID_EDIT_REDO, ID_EDIT_UNDO, ID_EDIT_UNDO}) {
+    view->setFocus();
+    ASSERT_TRUE(Route(id));
+    QApplication::processEvents();
+  }
+  ASSERT_EQ(Find("Other"), other);
+  ASSERT_EQ(Find("Main.Cancel"), cancel);
+  EXPECT_EQ(other->Anchor()->RootObject(), other);
+  ASSERT_EQ(cancel->TemplateObject(), other);
   view->setFocus();
-  ASSERT_TRUE(Route(ID_EDIT_UNDO));
-  QApplication::processEvents();
-  ASSERT_NE(Find("Other"), nullptr);
-  view->setFocus();
-  ASSERT_TRUE(Route(ID_EDIT_REDO));
-  QApplication::processEvents();
-  ASSERT_EQ(Find("Other"), nullptr);
   QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, Inside(cancel));
   QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, Inside(cancel));
   QApplication::processEvents();
   CDlgPropView* grid = windows->Notify().Grid();
   ASSERT_NE(grid, nullptr);
   ASSERT_EQ(grid->Object(), cancel);
-  grid->repaint();
-  // A class plug-in finds the template's class values through its dialog:
-  // the removed one has none to offer.
-  ASSERT_EQ(cancel->TemplateObject(), other);
-  EXPECT_EQ(other->RootAnchor(), nullptr);
-  // Undo brings the dialog back and the object's template with it.
-  ASSERT_TRUE(Route(ID_EDIT_UNDO));
-  QApplication::processEvents();
-  ASSERT_NE(Find("Other"), nullptr);
-  EXPECT_EQ(Find("Other")->Anchor()->RootObject(), Find("Other"));
   grid->repaint();
 }
 
