@@ -19,7 +19,9 @@ class Pair {
     for (int f : fd)
       if (f >= 0) close(f);
   }
-  void Send(const std::string& bytes) { EXPECT_EQ(write(fd[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  void Send(const std::string& bytes) {
+    EXPECT_EQ(write(fd[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
   void CloseSender() {
     close(fd[1]);
     fd[1] = -1;

@@ -587,9 +587,7 @@ TEST_F(SrvLink, PacedContinueTakesAStreamInOneReadAndCancelOnceReadLosesNothing)
   SrvConn* c = q->conn_link;
   const int port = std::stoi(c->service);
   // One message of the short `value` (a frame of 6 bytes).
-  auto frame = [](int value) {
-    return std::string{0, 0, 0, 2, 0, static_cast<char>(value)};
-  };
+  auto frame = [](int value) { return std::string{0, 0, 0, 2, 0, static_cast<char>(value)}; };
   std::thread caller([port, &frame] {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     timeval limit{10, 0};  // never holds the test for ever
