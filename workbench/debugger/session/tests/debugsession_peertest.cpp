@@ -331,7 +331,7 @@ TEST_F(DebugSession, HaltStopsARunAndTerminateEndsSessionAndProcess) {
   ASSERT_NE(Debug_StartSession(true), nullptr) << boxes();
   QTimer::singleShot(300, [] { Debug_Cmd_BREAK(); });
   auto started = std::chrono::steady_clock::now();
-  ASSERT_TRUE(cont(DEBUG_MODE_STEP_OVER)) << boxes();
+  ASSERT_TRUE(cont(DEBUG_MODE_RUN)) << boxes();
   EXPECT_EQ(host.stops.back(), "m.PROG:1:2");
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
   // Terminate while the program runs cancels the pending exchange; the
