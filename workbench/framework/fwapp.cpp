@@ -2,6 +2,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QThreadPool>
 #include <QWidget>
 
 #include "workbench/framework/fwchildframe.h"
@@ -21,6 +22,13 @@ FwApp* Fw_App() { return g_app; }
 FwApp::FwApp() : commands_(this, this), windows_(*this) {
   g_app = this;
   Fw_RegisterMessages();
+  // The raster engine hands every fill taller than a few dozen lines to the
+  // global thread pool in segments and waits for them. The environment
+  // paints small widgets often (a scroll bar at each frame of a program's
+  // streaming output), where waking a pool thread for each segment costs
+  // far more than the fill: one thread takes them all. Nothing of our own
+  // uses the pool.
+  QThreadPool::globalInstance()->setMaxThreadCount(1);
   if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread()))
     connect(d, &QAbstractEventDispatcher::aboutToBlock, this, [this] { IdlePass(); });
   idle_timer_.setSingleShot(true);

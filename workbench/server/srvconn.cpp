@@ -278,6 +278,7 @@ bool SrvConn::Reconnect() {
   flags &= SrvConn_DEBUG;
   eat_count = 0;
   eat_reader.Reset(SRV_MESSAGE_MAX, true);
+  inbox.Clear();
   char text[1024];
   std::snprintf(text, sizeof text, "Trying to connect to %s:%s...", host.c_str(), service.c_str());
   Status(text);
@@ -473,6 +474,7 @@ bool SrvConn::Accept() {
   if (close(sock) != 0)
     Report("Unable to accept new connection (3):\n%s\n%s", Net_ErrorText(errno).c_str(), Describe().c_str());
   sock = fd;
+  inbox.Clear();
   flags &= static_cast<uint16_t>(~SrvConn_ASYNC);
   if (int err = Net_SetNoDelay(sock)) Diag_Trace('N', 1, "TCP_NODELAY failed: %s", Net_ErrorText(err).c_str());
   return true;
@@ -519,7 +521,7 @@ int SrvConn::Eat() {
   for (;;) {
     size_t room = 0;
     uint8_t* at = eat_reader.Room(&room);
-    long got = room == 0 ? 0 : Net_RecvSome(sock, at, room);
+    long got = room == 0 ? 0 : inbox.Take(sock, at, room);
     if (room != 0 && got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return SrvQueue::RECV_MORE;
     if (room != 0 && got <= 0) {
       int err = got < 0 ? errno : 0;
@@ -562,6 +564,7 @@ void SrvConn::EndSocket(bool linger, const char* verb) {
   flags &= static_cast<uint16_t>(~(SrvConn_ACTIVE | SrvConn_ASYNC));
   eat_count = 0;
   eat_reader.Reset(SRV_MESSAGE_MAX, true);
+  inbox.Clear();
 }
 
 void SrvConn::Close() {

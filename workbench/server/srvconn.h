@@ -10,6 +10,7 @@
 #include <string>
 
 #include "workbench/server/srvcodec.h"
+#include "workbench/server/srvinbox.h"
 
 class SrvQueue;
 class SrvWnd;
@@ -87,6 +88,8 @@ class SrvConn {
   uint32_t counter = 0;
   uint32_t eat_count = 0;
   SrvFrameReader eat_reader{SRV_MESSAGE_MAX, true};
+  // Every read of the socket goes through it.
+  SrvInbox inbox;
   std::string host, service, login, password;
   int sock = -1;
   SrvWnd* wnd = nullptr;

@@ -161,7 +161,7 @@ void SrvQueue::Go() {
     }
   } else {
     if (!conn->AsyncSelect(true)) throw CUserException();
-    Wait();
+    Wait(SRV_QUICK_REPLY_MS);
   }
   if (!(flags & SrvQueue_SUCCESS)) throw CUserException();
 }
@@ -173,7 +173,7 @@ void SrvQueue::LimitReply(uint32_t bytes) {
 
 bool SrvQueue::SendOneWay() { return Send(true); }
 
-void SrvQueue::Continue() {
+void SrvQueue::Continue(int pace_ms) {
   SYS_ASSERT(conn_link);
   SrvConn* conn = conn_link;
   recv_buf.Clear();
@@ -187,38 +187,86 @@ void SrvQueue::Continue() {
     flags &= static_cast<uint16_t>(~(SrvQueue_BUSY | SrvQueue_RECV_WAIT));
     throw CUserException();
   }
-  if (!conn->AsyncSelect(true)) throw CUserException();
-  Wait();
+  if (pace_ms > 0) Pace(pace_ms);
+  if (!(flags & SrvQueue_CANCELLED)) {
+    if (!conn->AsyncSelect(true)) throw CUserException();
+    // After the pace whatever came is in the socket already.
+    Wait(pace_ms > 0 ? 0 : static_cast<int>(SRV_QUICK_REPLY_MS));
+  }
   if (!(flags & SrvQueue_SUCCESS)) throw CUserException();
+}
+
+void SrvQueue::CancelOnceRead() {
+  if (!(flags & SrvQueue_BUSY)) return;
+  if (!(flags & SrvQueue_RECV_WAIT)) {
+    Cancel();
+    return;
+  }
+  cancel_once_read_ = true;
+  // The waits of this exchange look again: a pace ends, a wait that finds
+  // nothing more cancels.
+  for (Waiting& w : waits())
+    if (w.queue == this) w.wait->Exit(0);
 }
 
 void SrvQueue::Accept() {
   SYS_ASSERT(flags & SrvQueue_ACCEPT_WAIT);
-  Wait();
+  Wait(SRV_QUICK_REPLY_MS);
   if (!(flags & SrvQueue_SUCCESS)) throw CUserException();
 }
 
-void SrvQueue::Wait() {
+void SrvQueue::NestedWait(int timeout_ms) {
+  FwNestedWait wait;
+  waits().push_back({this, &wait});
+  wait.Run(timeout_ms);
+  waits().pop_back();
+}
+
+void SrvQueue::Pace(int pace_ms) {
+  SrvConn* conn = conn_link;
+  const auto drained = conn->inbox.DrainedAt();
+  if (conn->inbox.Held() > 0 || !drained) return;
+  const auto until = *drained + std::chrono::milliseconds(pace_ms);
+  if (!conn->AsyncSelect(false)) throw CUserException();
+  while (!(flags & (SrvQueue_SUCCESS | SrvQueue_CANCELLED)) && !cancel_once_read_) {
+    const auto now = std::chrono::steady_clock::now();
+    if (CheckAnswerLimit(now)) continue;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
+    if (left <= 0) return;
+    const int limit = AnswerLeftMs();
+    NestedWait(limit > 0 ? std::min(limit, static_cast<int>(left)) : static_cast<int>(left));
+  }
+}
+
+void SrvQueue::Wait(int quick_ms) {
   bool quick = true;
   while (!(flags & (SrvQueue_SUCCESS | SrvQueue_CANCELLED))) {
     if (CheckAnswerLimit(std::chrono::steady_clock::now())) continue;
+    SrvConn* conn = conn_link;
+    const bool watching = (flags & SrvQueue_RECV_WAIT) && conn && conn->wnd && conn->wnd->Watching();
+    // Bytes read ahead are a message, or its start, that is here already.
+    if (watching && conn->inbox.Held() > 0) {
+      conn->wnd->ReadNow(true);
+      continue;
+    }
     // A reply that comes at once (a local target, a short request) is read
     // here: a pass of the event loop and its wake-ups cost more than the
     // round trip itself. Only its first part, so that a long reply or a
-    // program that runs leaves the window free to paint and to cancel.
-    if (quick && (flags & SrvQueue_RECV_WAIT)) {
+    // program that runs leaves the window free to paint and to cancel. An
+    // exchange to be cancelled once read looks each time, without waiting.
+    if (watching && (quick || cancel_once_read_)) {
+      const int ready = Net_WaitData(conn->sock, quick ? quick_ms : 0);
       quick = false;
-      SrvConn* conn = conn_link;
-      const int ready = conn && conn->wnd && conn->wnd->Watching() ? Net_WaitData(conn->sock, SRV_QUICK_REPLY_MS) : 0;
       if (ready > 0) {
         conn->wnd->ReadNow(ready == 1);
         continue;
       }
+      if (cancel_once_read_) {
+        Cancel();
+        continue;
+      }
     }
-    FwNestedWait wait;
-    waits().push_back({this, &wait});
-    wait.Run(AnswerLeftMs());
-    waits().pop_back();
+    NestedWait(AnswerLeftMs());
   }
 }
 
@@ -243,7 +291,7 @@ SrvQueue::RecvResult SrvQueue::Receive() {
       Diag_GeneralFailure("Unable to receive server message (5):\nOut of memory (size=%u).", reader.Length());
       return RECV_FAILED;
     }
-    long got = room == 0 ? 0 : Net_RecvSome(conn->sock, at, room);
+    long got = room == 0 ? 0 : conn->inbox.Take(conn->sock, at, room);
     if (room != 0 && got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       if (!sync) return RECV_MORE;
       const auto left =
@@ -314,6 +362,7 @@ void SrvQueue::Reset() {
   reply_limit_ = SRV_MESSAGE_MAX;
   limit_reply_ = false;
   reply_skipped_ = false;
+  cancel_once_read_ = false;
   answer_by.reset();
   flags &= static_cast<uint16_t>(
       ~(SrvQueue_SUCCESS | SrvQueue_CANCELLED | SrvQueue_BUSY | SrvQueue_ACCEPT_WAIT | SrvQueue_RECV_WAIT));

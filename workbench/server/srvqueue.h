@@ -4,6 +4,12 @@
 // Accept (a call-back connection) or Continue (a further reply without
 // sending), then read the reply with the decoders. Go, Continue, Accept and
 // every decoder throw CUserException after reporting the failure.
+//
+// A peer that sends a stream of messages (a debugged program's output) is
+// read at a pace: Continue with a pace reads the socket no sooner than that
+// long after the read that last emptied it, and takes all that came
+// meanwhile in one read, so that the environment wakes once a pace and not
+// once a message. Messages already read ahead are taken at once.
 #pragma once
 
 #include <chrono>
@@ -58,7 +64,15 @@ class SrvQueue {
   bool ReplySkipped() const { return reply_skipped_; }
   bool SendOneWay();
   void Accept();
-  void Continue();
+  // With `pace_ms` above 0 the event loop runs with the socket unwatched
+  // until `pace_ms` after the read that last found it emptied, unless bytes
+  // were read ahead (see above).
+  void Continue(int pace_ms = 0);
+  // The peer's process has ended: what it sent before is still read, paced
+  // or not, and the wait is cancelled (as Cancel) once nothing more waits in
+  // the socket. A peer that holds the connection open past its end (a child
+  // that inherited it) thus ends the wait too.
+  void CancelOnceRead();
 
   // Decoders (pointers into the receive buffer, valid until Reset).
   unsigned GetByte();
@@ -107,8 +121,16 @@ class SrvQueue {
   void StartAnswerLimit();
   // What is left of the limit (ms, at least 1); 0 when the request has none.
   int AnswerLeftMs() const;
-  // The nested wait: until the exchange succeeds or is cancelled.
-  void Wait();
+  // The nested wait: until the exchange succeeds or is cancelled. A reply
+  // not there at once is looked for during `quick_ms` before the event loop
+  // takes over the wait.
+  void Wait(int quick_ms);
+  // The paced part of Continue: the event loop runs, the socket unwatched,
+  // until `pace_ms` after the read that last emptied it. Ends early when the
+  // exchange ends or is to be cancelled once read.
+  void Pace(int pace_ms);
+  // One nested wait of at most `timeout_ms` (0: none) that the link ends.
+  void NestedWait(int timeout_ms);
   [[noreturn]] void DecodeFailure();
   void CheckDecodable() const;
 
@@ -116,4 +138,5 @@ class SrvQueue {
   uint32_t reply_limit_ = SRV_MESSAGE_MAX;  // for the next request's reply
   bool limit_reply_ = false;
   bool reply_skipped_ = false;
+  bool cancel_once_read_ = false;
 };

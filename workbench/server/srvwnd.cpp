@@ -63,6 +63,12 @@ void SrvWnd::Activated() {
     Fw_SendMessage(this, FW_MSG_SOCKET, conn_->sock, SRV_FD_ACCEPT);
     return;
   }
+  // Bytes read ahead are read on first, whatever the socket holds behind
+  // them.
+  if (conn_->inbox.Held() > 0) {
+    Fw_SendMessage(this, FW_MSG_SOCKET, conn_->sock, SRV_FD_READ);
+    return;
+  }
   char probe;
   ssize_t n = recv(conn_->sock, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
   if (n > 0)
@@ -105,6 +111,9 @@ void SrvWnd::OnSocket(int event, int error) {
       int rc = c->Eat();
       if (rc == SrvQueue::RECV_FAILED) c->Shutdown();
       Restart();
+      // What the same read took behind the eaten reply is read on: the
+      // socket will not tell of it again.
+      if (rc == SrvQueue::RECV_DONE && c->inbox.Held() > 0) OnSocket(SRV_FD_READ, 0);
       return;
     }
     if (!target)
@@ -146,7 +155,7 @@ void SrvWnd::OnSocket(int event, int error) {
       Diag_GeneralFailure("SrvWnd::WindowProc() failed on ioctlsocket():\n%s\n%s", Net_ErrorText(err).c_str(),
                           c->Describe().c_str());
       c->ClosedByPeer();
-    } else if (readable > 0) {
+    } else if (readable > 0 || c->inbox.Held() > 0) {
       Diag_Trace('N', 2, "Connection closed by remote host: ignored (%s)", c->Describe().c_str());
     } else {
       Diag_Trace('N', 1, "Connection closed by remote host (%s)", c->Describe().c_str());

@@ -53,6 +53,12 @@ enum : int { DEBUG_REAP_GRACE_MS = 2000 };
 // switches while the tab shows enhancement characters.
 enum : unsigned char { DEBUG_BYTE_ESC = 0x1B, DEBUG_C1_FIRST = 0x80, DEBUG_C1_LAST = 0x9F };
 
+// The run-time's output is read at most once a frame interval (ms), from
+// its standard output and from the debug connection alike, taking all that
+// came meanwhile: a program that prints a line at a time would otherwise
+// wake the environment a line at a time.
+enum : int { DEBUG_OUTPUT_FRAME_MS = 16 };
+
 // The largest piece of a line without line feed that the output reader posts
 // at once.
 enum : size_t { DEBUG_OUTPUT_PIECE_MAX = 64 * 1024 };

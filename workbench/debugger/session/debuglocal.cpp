@@ -23,9 +23,6 @@
 namespace {
 
 enum : size_t { READ_PIECE = 1024 };
-// The shortest time between two reads of the run-time's output that did not
-// fill the buffer (a frame interval).
-enum : int { OUTPUT_FRAME_MS = 16 };
 
 }  // namespace
 
@@ -97,7 +94,7 @@ void read_output(LocalRun* run) {
     if (got == 0) break;
     for (const std::string& line : splitter.Feed(buffer, static_cast<size_t>(got))) post(line);
     if (static_cast<size_t>(got) < sizeof buffer)
-      next_read = std::chrono::steady_clock::now() + std::chrono::milliseconds(OUTPUT_FRAME_MS);
+      next_read = std::chrono::steady_clock::now() + std::chrono::milliseconds(DEBUG_OUTPUT_FRAME_MS);
   }
   std::string rest = splitter.Finish();
   if (!rest.empty()) post(rest);

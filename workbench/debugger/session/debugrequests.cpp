@@ -85,7 +85,8 @@ int Debug_Response() {
           q.flags |= DEBUG_QUEUE_TAB_SHOWN;
           if (DebugHost* h = Debug_Host()) h->ShowDebugTabOnIdle();
         }
-        q.Continue();
+        // More output or the stop is read with what else came in the frame.
+        q.Continue(DEBUG_OUTPUT_FRAME_MS);
         break;
       }
       case DEBUG_REPLY_ERROR: {

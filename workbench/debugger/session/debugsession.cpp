@@ -151,7 +151,8 @@ void Debug_CancelPending() {
 void Debug_RunTimeEnded() {
   if (!DebugQueue || !DebugLocal_CurrentRunEnded()) return;
   if (Debug_SessionWaiting()) {
-    Debug_CancelPending();
+    // What the run-time sent before it ended is still read.
+    DebugQueue->CancelOnceRead();
     return;
   }
   // A command in progress fails on the closed connection and checks the

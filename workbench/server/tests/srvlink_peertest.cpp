@@ -4,6 +4,7 @@
 // exchanges.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -573,6 +574,92 @@ TEST_F(SrvLink, DebugListenAcceptsACallBackOnLoopback) {
   EXPECT_EQ(SrvConn::conn_head, nullptr);
   caller.join();
   EXPECT_EQ(one_way, std::string("\x00\x00\x00\x02\x00\x07", 6));
+  EXPECT_TRUE(sink.boxes.empty()) << boxes();
+}
+
+// A caller that streams messages: a paced Continue takes what came during
+// its pace in one read, in order, and an exchange to be cancelled once read
+// still reads what came before it ends, even though the caller holds the
+// connection open.
+TEST_F(SrvLink, PacedContinueTakesAStreamInOneReadAndCancelOnceReadLosesNothing) {
+  SrvQueue* q = SrvConn::DebugListen(false);
+  ASSERT_NE(q, nullptr) << boxes();
+  SrvConn* c = q->conn_link;
+  const int port = std::stoi(c->service);
+  // One message of the short `value` (a frame of 6 bytes).
+  auto frame = [](int value) { return std::string{0, 0, 0, 2, 0, static_cast<char>(value)}; };
+  std::thread caller([port, &frame] {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    timeval limit{10, 0};  // never holds the test for ever
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    int one = 1;  // each message goes out as it is sent
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    auto send_one = [fd, &frame](int value) {
+      const std::string f = frame(value);
+      send(fd, f.data(), f.size(), MSG_NOSIGNAL);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    };
+    auto wait_go_ahead = [fd] {
+      char got[5];
+      size_t n = 0;
+      while (n < sizeof got) {
+        ssize_t r = recv(fd, got + n, sizeof got - n, 0);
+        if (r <= 0) return;
+        n += static_cast<size_t>(r);
+      }
+    };
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+      send_one(1);
+      wait_go_ahead();  // each go-ahead is a one-way message of 5 bytes
+      for (int v : {2, 3, 4}) send_one(v);
+      wait_go_ahead();
+      for (int v : {5, 6}) send_one(v);
+      char rest;
+      recv(fd, &rest, 1, 0);  // until the environment closes
+    }
+    close(fd);
+  });
+  auto go_ahead = [q] {
+    q->Reset();
+    q->PutByte(0);
+    EXPECT_TRUE(q->SendOneWay());
+  };
+  q->Accept();
+  q->Continue();
+  EXPECT_EQ(q->GetShort(), 1);
+  // Three messages sent apart, well within the pace: one read takes them,
+  // and the two behind the first wait in the inbox.
+  go_ahead();
+  const int pace_ms = 300;
+  q->Continue(pace_ms);
+  EXPECT_EQ(q->GetShort(), 2);
+  EXPECT_EQ(c->inbox.Held(), 2 * frame(0).size());
+  q->Continue(pace_ms);
+  EXPECT_EQ(q->GetShort(), 3);
+  q->Continue(pace_ms);
+  EXPECT_EQ(q->GetShort(), 4);
+  // The peer's end is told during a long pace: the two messages sent before
+  // are read, then the wait is cancelled although the socket stays open.
+  go_ahead();
+  QTimer::singleShot(pace_ms, [q] { q->CancelOnceRead(); });
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<int> got;
+  try {
+    for (int i = 0; i < 3; ++i) {
+      q->Continue(10 * pace_ms);
+      got.push_back(q->GetShort());
+    }
+  } catch (const CUserException&) {
+  }
+  EXPECT_EQ(got, (std::vector<int>{5, 6}));
+  EXPECT_TRUE(q->flags & SrvQueue::SrvQueue_CANCELLED);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(10 * pace_ms));
+  delete q;
+  caller.join();
   EXPECT_TRUE(sink.boxes.empty()) << boxes();
 }
 

@@ -239,6 +239,38 @@ TEST_F(DebugSession, AProgramEndIsQuietWhicheverNewsComesFirst) {
   }
 }
 
+// Output that streams in, a message at a time with pauses, is read a frame
+// at a time: every line reaches the tab once and in order, the stop behind
+// it is shown, and output sent just before the program ends is not lost to
+// the news of its end, whichever comes first.
+TEST_F(DebugSession, StreamedOutputArrivesWholeAndInOrderUpToTheEnd) {
+  const int kLines = 120;
+  std::string stream, expected;
+  for (int i = 0; i < kLines; ++i) {
+    stream += "output l" + std::to_string(i) + (i % 3 == 0 ? "\nsleep 1\n" : "\n");
+    expected += "l" + std::to_string(i) + "\n";
+  }
+  configure("stop m.PROG 1 1 0 A||M\n" + stream + "stop m.PROG 1 2 0 B||M\n" + stream + "exit 0\n");
+  ASSERT_NE(Debug_StartSession(true), nullptr) << boxes();
+  ASSERT_TRUE(cont(DEBUG_MODE_STEP_OVER)) << boxes();
+  EXPECT_EQ(host.stops.back(), "m.PROG:1:2");
+  EXPECT_EQ(joined(host.lines), expected);
+  EXPECT_FALSE(cont(DEBUG_MODE_RUN));
+  EXPECT_EQ(joined(host.lines), expected + expected);
+  for (const char* fault : {"lateexit", "latesock"}) {
+    SCOPED_TRACE(fault);
+    host.lines.clear();
+    Cfg_ListClear("Debug");
+    configure("stop m.PROG 1 1 0 A||M\n" + stream + "exit 0\n", {fault});
+    ASSERT_NE(Debug_StartSession(true), nullptr) << boxes();
+    EXPECT_FALSE(cont(DEBUG_MODE_RUN));
+    EXPECT_EQ(DebugQueue, nullptr);
+    EXPECT_EQ(joined(host.lines), expected);
+    ASSERT_TRUE(DebugLocal_WaitAll(8000));
+  }
+  EXPECT_TRUE(sink.boxes.empty()) << boxes();
+}
+
 TEST_F(DebugSession, BreakpointsAreUploadedOncePerFileAndStopARun) {
   configure(kScript);
   new CfgBreakpoint(&host.breakpoints, "main.PROG", 2, 2);
