@@ -318,6 +318,28 @@ TEST_F(TextUndoTest, HistoryKeepsTheNewestHundredGroups) {
   EXPECT_FALSE(t.TestFlag(TextObj_TRUNCATED));
 }
 
+// Typing leaves its group open until the next action; the undo key closes
+// it first, which on a full history pushes out the oldest group. The flag
+// must say so at once: whoever walks back to the start learns only then
+// that the start is gone.
+TEST_F(TextUndoTest, TheUndoThatClosesAnOpenGroupCutsAFullHistory) {
+  Load(t, {""});
+  for (int i = 0; i < static_cast<int>(TextObj_MAX_UNDO_GROUPS); ++i) Type(0, 0, "x");
+  ASSERT_TRUE(t.BeginAction(0, 0));
+  t.Line(0)->Insert(0, "y", t.Line(0)->AttrAt(0));
+  EXPECT_FALSE(t.TestFlag(TextObj_TRUNCATED));
+  Undo();
+  EXPECT_TRUE(t.TestFlag(TextObj_TRUNCATED));
+  EXPECT_EQ(Lines(t), (std::vector<std::string>{std::string(TextObj_MAX_UNDO_GROUPS, 'x')}));
+  int undone = 1;
+  for (; t.CanUndo(); ++undone) Undo();
+  EXPECT_EQ(undone, static_cast<int>(TextObj_MAX_UNDO_GROUPS));
+  EXPECT_EQ(Lines(t), (std::vector<std::string>{"x"}));  // the oldest group is gone
+  for (int i = 0; i < undone; ++i) Redo();
+  EXPECT_EQ(Lines(t), (std::vector<std::string>{"y" + std::string(TextObj_MAX_UNDO_GROUPS, 'x')}));
+  EXPECT_FALSE(t.CanRedo());
+}
+
 TEST_F(TextUndoTest, GroupsOpenOnlyWhileRecording) {
   Load(t, {"abc"});
   EXPECT_TRUE(t.BeginAction(0, 0));

@@ -540,6 +540,10 @@ class ProgWindowsSession {
     int n = 0;
     for (; n < kUndoAllCap && app_->RouteUpdate(ID_EDIT_UNDO).enabled; ++n)
       QTest::keyClick(v, Qt::Key_Z, Qt::ControlModifier);
+    // The first undo closes a group still open (typing not ended yet); with
+    // the history full that pushes out its oldest group, so the start is
+    // known only if the walk itself cut nothing.
+    if (t->TestFlag(TextObj_TRUNCATED)) slot.start_known = false;
     if (slot.start_known) {
       EXPECT_EQ(Show(TextOf(t)), Show(slot.start)) << "undoing " << n << " step(s) did not reach the start";
     }
