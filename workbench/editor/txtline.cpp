@@ -15,14 +15,14 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Applies the codes in front of the next character (or the end) of str from
 // offset off onto a.
-void ApplyLeadingCodes(TextAttr& a, const std::string& str, uint32_t off) {
+void ApplyLeadingCodes(TextAttr& a, const TextBytes& str, uint32_t off) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(str.c_str()) + off;
   int r;
   while ((r = a.Step(p)) > 0) p += r;
 }
 
 // True when a character follows offset off (codes in front of it skipped).
-bool CharFollows(const TextAttr& attr, const std::string& str, uint32_t off) {
+bool CharFollows(const TextAttr& attr, const TextBytes& str, uint32_t off) {
   TextAttr a = attr;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(str.c_str()) + off;
   int r;
@@ -31,6 +31,21 @@ bool CharFollows(const TextAttr& attr, const std::string& str, uint32_t off) {
 }
 
 }  // namespace
+
+static_assert(sizeof(TextLine) <= 64, "a line's record is most of what a loaded line costs");
+
+void* TextLine::operator new(size_t size, TextStore& store) {
+  SYS_ASSERT(size == sizeof(TextLine));
+  return store.TakeRecord();
+}
+
+void TextLine::operator delete(void* room, TextStore& store) { store.GiveBack(room); }
+
+void TextLine::operator delete(TextLine* line, std::destroying_delete_t) {
+  TextStore& store = line->tobj_link->Store();
+  line->~TextLine();
+  if (!store.GiveBack(line)) ::operator delete(line);
+}
 
 TextLine::TextLine(TextObj* tobj) {
   SYS_ASSERT(tobj);
@@ -81,7 +96,7 @@ TextLine::~TextLine() {
   const bool was_modified = tobj->IsModified();
   if (tobj->Recording()) {
     uint32_t index = tobj->IndexOf(this);
-    tobj->SaveRecord(new TextLineLifeRecord(true, index, ident, data), was_modified);
+    tobj->SaveRecord(new TextLineLifeRecord(true, index, ident, data.str()), was_modified);
   }
   chain_unlink(tobj->head, tobj->tail, this);
   SYS_ASSERT(tobj_link->num_lines);
