@@ -39,7 +39,6 @@ class TextBytes {
   bool empty() const { return size() == 0; }
   char operator[](size_t i) const { return data()[i]; }
   operator std::string_view() const { return {data(), size()}; }
-  operator std::string() const { return str(); }
   std::string str() const { return {data(), size()}; }
   std::string substr(size_t off, size_t n = npos) const { return std::string(std::string_view(*this).substr(off, n)); }
   char at(size_t i) const { return std::string_view(*this).at(i); }

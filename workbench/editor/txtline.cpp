@@ -230,7 +230,7 @@ uint32_t TextLine::Insert(uint32_t col, const char* text, const TextAttr& attr, 
   TextObj* tobj = tobj_link;
   if (!tobj->Recording()) return DoInsert(col, text, attr, max_columns);
   const bool was_modified = tobj->IsModified();
-  std::string before = data;
+  std::string before = data.str();
   TextAttr at_col = AttrAt(col);
   uint32_t cols = DoInsert(col, text, attr, max_columns);
   auto* rec = new TextChangeRecord(TextChangeKind::Insert, tobj);
@@ -326,7 +326,7 @@ void TextLine::Delete(uint32_t col, uint32_t columns) {
   }
   SYS_ASSERT(uint64_t{col} + columns <= data_columns);
   const bool was_modified = tobj->IsModified();
-  std::string before = data;
+  std::string before = data.str();
   TextAttr at_col = AttrAt(col);
   uint32_t removed = columns ? columns : data_columns - col;
   TextAttr walker(tobj);

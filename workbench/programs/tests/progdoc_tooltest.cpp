@@ -511,7 +511,7 @@ TEST_F(ProgDocTest, TextFilesKeepTheirLineEnds) {
     auto blanks = make();
     ASSERT_TRUE(blanks->Open(dir.file("b.txt").c_str(), CfgFileMode_Auto));
     std::vector<std::string> got;
-    for (uint32_t i = 0; i < blanks->Text().num_lines; ++i) got.push_back(blanks->Text().Line(i)->data);
+    for (uint32_t i = 0; i < blanks->Text().num_lines; ++i) got.push_back(blanks->Text().Line(i)->data.str());
     EXPECT_EQ(got, (std::vector<std::string>{"a", "", "  ", "", "", "  ", "b", ""}));
   }
 
