@@ -7,9 +7,7 @@
 
 #include "workbench/base/sysassert.h"
 
-TextStore::TextStore(size_t record_size) : record_size_(record_size) {
-  SYS_ASSERT(record_size_ >= sizeof(void*));
-}
+TextStore::TextStore(size_t record_size) : record_size_(record_size) { SYS_ASSERT(record_size_ >= sizeof(void*)); }
 
 TextStore::~TextStore() { SYS_ASSERT(!taken_); }
 

@@ -31,9 +31,9 @@ class TextStore {
 
   const size_t record_size_;
   std::vector<std::unique_ptr<unsigned char[]>> slabs_;  // in address order
-  unsigned char* newest_ = nullptr;  // the slab records are taken from
-  size_t newest_used_ = 0;           // records taken from it so far
-  void* free_ = nullptr;             // records given back, chained through their first bytes
+  unsigned char* newest_ = nullptr;                      // the slab records are taken from
+  size_t newest_used_ = 0;                               // records taken from it so far
+  void* free_ = nullptr;                                 // records given back, chained through their first bytes
   size_t taken_ = 0;
   std::vector<std::unique_ptr<char[]>> blocks_;
 };
