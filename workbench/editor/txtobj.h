@@ -115,7 +115,8 @@ class TextObj {
   // is (text[n] a NUL) in a block the loader gives to Hold before that
   // block goes; the line's record is placed in the store.
   TextLine* AppendLoaded(const char* text, uint32_t n, bool lend);
-  // Keeps a block loaded lines lend their text from while any line is left.
+  // Keeps a block loaded lines lend their text from while any loaded line
+  // is left (the store lets go of it with its last record).
   void Hold(std::unique_ptr<char[]> block) { store_.Hold(std::move(block)); }
   TextStore& Store() { return store_; }
 
