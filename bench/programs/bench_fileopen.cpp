@@ -8,7 +8,6 @@
 //
 // Usage: bench_fileopen [megabytes]   (default 20)
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,10 +28,15 @@ extern char** environ;
 
 namespace {
 
+// The process's own high-water mark of resident memory, in KiB. Not
+// getrusage's ru_maxrss: that carries over the parent's mark when the
+// child is spawned sharing its memory, which hides everything below it.
 long MaxRssKb() {
-  rusage use{};
-  getrusage(RUSAGE_SELF, &use);
-  return use.ru_maxrss;
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
 }
 
 // The child: opens `path` and prints "BEFORE_KB AFTER_KB LINES SECONDS OK".
@@ -79,7 +83,8 @@ Opened OpenInChild(const char* self, const std::string& path) {
   waitpid(pid, &status, 0);
   long before = 0, after = 0;
   int ok = 0;
-  if (std::sscanf(said.c_str(), "%ld %ld %u %lf %d", &before, &after, &r.lines, &r.seconds, &ok) == 5) {
+  if (std::sscanf(said.c_str(), "%ld %ld %u %lf %d", &before, &after, &r.lines, &r.seconds, &ok) == 5 && before >= 0 &&
+      after >= before) {
     r.added_kb = after - before;
     r.ok = ok != 0;
   }

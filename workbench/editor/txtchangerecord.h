@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "workbench/editor/txtattr.h"
 #include "workbench/editor/txtundorecord.h"
@@ -27,7 +28,7 @@ class TextChangeRecord : public TextUndoRecord {
 
   TextChangeRecord(TextChangeKind k, const TextObj* t) : kind(k), attr_before(t), attr_after(t) {}
   // Sets offset, old_bytes and new_bytes from the line before and after.
-  void SetSplice(const std::string& before, const std::string& after);
+  void SetSplice(std::string_view before, std::string_view after);
   void UndoAction(TextObj* tobj, uint32_t* p_line, uint32_t* p_col) override;
   void RedoAction(TextObj* tobj, uint32_t* p_line, uint32_t* p_col) override;
   std::string Dump(const char* reason) const override;

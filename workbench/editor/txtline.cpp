@@ -15,14 +15,14 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Applies the codes in front of the next character (or the end) of str from
 // offset off onto a.
-void ApplyLeadingCodes(TextAttr& a, const std::string& str, uint32_t off) {
+void ApplyLeadingCodes(TextAttr& a, const TextBytes& str, uint32_t off) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(str.c_str()) + off;
   int r;
   while ((r = a.Step(p)) > 0) p += r;
 }
 
 // True when a character follows offset off (codes in front of it skipped).
-bool CharFollows(const TextAttr& attr, const std::string& str, uint32_t off) {
+bool CharFollows(const TextAttr& attr, const TextBytes& str, uint32_t off) {
   TextAttr a = attr;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(str.c_str()) + off;
   int r;
@@ -31,6 +31,21 @@ bool CharFollows(const TextAttr& attr, const std::string& str, uint32_t off) {
 }
 
 }  // namespace
+
+static_assert(sizeof(TextLine) <= 64, "a line's record is most of what a loaded line costs");
+
+void* TextLine::operator new(size_t size, TextStore& store) {
+  SYS_ASSERT(size == sizeof(TextLine));
+  return store.TakeRecord();
+}
+
+void TextLine::operator delete(void* room, TextStore& store) { store.GiveBack(room); }
+
+void TextLine::operator delete(TextLine* line, std::destroying_delete_t) {
+  TextStore& store = line->tobj_link->Store();
+  line->~TextLine();
+  if (!store.GiveBack(line)) ::operator delete(line);
+}
 
 TextLine::TextLine(TextObj* tobj) {
   SYS_ASSERT(tobj);
@@ -81,7 +96,7 @@ TextLine::~TextLine() {
   const bool was_modified = tobj->IsModified();
   if (tobj->Recording()) {
     uint32_t index = tobj->IndexOf(this);
-    tobj->SaveRecord(new TextLineLifeRecord(true, index, ident, data), was_modified);
+    tobj->SaveRecord(new TextLineLifeRecord(true, index, ident, data.str()), was_modified);
   }
   chain_unlink(tobj->head, tobj->tail, this);
   SYS_ASSERT(tobj_link->num_lines);
@@ -215,7 +230,7 @@ uint32_t TextLine::Insert(uint32_t col, const char* text, const TextAttr& attr, 
   TextObj* tobj = tobj_link;
   if (!tobj->Recording()) return DoInsert(col, text, attr, max_columns);
   const bool was_modified = tobj->IsModified();
-  std::string before = data;
+  std::string before = data.str();
   TextAttr at_col = AttrAt(col);
   uint32_t cols = DoInsert(col, text, attr, max_columns);
   auto* rec = new TextChangeRecord(TextChangeKind::Insert, tobj);
@@ -311,7 +326,7 @@ void TextLine::Delete(uint32_t col, uint32_t columns) {
   }
   SYS_ASSERT(uint64_t{col} + columns <= data_columns);
   const bool was_modified = tobj->IsModified();
-  std::string before = data;
+  std::string before = data.str();
   TextAttr at_col = AttrAt(col);
   uint32_t removed = columns ? columns : data_columns - col;
   TextAttr walker(tobj);

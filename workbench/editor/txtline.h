@@ -4,9 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <string>
 
 #include "workbench/editor/txtattr.h"
+#include "workbench/editor/txtbytes.h"
+#include "workbench/editor/txtstore.h"
 
 class TextObj;
 
@@ -29,17 +32,22 @@ constexpr uint32_t TextLine_BREAKPOINT = 8;
 constexpr uint32_t TextLine_RUN_TO = 16;  // Run to Cursor's temporary breakpoint
 constexpr uint32_t TextLine_IDENTITY = 4 | 8 | 16;
 
+// A line's record is kept small (64 bytes): a text has as many lines as a
+// file has line ends, and a loaded line's record is most of what it costs.
+// The text object's loader places records side by side in its store; a
+// line made with a plain new has a block of its own. Either goes with
+// delete.
 class TextLine {
  public:
   TextLine* prev = nullptr;
   TextLine* next = nullptr;
   TextObj* tobj_link = nullptr;
-  uint32_t line_flags = 0;
-  std::string data;  // line encoding, never holds a NUL
+  TextBytes data;  // line encoding, never holds a NUL
   uint32_t data_columns = 0;
   uint32_t ident = 0;
   uint32_t idx = 0;
   uint32_t first_row = 0;
+  uint32_t line_flags = 0;
   uint16_t line_number = 0;
   uint16_t line_aux = 0;
 
@@ -48,6 +56,14 @@ class TextLine {
   ~TextLine();
   TextLine(const TextLine&) = delete;
   TextLine& operator=(const TextLine&) = delete;
+
+  static void* operator new(size_t size) { return ::operator new(size); }
+  // Room in the store of the text object the line is made for.
+  static void* operator new(size_t size, TextStore& store);
+  static void operator delete(void* room) { ::operator delete(room); }
+  static void operator delete(void* room, TextStore& store);
+  // Gives the room back to the store it came from, if any.
+  static void operator delete(TextLine* line, std::destroying_delete_t);
 
   const char* Data() const { return data.c_str(); }
   uint32_t Size() const { return static_cast<uint32_t>(data.size()); }

@@ -69,6 +69,17 @@ void TextObj::RecountColumns() {
   for (TextLine* l = head; l; l = l->next) l->RecountColumns();
 }
 
+TextLine* TextObj::AppendLoaded(const char* text, uint32_t n, bool lend) {
+  SYS_ASSERT(!Recording());
+  auto* line = new (store_) TextLine(this);
+  if (lend && n > TextBytes::kInline)
+    line->data.Lend(text, n);
+  else
+    line->data.assign(text, n);
+  line->Changed();
+  return line;
+}
+
 void TextObj::LineCreated(TextLine* line, uint32_t idx, bool idx_known) {
   if (idx_known) {
     line->idx = idx;

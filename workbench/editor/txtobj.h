@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -109,11 +110,22 @@ class TextObj {
   void LineDestroyed();
   uint32_t NewIdent() { return ++next_ident; }
 
+  // Loading, with recording suspended: a new last line of the n bytes at
+  // text. With `lend` a text longer than TextBytes::kInline stays where it
+  // is (text[n] a NUL) in a block the loader gives to Hold before that
+  // block goes; the line's record is placed in the store.
+  TextLine* AppendLoaded(const char* text, uint32_t n, bool lend);
+  // Keeps a block loaded lines lend their text from while any loaded line
+  // is left (the store lets go of it with its last record).
+  void Hold(std::unique_ptr<char[]> block) { store_.Hold(std::move(block)); }
+  TextStore& Store() { return store_; }
+
  private:
   void DropOldGroups();
   uint32_t CopyAreaImpl(char* to, uint32_t to_size, uint32_t first_line, uint32_t last_line, uint32_t first_col,
                         uint32_t last_col, bool with_attributes);
 
+  TextStore store_{sizeof(TextLine)};
   // Last line reached by index, so that nearby lookups are short walks.
   TextLine* cursor_line_ = nullptr;
   uint32_t cursor_idx_ = 0;

@@ -227,21 +227,21 @@ std::string TextLineLifeRecord::Dump(const char* reason) const {
   return Format("%s: CREATE line=%lu", reason, static_cast<unsigned long>(line));
 }
 
-void TextChangeRecord::SetSplice(const std::string& before, const std::string& after) {
+void TextChangeRecord::SetSplice(std::string_view before, std::string_view after) {
   size_t p = 0;
   const size_t lb = before.size(), la = after.size();
   while (p < lb && p < la && before[p] == after[p]) ++p;
   size_t s = 0;
   while (s < lb - p && s < la - p && before[lb - 1 - s] == after[la - 1 - s]) ++s;
   offset = static_cast<uint32_t>(p);
-  old_bytes = before.substr(p, lb - p - s);
-  new_bytes = after.substr(p, la - p - s);
+  old_bytes = std::string(before.substr(p, lb - p - s));
+  new_bytes = std::string(after.substr(p, la - p - s));
 }
 
 void TextChangeRecord::Apply(TextObj* tobj, const std::string& from, const std::string& to) const {
   TextLine* tline = tobj->Line(line);
   SYS_ASSERT(tline);
-  SYS_ASSERT(tline->data.compare(offset, from.size(), from) == 0);
+  SYS_ASSERT(std::string_view(tline->data).substr(offset, from.size()) == from);
   tline->data.replace(offset, from.size(), to);
   tline->Changed();
 }

@@ -314,6 +314,7 @@ class FileBuffer_Local : public FileBuffer {
  public:
   FileBuffer_Local(std::unique_ptr<char[]> owned, uint32_t size)
       : FileBuffer(owned.get(), size), owned_(std::move(owned)) {}
+  std::unique_ptr<char[]> TakeData() override { return std::move(owned_); }
 
  private:
   std::unique_ptr<char[]> owned_;

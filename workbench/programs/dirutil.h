@@ -157,6 +157,10 @@ class FileBuffer {
   const char* GetLine(uint32_t* length = nullptr);
   int Separator() const { return separator_; }
   uint32_t Size() const { return size_; }
+  // The buffer itself, for a reader that keeps pointing into the lines it
+  // was given: GetLine goes on working while the reader holds it. Only a
+  // buffer of its own (a local file's) is given, once; null otherwise.
+  virtual std::unique_ptr<char[]> TakeData() { return nullptr; }
 
  protected:
   // `data` holds `size` bytes and one more that may be written.

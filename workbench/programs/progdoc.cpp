@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <unordered_map>
 
 #include "language/charset.h"
@@ -272,9 +273,8 @@ bool ProgDoc::LoadProgram(FileBuffer& file, const std::string& path) {
     if (it.First(*program_)) {
       while (it.NextLine()) {
         host_->StepProgress(progress_of(++listed_lines, total, kOpenProgress));
-        auto* line = new TextLine(&text_);
         std::string listed = program_->ListLine(it, PROG_LIST_FLAGS);
-        if (!listed.empty()) line->InsertNative(0, listed.c_str());
+        TextLine* line = text_.AppendLoaded(listed.c_str(), static_cast<uint32_t>(listed.size()), false);
         line->line_number = static_cast<uint16_t>(it.LineNumber());
         line->line_aux = segments.of(it.seg);
       }
@@ -295,10 +295,11 @@ void ProgDoc::ReadTextLines(FileBuffer& file) {
   const CfgEditItem* edit = config_.Edit.GetItemFor(config_.File);
   SYS_ASSERT(edit);
   TextSuspend suspend(&text_);
-  auto add_line = [this](const std::string& text) {
-    auto* line = new TextLine(&text_);
-    if (!text.empty()) line->InsertNative(0, text.c_str());
-  };
+  // A line without tabs and ESCs is taken as it was read: when the buffer
+  // is ours, the line lends its bytes from it and the text keeps the
+  // buffer (no second copy of the file).
+  std::unique_ptr<char[]> buffer = file.TakeData();
+  bool lent = false;
   // Blank lines (nothing but blanks once the tabs are expanded) wait as
   // runs of one width until a line with text follows them: those at the end
   // of the file are dropped without ever being made.
@@ -306,40 +307,50 @@ void ProgDoc::ReadTextLines(FileBuffer& file) {
   uint32_t n = 0;
   uint64_t read = 0;
   std::string clean;
+  const char kExpanded[] = {'\t', kEsc, '\0'};
   while (const char* line = file.GetLine(&n)) {
     read += n + 1;
     host_->StepProgress(progress_of(std::min<uint64_t>(read, file.Size()), file.Size(), kOpenProgress));
-    clean.clear();
-    for (uint32_t i = 0; i < n; ++i) {
-      char c = line[i];
-      if (c == '\t') {
-        uint32_t fill = 0;
-        const char* text = edit->GetIndentBlanks(static_cast<uint32_t>(clean.size()), &fill);
-        clean.append(text, fill);
-        if (fill == 0) clean.push_back(' ');
-      } else if (c != kEsc) {
-        clean.push_back(c);
+    std::string_view text(line, n);
+    const bool as_read = text.find_first_of(kExpanded) == std::string_view::npos;
+    if (!as_read) {
+      clean.clear();
+      for (char c : text) {
+        if (c == '\t') {
+          uint32_t fill = 0;
+          const char* blank = edit->GetIndentBlanks(static_cast<uint32_t>(clean.size()), &fill);
+          clean.append(blank, fill);
+          if (fill == 0) clean.push_back(' ');
+        } else if (c != kEsc) {
+          clean.push_back(c);
+        }
       }
+      text = clean;
     }
-    if (clean.find_first_not_of(' ') == std::string::npos) {
-      const auto width = static_cast<uint32_t>(clean.size());
+    if (text.find_first_not_of(' ') == std::string_view::npos) {
+      const auto width = static_cast<uint32_t>(text.size());
       if (blanks.empty() || blanks.back().first != width)
         blanks.emplace_back(width, 1);
       else
         ++blanks.back().second;
       continue;
     }
-    for (const auto& [width, count] : blanks)
-      for (uint64_t i = 0; i < count; ++i) add_line(std::string(width, ' '));
+    for (const auto& [width, count] : blanks) {
+      const std::string blank(width, ' ');
+      for (uint64_t i = 0; i < count; ++i) text_.AppendLoaded(blank.c_str(), width, false);
+    }
     blanks.clear();
-    add_line(clean);
+    const TextLine* made =
+        text_.AppendLoaded(text.data(), static_cast<uint32_t>(text.size()), as_read && buffer != nullptr);
+    lent = lent || made->data.Lent();
   }
-  new TextLine(&text_);
+  text_.AppendLoaded("", 0, false);
+  if (lent) text_.Hold(std::move(buffer));
 }
 
 std::string ProgDoc::PlainLine(const TextLine* line, bool trim) const {
   std::string out;
-  const std::string& d = line->data;
+  const std::string_view d = line->data;
   out.reserve(d.size());
   for (size_t i = 0; i < d.size(); ++i) {
     auto c = static_cast<unsigned char>(d[i]);

@@ -145,7 +145,7 @@ class Probe {
     Pump();
     TextObj* tab = COutputDoc::TabText(OUTPUT_TAB_DEBUG);
     for (uint32_t i = 0; tab && i < tab->num_lines; ++i) {
-      const std::string& line = tab->Line(i)->data;
+      const TextBytes& line = tab->Line(i)->data;
       if (i + 1 == tab->num_lines && line.empty()) break;
       std::printf("| %s\n", line.c_str());
     }

@@ -54,7 +54,7 @@ TEST_F(OutputLocTest, LocationsFollowTheirLinesThroughEdits) {
     OutputLoc* loc = locs.Find(output.Line(message)->ident);
     if (!loc) return "<no location>";
     TextLine* l = source.LineByIdent(loc->value);
-    return l ? l->data : "<gone>";
+    return l ? l->data.str() : "<gone>";
   };
 
   uint32_t ll, lc;

@@ -1,5 +1,6 @@
 // Lines, lookup, rows, search and the area operations of the text object.
 #include <cstring>
+#include <memory>
 
 #include "workbench/editor/tests/txttest.h"
 
@@ -431,6 +432,58 @@ TEST_F(TextObjTest, CopyThenPasteGivesTheSameDisplay) {
   EXPECT_EQ(RenderAll(t), shown);
   EXPECT_EQ(ll, 1u);
   EXPECT_EQ(lc, 2u);
+}
+
+// A loaded text: lines lending their bytes from the loader's buffer, lines
+// kept in place and lines made with new, edited, undone, redone and
+// removed; the buffer is written by nothing but the loader.
+TEST_F(TextObjTest, LoadedLinesLendTheirBytesUntilTheyChange) {
+  const std::vector<std::string> loaded = {"10 PRINT \"a line longer than fourteen\"", "20 END", "",
+                                           "30 REM another loaded line lent from the file"};
+  for (int round = 0; round < 2; ++round) {
+    std::string file;
+    for (const std::string& l : loaded) file += l + '\0';
+    auto buffer = std::make_unique<char[]>(file.size());
+    std::memcpy(buffer.get(), file.data(), file.size());
+    const std::string before(buffer.get(), file.size());
+    t.SetFlag(TextObj_SUSPENDED);
+    const char* at = buffer.get();
+    for (const std::string& l : loaded) {
+      TextLine* line = t.AppendLoaded(at, static_cast<uint32_t>(l.size()), true);
+      EXPECT_EQ(line->data.Lent(), l.size() > TextBytes::kInline) << l;
+      EXPECT_EQ(line->Columns(), l.size());
+      at += l.size() + 1;
+    }
+    t.Hold(std::move(buffer));
+    new TextLine(t.LastLine(), TextLine_AFTER);  // a line of its own among them
+    t.ClearFlag(TextObj_SUSPENDED);
+    t.ClearUndo();
+    const char* held = t.head->data.c_str();
+    std::vector<std::string> all = loaded;
+    all.emplace_back();
+    ASSERT_EQ(Lines(t), all);
+
+    Open();
+    t.Line(0)->Insert(3, "X", TextAttr(&t));
+    t.Line(3)->Delete(0, 3);
+    uint32_t ll, lc;
+    t.PasteArea("new\r\nlines ", 1, &ll, 2, &lc);
+    t.DeleteArea(4, 5, 4, 0);
+    Close();
+    EXPECT_EQ(std::string_view(held, file.size()), before) << "the held bytes were written";
+    const std::vector<std::string> edited = Lines(t);
+    uint32_t line, col;
+    t.Undo(&line, &col);
+    EXPECT_EQ(Lines(t), all);
+    t.Redo(&line, &col);
+    EXPECT_EQ(Lines(t), edited);
+    Open();
+    while (t.head != t.tail) delete t.head->next;
+    Close();
+    t.Undo(&line, &col);  // the removed lines come back as lines of their own
+    EXPECT_EQ(Lines(t), edited);
+    t.Clear();
+  }
 }
 
 TEST_F(TextObjTest, ClearEmptiesTextAndHistoryButNotTheIdentCounter) {

@@ -36,7 +36,7 @@ inline void Load(TextObj& t, const std::vector<std::string>& lines) {
 
 inline std::vector<std::string> Lines(const TextObj& t) {
   std::vector<std::string> out;
-  for (TextLine* l = t.head; l; l = l->next) out.push_back(l->data);
+  for (TextLine* l = t.head; l; l = l->next) out.push_back(l->data.str());
   return out;
 }
 

@@ -492,6 +492,12 @@ TEST_F(ProgDocTest, TextFilesKeepTheirLineEnds) {
       {"a\rb  \r", CfgFileMode_Text_CR, "a\rb\r"},                 // trailing blanks trimmed
       {"a\r\nb", CfgFileMode_Text_CRLF, "a\r\nb\r\n"},
       {"one line", CfgFileMode_Text_CRLF, "one line\r\n"},
+      // lines longer than a line keeps in place, taken as read or changed
+      // on reading (an ESC left out, a tab expanded)
+      {"a line longer than fourteen bytes\n\x1b"
+       "another long line with an ESC\nlong line\twith a tab in it\n",
+       CfgFileMode_Text_LF,
+       "a line longer than fourteen bytes\nanother long line with an ESC\nlong line       with a tab in it\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
@@ -511,8 +517,21 @@ TEST_F(ProgDocTest, TextFilesKeepTheirLineEnds) {
     auto blanks = make();
     ASSERT_TRUE(blanks->Open(dir.file("b.txt").c_str(), CfgFileMode_Auto));
     std::vector<std::string> got;
-    for (uint32_t i = 0; i < blanks->Text().num_lines; ++i) got.push_back(blanks->Text().Line(i)->data);
+    for (uint32_t i = 0; i < blanks->Text().num_lines; ++i) got.push_back(blanks->Text().Line(i)->data.str());
     EXPECT_EQ(got, (std::vector<std::string>{"a", "", "  ", "", "", "  ", "b", ""}));
+  }
+
+  // a line taken as read is changed and saved, and the document reads the
+  // next file over it
+  vtest::write_file(dir.file("l.txt"), "10 PRINT \"a long line as it was read\"\n20 END\n");
+  {
+    auto doc = make();
+    ASSERT_TRUE(doc->Open(dir.file("l.txt").c_str(), CfgFileMode_Auto));
+    edit(*doc, [&] { doc->Text().head->InsertNative(3, "REM "); });
+    ASSERT_TRUE(doc->Save(dir.file("l.txt")));
+    EXPECT_EQ(vtest::read_file(dir.file("l.txt")), "10 REM PRINT \"a long line as it was read\"\n20 END\n");
+    ASSERT_TRUE(doc->Open(dir.file("b.txt").c_str(), CfgFileMode_Auto));
+    EXPECT_EQ(doc->Text().head->data, "a");
   }
 
   // a text saved under a .PROG name asks first; No saves nothing

@@ -78,7 +78,7 @@ class KeepWork : public ShellWindowTest {
     return doc;
   }
 
-  static std::string first_line(CProgDoc* doc) { return doc->GetTextObj()->head->data; }
+  static std::string first_line(CProgDoc* doc) { return doc->GetTextObj()->head->data.str(); }
 
   vtest::TempDir dir, copies;
   RecordingSink sink;

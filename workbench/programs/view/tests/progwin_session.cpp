@@ -59,7 +59,7 @@ using Lines = std::vector<std::string>;
 
 Lines TextOf(TextObj* t) {
   Lines out;
-  for (TextLine* l = t->head; l; l = l->next) out.push_back(l->data);
+  for (TextLine* l = t->head; l; l = l->next) out.push_back(l->data.str());
   return out;
 }
 
@@ -411,7 +411,7 @@ class ProgWindowsSession {
     TextObj* t = v->Model().Text();
     TextLine* l = t->Line(static_cast<uint32_t>(s_.below(static_cast<int>(std::max<uint32_t>(1, t->num_lines)))));
     std::string plain;
-    for (char c : l ? l->data : std::string())
+    for (char c : l ? l->data.str() : std::string())
       if (static_cast<unsigned char>(c) >= ' ' && static_cast<unsigned char>(c) != 0x7F) plain += c;
     if (plain.empty()) return "x";
     const int from = s_.below(static_cast<int>(plain.size()));
