@@ -118,13 +118,18 @@ std::string RandomProgramSource(vtest::Session& s) {
 
 // What a program saved from `lines` lists back as, compared without its
 // colours, leading and trailing blanks. An empty line holds no statement and
-// is not stored, wherever it stands, and a statement lists at its own column
-// whatever blanks led it (a save through the question on closing keeps the
-// window's text as it was, so an empty first line or a line indented by
-// hand is still there).
+// is not stored, wherever it stands; a statement lists at its own column
+// whatever blanks led it; and a number typed before it is its line number,
+// which a listing shows only where a statement refers to it (the session's
+// statements never do). A save through the question on closing keeps the
+// window's text as it was, so such lines are still there as typed.
 Lines AsListed(const Lines& lines) {
   Lines out = AsReadBack(lines);
-  for (std::string& line : out) line.erase(0, line.find_first_not_of(' '));
+  for (std::string& line : out) {
+    line.erase(0, line.find_first_not_of(' '));
+    const size_t digits = line.find_first_not_of("0123456789");
+    if (digits != 0) line.erase(0, line.find_first_not_of(' ', digits));
+  }
   std::erase_if(out, [](const std::string& line) { return line.empty(); });
   return out;
 }
