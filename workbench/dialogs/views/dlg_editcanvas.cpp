@@ -53,11 +53,15 @@ DlgEditCanvas::DlgEditCanvas(CDlgEditDoc* doc, DlgAnchor* anchor) : doc_(doc), m
   doc_->AddView(this);
   m_pAnchor->SetView(this);
   // The dialog takes its geometry from its properties when it is first
-  // shown; that is no edit.
+  // shown; that is no edit: the properties stay as they are (a value equal
+  // to the template's is not dropped, with no undo step to bring it back).
   if (DlgObject* root_obj = m_pAnchor->RootObject()) {
     const bool modified = doc_->IsModified();
+    const bool moving = doc_->IsMoving();
     DlgContextBracket bracket(m_pAnchor, this);
+    doc_->SetMoving(1);
     root_obj->ApplyGeometryProps(1);
+    doc_->SetMoving(moving ? 1 : 0);
     doc_->SetModifiedFlag(modified);
   }
 }

@@ -556,6 +556,22 @@ TEST_F(EditTest, AnObjectOthersAreMadeFromOutlivesTheStepThatHeldIt) {
   }
 }
 
+// A dialog first shown takes its place and size from its properties and
+// changes none of them: a copy's own value equal to its template's stays,
+// as no undo step could bring it back.
+TEST_F(EditTest, ShowingADialogKeepsTheValuesOfItsObjects) {
+  DlgObject* copy_ok = Find("Copy.Ok");
+  ASSERT_NE(copy_ok, nullptr);
+  const prop_def xleft = NativeDef(copy_ok, PROP_NATIVE_XLEFT);
+  prop_val eleven = PropVal_Int(11);
+  ASSERT_EQ(doc->SetPropValue(copy_ok, &xleft, &eleven, -1), 1);
+  ASSERT_EQ(doc->SetPropValue(Find("Main.Ok"), &xleft, &eleven, -1), 1);
+  ASSERT_NE(copy_ok->Props().FindNative(PROP_NATIVE_XLEFT, false), nullptr);
+  canvases.OpenAnchorView(doc, Root().FindRootObject("Copy")->Anchor());
+  EXPECT_NE(copy_ok->Props().FindNative(PROP_NATIVE_XLEFT, false), nullptr);
+  EXPECT_EQ(copy_ok->GetX(), 11);
+}
+
 TEST_F(EditTest, ReadOnlyDialogsIgnoreUndo) {
   Coord(Find("Main.Ok"), 0, 4);
   Root().SetFlags(Root().Flags() | F_READ_ONLY);
