@@ -404,7 +404,8 @@ std::string ChildrenOf(const DlgObject* obj) {
 
 // An object made from a template with children goes into the first
 // container, walking up, that holds it whole and is neither the template nor
-// inside it; with none, it makes a dialog of its own when the template may.
+// inside it, in a dialog not written ahead of the template's; with none, it
+// makes a dialog of its own when the template may.
 TEST_F(EditTest, ATemplateWithChildrenGoesWhereItFitsWhole) {
   DlgObject* box = Find("Main.Box");
   DlgObject* group_tmpl = Root().FindRootObject("~groupbox");
@@ -421,6 +422,7 @@ TEST_F(EditTest, ATemplateWithChildrenGoesWhereItFitsWhole) {
       {"into a container too small for it", box, small, "Main"},
       {"into the template itself", box, box, "Main"},
       {"into an object inside the template", main, box, nullptr},
+      {"into a dialog written ahead of the template's", Root().FindRootObject("Copy"), main, nullptr},
       {"a template without children keeps the small container", Root().FindRootObject("~pushbutton"), small,
        "Main.Untitled1"},
   };
