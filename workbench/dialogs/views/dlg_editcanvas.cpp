@@ -53,11 +53,15 @@ DlgEditCanvas::DlgEditCanvas(CDlgEditDoc* doc, DlgAnchor* anchor) : doc_(doc), m
   doc_->AddView(this);
   m_pAnchor->SetView(this);
   // The dialog takes its geometry from its properties when it is first
-  // shown; that is no edit.
+  // shown; that is no edit: the properties stay as they are (a value equal
+  // to the template's is not dropped, with no undo step to bring it back).
   if (DlgObject* root_obj = m_pAnchor->RootObject()) {
     const bool modified = doc_->IsModified();
+    const bool moving = doc_->IsMoving();
     DlgContextBracket bracket(m_pAnchor, this);
+    doc_->SetMoving(1);
     root_obj->ApplyGeometryProps(1);
+    doc_->SetMoving(moving ? 1 : 0);
     doc_->SetModifiedFlag(modified);
   }
 }
@@ -491,18 +495,29 @@ bool Within(const DlgObject* obj, const DlgObject* outer) {
   return false;
 }
 
+// Whether dialog `a` comes before dialog `b` in the file.
+bool WrittenAhead(const DlgAnchor* a, const DlgAnchor* b) {
+  if (!a || !b || a == b) return false;
+  for (const DlgAnchor* n = a->next; n; n = n->next)
+    if (n == b) return true;
+  return false;
+}
+
 // The container that takes an object made from the template, from the one
 // asked for up through its parents: not a template's child inside an object
 // made from the template (it is written as lines of that object, with no
 // block to hold children), neither the template nor inside it (a dialog
 // would hold a copy of itself), and for a template with children one that
 // holds it whole (shrunk to a smaller one, its children would lie outside
-// it). Null when none is.
+// it), and not in a dialog written ahead of the template's (the file would
+// name the template before it is read). Null when none is.
 DlgObject* HoldingContainer(const DlgObject* tmpl, DlgObject* container, int32_t w, int32_t h) {
   const bool whole = tmpl->GetHead() != nullptr;
   const int64_t need_w = tmpl->SizeToPixelX(w), need_h = tmpl->SizeToPixelY(h);
+  const bool made_from = tmpl->Name()[0] != '~';
   for (; container; container = container->Parent()) {
     if (container->HasFlag(DLG_F_TEMPLATE_CHILD) || Within(container, tmpl)) continue;
+    if (made_from && WrittenAhead(container->Anchor(), tmpl->Anchor())) continue;
     if (whole && (need_w > container->Rect().Width() || need_h > container->Rect().Height())) continue;
     return container;
   }

@@ -404,7 +404,8 @@ std::string ChildrenOf(const DlgObject* obj) {
 
 // An object made from a template with children goes into the first
 // container, walking up, that holds it whole and is neither the template nor
-// inside it; with none, it makes a dialog of its own when the template may.
+// inside it, in a dialog not written ahead of the template's; with none, it
+// makes a dialog of its own when the template may.
 TEST_F(EditTest, ATemplateWithChildrenGoesWhereItFitsWhole) {
   DlgObject* box = Find("Main.Box");
   DlgObject* group_tmpl = Root().FindRootObject("~groupbox");
@@ -421,6 +422,7 @@ TEST_F(EditTest, ATemplateWithChildrenGoesWhereItFitsWhole) {
       {"into a container too small for it", box, small, "Main"},
       {"into the template itself", box, box, "Main"},
       {"into an object inside the template", main, box, nullptr},
+      {"into a dialog written ahead of the template's", Root().FindRootObject("Copy"), main, nullptr},
       {"a template without children keeps the small container", Root().FindRootObject("~pushbutton"), small,
        "Main.Untitled1"},
   };
@@ -554,6 +556,22 @@ TEST_F(EditTest, AnObjectOthersAreMadeFromOutlivesTheStepThatHeldIt) {
     EXPECT_NE(made->GetDisplayName().find(name + " : "), std::string::npos) << made->GetDisplayName();
     EXPECT_NE(made->Props().FindNative(PROP_NATIVE_XLEFT, true), nullptr);
   }
+}
+
+// A dialog first shown takes its place and size from its properties and
+// changes none of them: a copy's own value equal to its template's stays,
+// as no undo step could bring it back.
+TEST_F(EditTest, ShowingADialogKeepsTheValuesOfItsObjects) {
+  DlgObject* copy_ok = Find("Copy.Ok");
+  ASSERT_NE(copy_ok, nullptr);
+  const prop_def xleft = NativeDef(copy_ok, PROP_NATIVE_XLEFT);
+  prop_val eleven = PropVal_Int(11);
+  ASSERT_EQ(doc->SetPropValue(copy_ok, &xleft, &eleven, -1), 1);
+  ASSERT_EQ(doc->SetPropValue(Find("Main.Ok"), &xleft, &eleven, -1), 1);
+  ASSERT_NE(copy_ok->Props().FindNative(PROP_NATIVE_XLEFT, false), nullptr);
+  canvases.OpenAnchorView(doc, Root().FindRootObject("Copy")->Anchor());
+  EXPECT_NE(copy_ok->Props().FindNative(PROP_NATIVE_XLEFT, false), nullptr);
+  EXPECT_EQ(copy_ok->GetX(), 11);
 }
 
 TEST_F(EditTest, ReadOnlyDialogsIgnoreUndo) {
