@@ -9,6 +9,7 @@
 
 #include "workbench/dialogs/model/dlg_anchor.h"
 #include "workbench/dialogs/model/dlg_container.h"
+#include "workbench/dialogs/model/dlg_fileorder.h"
 #include "workbench/dialogs/model/dlg_font.h"
 #include "workbench/dialogs/model/dlg_rootanchor.h"
 #include "workbench/dialogs/model/dlg_view.h"
@@ -589,11 +590,13 @@ void DlgObject::MoveTo(const DlgRect& canvas) {
   if (!target) target = anchor_->RootObject();
   DlgRect old = GetCanvasRect();
   DlgRect r = canvas;
-  // An object only moves into a container where its name is free and that
+  // An object only moves into a container where its name is free, that
   // can hold children in a file (not a template's child in an object made
-  // from the template): else the move keeps its parent.
+  // from the template) and where every template stays written ahead of
+  // what is made from it: else the move keeps its parent.
   const bool reparent = parent_ && target && target != parent_ && target != this &&
-                        !target->HasFlag(DLG_F_TEMPLATE_CHILD) && CheckNameUnder(target, Name());
+                        !target->HasFlag(DLG_F_TEMPLATE_CHILD) && CheckNameUnder(target, Name()) &&
+                        DlgTemplatesStayAhead(this, DlgPlaceUnder(target, nullptr, true));
   // Kept in its parent, it is moved back inside it (as far as it fits,
   // the top-left corner wins).
   if (parent_ && !reparent) r = KeptInside(canvas, parent_->GetCanvasRect());
@@ -637,6 +640,8 @@ int DlgObject::Reorder(DlgObject* new_parent, DlgObject* sibling) {
   for (const DlgObject* p = target; p; p = p->parent_) {
     if (p == this) return 0;
   }
+  // Every template stays written ahead of what is made from it.
+  if (!DlgTemplatesStayAhead(this, DlgPlaceUnder(target, sibling, false))) return 0;
   DlgRootAnchor* root = RootAnchor();
   if (root && root->IsRecording()) new DlgUndoItem_ORDER(&root->UndoList(), this, parent_, prev, new_parent, sibling);
   int32_t x = 0, y = 0, w = 0, h = 0;

@@ -34,6 +34,9 @@ class DlgView {
   virtual void SelectObject(DlgObject* obj);
   // Sets X (0), Y (1), Width (2) or Height (3) of the primary selection.
   virtual void SetCoord(int32_t, int) {}
+  // The same for the given object, shown or hidden (an undo step sets the
+  // object it recorded, which a hidden object's selection would miss).
+  virtual void SetObjectCoord(DlgObject*, int32_t, int) {}
   // The view's frame is to close.
   virtual void Close() {}
 };

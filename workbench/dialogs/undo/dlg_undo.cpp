@@ -588,7 +588,7 @@ void DlgUndoItem_COORD::Step(bool undo) {
   DlgView* view = ViewFor(Doc(), obj->Anchor());
   geometry.Replay(obj, undo, [&] {
     view->SelectObject(obj);
-    view->SetCoord(undo ? old_val : new_val, coord_idx);
+    view->SetObjectCoord(obj, undo ? old_val : new_val, coord_idx);
   });
 }
 

@@ -10,6 +10,7 @@
 #include "workbench/dialogs/document/dlgnotify.h"
 #include "workbench/dialogs/document/pluginid.h"
 #include "workbench/dialogs/model/dlg_anchor.h"
+#include "workbench/dialogs/model/dlg_fileorder.h"
 #include "workbench/dialogs/model/dlg_droptargets.h"
 #include "workbench/dialogs/model/dlg_obj.h"
 #include "workbench/dialogs/model/dlg_rootanchor.h"
@@ -95,11 +96,15 @@ void DlgEditCanvas::SelectObject(DlgObject* obj) {
 }
 
 void DlgEditCanvas::SetCoord(int32_t value, int coord_idx) {
+  SYS_ASSERT(m_pAnchor);
+  SetObjectCoord(Primary(), value, coord_idx);
+}
+
+void DlgEditCanvas::SetObjectCoord(DlgObject* obj, int32_t value, int coord_idx) {
   SYS_ASSERT(coord_idx >= 0);
   SYS_ASSERT(coord_idx < 4);
   SYS_ASSERT(m_pAnchor);
   DlgRootAnchor* root = m_pAnchor->Root();
-  DlgObject* obj = Primary();
   if (ReadOnly(m_pAnchor) || !obj) return;
   DlgContextBracket bracket(m_pAnchor, this);
   int32_t v[4];
@@ -131,7 +136,7 @@ void DlgEditCanvas::SetCoord(int32_t value, int coord_idx) {
   }
   m_pAnchor->ClearSelection();
   obj->SetGeometry(v[0], v[1], v[2], std::max(0, v[3]));
-  obj->Select();
+  if (Shown(obj)) obj->Select();
 }
 
 int DlgEditCanvas::CanDeleteSelection() const {
@@ -495,29 +500,22 @@ bool Within(const DlgObject* obj, const DlgObject* outer) {
   return false;
 }
 
-// Whether dialog `a` comes before dialog `b` in the file.
-bool WrittenAhead(const DlgAnchor* a, const DlgAnchor* b) {
-  if (!a || !b || a == b) return false;
-  for (const DlgAnchor* n = a->next; n; n = n->next)
-    if (n == b) return true;
-  return false;
-}
-
 // The container that takes an object made from the template, from the one
 // asked for up through its parents: not a template's child inside an object
 // made from the template (it is written as lines of that object, with no
 // block to hold children), neither the template nor inside it (a dialog
 // would hold a copy of itself), and for a template with children one that
 // holds it whole (shrunk to a smaller one, its children would lie outside
-// it), and not in a dialog written ahead of the template's (the file would
-// name the template before it is read). Null when none is.
+// it), and not one whose new last child would be written ahead of the
+// template (the file would name the template before it is read). Null when
+// none is.
 DlgObject* HoldingContainer(const DlgObject* tmpl, DlgObject* container, int32_t w, int32_t h) {
   const bool whole = tmpl->GetHead() != nullptr;
   const int64_t need_w = tmpl->SizeToPixelX(w), need_h = tmpl->SizeToPixelY(h);
   const bool made_from = tmpl->Name()[0] != '~';
   for (; container; container = container->Parent()) {
     if (container->HasFlag(DLG_F_TEMPLATE_CHILD) || Within(container, tmpl)) continue;
-    if (made_from && WrittenAhead(container->Anchor(), tmpl->Anchor())) continue;
+    if (made_from && !DlgWrittenAfter(DlgPlaceUnder(container, nullptr, true), tmpl)) continue;
     if (whole && (need_w > container->Rect().Width() || need_h > container->Rect().Height())) continue;
     return container;
   }

@@ -34,6 +34,7 @@ class DlgEditCanvas : public DlgView {
   const DlgPoint* Origin() override { return &origin_; }
   void SelectObject(DlgObject* obj) override;
   void SetCoord(int32_t value, int coord_idx) override;
+  void SetObjectCoord(DlgObject* obj, int32_t value, int coord_idx) override;
   void Close() override;
 
   // Where the root object's 0,0 lies on the canvas.

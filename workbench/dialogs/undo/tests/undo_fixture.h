@@ -14,9 +14,9 @@ class UndoView : public RecordingView {
   const DlgPoint* Origin() override { return &origin; }
   void Close() override { ++closed; }
   void SetCoord(int32_t value, int idx) override {
-    DlgSelection* s = anchor ? anchor->sel_head : nullptr;
-    if (!s) return;
-    DlgObject* obj = s->Object();
+    if (DlgSelection* s = anchor ? anchor->sel_head : nullptr) SetObjectCoord(s->Object(), value, idx);
+  }
+  void SetObjectCoord(DlgObject* obj, int32_t value, int idx) override {
     int32_t v[4];
     obj->GetGeometry(&v[0], &v[1], &v[2], &v[3]);
     v[idx] = value;

@@ -447,6 +447,53 @@ TEST_F(EditTest, ATemplateWithChildrenGoesWhereItFitsWhole) {
   EXPECT_EQ(canvases.canvases.size(), before);
 }
 
+// The file names an object's template by its path and a load reads it from
+// the top: an object made from a template is never put, moved or reordered
+// ahead of it (the load would not find the template, and the object would
+// stay text).
+TEST_F(EditTest, AnObjectMadeFromATemplateIsNeverWrittenAheadOfIt) {
+  DlgObject* group = view->InsertFromTemplate(Root().FindRootObject("~groupbox"), {40, 50}, main);
+  DlgObject* tmpl = view->InsertFromTemplate(Root().FindRootObject("~pushbutton"), {20, 20}, main);
+  ASSERT_NE(group, nullptr);
+  ASSERT_NE(tmpl, nullptr);
+  ASSERT_EQ(ChildrenOf(main), "Ok Cancel Box Untitled1 Untitled2 ");
+  // Made into the group (written ahead of the template), it goes up to the dialog.
+  DlgObject* made = view->InsertFromTemplate(tmpl, {45, 55}, group);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->Parent(), main);
+  EXPECT_EQ(ChildrenOf(main), "Ok Cancel Box Untitled1 Untitled2 Untitled3<Main.Untitled2 ");
+  // Dragged into the group it stays in the dialog.
+  DlgContextBracket bracket(main->Anchor(), view);
+  const DlgRect g = group->GetCanvasRect();
+  made->MoveTo({g.left + 1, g.top + 1, g.left + 1 + made->Rect().Width(), g.top + 1 + made->Rect().Height()});
+  EXPECT_EQ(made->Parent(), main);
+  // Reordered ahead of the template, or the template after it: refused.
+  const struct {
+    const char* what;
+    DlgObject* obj;
+    DlgObject* parent;
+    DlgObject* after;
+    int done;
+  } cases[] = {
+      {"the object first", made, main, nullptr, 0},
+      {"the object after Box", made, nullptr, Find("Main.Box"), 0},
+      {"the object into the group", made, group, nullptr, 0},
+      {"the template after the object", tmpl, nullptr, made, 0},
+      {"the template first", tmpl, main, nullptr, 1},
+      {"the object into the group, now after the template", made, group, nullptr, 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.obj->Reorder(c.parent, c.after), c.done) << c.what;
+  EXPECT_EQ(ChildrenOf(main), "Untitled2 Ok Cancel Box Untitled1 ");
+  const std::string out = tmp.file("dlg/ahead.idm");
+  ASSERT_EQ(doc->OnSaveDocument(out.c_str()), 1) << sink.all();
+  CDlgEditDoc* again = Open(plugin, Write("dlg/ahead-again.idm", Slurp(out)));
+  ASSERT_NE(again, nullptr) << sink.all();
+  DlgObject* loaded = again->FindObject("Main.Untitled1.Untitled3");
+  ASSERT_NE(loaded, nullptr) << Slurp(out);
+  ASSERT_NE(loaded->TemplateObject(), nullptr);
+  EXPECT_EQ(loaded->TemplateObject()->GetPath(), "Main.Untitled2");
+}
+
 // What goes into or out of a template, or moves in it, goes into, out of or
 // moves in every object made from it, as a load of the saved file gives it
 // them; undo and redo take and give back both.
@@ -801,6 +848,29 @@ TEST_F(EditTest, ReorderAndToggleVisibility) {
   EXPECT_TRUE(doc->IsModified());
   view->Undo();
   EXPECT_FALSE(doc->IsModified());
+}
+
+// A size typed for an object the user has just hidden, undone and redone:
+// each step sets the object's own rectangle (a hidden object cannot be
+// selected, and the size once stayed, to come back at the next edit).
+TEST_F(EditTest, UndoingASizeOfAHiddenObjectPutsItsRectangleBack) {
+  DlgObject* ok = Find("Main.Ok");
+  view->ClickSelect(ok, 0, false);
+  view->ToggleVisibility();
+  ASSERT_FALSE(ok->HasFlag(DLG_F_SHOWN));
+  const int32_t height = ok->GetHeight();
+  view->SetCoord(86, 3);
+  ASSERT_EQ(ok->GetHeight(), 86);
+  view->Undo();
+  EXPECT_EQ(ok->GetHeight(), height);
+  view->Redo();
+  EXPECT_EQ(ok->GetHeight(), 86);
+  view->Undo();
+  prop_def text = NativeDef(ok, 15);
+  prop_val v = PropVal_Text("Go");
+  ASSERT_EQ(doc->SetPropValue(ok, &text, &v, -1), 1) << sink.all();
+  EXPECT_EQ(ok->GetHeight(), height);
+  EXPECT_EQ(ok->Props().FindNative(PROP_NATIVE_HEIGHT, false)->Val().data.num, height);
 }
 
 // A drop on an unmodified dialog, undone, leaves it unmodified (no

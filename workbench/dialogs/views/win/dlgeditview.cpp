@@ -141,8 +141,8 @@ class CDlgEditView::ViewCanvas : public DlgEditCanvas {
   }
   // A size typed for the dialog itself moves its caption and edge and
   // changes the scroll ranges at once.
-  void SetCoord(int32_t value, int coord_idx) override {
-    DlgEditCanvas::SetCoord(value, coord_idx);
+  void SetObjectCoord(DlgObject* obj, int32_t value, int coord_idx) override {
+    DlgEditCanvas::SetObjectCoord(obj, value, coord_idx);
     if (!view_) return;
     view_->RecalcLayout();
     view_->update();
