@@ -194,10 +194,13 @@ bool DlgRootAnchor::SyncTemplateCopiesOf(DlgObject* made) {
     if (!copy) {
       copy = after ? t->CloneAsTemplateChild(made->Anchor(), after, DLG_LINK_AFTER)
                    : t->CloneAsTemplateChild(made->Anchor(), made, DLG_LINK_FIRST_CHILD);
-      // The copy takes its place from its properties as its siblings did,
-      // now where they have, else when the object is first shown.
+      // The copy takes its place from its properties as its siblings did:
+      // now in a dialog already shown (the object may be new there, its
+      // flags those of its template), else when the dialog is first shown.
       copy->SetFlags(copy->Flags() & ~DLG_F_GEOMETRY_TAKEN);
-      if (made->HasFlag(DLG_F_GEOMETRY_TAKEN))
+      const DlgObject* top = made;
+      while (top->Parent()) top = top->Parent();
+      if (made->HasFlag(DLG_F_GEOMETRY_TAKEN) || top->HasFlag(DLG_F_GEOMETRY_TAKEN))
         copy->ApplyGeometryProps(1);
       else
         copy->SetGeometry(0, 0, 0, 0);

@@ -581,6 +581,10 @@ DlgObject* DlgEditCanvas::InsertFromTemplate(DlgObject* pTmplObj, DlgPoint point
     obj->ApplyGeometryProps(0);
     obj->SetGeometry(x, y, w, h);
     if (container) KeepInside(obj, container, x, y, w, h);
+    // The copies of the template's children take their places from their
+    // properties as a load gives them (those of a template in a dialog not
+    // shown yet have none to copy).
+    for (DlgObject* c = obj->GetHead(); c; c = c->next) c->ApplyGeometryProps(1);
     doc_->SyncGeometryProps(obj);
     doc_->SetModifiedFlag(was_modified);
     anchor->ClearSelection();

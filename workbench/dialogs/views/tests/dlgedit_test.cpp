@@ -447,6 +447,30 @@ TEST_F(EditTest, ATemplateWithChildrenGoesWhereItFitsWhole) {
   EXPECT_EQ(canvases.canvases.size(), before);
 }
 
+// An object made from a template in a dialog not shown yet (whose objects
+// have no places on the canvas) gives the copies of the template's children
+// their places from their properties, as a load would: they are not left
+// with no size at the dialog's corner.
+TEST_F(EditTest, CopiesOfChildrenOfATemplateNotShownYetTakeTheirPlaces) {
+  DlgObject* tmpl = Root().FindRootObject("Copy");  // no view shows it
+  ASSERT_NE(tmpl, nullptr);
+  DlgObject* later = view->InsertFromTemplate(Root().FindRootObject("~window"), {0, 0}, nullptr);
+  ASSERT_NE(later, nullptr);
+  DlgEditCanvas* shown = canvases.canvases.back().get();
+  ASSERT_EQ(shown->Anchor(), later->Anchor());
+  shown->SelectObject(later);
+  shown->SetCoord(1000, 2);
+  shown->SetCoord(800, 3);
+  DlgObject* made = shown->InsertFromTemplate(tmpl, {0, 0}, later);
+  ASSERT_NE(made, nullptr);
+  ASSERT_EQ(made->Parent(), later);
+  ASSERT_NE(made->GetHead(), nullptr);
+  const DlgRect want = Find("Main.Ok")->Rect();
+  const DlgRect got = made->GetHead()->Rect();
+  EXPECT_EQ(std::vector<int32_t>({got.left, got.top, got.right, got.bottom}),
+            std::vector<int32_t>({want.left, want.top, want.right, want.bottom}));
+}
+
 // The file names an object's template by its path and a load reads it from
 // the top: an object made from a template is never put, moved or reordered
 // ahead of it (the load would not find the template, and the object would
