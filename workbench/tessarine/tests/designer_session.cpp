@@ -264,17 +264,25 @@ std::string Difference(const std::string& a, const std::string& b) {
     return out;
   };
   const std::vector<std::string> x = lines(a), y = lines(b);
-  std::string out;
+  // Each changed line is shown under the object it belongs to.
+  std::string out, shown;
+  auto note = [&](const std::vector<std::string>& from, size_t at, const char* sign) {
+    size_t k = at;
+    while (k > 0 && from[k].find("object ") == std::string::npos) --k;
+    if (from[k] != shown && k != at) out += "  in " + from[k] + "\n";
+    shown = from[k];
+    out += sign + from[at] + "\n";
+  };
   size_t i = 0, j = 0;
   while (i < x.size() || j < y.size()) {
     if (i < x.size() && j < y.size() && x[i] == y[j]) {
       ++i, ++j;
     } else if (j < y.size() && std::find(x.begin() + static_cast<long>(i), x.end(), y[j]) == x.end()) {
-      out += "+ " + y[j++] + "\n";
+      note(y, j++, "+ ");
     } else if (i < x.size()) {
-      out += "- " + x[i++] + "\n";
+      note(x, i++, "- ");
     } else {
-      out += "+ " + y[j++] + "\n";
+      note(y, j++, "+ ");
     }
   }
   return out;
@@ -493,6 +501,7 @@ class DesignerRig {
   // The dialog as opened: its dump, which undoing to the start gives back.
   void TakeOpened() {
     opened_ = Canonical(*doc_);
+
     // A file saved with a place typed into it opens with that place; in a
     // dialog not shown yet the places are not taken until it is, so all of
     // its objects' places count as the file's.
@@ -946,6 +955,13 @@ class DesignerRig {
     return false;
   }
 
+  // Whether a place or size was typed for an object inside `o`.
+  bool TypedInside(DlgObject* o) const {
+    for (const DlgObject* k : Subtree(o))
+      if (k != o && Typed(k)) return true;
+    return false;
+  }
+
   // Every object lies inside its container.
   void CheckContainment() {
     for (DlgAnchor* a = doc_->Root().head; a; a = a->next) {
@@ -959,8 +975,9 @@ class DesignerRig {
         const int32_t w = r.right - r.left, h = r.bottom - r.top;
         for (DlgObject* c = o->GetHead(); c; c = c->next) {
           stack.push_back(c);
-          // A place or size typed by the user is taken as typed.
-          if (Typed(c) || Typed(o)) continue;
+          // A place or size typed by the user is taken as typed, and a
+          // handle drag pushes a container's edge out to a child typed past it.
+          if (Typed(c) || Typed(o) || TypedInside(c)) continue;
           const DlgRect& cr = c->Rect();
           EXPECT_TRUE(cr.left >= 0 && cr.top >= 0 && cr.right <= w && cr.bottom <= h && cr.left <= cr.right &&
                       cr.top <= cr.bottom)

@@ -252,15 +252,16 @@ void DlgQtPainter::DrawObject(DlgObject* obj, const DlgRect& canvas, const DlgRe
     return;
   }
   QWidget* w = DlgCtrl_Window(obj);
-  if (!w || r.isEmpty()) return;
+  // Only the part inside the clip is rendered: a control may be far larger
+  // than the window that shows it.
+  const QRect shown = r & DlgQt_Rect(clip);
+  if (!w || shown.isEmpty()) return;
   w->setGeometry(0, 0, r.width(), r.height());
   // Rendered into an image of its own first: a widget that is painting
   // cannot take another widget's rendering directly on every platform.
-  QPixmap image(r.size());
+  QPixmap image(shown.size());
   image.fill(QColor::fromRgb(kDlgFaceColour));
-  w->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
-  p.save();
-  p.setClipRect(DlgQt_Rect(clip), Qt::IntersectClip);
-  p.drawPixmap(r.topLeft(), image);
-  p.restore();
+  w->render(&image, QPoint(), QRegion(shown.translated(-r.topLeft())),
+            QWidget::DrawWindowBackground | QWidget::DrawChildren);
+  p.drawPixmap(shown.topLeft(), image);
 }

@@ -537,7 +537,9 @@ void CDlgEditView::mouseReleaseEvent(QMouseEvent* event) {
   mode_ = DlgMouseMode::None;
   switch (mode) {
     case DlgMouseMode::Resize:
-      if (DlgTracker* t = PrimaryTracker()) {
+      // A handle let go where it was pressed is no resize (the edges a
+      // child sticks out past would be pushed out to it).
+      if (DlgTracker* t = PrimaryTracker(); t && pt != resize_press_) {
         DlgContextBracket bracket(Anchor(), canvas_.get());
         const DlgRect r =
             t->TrackHandle(handle_, resize_start_, pt.x() - resize_press_.x(), pt.y() - resize_press_.y());

@@ -368,6 +368,27 @@ TEST_F(DlgWinTest, AHandleResizeSnapsAndEscRecordsNothing) {
   EXPECT_EQ(RectOf(entry), before);
 }
 
+// A press and release on a handle without a move is no resize: a group
+// whose label was typed to stick out of it keeps its size (the label once
+// pushed its edge out, far past the dialog).
+TEST_F(DlgWinTest, AHandleClickedWithoutAMoveResizesNothing) {
+  DlgObject* label = Find("Main.Box.Label");
+  DlgObject* box = Find("Main.Box");
+  Click(Inside(label));
+  ASSERT_TRUE(Selected(label));
+  view->Canvas()->SetCoord(400, 0);
+  ASSERT_GT(label->Rect().right, box->Rect().Width());
+  Click(RectOf(box).topLeft() + QPoint(150, 100));
+  ASSERT_TRUE(Selected(box));
+  auto* t = dynamic_cast<DlgTracker*>(box->Tracker());
+  ASSERT_NE(t, nullptr);
+  const QRect before = RectOf(box);
+  const QPoint handle = t->HandleBox(DLG_HANDLE_TOP_RIGHT).center();
+  QTest::mousePress(view, Qt::LeftButton, Qt::ControlModifier, handle);
+  QTest::mouseRelease(view, Qt::LeftButton, Qt::ControlModifier, handle);
+  EXPECT_EQ(RectOf(box), before);
+}
+
 // The dialog clicked on an empty part, and a group holding a label, dragged
 // by their right and bottom handles: both grow and keep their children.
 TEST_F(DlgWinTest, HandlesOfADialogOrAGroupWithChildrenResizeIt) {
@@ -454,6 +475,34 @@ TEST_F(DlgWinTest, ThePictureFollowsTheModel) {
   // No control window is ever visible.
   for (QWidget* w : DlgCtrl_Parent()->findChildren<QWidget*>()) EXPECT_FALSE(w->isVisible());
   EXPECT_GT(DlgCtrl_Count(), 0);
+}
+
+// A control larger than the window is drawn by its visible part (the whole
+// of it once went through an image of its size: with a size typed in the
+// thousands, each paint took seconds and gigabytes): what shows is the
+// control's own picture at that place.
+TEST_F(DlgWinTest, ALargeControlIsDrawnByItsVisiblePart) {
+  DlgObject* ok = Find("Main.Ok");
+  Click(RectOf(Find("Main")).topLeft() + QPoint(380, 240));
+  view->Canvas()->SetCoord(1000, 2);
+  view->Canvas()->SetCoord(1000, 3);
+  Click(Inside(ok));
+  view->Canvas()->SetCoord(200, 2);
+  view->Canvas()->SetCoord(100, 3);
+  Click(RectOf(Find("Main.Box")).topLeft() + QPoint(150, 100));  // no handles on the button
+  const QRect r = RectOf(ok);
+  ASSERT_GT(r.width(), view->width());
+  ASSERT_GT(r.height(), view->height());
+  const QImage img = Grab();
+  QImage whole(r.size(), QImage::Format_ARGB32_Premultiplied);
+  whole.fill(QColor::fromRgb(kDlgFaceColour));
+  DlgCtrl_Window(ok)->render(&whole, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+  // Its top edge left of Cancel (drawn over it) and its left edge above Box.
+  const int right = RectOf(Find("Main.Cancel")).left() - r.left();
+  const int bottom = RectOf(Find("Main.Box")).top() - r.top();
+  for (const QPoint at :
+       {QPoint(0, 0), QPoint(right / 2, 2), QPoint(right - 1, 1), QPoint(1, bottom / 2), QPoint(2, bottom - 1)})
+    EXPECT_EQ(QColor(img.pixel(r.topLeft() + at)), QColor(whole.pixel(at))) << at.x() << "," << at.y();
 }
 
 // The controls show on the screen as in a grab: the text of a button is
