@@ -205,8 +205,12 @@ void DlgAnchor::ShowSelected(bool show) {
   for (DlgSelection* s = sel_head; s; s = s->next) {
     DlgObject* obj = s->Object();
     if (show) {
+      if (!(s->Marks() & DLG_SEL_HID)) continue;
+      s->SetMarks(s->Marks() & ~DLG_SEL_HID);
       obj->SetFlags(obj->Flags() | DLG_F_SHOWN);
     } else {
+      if (!obj->HasFlag(DLG_F_SHOWN)) continue;
+      s->SetMarks(s->Marks() | DLG_SEL_HID);
       obj->Invalidate();
       obj->SetFlags(obj->Flags() & ~DLG_F_SHOWN);
     }

@@ -17,8 +17,9 @@ enum : uint32_t {
   DLG_ANCHOR_PAINTING = 0x8,
 };
 
-// Mark bits of a selection for MarkOverlaps.
-enum : uint32_t { DLG_SEL_OVERLAP = 0x1, DLG_SEL_OVERLAP_BEFORE = 0x2, DLG_SEL_TEST = 0x4 };
+// Mark bits of a selection: for MarkOverlaps, and the object ShowSelected
+// hid (only those are shown again).
+enum : uint32_t { DLG_SEL_OVERLAP = 0x1, DLG_SEL_OVERLAP_BEFORE = 0x2, DLG_SEL_TEST = 0x4, DLG_SEL_HID = 0x8 };
 
 class DlgAnchor {
  public:
@@ -72,6 +73,8 @@ class DlgAnchor {
   int GetSelectionBounds(DlgRect* out) const;
   DlgSelection* TrackerAt(DlgView* view, DlgPoint point) const;
   void RefreshTrackers();
+  // Hides the selected objects that are shown (for a picture without them),
+  // or shows again those it hid; an object the user hid stays hidden.
   void ShowSelected(bool show);
   void MarkOverlaps();
   // The root's SyncSelection, then every tracker refreshed.

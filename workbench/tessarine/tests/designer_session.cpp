@@ -978,6 +978,10 @@ class DesignerRig {
           // A place or size typed by the user is taken as typed, and a
           // handle drag pushes a container's edge out to a child typed past it.
           if (Typed(c) || Typed(o) || TypedInside(c)) continue;
+          // A copy of a template's child takes the child's place in the
+          // template (checked there), which an object made from the
+          // template may be too small for, as a load of the file gives it.
+          if (c->HasFlag(DLG_F_TEMPLATE_CHILD)) continue;
           const DlgRect& cr = c->Rect();
           EXPECT_TRUE(cr.left >= 0 && cr.top >= 0 && cr.right <= w && cr.bottom <= h && cr.left <= cr.right &&
                       cr.top <= cr.bottom)

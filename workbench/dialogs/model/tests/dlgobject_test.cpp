@@ -669,6 +669,13 @@ TEST_F(ObjectTest, TrackerAtAndShowSelected) {
   EXPECT_EQ(anchor->HitTest(in_both), r);
   anchor->ShowSelected(true);
   EXPECT_EQ(anchor->HitTest(in_both), b);
+  // An object the user hid stays hidden after the picture (a drag once
+  // showed a hidden dialog without an undo step).
+  b->SetFlags(b->Flags() & ~DLG_F_SHOWN);
+  anchor->ShowSelected(false);
+  anchor->ShowSelected(true);
+  EXPECT_TRUE(a->HasFlag(DLG_F_SHOWN));
+  EXPECT_FALSE(b->HasFlag(DLG_F_SHOWN));
 }
 
 TEST_F(ObjectTest, ContextChangeSendsTheCollectedHint) {
