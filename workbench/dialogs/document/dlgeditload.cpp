@@ -343,6 +343,9 @@ struct DlgReader {
     if (info->tmpl.data) {
       DlgObject* tmpl = static_cast<DlgObject*>(info->tmpl.data);
       obj = tmpl->Clone(anchor, parent, DLG_LINK_LAST_CHILD, name);
+      // Made from a copy of a template's child, it is no copy itself (the
+      // designer makes it so too): a save writes it as an object of its own.
+      obj->SetFlags(obj->Flags() & ~DLG_F_TEMPLATE_CHILD);
       tmpl->InstantiateChildren(anchor, obj);
       obj->SetTemplate(tmpl);
     } else if (info->clone.data) {

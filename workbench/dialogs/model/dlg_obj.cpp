@@ -593,8 +593,10 @@ void DlgObject::MoveTo(const DlgRect& canvas) {
   // An object only moves into a container where its name is free, that
   // can hold children in a file (not a template's child in an object made
   // from the template) and where every template stays written ahead of
-  // what is made from it: else the move keeps its parent.
-  const bool reparent = parent_ && target && target != parent_ && target != this &&
+  // what is made from it; a copy of a template's child stays in the object
+  // made from the template (the file writes it as lines of that object).
+  // Else the move keeps its parent.
+  const bool reparent = parent_ && target && target != parent_ && target != this && !HasFlag(DLG_F_TEMPLATE_CHILD) &&
                         !target->HasFlag(DLG_F_TEMPLATE_CHILD) && CheckNameUnder(target, Name()) &&
                         DlgTemplatesStayAhead(this, DlgPlaceUnder(target, nullptr, true));
   // Kept in its parent, it is moved back inside it (as far as it fits,
@@ -636,7 +638,9 @@ int DlgObject::Reorder(DlgObject* new_parent, DlgObject* sibling) {
   // The root cannot move, and no object can move into its own subtree or
   // under an object that holds no children.
   if (!parent_ || !target || !target->IsContainer()) return 0;
-  if (target != parent_ && (target->HasFlag(DLG_F_TEMPLATE_CHILD) || !CheckNameUnder(target, Name()))) return 0;
+  if (target != parent_ &&
+      (HasFlag(DLG_F_TEMPLATE_CHILD) || target->HasFlag(DLG_F_TEMPLATE_CHILD) || !CheckNameUnder(target, Name())))
+    return 0;
   for (const DlgObject* p = target; p; p = p->parent_) {
     if (p == this) return 0;
   }

@@ -442,7 +442,24 @@ class DesignerRig {
       ADD_FAILURE() << "a modal window stays open: " << modal->windowTitle().toStdString();
       modal->close();
     }
-    if (DocAlive()) CheckContainment();
+    if (!DocAlive()) return;
+    CheckContainment();
+    CheckCopies();
+  }
+
+  // Every copy of a template's child lies in an object made from that
+  // template (the file writes it as lines of that object).
+  void CheckCopies() {
+    for (DlgAnchor* a = doc_->Root().head; a; a = a->next)
+      for (DlgObject* o : Subtree(a->RootObject())) {
+        if (!o->HasFlag(DLG_F_TEMPLATE_CHILD)) continue;
+        const DlgObject* t = o->TemplateObject();
+        const DlgObject* p = o->Parent();
+        EXPECT_TRUE(t && p && p->TemplateObject() == t->Parent())
+            << o->GetPath() << " (a copy of " << (t ? t->GetPath() : "nothing") << ") lies in "
+            << (p ? p->GetPath() : "no object") << ", made from "
+            << (p && p->TemplateObject() ? p->TemplateObject()->GetPath() : "no template");
+      }
   }
 
   // The end of a session: the button let go, then undo to the start.
@@ -861,7 +878,7 @@ class DesignerRig {
     PluginID::SetPending(doc_->GetPlugin(), doc_->GetFileType());
     std::unique_ptr<CDlgEditDoc> loaded(CDlgEditDoc::OpenFile(copy.c_str()));
     if (!loaded) {
-      ADD_FAILURE() << "the saved file does not load:\n" << Slurp(copy);
+      ADD_FAILURE() << "the saved file does not load:\n" << Slurp(copy) << "\nMODEL:\n" << Canonical(*doc_);
       return;
     }
     EXPECT_EQ(Difference(Canonical(*loaded, true), Canonical(*doc_, true)), "") << "the saved file:\n" << Slurp(copy);

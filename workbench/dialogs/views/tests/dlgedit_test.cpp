@@ -471,6 +471,47 @@ TEST_F(EditTest, CopiesOfChildrenOfATemplateNotShownYetTakeTheirPlaces) {
             std::vector<int32_t>({want.left, want.top, want.right, want.bottom}));
 }
 
+// An object made from a copy of a template's child is an object of its
+// own after a load as after a drop: the next save writes its block, not
+// lines of its parent (which no load could place).
+TEST_F(EditTest, AnObjectMadeFromACopyIsNoCopyAfterALoad) {
+  ASSERT_TRUE(Find("Copy.Ok")->HasFlag(DLG_F_TEMPLATE_CHILD));
+  const std::string p = Write("dlg/from-copy.idm", std::string(kDialog) +
+                                                       "window W\n{\n  .width 100;\n  .height 50;\n"
+                                                       "  child Copy.Ok Made { .xleft 1; }\n}\n");
+  CDlgEditDoc* d = Open(plugin, p);
+  ASSERT_NE(d, nullptr) << sink.all();
+  for (int round = 0; round < 2; ++round) {
+    DlgObject* made = d->FindObject("W.Made");
+    ASSERT_NE(made, nullptr) << round;
+    EXPECT_FALSE(made->HasFlag(DLG_F_TEMPLATE_CHILD)) << round;
+    ASSERT_NE(made->TemplateObject(), nullptr) << round;
+    EXPECT_EQ(made->TemplateObject()->GetPath(), "Copy.Ok") << round;
+    const std::string out = tmp.file("dlg/from-copy-saved.idm");
+    ASSERT_EQ(d->OnSaveDocument(out.c_str()), 1) << sink.all();
+    d = Open(plugin, Write("dlg/from-copy-" + std::to_string(round) + ".idm", Slurp(out)));
+    ASSERT_NE(d, nullptr) << sink.all() << Slurp(out);
+  }
+}
+
+// A copy of a template's child stays in the object made from the template:
+// the file writes it as lines of that object, so neither a reorder nor a
+// drag takes it into a group of its own.
+TEST_F(EditTest, ACopyOfATemplatesChildStaysInTheObjectMadeFromIt) {
+  DlgObject* copy = Root().FindRootObject("Copy");
+  auto* copy_view = static_cast<DlgEditCanvas*>(canvases.OpenAnchorView(doc, copy->Anchor()));
+  DlgObject* group = copy_view->InsertFromTemplate(Root().FindRootObject("~groupbox"), {40, 50}, copy);
+  ASSERT_NE(group, nullptr);
+  DlgObject* ok = Find("Copy.Ok");
+  ASSERT_TRUE(ok->HasFlag(DLG_F_TEMPLATE_CHILD));
+  EXPECT_EQ(ok->Reorder(group, nullptr), 0);
+  DlgContextBracket bracket(copy->Anchor(), copy_view);
+  const DlgRect g = group->GetCanvasRect();
+  ok->MoveTo({g.left + 1, g.top + 1, g.left + 1 + ok->Rect().Width(), g.top + 1 + ok->Rect().Height()});
+  EXPECT_EQ(ok->Parent(), copy);
+  EXPECT_EQ(ok->Reorder(nullptr, group), 1);  // among its siblings it may move
+}
+
 // The file names an object's template by its path and a load reads it from
 // the top: an object made from a template is never put, moved or reordered
 // ahead of it (the load would not find the template, and the object would
