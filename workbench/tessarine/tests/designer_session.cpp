@@ -511,8 +511,11 @@ class DesignerRig {
       ADD_FAILURE() << "no document after reopening";
       return;
     }
+    // A modified document that stayed open without a window (its close was
+    // cancelled) is shown again with its history: it is not opened anew.
+    CDlgEditDoc* const was = DocAlive() ? doc_ : nullptr;
     doc_ = CDlgEditDoc::Documents().back();
-    TakeOpened();
+    if (doc_ != was || !doc_->IsModified()) TakeOpened();
   }
 
   // The dialog as opened: its dump, which undoing to the start gives back.

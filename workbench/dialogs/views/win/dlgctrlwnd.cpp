@@ -220,6 +220,11 @@ void DlgQt_DrawRaisedEdge(QPainter& p, const QRect& r, bool top, bool fill) {
   p.restore();
 }
 
+// The largest side a control is laid out with whole, in pixels, and how far
+// past the clip a larger one reaches.
+constexpr int kLargestLaidOutControl = 2048;
+constexpr int kHiddenEdgeMargin = 16;
+
 void DlgQtPainter::DrawObject(DlgObject* obj, const DlgRect& canvas, const DlgRect& clip, bool paint) {
   QPainter& p = *painter_;
   QRect r = DlgQt_Rect(canvas);
@@ -253,9 +258,14 @@ void DlgQtPainter::DrawObject(DlgObject* obj, const DlgRect& canvas, const DlgRe
   }
   QWidget* w = DlgCtrl_Window(obj);
   // Only the part inside the clip is rendered: a control may be far larger
-  // than the window that shows it.
+  // than the window that shows it. A control larger still is laid out only
+  // a little past the clip on each side (its style draws the whole of its
+  // face, at a cost that grows with its size); the edges it then has lie
+  // outside the clip, unseen.
   const QRect shown = r & DlgQt_Rect(clip);
   if (!w || shown.isEmpty()) return;
+  if (r.width() > kLargestLaidOutControl || r.height() > kLargestLaidOutControl)
+    r &= shown.adjusted(-kHiddenEdgeMargin, -kHiddenEdgeMargin, kHiddenEdgeMargin, kHiddenEdgeMargin);
   w->setGeometry(0, 0, r.width(), r.height());
   // Rendered into an image of its own first: a widget that is painting
   // cannot take another widget's rendering directly on every platform.
