@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "workbench/dialogs/document/dlgeditdoc.h"
@@ -142,6 +143,12 @@ int CDlgEditDoc::SetPropValue(DlgObject* obj, const prop_def* def, const prop_va
   DlgRootAnchor& root = *m_pRoot;
   const PluginCallbacks& cb = m_Plugin->Desc()->Plugin;
   const bool can_undo = root.ClearRedo() == 1;
+  // A place, a size or an attachment may write or drop the object's other
+  // geometry values: the record puts them all back.
+  std::optional<DlgHeldGeometry> geometry_before;
+  if (can_undo && def->kind == PROP_KIND_NATIVE &&
+      ((def->native >= PROP_NATIVE_XLEFT && def->native <= PROP_NATIVE_HEIGHT) || IsAttachment(def)))
+    geometry_before.emplace(obj);
 
   // The old value for the undo record.
   prop_val* old_val = nullptr;
@@ -180,6 +187,7 @@ int CDlgEditDoc::SetPropValue(DlgObject* obj, const prop_def* def, const prop_va
     auto* item = new DlgUndoItem_PROP(&root.UndoList(), obj, def, old_val, old_serial, new_val, new_serial);
     item->old_place = old_place;
     item->old_line = old_line;
+    if (geometry_before) item->geometry.emplace(std::move(*geometry_before));
     if (old_own_def.Get()) item->old_def = old_own_def;
     m_State &= ~STATE_FROZEN;
     SetModifiedFlag(true);

@@ -601,12 +601,14 @@ void DlgObject::MoveTo(const DlgRect& canvas) {
                         DlgTemplatesStayAhead(this, DlgPlaceUnder(target, nullptr, true));
   // Kept in its parent, it is moved back inside it (as far as it fits,
   // the top-left corner wins).
-  if (parent_ && !reparent) r = KeptInside(canvas, parent_->GetCanvasRect());
+  // Taken into another (the dialog itself, when no container lies under
+  // it), it lands inside that one the same way.
+  if (parent_) r = KeptInside(canvas, (reparent ? target : parent_)->GetCanvasRect());
   DlgRootAnchor* root = RootAnchor();
   const bool recording = root && root->IsRecording();
   if (recording) {
     if (reparent) {
-      new DlgUndoItem_MOVE(&root->UndoList(), this, parent_, prev, target, target->GetTail(), old, canvas);
+      new DlgUndoItem_MOVE(&root->UndoList(), this, parent_, prev, target, target->GetTail(), old, r);
     } else {
       new DlgUndoItem_MOVE(&root->UndoList(), this, nullptr, nullptr, nullptr, nullptr, old, r);
     }

@@ -503,8 +503,14 @@ void DlgUndoItem_PROP::Step(bool undo) {
   DlgDocument* doc = Doc();
   DlgView* view = ViewFor(doc, obj->Anchor());
   view->SelectObject(obj);
-  doc->SetPropValue(obj, def.Get(), undo ? old_val : new_val, undo ? old_chdl : new_chdl);
-  if (undo) RestoreOwnValue();
+  auto set = [&] {
+    doc->SetPropValue(obj, def.Get(), undo ? old_val : new_val, undo ? old_chdl : new_chdl);
+    if (undo) RestoreOwnValue();
+  };
+  if (geometry)
+    geometry->Replay(obj, undo, set);
+  else
+    set();
   doc->ShowProperty(obj, def.Get());
 }
 
@@ -513,8 +519,7 @@ void DlgUndoItem_PROP::RestoreOwnValue() {
   // Held under the name it had (a dialog's "width" set as "w").
   const prop_def* held = old_def.Get() ? old_def.Get() : d;
   DlgPropList& list = obj->Props();
-  const bool geometry =
-      d->kind == PROP_KIND_NATIVE && d->native >= PROP_NATIVE_XLEFT && d->native <= PROP_NATIVE_HEIGHT;
+  const bool side = d->kind == PROP_KIND_NATIVE && d->native >= PROP_NATIVE_XLEFT && d->native <= PROP_NATIVE_HEIGHT;
   // Every node that holds the property goes but the one it was held in.
   DlgPropValue* own = nullptr;
   for (DlgPropValue* v = list.Head(); v;) {
@@ -522,7 +527,7 @@ void DlgUndoItem_PROP::RestoreOwnValue() {
     const prop_def& vd = v->Def();
     const bool named =
         vd.index == d->index && (list.NamesEqual(vd.name, d->name) || list.NamesEqual(vd.name, held->name));
-    if (named || (geometry && vd.kind == PROP_KIND_NATIVE && vd.native == d->native)) {
+    if (named || (side && vd.kind == PROP_KIND_NATIVE && vd.native == d->native)) {
       if (!own && old_place >= 0 && list.NamesEqual(vd.name, held->name))
         own = v;
       else

@@ -17,6 +17,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "workbench/dialogs/document/dlgplugin.h"
@@ -64,6 +66,8 @@ class DlgHeldGeometry {
 class DlgGeometryChange {
  public:
   explicit DlgGeometryChange(DlgObject* obj) : before_(obj) {}
+  // The values before the change, taken earlier by the caller.
+  explicit DlgGeometryChange(DlgHeldGeometry before) : before_(std::move(before)) {}
   // Runs a record's step on `obj` in either direction, then gives the
   // objects exactly the values of the side the step went to.
   template <class StepFn>
@@ -225,6 +229,10 @@ class DlgUndoItem_PROP : public DlgUndoItem {
   int old_place = -1;
   int32_t old_line = 0;
   DlgDefCopy old_def;  // the own value's definition (its name in the file)
+  // For a place, a size or an attachment: every geometry value of the
+  // object and what is inside it around the change (a setting may write or
+  // drop the others), which undo and redo put back exactly.
+  std::optional<DlgGeometryChange> geometry;
 
  protected:
   void Step(bool undo) override;

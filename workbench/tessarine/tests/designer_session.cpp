@@ -893,23 +893,25 @@ class DesignerRig {
     s_.log("undo to the start and redo as far");
     const std::string now = Canonical(*doc_);
     int steps = 0;
-    while (DocAlive() && doc_->Root().CanUndo() && steps < kUndoWalkLimit) {
+    // An undo that takes out the dialog of the document's last window
+    // closes it (with the question a close asks): the walk ends there.
+    while (DocAlive() && Current() && doc_->Root().CanUndo() && steps < kUndoWalkLimit) {
       Step(ID_EDIT_UNDO);
       ++steps;
     }
-    if (!DocAlive()) return;
+    if (!DocAlive() || !Current()) return;
     if (!(doc_->Root().Flags() & F_UNDO_TRUNCATED)) {
       EXPECT_EQ(Difference(WithoutWindowFlags(Canonical(*doc_)), WithoutWindowFlags(opened_)), "")
           << "after " << steps << " undo steps";
     }
-    for (int redone = 0; redone < steps && DocAlive(); ++redone) {
+    for (int redone = 0; redone < steps && DocAlive() && Current(); ++redone) {
       if (!doc_->Root().CanRedo()) {
         ADD_FAILURE() << "nothing to redo after " << redone << " of " << steps << " steps";
         return;
       }
       Step(ID_EDIT_REDO);
     }
-    if (!DocAlive()) return;
+    if (!DocAlive() || !Current()) return;
     EXPECT_EQ(Difference(WithoutWindowFlags(Canonical(*doc_)), WithoutWindowFlags(now)), "")
         << "after " << steps << " undo and redo steps";
     (void)v;

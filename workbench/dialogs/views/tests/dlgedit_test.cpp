@@ -938,6 +938,21 @@ TEST_F(EditTest, UndoingASizeOfAHiddenObjectPutsItsRectangleBack) {
   EXPECT_EQ(ok->Props().FindNative(PROP_NATIVE_HEIGHT, false)->Val().data.num, height);
 }
 
+// An object dragged where no container lies (above the dialog) goes into
+// the dialog itself and lands inside it, as one kept in its parent does;
+// it once kept the place above the dialog's top.
+TEST_F(EditTest, AnObjectDraggedOutsideEveryContainerLandsInsideTheDialog) {
+  DlgObject* label = Find("Main.Box.Label");
+  DlgContextBracket bracket(main->Anchor(), view);
+  const DlgRect m = main->GetCanvasRect();
+  const int32_t w = label->Rect().Width(), h = label->Rect().Height();
+  label->MoveTo({m.left + 30, m.top - 60, m.left + 30 + w, m.top - 60 + h});
+  EXPECT_EQ(label->Parent(), main);
+  EXPECT_GE(label->Rect().top, 0);
+  EXPECT_GE(label->Rect().left, 0);
+  EXPECT_EQ(label->Rect().Height(), h);
+}
+
 // A drop on an unmodified dialog, undone, leaves it unmodified (no
 // question on closing), and redone marks it again.
 TEST_F(EditTest, AnUndoneDropLeavesTheDialogUnmodified) {
@@ -1403,6 +1418,39 @@ TEST_F(NamedPlaces, ASizeSetOnTheDialogKeepsOneValuePerDimension) {
   EXPECT_NE(saved.find("Dialog orders {\n .width = 44\n .height = 16\n"), std::string::npos) << saved;
   EXPECT_EQ(saved.find(".h ="), std::string::npos) << saved;
   EXPECT_EQ(saved.find(".w ="), std::string::npos) << saved;
+}
+
+// A place, a size or an attachment set through the grid may write or drop
+// the object's other geometry values: undo gives back exactly the values
+// held before, redo exactly those after (a width written beside a typed x
+// once stayed after the undo).
+TEST_F(NamedPlaces, UndoOfAGeometryPropertyGivesBackEveryGeometryValue) {
+  // A new label, without text: its width, which follows the text, is none.
+  DlgObject* label =
+      view->InsertFromTemplate(doc->Root().FindRootObject("~StaticText"), {20, 20}, doc->FindObject("orders"));
+  ASSERT_NE(label, nullptr);
+  const struct {
+    const char* row;
+    const char* typed;
+  } cases[] = {{"x", "31"}, {"h", "3"}, {"w", "20"}, {"y", "4"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    const std::string before = Saved();
+    DlgPropRows rows;
+    rows.Fill(doc, label);
+    for (int r = 0; r < rows.Count(); ++r)
+      if (rows.IsGroupRow(r) && !rows.IsExpanded(r)) rows.Expand(r, true);
+    const int at = rows.FindRow(c.row);
+    ASSERT_GE(at, 0);
+    ASSERT_EQ(rows.BeginEdit(at).kind, DlgEditKind::Edit);
+    ASSERT_EQ(rows.Commit(at, c.typed, -1), 1) << sink.all();
+    const std::string after = Saved();
+    ASSERT_NE(after, before);
+    view->Undo();
+    EXPECT_EQ(Saved(), before);
+    view->Redo();
+    EXPECT_EQ(Saved(), after);
+  }
 }
 
 // A number typed in the grid the way the file writes it, in hexadecimal,
