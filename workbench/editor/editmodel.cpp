@@ -345,6 +345,11 @@ void EditorModel::SetFocus(bool on) {
 // ------------------------------------------------------------ Selection
 
 void EditorModel::ExtendSelection(uint32_t line, uint32_t col) {
+  // An anchor kept by a selection shrunk to nothing that an edit has taken
+  // out of the text starts over at the caret.
+  TextObj* tobj = Text();
+  if (HasAnchor() && (sel_anchor_line >= tobj->num_lines || sel_anchor_col > tobj->Line(sel_anchor_line)->Columns()))
+    EndSelection();
   if (!HasAnchor()) {
     sel_anchor_line = sel_line = line;
     sel_anchor_col = sel_col = col;

@@ -510,3 +510,20 @@ TEST_F(ListedAway, ACharacterGoesAtTheEnd) {
   model->Char('y');
   EXPECT_EQ(Plain(), "! xy");
 }
+
+// A selection extended and shrunk back to nothing keeps its anchor; an
+// edit that takes the anchor's line away leaves it beyond the text, and the
+// next Shift+key once made a selection from there (a random session found
+// it: a word selected leftwards after a Backspace that joined the last line).
+TEST_F(Fixture, ASelectionAnchorTakenAwayByAnEditStaysWithinTheText) {
+  Open({"one", "two", "three"});
+  model->PlaceCaret(2, 0);
+  model->KeyDown(EditKey::Up, true, false);     // a selection from line 2
+  model->KeyDown(EditKey::Down, true, false);   // shrunk to nothing at line 2
+  model->KeyDown(EditKey::Back, false, false);  // line 2 joins line 1
+  ASSERT_EQ(text.num_lines, 2u);
+  model->KeyDown(EditKey::Left, true, true);
+  EXPECT_LT(model->sel_anchor_line, text.num_lines);
+  EXPECT_LT(model->sel_line, text.num_lines);
+  EXPECT_LT(model->caret_line, text.num_lines);
+}
