@@ -367,7 +367,10 @@ struct DlgReader {
       obj->SetGuiInfo(&g);
       obj->SetFlags(obj->Flags() & ~DLG_F_GUI_APPLIED);
     }
-    uint32_t f = obj->Flags() | DLG_F_SHOWN | DLG_F_SELECTABLE;
+    // Shown, but for an object made from a template: it shows as the
+    // visibility it takes from the template says (a toggle and its undo
+    // once could not give the state a load had).
+    uint32_t f = obj->Flags() | (info->tmpl.data ? 0u : DLG_F_SHOWN) | DLG_F_SELECTABLE;
     if (info->flags & OBJ_CREATE_ROOT) f |= 1u << 16;
     if (info->flags & OBJ_CREATE_ROOT_REQ) f |= 1u << 17;
     if (info->flags & OBJ_CREATE_SECONDARY) f |= 1u << 18;

@@ -494,6 +494,23 @@ TEST_F(EditTest, AnObjectMadeFromACopyIsNoCopyAfterALoad) {
   }
 }
 
+// An object made from a hidden template, with no visibility of its own,
+// loads hidden, as the value it takes says; a toggle and its undo give that
+// state back.
+TEST_F(EditTest, AnObjectMadeFromAHiddenTemplateLoadsHidden) {
+  const std::string p = Write("dlg/hidden.idm",
+                              "window T\n{\n  .width 100;\n  .height 50;\n"
+                              "  child pushbutton Hid { .text \"H\"; .visible false; }\n}\n"
+                              "window W\n{\n  .width 100;\n  .height 50;\n  child T.Hid Made { .xleft 1; }\n}\n");
+  CDlgEditDoc* d = Open(plugin, p);
+  ASSERT_NE(d, nullptr) << sink.all();
+  DlgObject* made = d->FindObject("W.Made");
+  ASSERT_NE(made, nullptr);
+  EXPECT_FALSE(made->HasFlag(DLG_F_SHOWN));
+  EXPECT_FALSE(d->FindObject("T.Hid")->HasFlag(DLG_F_SHOWN));
+  EXPECT_TRUE(d->FindObject("W")->HasFlag(DLG_F_SHOWN));
+}
+
 // A copy of a template's child stays in the object made from the template:
 // the file writes it as lines of that object, so neither a reorder nor a
 // drag takes it into a group of its own.
