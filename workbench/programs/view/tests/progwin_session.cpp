@@ -121,7 +121,7 @@ std::string RandomProgramSource(vtest::Session& s) {
 // is not stored, wherever it stands; a statement lists at its own column
 // whatever blanks led it; and a number typed before it is its line number,
 // which a listing shows only where a statement refers to it (the session's
-// statements never do). A save through the question on closing keeps the
+// statements never do); a comment lists as "! " and its text. A save through the question on closing keeps the
 // window's text as it was, so such lines are still there as typed.
 Lines AsListed(const Lines& lines) {
   Lines out = AsReadBack(lines);
@@ -129,6 +129,8 @@ Lines AsListed(const Lines& lines) {
     line.erase(0, line.find_first_not_of(' '));
     const size_t digits = line.find_first_not_of("0123456789");
     if (digits != 0) line.erase(0, line.find_first_not_of(' ', digits));
+    // A comment statement lists by its keyword "! ", blank and all.
+    if (line.size() > 1 && line[0] == '!' && line[1] != ' ') line.insert(1, " ");
   }
   std::erase_if(out, [](const std::string& line) { return line.empty(); });
   return out;
