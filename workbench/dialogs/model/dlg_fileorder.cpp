@@ -12,12 +12,6 @@ namespace {
 // own dialogs (the class default objects, a template file's objects).
 constexpr double kAheadOfTheDialogs = -1;
 
-bool Within(const DlgObject* obj, const DlgObject* outer) {
-  for (; obj; obj = obj->Parent())
-    if (obj == outer) return true;
-  return false;
-}
-
 bool Before(const DlgFilePlace& a, const DlgFilePlace& b) {
   return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
 }
@@ -71,7 +65,7 @@ bool DlgTemplatesStayAhead(const DlgObject* obj, const DlgFilePlace& place) {
   // The templates outside it, of what it holds.
   EachInside(obj, [&](const DlgObject* o) {
     const DlgObject* t = o->TemplateObject();
-    if (t && !Within(t, obj) && !DlgWrittenAfter(place, t)) ahead = false;
+    if (t && !t->IsWithin(obj) && !DlgWrittenAfter(place, t)) ahead = false;
   });
   if (!ahead) return false;
   // What is made outside it from a template inside it.
@@ -81,7 +75,7 @@ bool DlgTemplatesStayAhead(const DlgObject* obj, const DlgFilePlace& place) {
     if (!a->RootObject()) continue;
     EachInside(a->RootObject(), [&](const DlgObject* o) {
       const DlgObject* t = o->TemplateObject();
-      if (!t || Within(o, obj) || !Within(t, obj)) return;
+      if (!t || o->IsWithin(obj) || !t->IsWithin(obj)) return;
       DlgFilePlace moved = place;
       const DlgFilePlace inside = DlgPlaceOf(t);
       moved.insert(moved.end(), inside.begin() + static_cast<long>(depth), inside.end());

@@ -158,6 +158,12 @@ DlgObject::~DlgObject() {
   Unlink();
 }
 
+bool DlgObject::IsWithin(const DlgObject* outer) const {
+  for (const DlgObject* o = this; o; o = o->parent_)
+    if (o == outer) return true;
+  return false;
+}
+
 DlgRootAnchor* DlgObject::RootAnchor() const { return anchor_ ? anchor_->Root() : nullptr; }
 
 void DlgObject::SetAnchor(DlgAnchor* anchor) { anchor_ = anchor; }

@@ -102,6 +102,8 @@ class DlgObject {
   int CheckNameUnder(const DlgObject* parent, const char* name) const;
   bool NamesEqual(const char* a, const char* b) const;
   std::string GetPath() const;
+  // Whether this object is `outer` or lies inside it.
+  bool IsWithin(const DlgObject* outer) const;
   std::string GetDisplayName() const;
 
   // Other fields.

@@ -127,17 +127,11 @@ namespace {
 // How deep objects made from objects made from a template are followed.
 constexpr int kTemplateDepthLimit = 16;
 
-bool Within(const DlgObject* obj, const DlgObject* outer) {
-  for (; obj; obj = obj->Parent())
-    if (obj == outer) return true;
-  return false;
-}
-
 // The objects under `obj` made from a template (not the copies of a
 // template's children, and none inside its own template).
 void CollectMade(DlgObject* obj, std::vector<DlgObject*>* out) {
   DlgObject* tmpl = obj->TemplateObject();
-  if (tmpl && !obj->HasFlag(DLG_F_TEMPLATE_CHILD) && !Within(obj, tmpl)) out->push_back(obj);
+  if (tmpl && !obj->HasFlag(DLG_F_TEMPLATE_CHILD) && !obj->IsWithin(tmpl)) out->push_back(obj);
   for (DlgObject* c = obj->GetHead(); c; c = c->next) CollectMade(c, out);
 }
 

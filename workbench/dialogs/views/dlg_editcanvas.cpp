@@ -494,12 +494,6 @@ void TemplateSize(CDlgEditDoc* doc, const DlgObject* tmpl, int32_t* w, int32_t* 
   if (ph && ph->Val().type == VAL_INT) *h = ph->Val().data.num;
 }
 
-bool Within(const DlgObject* obj, const DlgObject* outer) {
-  for (; obj; obj = obj->Parent())
-    if (obj == outer) return true;
-  return false;
-}
-
 // The container that takes an object made from the template, from the one
 // asked for up through its parents: not a template's child inside an object
 // made from the template (it is written as lines of that object, with no
@@ -514,7 +508,7 @@ DlgObject* HoldingContainer(const DlgObject* tmpl, DlgObject* container, int32_t
   const int64_t need_w = tmpl->SizeToPixelX(w), need_h = tmpl->SizeToPixelY(h);
   const bool made_from = tmpl->Name()[0] != '~';
   for (; container; container = container->Parent()) {
-    if (container->HasFlag(DLG_F_TEMPLATE_CHILD) || Within(container, tmpl)) continue;
+    if (container->HasFlag(DLG_F_TEMPLATE_CHILD) || container->IsWithin(tmpl)) continue;
     if (made_from && !DlgWrittenAfter(DlgPlaceUnder(container, nullptr, true), tmpl)) continue;
     if (whole && (need_w > container->Rect().Width() || need_h > container->Rect().Height())) continue;
     return container;

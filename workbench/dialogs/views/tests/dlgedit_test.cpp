@@ -44,6 +44,13 @@ const char* const kDialog =
     "default pushbutton { .width 14; }\n"
     "Main Copy { .title \"Copy\"; }\n";
 
+// The grid's rows for `obj`, every group expanded.
+void FillExpanded(DlgPropRows* rows, CDlgEditDoc* doc, DlgObject* obj) {
+  rows->Fill(doc, obj);
+  for (int r = 0; r < rows->Count(); ++r)
+    if (rows->IsGroupRow(r) && !rows->IsExpanded(r)) rows->Expand(r, true);
+}
+
 // Opens new designer views for the document as the windows would.
 class CanvasNotify : public RecordingNotify {
  public:
@@ -1208,9 +1215,7 @@ TEST_F(EditTest, ANewDialogTakesColoursFontsAndFormatsTypedInTheGrid) {
   };
   for (const Case& c : cases) {
     DlgPropRows rows;
-    rows.Fill(made, c.obj);
-    for (int i = 0; i < rows.Count(); ++i)
-      if (rows.IsGroupRow(i) && !rows.IsExpanded(i)) rows.Expand(i, true);
+    FillExpanded(&rows, made, c.obj);
     const int row = rows.FindRow(c.row);
     ASSERT_GE(row, 0) << c.row;
     ASSERT_EQ(rows.BeginEdit(row).kind, DlgEditKind::Edit) << c.row;
@@ -1374,9 +1379,7 @@ TEST_F(NamedPlaces, UndoingAGridEditGivesBackTheValueTheObjectHeld) {
     SCOPED_TRACE(std::string(c.obj->Name()) + "." + c.row);
     view->SelectObject(c.obj);
     DlgPropRows rows;
-    rows.Fill(doc, c.obj);
-    for (int r = 0; r < rows.Count(); ++r)
-      if (rows.IsGroupRow(r) && !rows.IsExpanded(r)) rows.Expand(r, true);
+    FillExpanded(&rows, doc, c.obj);
     const int row = rows.FindRow(c.row);
     ASSERT_GE(row, 0);
     ASSERT_EQ(rows.BeginEdit(row).kind, DlgEditKind::Edit);
@@ -1397,9 +1400,7 @@ TEST_F(NamedPlaces, TheDialogsSizeTypedUnderItsOtherNamesKeepsOneValuePerSide) {
   view->SelectObject(dialog);
   auto grid = [&](const char* row, const char* typed) {
     DlgPropRows rows;
-    rows.Fill(doc, dialog);
-    for (int r = 0; r < rows.Count(); ++r)
-      if (rows.IsGroupRow(r) && !rows.IsExpanded(r)) rows.Expand(r, true);
+    FillExpanded(&rows, doc, dialog);
     const int at = rows.FindRow(row);
     ASSERT_GE(at, 0);
     ASSERT_EQ(rows.BeginEdit(at).kind, DlgEditKind::Edit);
@@ -1454,9 +1455,7 @@ TEST_F(NamedPlaces, UndoOfAGeometryPropertyGivesBackEveryGeometryValue) {
     SCOPED_TRACE(c.row);
     const std::string before = Saved();
     DlgPropRows rows;
-    rows.Fill(doc, label);
-    for (int r = 0; r < rows.Count(); ++r)
-      if (rows.IsGroupRow(r) && !rows.IsExpanded(r)) rows.Expand(r, true);
+    FillExpanded(&rows, doc, label);
     const int at = rows.FindRow(c.row);
     ASSERT_GE(at, 0);
     ASSERT_EQ(rows.BeginEdit(at).kind, DlgEditKind::Edit);
@@ -1477,9 +1476,7 @@ TEST_F(NamedPlaces, TheGridTakesAHexadecimalNumber) {
   ASSERT_NE(label, nullptr);
   view->SelectObject(label);
   DlgPropRows rows;
-  rows.Fill(doc, label);
-  for (int r = 0; r < rows.Count(); ++r)
-    if (rows.IsGroupRow(r) && !rows.IsExpanded(r)) rows.Expand(r, true);
+  FillExpanded(&rows, doc, label);
   const int x = rows.FindRow("x");
   ASSERT_GE(x, 0);
   for (const auto& [typed, want] : {std::pair<const char*, int32_t>{"0x20", 32}, {"010", 10}, {"0X1f", 31}}) {
@@ -1500,9 +1497,7 @@ TEST_F(NamedPlaces, TheGridTakesTheFilesOwnSymbols) {
   ASSERT_NE(ok, nullptr);
   view->SelectObject(ok);
   DlgPropRows rows;
-  rows.Fill(doc, ok);
-  for (int r = 0; r < rows.Count(); ++r)
-    if (rows.IsGroupRow(r) && !rows.IsExpanded(r)) rows.Expand(r, true);
+  FillExpanded(&rows, doc, ok);
   auto commit = [&](const char* row, const char* typed) {
     const int r = rows.FindRow(row);
     EXPECT_GE(r, 0) << row;
@@ -1534,9 +1529,7 @@ TEST_F(NamedPlaces, EveryArrayElementTheGridOffersLoadsBack) {
   DlgObject* dialog = doc->Root().FindRootObject("orders");
   ASSERT_NE(dialog, nullptr);
   DlgPropRows rows;
-  rows.Fill(doc, dialog);
-  for (int r = 0; r < rows.Count(); ++r)
-    if (rows.IsGroupRow(r) && !rows.IsExpanded(r)) rows.Expand(r, true);
+  FillExpanded(&rows, doc, dialog);
   // The array has a declared size: the grid offers no member past it
   // (the file's reader takes no index above the size).
   const int group = rows.FindRow("tabs[4]");
