@@ -86,9 +86,12 @@ void HostTrace(int level, const char* fmt, ...) {
 prop_val* HostFindObjProp(obj_hndl obj, const prop_def* def) {
   if (!obj.data) SYS_ASSERT(!"hndl.data");
   SYS_ASSERT(def);
-  DlgObject* o = DlgObject_FromHandle(obj);
-  DlgPropValue* v = o->Props().FindByName(def->name, def->index);
-  return v ? v->ValPtr() : nullptr;
+  // An object made from a template holds what it does not set itself
+  // through the template: a load that gave it the class default instead
+  // would show a check box made from a checked one unchecked.
+  for (DlgObject* o = DlgObject_FromHandle(obj); o; o = o->TemplateObject())
+    if (DlgPropValue* v = o->Props().FindByName(def->name, def->index)) return v->ValPtr();
+  return nullptr;
 }
 
 prop_val* HostFindClassProp(obj_hndl obj, const prop_def* def) {

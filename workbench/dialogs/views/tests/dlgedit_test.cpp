@@ -518,6 +518,37 @@ TEST_F(EditTest, AnObjectMadeFromAHiddenTemplateLoadsHidden) {
   EXPECT_TRUE(d->FindObject("W")->HasFlag(DLG_F_SHOWN));
 }
 
+// An object made from a checked check box loads checked, as it was made,
+// also through a second template; one that sets its own state keeps it.
+// Setting the state it inherits and undoing that leaves it as loaded.
+TEST_F(EditTest, AnObjectMadeFromACheckedTemplateLoadsChecked) {
+  const std::string p = Write("dlg/checked.idm",
+                              "window T\n{\n  .width 100;\n  .height 50;\n"
+                              "  child checkbox Tick { .text \"T\"; .active true; }\n"
+                              "  child T.Tick Again { .ytop 2; }\n}\n"
+                              "window W\n{\n  .width 100;\n  .height 50;\n"
+                              "  child T.Tick Made { .xleft 1; }\n"
+                              "  child T.Again Twice { .ytop 2; }\n"
+                              "  child T.Tick Own { .ytop 4; .active false; }\n}\n");
+  CDlgEditDoc* d = Open(plugin, p);
+  ASSERT_NE(d, nullptr) << sink.all();
+  struct Case {
+    const char* path;
+    bool checked;
+  } const cases[] = {{"T.Tick", true}, {"T.Again", true}, {"W.Made", true}, {"W.Twice", true}, {"W.Own", false}};
+  for (const Case& c : cases) {
+    DlgObject* obj = d->FindObject(c.path);
+    ASSERT_NE(obj, nullptr) << c.path;
+    EXPECT_EQ(obj->HasFlag(DLG_F_CHECK), c.checked) << c.path;
+  }
+  DlgObject* made = d->FindObject("W.Made");
+  const prop_def active = AttrDef(made, "active");
+  const prop_val one = PropVal_Int(1);
+  ASSERT_EQ(d->SetPropValue(made, &active, &one, -1), 1);
+  d->Root().Undo();
+  EXPECT_TRUE(made->HasFlag(DLG_F_CHECK));
+}
+
 // A copy of a template's child stays in the object made from the template:
 // the file writes it as lines of that object, so neither a reorder nor a
 // drag takes it into a group of its own.
