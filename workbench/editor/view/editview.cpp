@@ -17,7 +17,10 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPixmap>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QSplitter>
 #include <QVarLengthArray>
 
@@ -73,6 +76,11 @@ EditKey KeyOf(int key) {
 // own: the view repaints itself and its bars in one pass after moving them.
 // A bar that repaints alone (when the view is marked first) makes the
 // window system paint the view beneath it a second time.
+//
+// The view repaints whole at every change (a line of output, a page), and
+// its bars with it; a bar whose looks did not change is drawn from the
+// picture it last painted (the style's gradients are filled by pool
+// threads, a wake for every few rows, at every paint).
 class ViewScrollBar : public QScrollBar {
  public:
   ViewScrollBar(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent) {}
@@ -82,6 +90,52 @@ class ViewScrollBar : public QScrollBar {
   void sliderChange(SliderChange change) override {
     if (!quiet) QScrollBar::sliderChange(change);
   }
+  void paintEvent(QPaintEvent* event) override {
+    // Under the mouse or with a button held the bar shows what is hovered
+    // or pressed, which only the bar itself knows.
+    if (underMouse() || QApplication::mouseButtons() != Qt::NoButton) {
+      picture_ = QPixmap();
+      QScrollBar::paintEvent(event);
+      return;
+    }
+    QStyleOptionSlider opt;
+    initStyleOption(&opt);
+    opt.subControls = QStyle::SC_All;
+    const Looks now{style(),
+                    size(),
+                    devicePixelRatioF(),
+                    palette().cacheKey(),
+                    static_cast<int>(opt.state),
+                    style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, this),
+                    opt.sliderValue == opt.minimum,
+                    opt.sliderValue == opt.maximum};
+    if (picture_.isNull() || !(now == looks_)) {
+      const qreal ratio = devicePixelRatioF();
+      picture_ = QPixmap(size() * ratio);
+      picture_.setDevicePixelRatio(ratio);
+      picture_.fill(Qt::transparent);
+      QPainter into(&picture_);
+      style()->drawComplexControl(QStyle::CC_ScrollBar, &opt, &into, this);
+      looks_ = now;
+    }
+    QPainter(this).drawPixmap(0, 0, picture_);
+  }
+
+ private:
+  // What the bar's picture depends on.
+  struct Looks {
+    const QStyle* style = nullptr;
+    QSize size;
+    qreal ratio = 0;
+    qint64 palette = 0;
+    int state = 0;
+    QRect slider;
+    bool at_minimum = false;
+    bool at_maximum = false;
+    bool operator==(const Looks&) const = default;
+  };
+  Looks looks_;
+  QPixmap picture_;
 };
 
 EditDocSlots* SlotsOf(FwDocument* doc) {

@@ -565,6 +565,42 @@ TEST_F(EditorWindows, OutputAppendedWhileClosedIsThereWithTheCaretAtTheEnd) {
   EXPECT_EQ(COutputDoc::TabText(OUTPUT_TAB_DEBUG)->num_lines, 1u);
 }
 
+// The view's bars keep the picture they painted while their looks stay: at
+// every step the bar shows what a plain bar in its state paints, as output
+// goes on at the end, and when the view moves to the top and back.
+TEST_F(EditorWindows, OutputBarsShowWhatAPlainBarPaints) {
+  COutputDoc::Show(true);
+  COutputFrame* frame = COutputDoc::Find()->Frame();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+  CEditorView* view = frame->TabView(OUTPUT_TAB_DEBUG);
+  ASSERT_NE(view, nullptr);
+  QScrollBar* bar = view->VerticalBar();
+  QScrollBar plain(bar->orientation(), bar->parentWidget());
+  plain.hide();
+  auto same_as_plain = [&](const char* when) {
+    QCoreApplication::processEvents();
+    plain.resize(bar->size());
+    plain.setRange(bar->minimum(), bar->maximum());
+    plain.setPageStep(bar->pageStep());
+    plain.setValue(bar->value());
+    EXPECT_EQ(bar->grab().toImage(), plain.grab().toImage())
+        << when << ": value " << bar->value() << " of " << bar->maximum();
+  };
+  for (int round = 0; round < 6; ++round) {
+    std::string text;
+    for (int i = 0; i < 1 << (round * 2); ++i) text += "line " + std::to_string(i) + "\n";
+    COutputDoc::AppendText(OUTPUT_TAB_DEBUG, text);
+    same_as_plain("after more output");
+  }
+  ASSERT_GT(bar->maximum(), 0);
+  bar->setValue(bar->minimum());
+  same_as_plain("at the top");
+  COutputDoc::AppendText(OUTPUT_TAB_DEBUG, "last\n");
+  same_as_plain("back at the end");
+  COutputDoc::ClearTab(OUTPUT_TAB_DEBUG);
+}
+
 TEST_F(EditorWindows, BuildMessageJumpsToItsLineAfterLinesAboveWereInserted) {
   TestOpener opener;
   // The environment's end still asks the program neighbour: the opener
