@@ -39,6 +39,10 @@ class DlgView {
   virtual void SetObjectCoord(DlgObject*, int32_t, int) {}
   // The view's frame is to close.
   virtual void Close() {}
+  // The object leaves its dialog (deleted, or taken out by an undo step,
+  // maybe in another window): a press the view holds on it or inside it
+  // ends, as its release would select what is no longer there.
+  virtual void ObjectLeaving(DlgObject*) {}
 };
 
 // Runs work on an anchor with a view's drawing context: the view's origin

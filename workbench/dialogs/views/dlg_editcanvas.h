@@ -35,6 +35,7 @@ class DlgEditCanvas : public DlgView {
   void SelectObject(DlgObject* obj) override;
   void SetCoord(int32_t value, int coord_idx) override;
   void SetObjectCoord(DlgObject* obj, int32_t value, int coord_idx) override;
+  void ObjectLeaving(DlgObject* obj) override;
   void Close() override;
 
   // Where the root object's 0,0 lies on the canvas.

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -397,6 +399,49 @@ TEST_F(EditTest, UndoOfAnAddedDialogClosesItsViews) {
   view->Redo();
   ASSERT_NE(Root().FindAnchor(id), nullptr);
   EXPECT_EQ(Root().FindAnchor(id)->RootObject(), dlg);
+}
+
+// A press held on an object ends when the object leaves the dialog, in this
+// window or another on the same dialog: its release selects nothing (it
+// selected the deleted object, and the status bar then moved it; deleting
+// its dialog and undoing reached the dialog's old anchor through it).
+TEST_F(EditTest, AnObjectThatLeavesDuringAPressIsNotSelectedByItsRelease) {
+  DlgObject* tmpl = doc->Root().FindRootObject("~edittext");
+  ASSERT_NE(tmpl, nullptr);
+  DlgView* other_view = canvases.OpenAnchorView(doc, main->Anchor());
+  auto* other = static_cast<DlgEditCanvas*>(other_view);
+  main->Anchor()->SetView(view);  // the window pressed in is the current one
+  struct Case {
+    const char* what;
+    std::function<void()> take_out;
+  } const cases[] = {
+      {"deleted in this window", [&] { view->DeleteSelection(); }},
+      {"deleted in the other window", [&] { other->DeleteSelection(); }},
+      {"its insert undone in the other window", [&] { other->Undo(); }},
+  };
+  for (const Case& c : cases) {
+    DlgRect frame;
+    {
+      DlgContextBracket b(main->Anchor(), view);
+      frame = main->GetCanvasRect();
+    }
+    // Clear of the group, the only object at the press.
+    DlgObject* obj = view->InsertFromTemplate(tmpl, {frame.left + 170, frame.top + 10}, main);
+    ASSERT_NE(obj, nullptr) << c.what;
+    view->ClickSelect(obj, 0, false);
+    DlgRect r;
+    {
+      DlgContextBracket b(main->Anchor(), view);
+      r = obj->GetCanvasRect();
+    }
+    const DlgPoint p{r.left + 2, r.top};
+    ASSERT_EQ(view->Press(p, 0, false), 1) << c.what;
+    c.take_out();
+    ASSERT_EQ(obj->Parent(), nullptr) << c.what;
+    view->Release(p, 0);
+    EXPECT_EQ(view->Primary(), nullptr) << c.what;
+    EXPECT_EQ(main->Anchor()->sel_head, nullptr) << c.what;
+  }
 }
 
 // ---------------------------------------------- objects made from a template
