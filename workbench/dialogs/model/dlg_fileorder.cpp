@@ -84,3 +84,14 @@ bool DlgTemplatesStayAhead(const DlgObject* obj, const DlgFilePlace& place) {
   }
   return ahead;
 }
+
+size_t DlgBlockHeight(const DlgObject* obj) {
+  size_t below = 0;
+  for (const DlgObject* c = obj->GetHead(); c; c = c->next)
+    if (!c->HasFlag(DLG_F_TEMPLATE_CHILD)) below = std::max(below, DlgBlockHeight(c));
+  return below + 1;
+}
+
+bool DlgFitsFileDepth(const DlgObject* obj, const DlgFilePlace& place) {
+  return place.size() - 1 + DlgBlockHeight(obj) <= kDlgMaxFileDepth;
+}

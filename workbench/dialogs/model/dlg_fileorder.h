@@ -7,6 +7,7 @@
 // places of two siblings.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 class DlgObject;
@@ -28,3 +29,16 @@ bool DlgWrittenAfter(const DlgFilePlace& place, const DlgObject* tmpl);
 // of the objects inside it, and the objects outside it made from a template
 // inside it.
 bool DlgTemplatesStayAhead(const DlgObject* obj, const DlgFilePlace& place);
+
+// The deepest a file nests objects: every dialog reader refuses an object
+// inside eight others ("Nesting to deep"), so a dialog at the top and seven
+// levels inside it.
+constexpr size_t kDlgMaxFileDepth = 8;
+
+// How many levels of blocks `obj` takes in a file: itself and, below it,
+// its children written as blocks of their own (the copies of a template's
+// children are written as lines of the object made from the template).
+size_t DlgBlockHeight(const DlgObject* obj);
+
+// Whether `obj`, with what is inside it, still loads at `place`.
+bool DlgFitsFileDepth(const DlgObject* obj, const DlgFilePlace& place);

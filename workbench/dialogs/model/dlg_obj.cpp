@@ -598,13 +598,15 @@ void DlgObject::MoveTo(const DlgRect& canvas) {
   DlgRect r = canvas;
   // An object only moves into a container where its name is free, that
   // can hold children in a file (not a template's child in an object made
-  // from the template) and where every template stays written ahead of
-  // what is made from it; a copy of a template's child stays in the object
-  // made from the template (the file writes it as lines of that object).
-  // Else the move keeps its parent.
+  // from the template), where every template stays written ahead of what
+  // is made from it and that is not so deep that the file would nest it
+  // beyond what a load reads; a copy of a template's child stays in the
+  // object made from the template (the file writes it as lines of that
+  // object). Else the move keeps its parent.
   const bool reparent = parent_ && target && target != parent_ && target != this && !HasFlag(DLG_F_TEMPLATE_CHILD) &&
                         !target->HasFlag(DLG_F_TEMPLATE_CHILD) && CheckNameUnder(target, Name()) &&
-                        DlgTemplatesStayAhead(this, DlgPlaceUnder(target, nullptr, true));
+                        DlgTemplatesStayAhead(this, DlgPlaceUnder(target, nullptr, true)) &&
+                        DlgFitsFileDepth(this, DlgPlaceUnder(target, nullptr, true));
   // Kept in its parent, it is moved back inside it (as far as it fits,
   // the top-left corner wins).
   // Taken into another (the dialog itself, when no container lies under
@@ -652,8 +654,10 @@ int DlgObject::Reorder(DlgObject* new_parent, DlgObject* sibling) {
   for (const DlgObject* p = target; p; p = p->parent_) {
     if (p == this) return 0;
   }
-  // Every template stays written ahead of what is made from it.
-  if (!DlgTemplatesStayAhead(this, DlgPlaceUnder(target, sibling, false))) return 0;
+  // Every template stays written ahead of what is made from it, and the
+  // file nests no deeper than a load reads.
+  const DlgFilePlace place = DlgPlaceUnder(target, sibling, false);
+  if (!DlgTemplatesStayAhead(this, place) || !DlgFitsFileDepth(this, place)) return 0;
   DlgRootAnchor* root = RootAnchor();
   if (root && root->IsRecording()) new DlgUndoItem_ORDER(&root->UndoList(), this, parent_, prev, new_parent, sibling);
   int32_t x = 0, y = 0, w = 0, h = 0;

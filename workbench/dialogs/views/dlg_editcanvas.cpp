@@ -505,15 +505,18 @@ void TemplateSize(CDlgEditDoc* doc, const DlgObject* tmpl, int32_t* w, int32_t* 
 // would hold a copy of itself), and for a template with children one that
 // holds it whole (shrunk to a smaller one, its children would lie outside
 // it), and not one whose new last child would be written ahead of the
-// template (the file would name the template before it is read). Null when
-// none is.
+// template (the file would name the template before it is read), nor one
+// so deep that the file would nest the new object beyond what a load reads.
+// Null when none is.
 DlgObject* HoldingContainer(const DlgObject* tmpl, DlgObject* container, int32_t w, int32_t h) {
   const bool whole = tmpl->GetHead() != nullptr;
   const int64_t need_w = tmpl->SizeToPixelX(w), need_h = tmpl->SizeToPixelY(h);
   const bool made_from = tmpl->Name()[0] != '~';
   for (; container; container = container->Parent()) {
     if (container->HasFlag(DLG_F_TEMPLATE_CHILD) || container->IsWithin(tmpl)) continue;
-    if (made_from && !DlgWrittenAfter(DlgPlaceUnder(container, nullptr, true), tmpl)) continue;
+    const DlgFilePlace place = DlgPlaceUnder(container, nullptr, true);
+    if (made_from && !DlgWrittenAfter(place, tmpl)) continue;
+    if (place.size() > kDlgMaxFileDepth) continue;
     if (whole && (need_w > container->Rect().Width() || need_h > container->Rect().Height())) continue;
     return container;
   }

@@ -18,6 +18,7 @@
 
 #include "workbench/dialogs/document/tests/dlgdoc_fixture.h"
 #include "workbench/dialogs/model/dlg_anchor.h"
+#include "workbench/dialogs/model/dlg_fileorder.h"
 #include "workbench/dialogs/model/dlg_obj.h"
 #include "workbench/dialogs/model/dlg_prop.h"
 #include "workbench/dialogs/model/dlg_rootanchor.h"
@@ -592,6 +593,33 @@ TEST_F(EditTest, AnObjectMadeFromACheckedTemplateLoadsChecked) {
   ASSERT_EQ(d->SetPropValue(made, &active, &one, -1), 1);
   d->Root().Undo();
   EXPECT_TRUE(made->HasFlag(DLG_F_CHECK));
+}
+
+// A file nests at most eight objects (every reader refuses the ninth): an
+// object put into a container that deep lands one level up, and a group
+// with a child does not move where its child would be the ninth. The saved
+// dialog loads again.
+TEST_F(EditTest, NothingIsNestedDeeperThanALoadReads) {
+  DlgObject* group = doc->Root().FindRootObject("~groupbox");
+  DlgObject* edit = doc->Root().FindRootObject("~edittext");
+  ASSERT_TRUE(group && edit);
+  std::vector<DlgObject*> level{nullptr, main};  // level[n]: the group n deep
+  while (level.size() <= kDlgMaxFileDepth) {
+    DlgObject* g = view->InsertFromTemplate(group, {0, 0}, level.back());
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->Parent(), level.back()) << "level " << level.size();
+    level.push_back(g);
+  }
+  DlgObject* deepest = view->InsertFromTemplate(edit, {0, 0}, level[kDlgMaxFileDepth]);
+  ASSERT_NE(deepest, nullptr);
+  EXPECT_EQ(deepest->Parent(), level[kDlgMaxFileDepth - 1]);
+  DlgObject* box = Find("Main.Box");  // holds a label: two levels
+  EXPECT_EQ(box->Reorder(level[kDlgMaxFileDepth - 1], nullptr), 0);
+  EXPECT_EQ(box->Parent(), main);
+  EXPECT_EQ(box->Reorder(level[kDlgMaxFileDepth - 2], nullptr), 1);
+  const std::string out = tmp.file("dlg/deep.idm");
+  ASSERT_EQ(doc->OnSaveDocument(out.c_str()), 1) << sink.all();
+  EXPECT_NE(Open(plugin, Write("dlg/deep-again.idm", Slurp(out))), nullptr) << sink.all() << "\n" << Slurp(out);
 }
 
 // A copy of a template's child stays in the object made from the template:
