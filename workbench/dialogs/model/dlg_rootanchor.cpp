@@ -57,6 +57,7 @@ int DlgRootAnchor::EndUndo() {
 
 int DlgRootAnchor::ClearRedo() {
   if (flags_ & (F_READ_ONLY | F_UNDO_BUSY)) return 0;
+  EndMouseActions();
   redo_.Clear();
   DisposeReleased();
   return 1;
@@ -71,8 +72,14 @@ int DlgRootAnchor::CanUndo() const { return !(flags_ & F_READ_ONLY) && undo_.hea
 
 int DlgRootAnchor::CanRedo() const { return !(flags_ & F_READ_ONLY) && redo_.head ? 1 : 0; }
 
+void DlgRootAnchor::EndMouseActions() {
+  if (doc_)
+    for (DlgView* v : doc_->Views()) v->EndMouseAction();
+}
+
 void DlgRootAnchor::Undo() {
   if (flags_ & F_READ_ONLY) return;
+  EndMouseActions();
   EndUndo();
   if (!undo_.tail) return;
   DlgDocument* doc = doc_;
@@ -93,6 +100,7 @@ void DlgRootAnchor::Undo() {
 
 void DlgRootAnchor::Redo() {
   if (flags_ & F_READ_ONLY) return;
+  EndMouseActions();
   EndUndo();
   if (!redo_.tail) return;
   DlgDocument* doc = doc_;

@@ -153,6 +153,8 @@ class DlgRootAnchor {
   // Deletes the objects released since the last call that no object that
   // stays is made from; keeps the others.
   void DisposeReleased();
+  // Every window on the document ends what a held button was doing.
+  void EndMouseActions();
 
   DlgDocument* doc_ = nullptr;
   int32_t unit_x_ = 1;

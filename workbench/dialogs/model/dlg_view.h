@@ -43,6 +43,11 @@ class DlgView {
   // maybe in another window): a press the view holds on it or inside it
   // ends, as its release would select what is no longer there.
   virtual void ObjectLeaving(DlgObject*) {}
+  // An edit begins, an undo or a redo (maybe from the status bar, the grid
+  // or another window): whatever a held button was doing ends, and its
+  // release does nothing (what it began from, a rectangle or a selection,
+  // is no longer what the dialog holds).
+  virtual void EndMouseAction() {}
 };
 
 // Runs work on an anchor with a view's drawing context: the view's origin

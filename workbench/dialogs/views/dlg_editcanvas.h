@@ -36,6 +36,7 @@ class DlgEditCanvas : public DlgView {
   void SetCoord(int32_t value, int coord_idx) override;
   void SetObjectCoord(DlgObject* obj, int32_t value, int coord_idx) override;
   void ObjectLeaving(DlgObject* obj) override;
+  void EndMouseAction() override { EndCapture(); }
   void Close() override;
 
   // Where the root object's 0,0 lies on the canvas.

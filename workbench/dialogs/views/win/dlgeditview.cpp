@@ -133,6 +133,10 @@ class CDlgEditView::ViewCanvas : public DlgEditCanvas {
   void RefreshTrackers() override {
     if (view_) view_->update();
   }
+  void EndMouseAction() override {
+    DlgEditCanvas::EndMouseAction();
+    if (view_) view_->EndMouse();
+  }
   void OnUpdate(const DlgViewUpdate& hint) override {
     // A hint about another dialog of the document leaves this one alone.
     if (!view_ || !hint.any || (hint.anchor && hint.anchor != Anchor())) return;

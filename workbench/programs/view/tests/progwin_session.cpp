@@ -121,7 +121,8 @@ std::string RandomProgramSource(vtest::Session& s) {
 // is not stored, wherever it stands; a statement lists at its own column
 // whatever blanks led it; and a number typed before it is its line number,
 // which a listing shows only where a statement refers to it (the session's
-// statements never do); a comment lists as "! " and its text. A save through the question on closing keeps the
+// statements never do); a comment lists as "! " and its text, a REM comment
+// with as many blanks as its column needs. A save through the question on closing keeps the
 // window's text as it was, so such lines are still there as typed.
 Lines AsListed(const Lines& lines) {
   Lines out = AsReadBack(lines);
@@ -131,6 +132,9 @@ Lines AsListed(const Lines& lines) {
     if (digits != 0) line.erase(0, line.find_first_not_of(' ', digits));
     // A comment statement lists by its keyword "! ", blank and all.
     if (line.size() > 1 && line[0] == '!' && line[1] != ' ') line.insert(1, " ");
+    // A REM comment keeps the column it was typed at: when its line stands
+    // at another indentation, the blanks after "REM" take up the difference.
+    if (line.rfind("REM ", 0) == 0) line.erase(4, line.find_first_not_of(' ', 4) - 4);
   }
   std::erase_if(out, [](const std::string& line) { return line.empty(); });
   return out;

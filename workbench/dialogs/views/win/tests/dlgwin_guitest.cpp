@@ -341,6 +341,34 @@ TEST_F(DlgWinTest, AnUndoWhileTheButtonIsHeldEndsWhatThePressBegan) {
 
 // -------------------------------------------------------------------- resize
 
+// A number typed into the status bar while a handle is held is an edit of
+// its own: the resize ends, its release changes nothing, and one undo and
+// one redo give the dialog before and after the number (the release once
+// recorded a resize from the rectangle the press saw, which the undo then
+// put back over the number).
+TEST_F(DlgWinTest, ANumberTypedWhileAHandleIsHeldEndsTheResize) {
+  DlgObject* entry = Find("Main.Entry");
+  Click(Inside(entry));
+  auto* t = dynamic_cast<DlgTracker*>(entry->Tracker());
+  ASSERT_NE(t, nullptr);
+  const QRect before = RectOf(entry);
+  const int32_t y = entry->GetY();
+  const QPoint handle = t->HandleBox(DLG_HANDLE_RIGHT).center();
+  QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, handle);
+  QTest::mouseMove(view, handle + QPoint(40, 0));
+  ASSERT_EQ(view->MouseMode(), DlgMouseMode::Resize);
+  view->Canvas()->SetCoord(y + 2, 1);
+  EXPECT_EQ(view->MouseMode(), DlgMouseMode::None);
+  QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, handle + QPoint(40, 0));
+  const QRect typed = RectOf(entry);
+  EXPECT_EQ(entry->GetY(), y + 2);
+  EXPECT_EQ(typed.width(), before.width());
+  ASSERT_TRUE(Route(ID_EDIT_UNDO));
+  EXPECT_EQ(RectOf(entry), before);
+  ASSERT_TRUE(Route(ID_EDIT_REDO));
+  EXPECT_EQ(RectOf(entry), typed);
+}
+
 TEST_F(DlgWinTest, AHandleResizeSnapsAndEscRecordsNothing) {
   DlgObject* entry = Find("Main.Entry");
   Click(Inside(entry));
