@@ -142,15 +142,15 @@ int DlgSelection::GetHandleMask() const {
   if (!(tracker_flags_ & DLG_TRK_DRAWING) || !(style_ & DLG_TRK_RESIZE_OUTSIDE)) return 255;
   int mask = 255;
   switch (obj_->Flags() & DLG_F_HATTACH_MASK) {
-    case 1: mask = 127; break;
-    case 2: mask = 95; break;
-    case 3: mask = 223; break;
+    case DLG_F_HATTACH_RIGHT: mask = 127; break;
+    case DLG_F_HATTACH_BOTH: mask = 95; break;
+    case DLG_F_HATTACH_LEFT: mask = 223; break;
     default: break;
   }
   switch (obj_->Flags() & DLG_F_VATTACH_MASK) {
-    case 4: mask &= 239; break;
-    case 8: mask &= 175; break;
-    case 12: mask &= 191; break;
+    case DLG_F_VATTACH_BOTTOM: mask &= 239; break;
+    case DLG_F_VATTACH_BOTH: mask &= 175; break;
+    case DLG_F_VATTACH_TOP: mask &= 191; break;
     default: break;
   }
   return mask;
