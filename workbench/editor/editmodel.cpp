@@ -537,123 +537,140 @@ void EditorModel::VerticalMove(int64_t delta_rows, bool page) {
   KeepColVisible();
 }
 
-bool EditorModel::KeyDown(EditKey key, bool shift, bool ctrl) {
-  TextObj* tobj = Text();
-  SYS_ASSERT(tobj->num_lines);
-  const bool movement = ((key == EditKey::PageUp || key == EditKey::PageDown) && !ctrl) || key == EditKey::End ||
-                        key == EditKey::Home || key == EditKey::Left || key == EditKey::Right || key == EditKey::Up ||
-                        key == EditKey::Down;
-  if ((key == EditKey::PageUp || key == EditKey::PageDown) && ctrl) return false;
-  if (key == EditKey::Other) return false;
-  shift_ = shift;
-  if (movement) {
-    if (!shift) {
-      if (SelectionActive()) {
-        if (key == EditKey::Up || key == EditKey::Left) {
-          uint32_t fl, ll, fc, lc;
-          GetSelection(&fl, &ll, &fc, &lc);
-          MoveCaretTo(fl, fc, false);
-        }
-        EndSelection();
-      } else if (HasAnchor()) {
-        EndSelection();
-      }
-    } else if (!HasAnchor()) {
-      ExtendSelection(caret_line, caret_col);
-    }
+void EditorModel::SettleSelectionForMove(EditKey key, bool shift) {
+  if (shift) {
+    if (!HasAnchor()) ExtendSelection(caret_line, caret_col);
+    return;
   }
+  if (SelectionActive()) {
+    if (key == EditKey::Up || key == EditKey::Left) {
+      uint32_t fl, ll, fc, lc;
+      GetSelection(&fl, &ll, &fc, &lc);
+      MoveCaretTo(fl, fc, false);
+    }
+    EndSelection();
+  } else if (HasAnchor()) {
+    EndSelection();
+  }
+}
+
+void EditorModel::ToggleOverwrite() {
+  // A held key repeats its press: one toggle until it is released.
+  if (Flag(EV_INSERT_DOWN)) return;
+  flags |= EV_INSERT_DOWN;
+  flags ^= EV_OVERWRITE;
+  host_->CaretChanged();
+}
+
+void EditorModel::DeleteBeforeCaret() {
+  if (caret_col > 0) {
+    BeginLineEdit(caret_line);
+    TextLine* line = Text()->Line(caret_line);
+    line->Delete(caret_col - 1, 1);
+    PlaceCaret(caret_line, caret_col - 1);
+    SetGoalCol();
+    InvalidateRange(caret_line, caret_line, caret_col, line->Columns());
+  } else if (caret_line > 0) {
+    JoinLines(caret_line - 1, false);
+  }
+}
+
+void EditorModel::DeleteAtCaret() {
+  TextObj* tobj = Text();
+  TextLine* line = tobj->Line(caret_line);
+  if (caret_col < line->Columns()) {
+    BeginLineEdit(caret_line);
+    line->Delete(caret_col, 1);
+    SetGoalCol();
+    InvalidateRange(caret_line, caret_line, caret_col, line->Columns());
+  } else if (caret_line + 1 < tobj->num_lines) {
+    JoinLines(caret_line, true);
+  }
+}
+
+void EditorModel::CaretLeft(bool shift) {
+  TextObj* tobj = Text();
+  tobj->EndAction();
+  if (caret_col > 0)
+    MoveCaretTo(caret_line, caret_col - 1, shift);
+  else if (caret_line > 0)
+    MoveCaretTo(caret_line - 1, tobj->Line(caret_line - 1)->Columns(), shift);
+  SetGoalCol();
+  KeepColVisible();
   EnsureCaretVisible();
-  const uint32_t vr = VisibleRows();
+}
+
+void EditorModel::CaretRight(bool shift) {
+  TextObj* tobj = Text();
+  tobj->EndAction();
+  TextLine* line = tobj->Line(caret_line);
+  if (caret_col < line->Columns())
+    MoveCaretTo(caret_line, caret_col + 1, shift);
+  else if (caret_line + 1 < tobj->num_lines)
+    MoveCaretTo(caret_line + 1, 0, shift);
+  SetGoalCol();
+  KeepColVisible();
+  EnsureCaretVisible();
+}
+
+void EditorModel::CaretHome(bool shift, bool ctrl) {
+  TextObj* tobj = Text();
+  tobj->EndAction();
+  if (ctrl) {
+    MoveCaretTo(0, 0, shift);
+  } else {
+    // The first text of the line, or its start when the caret is there.
+    uint32_t first = tobj->Line(caret_line)->NextNonBlankColumn(0);
+    if (first == caret_col) first = 0;
+    if (first != caret_col) MoveCaretTo(caret_line, first, shift);
+  }
+  SetGoalCol();
+  EnsureCaretVisible();
+}
+
+void EditorModel::CaretEnd(bool shift, bool ctrl) {
+  TextObj* tobj = Text();
+  tobj->EndAction();
+  if (ctrl)
+    MoveCaretTo(tobj->num_lines - 1, tobj->LastLine()->Columns(), shift);
+  else
+    MoveCaretTo(caret_line, tobj->Line(caret_line)->Columns(), shift);
+  SetGoalCol();
+  EnsureCaretVisible();
+}
+
+bool EditorModel::KeyDown(EditKey key, bool shift, bool ctrl) {
+  SYS_ASSERT(Text()->num_lines);
+  const bool page_key = key == EditKey::PageUp || key == EditKey::PageDown;
+  if ((page_key && ctrl) || key == EditKey::Other) return false;
+  const bool movement = page_key || key == EditKey::End || key == EditKey::Home || key == EditKey::Left ||
+                        key == EditKey::Right || key == EditKey::Up || key == EditKey::Down;
+  shift_ = shift;
+  if (movement) SettleSelectionForMove(key, shift);
+  EnsureCaretVisible();
+  const int64_t page = VisibleRows();
   switch (key) {
-    case EditKey::Insert:
-      if (!Flag(EV_INSERT_DOWN)) {
-        flags |= EV_INSERT_DOWN;
-        flags ^= EV_OVERWRITE;
-        host_->CaretChanged();
-      }
-      break;
+    case EditKey::Insert: ToggleOverwrite(); break;
     case EditKey::Return:
       if (!BeginKeyAction()) break;
       DeleteSelection();
       SplitLine();
       break;
     case EditKey::Back:
-      if (!BeginKeyAction()) break;
-      if (DeleteSelection()) break;
-      if (caret_col > 0) {
-        BeginLineEdit(caret_line);
-        TextLine* line = tobj->Line(caret_line);
-        line->Delete(caret_col - 1, 1);
-        PlaceCaret(caret_line, caret_col - 1);
-        SetGoalCol();
-        InvalidateRange(caret_line, caret_line, caret_col, line->Columns());
-      } else if (caret_line > 0) {
-        JoinLines(caret_line - 1, false);
-      }
+      if (BeginKeyAction() && !DeleteSelection()) DeleteBeforeCaret();
       break;
     case EditKey::Delete:
-      if (!BeginKeyAction()) break;
-      if (DeleteSelection()) break;
-      {
-        TextLine* line = tobj->Line(caret_line);
-        if (caret_col < line->Columns()) {
-          BeginLineEdit(caret_line);
-          line->Delete(caret_col, 1);
-          SetGoalCol();
-          InvalidateRange(caret_line, caret_line, caret_col, line->Columns());
-        } else if (caret_line + 1 < tobj->num_lines) {
-          JoinLines(caret_line, true);
-        }
-      }
+      if (BeginKeyAction() && !DeleteSelection()) DeleteAtCaret();
       break;
     case EditKey::Tab: Tab(shift); break;
-    case EditKey::Left:
-      tobj->EndAction();
-      if (caret_col > 0)
-        MoveCaretTo(caret_line, caret_col - 1, shift);
-      else if (caret_line > 0)
-        MoveCaretTo(caret_line - 1, tobj->Line(caret_line - 1)->Columns(), shift);
-      SetGoalCol();
-      KeepColVisible();
-      EnsureCaretVisible();
-      break;
-    case EditKey::Right: {
-      tobj->EndAction();
-      TextLine* line = tobj->Line(caret_line);
-      if (caret_col < line->Columns())
-        MoveCaretTo(caret_line, caret_col + 1, shift);
-      else if (caret_line + 1 < tobj->num_lines)
-        MoveCaretTo(caret_line + 1, 0, shift);
-      SetGoalCol();
-      KeepColVisible();
-      EnsureCaretVisible();
-      break;
-    }
+    case EditKey::Left: CaretLeft(shift); break;
+    case EditKey::Right: CaretRight(shift); break;
     case EditKey::Up: VerticalMove(-1, false); break;
     case EditKey::Down: VerticalMove(1, false); break;
-    case EditKey::PageUp: VerticalMove(-static_cast<int64_t>(vr), true); break;
-    case EditKey::PageDown: VerticalMove(static_cast<int64_t>(vr), true); break;
-    case EditKey::Home:
-      tobj->EndAction();
-      if (ctrl) {
-        MoveCaretTo(0, 0, shift);
-      } else {
-        uint32_t first = tobj->Line(caret_line)->NextNonBlankColumn(0);
-        if (first == caret_col) first = 0;
-        if (first != caret_col) MoveCaretTo(caret_line, first, shift);
-      }
-      SetGoalCol();
-      EnsureCaretVisible();
-      break;
-    case EditKey::End:
-      tobj->EndAction();
-      if (ctrl)
-        MoveCaretTo(tobj->num_lines - 1, tobj->LastLine()->Columns(), shift);
-      else
-        MoveCaretTo(caret_line, tobj->Line(caret_line)->Columns(), shift);
-      SetGoalCol();
-      EnsureCaretVisible();
-      break;
+    case EditKey::PageUp: VerticalMove(-page, true); break;
+    case EditKey::PageDown: VerticalMove(page, true); break;
+    case EditKey::Home: CaretHome(shift, ctrl); break;
+    case EditKey::End: CaretEnd(shift, ctrl); break;
     case EditKey::Other: break;
   }
   if (movement && shift) ExtendSelection(caret_line, caret_col);
@@ -1450,6 +1467,90 @@ std::string EditorModel::LineNumberField() const {
 
 // ------------------------------------------------------------ Painting
 
+namespace {
+
+// How a row's cells take their colours.
+struct RowColouring {
+  const CfgColorEntry* colors;
+  bool error_line;    // the syntax check marked the line
+  bool syntax_color;  // the colours follow the syntax colouring's states
+};
+
+// The colours and attributes of one cell.
+EditorRun LookOfCell(const TextAttr& a, const RowColouring& rc, bool selected) {
+  int entry = CfgColor_Text;
+  if (selected)
+    entry = CfgColor_Selection;
+  else if (rc.error_line)
+    entry = CfgColor_Error;
+  else if (a.Blink())
+    entry = CfgColor_BlinkText;
+  else if (rc.syntax_color)
+    entry = a.color_state >= 0 && a.color_state < CfgTotalColors ? a.color_state : CfgColor_Text;
+  EditorRun look;
+  look.fg = rc.colors[entry].fg;
+  look.bg = rc.colors[entry].bg;
+  if (!selected) {
+    if (a.Halfbright()) Cfg_HalfBright(&look.fg, &look.bg);
+    if (a.Inverse()) std::swap(look.fg, look.bg);
+  }
+  look.underline = a.Underline();
+  look.line_draw = a.char_mode == 1;
+  look.selected = selected;
+  return look;
+}
+
+// A cell joins the last run when it follows it with the same look, else
+// starts a run of its own.
+void AddCell(std::vector<EditorRun>* runs, uint32_t col, char ch, EditorRun&& look) {
+  if (!runs->empty()) {
+    EditorRun& r = runs->back();
+    if (r.fg == look.fg && r.bg == look.bg && r.underline == look.underline && r.line_draw == look.line_draw &&
+        r.selected == look.selected && r.col + r.text.size() == col) {
+      r.text.push_back(ch);
+      return;
+    }
+  }
+  look.col = col;
+  look.text.push_back(ch);
+  runs->push_back(std::move(look));
+}
+
+}  // namespace
+
+uint32_t EditorModel::RowMarkers(const TextLine& line) {
+  const bool binary = Config()->File.IsBinaryFileMode();
+  uint32_t markers = 0;
+  uint32_t stop = 0;
+  if (doc_->GetStopLine(&stop) && stop && line.line_number == stop) markers |= EV_MARK_STOP;
+  if (Flag(EV_MARKED_LINE) && line.idx == marked_line) markers |= EV_MARK_LINE;
+  if (binary && (line.line_flags & TextLine_BREAKPOINT)) markers |= EV_MARK_BREAKPOINT;
+  if (binary && (line.line_flags & TextLine_MARK)) markers |= EV_MARK_BLUE;
+  return markers;
+}
+
+void EditorModel::AddRowRuns(const TextLine& line, uint32_t first_col, uint32_t last_col, EditorRowPaint* out) const {
+  const CfgSettings* cfg = Config();
+  const bool syntax_check = cfg->File.IsBinaryFileMode() && (cfg->Program.options & CfgProgram::SyntaxCheck);
+  const RowColouring rc{cfg->Colors.entries, syntax_check && (line.line_flags & TextLine_ERROR_MARK),
+                        syntax_check && (cfg->Program.options & CfgProgram::SyntaxColor)};
+  TextAttr a(Text());
+  const char* p = line.Data();
+  uint32_t n = 0;
+  uint32_t col = 0;
+  while ((p = a.NextRun(p, &n)) != nullptr && col < last_col) {
+    for (uint32_t i = 0; i < n && col < last_col; ++i, ++col) {
+      if (col < first_col) continue;
+      char ch = p[i];
+      if (static_cast<unsigned char>(ch) < 32) ch = ' ';
+      AddCell(&out->runs, col, ch, LookOfCell(a, rc, IsSelected(out->line, col)));
+    }
+    p += n;
+  }
+  for (EditorRun& r : out->runs)
+    if (!r.line_draw) r.text = ToDisplayCodepage(r.text);
+}
+
 EditorRowPaint EditorModel::PaintRow(uint32_t row) {
   EditorRowPaint out;
   TextObj* tobj = Text();
@@ -1464,78 +1565,12 @@ EditorRowPaint EditorModel::PaintRow(uint32_t row) {
   const uint32_t row_end = w ? std::min(start + w, line->Columns()) : line->Columns();
   out.wrap_glyph = w && start + w < line->Columns();
   out.eol_col = row_end;
-  CfgSettings* cfg = Config();
-  const bool binary = cfg->File.IsBinaryFileMode();
-  if (out.first_row) {
-    uint32_t stop = 0;
-    if (doc_->GetStopLine(&stop) && stop && line->line_number == stop) out.markers |= EV_MARK_STOP;
-    if (Flag(EV_MARKED_LINE) && out.line == marked_line) out.markers |= EV_MARK_LINE;
-    if (binary && (line->line_flags & TextLine_BREAKPOINT)) out.markers |= EV_MARK_BREAKPOINT;
-    if (binary && (line->line_flags & TextLine_MARK)) out.markers |= EV_MARK_BLUE;
-  }
-  const bool syntax_check = binary && (cfg->Program.options & CfgProgram::SyntaxCheck);
-  const bool syntax_color = syntax_check && (cfg->Program.options & CfgProgram::SyntaxColor);
-  const CfgColorEntry* colors = cfg->Colors.entries;
+  if (out.first_row) out.markers = RowMarkers(*line);
   // Visible columns of the row: from the left column (without wrap) to the
   // last visible column.
   const uint32_t first_vis = w ? start : std::max(start, left_col);
   const uint32_t last_vis = w ? row_end : std::min(row_end, left_col + VisibleCols() + 1);
-  TextAttr a(tobj);
-  const char* p = line->Data();
-  uint32_t n = 0;
-  uint32_t col = 0;
-  while ((p = a.NextRun(p, &n)) != nullptr && col < last_vis) {
-    for (uint32_t i = 0; i < n && col < last_vis; ++i, ++col) {
-      if (col < first_vis) continue;
-      const bool selected = IsSelected(out.line, col);
-      CfgColor fg, bg;
-      if (selected) {
-        fg = colors[2].fg;
-        bg = colors[2].bg;
-      } else if (syntax_check && (line->line_flags & TextLine_ERROR_MARK)) {
-        fg = colors[3].fg;
-        bg = colors[3].bg;
-      } else if (a.Blink()) {
-        fg = colors[1].fg;
-        bg = colors[1].bg;
-      } else if (!syntax_color) {
-        fg = colors[0].fg;
-        bg = colors[0].bg;
-      } else {
-        int s = a.color_state >= 0 && a.color_state < CfgTotalColors ? a.color_state : 0;
-        fg = colors[s].fg;
-        bg = colors[s].bg;
-      }
-      if (!selected) {
-        if (a.Halfbright()) Cfg_HalfBright(&fg, &bg);
-        if (a.Inverse()) std::swap(fg, bg);
-      }
-      const bool underline = a.Underline();
-      const bool line_draw = a.char_mode == 1;
-      char ch = p[i];
-      if (static_cast<unsigned char>(ch) < 32) ch = ' ';
-      if (!out.runs.empty()) {
-        EditorRun& r = out.runs.back();
-        if (r.fg == fg && r.bg == bg && r.underline == underline && r.line_draw == line_draw &&
-            r.selected == selected && r.col + r.text.size() == col) {
-          r.text.push_back(ch);
-          continue;
-        }
-      }
-      EditorRun r;
-      r.col = col;
-      r.text.push_back(ch);
-      r.fg = fg;
-      r.bg = bg;
-      r.underline = underline;
-      r.line_draw = line_draw;
-      r.selected = selected;
-      out.runs.push_back(std::move(r));
-    }
-    p += n;
-  }
-  for (EditorRun& r : out.runs)
-    if (!r.line_draw) r.text = ToDisplayCodepage(r.text);
+  AddRowRuns(*line, first_vis, last_vis, &out);
   uint32_t fl, ll, fc, lc;
   if (GetSelection(&fl, &ll, &fc, &lc) && fl != ll && out.line >= fl && out.line < ll && row_end == line->Columns() &&
       !out.wrap_glyph)

@@ -283,6 +283,22 @@ class EditorModel {
   void MoveCaretTo(uint32_t line, uint32_t col, bool shift);
   void VerticalMove(int64_t delta_rows, bool page);
   void JoinLines(uint32_t stay, bool delete_key);
+  // The steps of KeyDown. Before a caret movement, without Shift a
+  // selection ends (Up and Left leave the caret at its start); with Shift
+  // one starts at the caret.
+  void SettleSelectionForMove(EditKey key, bool shift);
+  void ToggleOverwrite();
+  void DeleteBeforeCaret();
+  void DeleteAtCaret();
+  void CaretLeft(bool shift);
+  void CaretRight(bool shift);
+  void CaretHome(bool shift, bool ctrl);
+  void CaretEnd(bool shift, bool ctrl);
+  // The steps of PaintRow: the margin markers of a row that starts a line,
+  // and the runs of the row's visible columns from `first_col` up to
+  // `last_col`.
+  uint32_t RowMarkers(const TextLine& line);
+  void AddRowRuns(const TextLine& line, uint32_t first_col, uint32_t last_col, EditorRowPaint* out) const;
   void InsertAtCaret(const std::string& chars);
   bool SearchOnce(const std::string& find, bool continues_replace);
   std::string ToFileCodepage(const std::string& s) const;

@@ -37,6 +37,10 @@ namespace {
 
 SrvConn::StatusHook g_status_hook = nullptr;
 const char kIdleText[] = "Ready";
+// The room of a status text; a longer one is cut.
+constexpr size_t kStatusTextSize = 1024;
+// The highest TCP port number.
+constexpr long kPortMax = 65535;
 
 // The server link as the shell sees it: the network pane and the main
 // frame's questions at closing.
@@ -254,7 +258,7 @@ bool SrvConn::CreateWindow() {
   return wnd != nullptr;
 }
 
-bool SrvConn::Reconnect() {
+bool SrvConn::CanConnect() {
   if (!initialized) {
     Report("Communication software has not been setup.\n%s\nContext: %s", Describe().c_str(), "SrvConn::Reconnect()");
     return false;
@@ -270,55 +274,59 @@ bool SrvConn::Reconnect() {
            Describe().c_str());
     return false;
   }
-  if (flags & SrvConn_ACTIVE) return true;
-  if ((flags & SrvConn_DEBUG) && (flags & SrvConn_LOGGED_IN)) {
-    Report("The network connection has been closed unexpectedly.\n%s", Describe().c_str());
-    return false;
-  }
+  return true;
+}
+
+void SrvConn::ResetForConnect() {
   flags &= SrvConn_DEBUG;
   eat_count = 0;
   eat_reader.Reset(SRV_MESSAGE_MAX, true);
   inbox.Clear();
-  char text[1024];
-  std::snprintf(text, sizeof text, "Trying to connect to %s:%s...", host.c_str(), service.c_str());
-  Status(text);
+}
 
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
+bool SrvConn::ResolvePort(sockaddr_in* addr) {
   if (std::isdigit(static_cast<unsigned char>(service[0]))) {
     long port = std::strtol(service.c_str(), nullptr, 10);
-    if (port <= 0 || port > 65535)
+    if (port <= 0 || port > kPortMax)
       return Fail("Unable to connect to server (1):\nInvalid port number.\n%s", Describe().c_str());
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-  } else {
-    struct servent* se = getservbyname(service.c_str(), "tcp");
-    if (!se)
-      return Fail("Unable to connect to server (2):\nService \"%s/tcp\" not found in your \"services\" file.\n%s",
-                  service.c_str(), Describe().c_str());
-    addr.sin_port = static_cast<in_port_t>(se->s_port);
+    addr->sin_port = htons(static_cast<uint16_t>(port));
+    return true;
   }
+  struct servent* se = getservbyname(service.c_str(), "tcp");
+  if (!se)
+    return Fail("Unable to connect to server (2):\nService \"%s/tcp\" not found in your \"services\" file.\n%s",
+                service.c_str(), Describe().c_str());
+  addr->sin_port = static_cast<in_port_t>(se->s_port);
+  return true;
+}
+
+bool SrvConn::ResolveHost(sockaddr_in* addr) {
   if (std::isdigit(static_cast<unsigned char>(host[0]))) {
-    if (inet_aton(host.c_str(), &addr.sin_addr) == 0)
+    if (inet_aton(host.c_str(), &addr->sin_addr) == 0)
       return Fail("Unable to connect to server (3):\nInvalid host address.\n%s", Describe().c_str());
-  } else {
-    addrinfo hints{}, *found = nullptr;
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found)
-      return Fail(
-          "Unable to connect to server (4):\nHost \"%s\" not found in your \"hosts\" file\nor DNS lookup "
-          "failed.\n%s",
-          host.c_str(), Describe().c_str());
-    addr.sin_addr = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr;
-    freeaddrinfo(found);
+    return true;
   }
+  addrinfo hints{}, *found = nullptr;
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found)
+    return Fail(
+        "Unable to connect to server (4):\nHost \"%s\" not found in your \"hosts\" file\nor DNS lookup "
+        "failed.\n%s",
+        host.c_str(), Describe().c_str());
+  addr->sin_addr = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr;
+  freeaddrinfo(found);
+  return true;
+}
+
+bool SrvConn::ConnectSocket(const sockaddr_in& addr) {
   sock = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (sock < 0)
     return Fail("Unable to connect to server (5):\n%s\n%s", Net_ErrorText(errno).c_str(), Describe().c_str());
   flags |= SrvConn_ACTIVE;
   int rc;
   do {
-    rc = connect(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    rc = connect(sock, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
   } while (rc != 0 && errno == EINTR);
   if (rc != 0) {
     int err = errno;
@@ -332,8 +340,10 @@ bool SrvConn::Reconnect() {
     Close();
     return Fail("Unable to connect to server (7):\n%s\n%s", Net_ErrorText(err).c_str(), Describe().c_str());
   }
-  std::snprintf(text, sizeof text, "Connected to %s:%s", host.c_str(), service.c_str());
-  Status(text);
+  return true;
+}
+
+bool SrvConn::StartSession() {
   if (int err = Net_SetNoDelay(sock)) Diag_Trace('N', 1, "TCP_NODELAY failed: %s", Net_ErrorText(err).c_str());
   if (!CreateWindow()) {
     Close();
@@ -347,6 +357,25 @@ bool SrvConn::Reconnect() {
     return false;
   }
   return true;
+}
+
+bool SrvConn::Reconnect() {
+  if (!CanConnect()) return false;
+  if (flags & SrvConn_ACTIVE) return true;
+  if ((flags & SrvConn_DEBUG) && (flags & SrvConn_LOGGED_IN)) {
+    Report("The network connection has been closed unexpectedly.\n%s", Describe().c_str());
+    return false;
+  }
+  ResetForConnect();
+  char text[kStatusTextSize];
+  std::snprintf(text, sizeof text, "Trying to connect to %s:%s...", host.c_str(), service.c_str());
+  Status(text);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  if (!ResolvePort(&addr) || !ResolveHost(&addr) || !ConnectSocket(addr)) return false;
+  std::snprintf(text, sizeof text, "Connected to %s:%s", host.c_str(), service.c_str());
+  Status(text);
+  return StartSession();
 }
 
 bool SrvConn::StartupTransaction() {

@@ -14,6 +14,7 @@
 
 class SrvQueue;
 class SrvWnd;
+struct sockaddr_in;
 
 class SrvConn {
  public:
@@ -102,4 +103,18 @@ class SrvConn {
   // Closes the socket with SO_LINGER on (the peer sees a reset) or off and
   // leaves the connection inactive; `verb` names the act in the report.
   void EndSocket(bool linger, const char* verb);
+  // The steps of Reconnect. Whether the communication software is set up
+  // and the connection names a host and a service (else reported).
+  bool CanConnect();
+  // Forgets what a closed connection left: flags, the reply being eaten,
+  // the inbox.
+  void ResetForConnect();
+  // The service's port and the host's address; false when reported.
+  bool ResolvePort(sockaddr_in* addr);
+  bool ResolveHost(sockaddr_in* addr);
+  // The socket connected to `addr`; false when reported.
+  bool ConnectSocket(const sockaddr_in& addr);
+  // On a connected socket: the window that takes its events and the
+  // start-up exchange; false when the connection was closed again.
+  bool StartSession();
 };

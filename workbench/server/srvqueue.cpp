@@ -270,6 +270,62 @@ void SrvQueue::Wait(int quick_ms) {
   }
 }
 
+bool SrvQueue::WaitForStartupReply(std::chrono::steady_clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  int rc = left.count() <= 0 ? 0 : Net_WaitReadable(conn_link->sock, static_cast<int>(left.count()));
+  if (rc != 0) return true;
+  Diag_GeneralFailure("Unable to receive server message (9):\nNo reply within %d seconds.\n%s",
+                      SrvConn::startup_wait_ms / 1000, Describe().c_str());
+  return false;
+}
+
+void SrvQueue::ReportReadEnd(int err) {
+  if (err == ECONNRESET) {
+    Diag_Trace('N', 1, "Connection reset while receiving (%s)", Describe().c_str());
+  } else if (!reader.HaveLength()) {
+    if (!err && conn_link->EndsWithProgram())
+      Diag_Trace('N', 1, "Debug target ended the connection (%s)", Describe().c_str());
+    else if (err)
+      Diag_GeneralFailure("Unable to receive server message (2):\n%s\n%s", Net_ErrorText(err).c_str(),
+                          Describe().c_str());
+    else
+      Diag_GeneralFailure("Unable to receive server message (3):\nConnection closed by remote host.\n%s",
+                          Describe().c_str());
+  } else if (err) {
+    Diag_GeneralFailure("Unable to receive server message (6):\n%s\n%s, size=%u, received=%u",
+                        Net_ErrorText(err).c_str(), Describe().c_str(), reader.Length(), reader.Received());
+  } else {
+    Diag_GeneralFailure(
+        "Unable to receive server message (7):\nConnection closed by remote host.\n%s, size=%u, received=%u",
+        Describe().c_str(), reader.Length(), reader.Received());
+  }
+}
+
+void SrvQueue::ReportOversize(bool startup) {
+  if (startup)
+    Diag_GeneralFailure(
+        "Unable to receive server message (4):\nMaximum startup message size exceeded.\nPlease check the server "
+        "address and port number,\nthere seems to be a foreign server responding.\n%s",
+        Describe().c_str());
+  else
+    Diag_GeneralFailure("Unable to receive server message (8):\nMessage size %u exceeds the limit of %u bytes.\n%s",
+                        reader.Length(), reader.Limit(), Describe().c_str());
+}
+
+void SrvQueue::ReportNoMemory() {
+  Diag_GeneralFailure("Unable to receive server message (5):\nOut of memory (size=%u).", reader.Length());
+}
+
+void SrvQueue::TakeReply() {
+  reply_skipped_ = reader.Skipped();
+  recv_buf.Assign(reader.Take());
+  reader.Reset();
+  answer_by.reset();
+  flags &= static_cast<uint16_t>(~(SrvQueue_BUSY | SrvQueue_RECV_WAIT));
+  flags |= SrvQueue_SUCCESS;
+  if (conn_link->wnd) conn_link->wnd->Restart();
+}
+
 SrvQueue::RecvResult SrvQueue::Receive() {
   SYS_ASSERT(flags & SrvQueue_BUSY);
   SYS_ASSERT(flags & SrvQueue_RECV_WAIT);
@@ -288,70 +344,31 @@ SrvQueue::RecvResult SrvQueue::Receive() {
     size_t room = 0;
     uint8_t* at = reader.Room(&room);
     if (!at && reader.HaveLength() && reader.Received() < reader.Length()) {
-      Diag_GeneralFailure("Unable to receive server message (5):\nOut of memory (size=%u).", reader.Length());
+      ReportNoMemory();
       return RECV_FAILED;
     }
     long got = room == 0 ? 0 : conn->inbox.Take(conn->sock, at, room);
     if (room != 0 && got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       if (!sync) return RECV_MORE;
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      int rc = left.count() <= 0 ? 0 : Net_WaitReadable(conn->sock, static_cast<int>(left.count()));
-      if (rc == 0) {
-        Diag_GeneralFailure("Unable to receive server message (9):\nNo reply within %d seconds.\n%s",
-                            SrvConn::startup_wait_ms / 1000, Describe().c_str());
-        return RECV_FAILED;
-      }
+      if (!WaitForStartupReply(deadline)) return RECV_FAILED;
       continue;
     }
     if (room != 0 && got <= 0) {
-      int err = got < 0 ? errno : 0;
-      if (err == ECONNRESET) {
-        Diag_Trace('N', 1, "Connection reset while receiving (%s)", Describe().c_str());
-      } else if (!reader.HaveLength()) {
-        if (!err && conn->EndsWithProgram())
-          Diag_Trace('N', 1, "Debug target ended the connection (%s)", Describe().c_str());
-        else if (err)
-          Diag_GeneralFailure("Unable to receive server message (2):\n%s\n%s", Net_ErrorText(err).c_str(),
-                              Describe().c_str());
-        else
-          Diag_GeneralFailure("Unable to receive server message (3):\nConnection closed by remote host.\n%s",
-                              Describe().c_str());
-      } else if (err) {
-        Diag_GeneralFailure("Unable to receive server message (6):\n%s\n%s, size=%u, received=%u",
-                            Net_ErrorText(err).c_str(), Describe().c_str(), reader.Length(), reader.Received());
-      } else {
-        Diag_GeneralFailure(
-            "Unable to receive server message (7):\nConnection closed by remote host.\n%s, size=%u, received=%u",
-            Describe().c_str(), reader.Length(), reader.Received());
-      }
+      ReportReadEnd(got < 0 ? errno : 0);
       return RECV_FAILED;
     }
-    SrvFrameReader::Status st = reader.Took(static_cast<size_t>(got));
+    const SrvFrameReader::Status st = reader.Took(static_cast<size_t>(got));
     if (st == SrvFrameReader::TOO_LARGE) {
-      if (startup)
-        Diag_GeneralFailure(
-            "Unable to receive server message (4):\nMaximum startup message size exceeded.\nPlease check the server "
-            "address and port number,\nthere seems to be a foreign server responding.\n%s",
-            Describe().c_str());
-      else
-        Diag_GeneralFailure("Unable to receive server message (8):\nMessage size %u exceeds the limit of %u bytes.\n%s",
-                            reader.Length(), reader.Limit(), Describe().c_str());
+      ReportOversize(startup);
       return RECV_FAILED;
     }
     if (st == SrvFrameReader::NO_MEMORY) {
-      Diag_GeneralFailure("Unable to receive server message (5):\nOut of memory (size=%u).", reader.Length());
+      ReportNoMemory();
       return RECV_FAILED;
     }
     if (st == SrvFrameReader::DONE) break;
   }
-  reply_skipped_ = reader.Skipped();
-  recv_buf.Assign(reader.Take());
-  reader.Reset();
-  answer_by.reset();
-  flags &= static_cast<uint16_t>(~(SrvQueue_BUSY | SrvQueue_RECV_WAIT));
-  flags |= SrvQueue_SUCCESS;
-  if (conn->wnd) conn->wnd->Restart();
+  TakeReply();
   return RECV_DONE;
 }
 

@@ -133,6 +133,17 @@ class SrvQueue {
   void NestedWait(int timeout_ms);
   [[noreturn]] void DecodeFailure();
   void CheckDecodable() const;
+  // The steps of Receive. During the start-up exchange the socket is
+  // waited on until `deadline`; false when no reply came (reported).
+  bool WaitForStartupReply(std::chrono::steady_clock::time_point deadline);
+  // The report of a read that ended the connection (`err` 0: closed by the
+  // peer; a debug target that ends its program is traced).
+  void ReportReadEnd(int err);
+  // The report of a reply larger than the limit.
+  void ReportOversize(bool startup);
+  void ReportNoMemory();
+  // The whole reply becomes the receive buffer; the exchange succeeded.
+  void TakeReply();
 
   std::vector<std::function<void()>> releases_;
   uint32_t reply_limit_ = SRV_MESSAGE_MAX;  // for the next request's reply

@@ -203,6 +203,9 @@ class CfgDebug {
 // ------------------------------------------------------------ Colors
 
 enum { CfgTotalColors = 14 };
+// The entries the editor takes by their role; the others are the states of
+// the syntax colouring.
+enum { CfgColor_Text = 0, CfgColor_BlinkText = 1, CfgColor_Selection = 2, CfgColor_Error = 3 };
 
 struct CfgColorEntry {
   const char* regname;

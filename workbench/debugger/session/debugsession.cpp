@@ -274,6 +274,80 @@ SrvQueue* Debug_StartRemote(const std::string& entry, int server_index, bool wai
   return DebugQueue;
 }
 
+namespace {
+
+// With "Execute current window" the program of the foreground window goes
+// on the command line; false when there is none to take (the box has said
+// why).
+bool AppendForegroundProgram(std::string* command) {
+  std::string program;
+  DebugForeground fg = host().ForegroundProgram(&program);
+  if (fg == DebugForeground::NONE) {
+    box("Local Debug Session [10]",
+        "This command requires a program window in the foreground.\nThis is neccessary since the \"Execute current "
+        "window\"\noption is active for the current debug session.\n",
+        SHELL_MB_ICONINFORMATION);
+    return false;
+  }
+  if (fg == DebugForeground::SAVE_FAILED) return false;
+  if (fg == DebugForeground::NOT_PROGRAM) {
+    box("Local Debug Session [11]",
+        "The foreground window dows not contain a program file.\nThis is neccessary since the \"Execute current "
+        "window\"\noption is active for the current debug session.\n",
+        SHELL_MB_ICONINFORMATION);
+    return false;
+  }
+  if (program.find("://") != std::string::npos) {
+    box("Local Debug Session [12]",
+        "The program file in the foreground window\nis located at a remote server.\nThe \"Execute current window\" "
+        "option currently\ncannot deal with remote servers.\nPlease save the file with a local file name.\n",
+        SHELL_MB_ICONINFORMATION);
+    return false;
+  }
+  if (program.size() < 5 || program.compare(program.size() - 5, 5, ".PROG") != 0) {
+    box("Local Debug Session [13]",
+        "The file name of the program in the foreground window\ndoes not have a .PROG file extension.\nTo use the "
+        "\"Execute current window\" option with this\nprogram, please save the file with a .PROG file extension.\n",
+        SHELL_MB_ICONINFORMATION);
+    return false;
+  }
+  *command = Debug_AppendProgram(*command, program);
+  return true;
+}
+
+// Starts the local target with the command's words, told to connect back
+// to the queue's listening socket; false when it could not start.
+bool LaunchLocalTarget(const std::string& executable, const std::string& command, const std::string& environment,
+                       const std::string& start_dir, bool hide) {
+  CfgDebug& words = host().DebugSettings();
+  words.SplitWords(command.c_str());
+  std::vector<std::string> args =
+      Debug_LocalArguments(executable, !hide, DebugQueue->conn_link->host, DebugQueue->conn_link->service, words.words);
+  words.BuildEnvironment(Debug_ExpandMacros(environment.c_str(), nullptr, nullptr).c_str());
+  std::string block = words.words.empty() ? std::string(2, '\0') : words.words[0];
+  words.FreeWords();
+  return DebugLocal_Start(executable, args, block, start_dir, host().DebugTabUsesEnhancements());
+}
+
+// Takes the target's connection and lets it run to its first stop; false
+// (reported) when that fails.
+bool AcceptLocalTarget(bool wait_stop) {
+  try {
+    DebugQueue->Accept();
+    DebugQueue->Continue();
+    finish_start(wait_stop);
+  } catch (const CUserException&) {
+    Debug_DropQueue();
+    box("Local Debug Session [16]",
+        "The current local debug session cannot be started:\nFailed to establish inter-process communication.\n",
+        SHELL_MB_ICONEXCLAMATION);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 SrvQueue* Debug_StartLocal(const std::string& entry, bool wait_stop) {
   SYS_ASSERT(!DebugQueue);
   const char* bin = Sys_GetBinDirectory();
@@ -287,40 +361,7 @@ SrvQueue* Debug_StartLocal(const std::string& entry, bool wait_stop) {
   std::string command = Cfg_GetString(path, "Command");
   bool append = false;
   Cfg_GetBool(path, "AppendCurrentFile", &append);
-  if (append) {
-    std::string program;
-    DebugForeground fg = host().ForegroundProgram(&program);
-    if (fg == DebugForeground::NONE) {
-      box("Local Debug Session [10]",
-          "This command requires a program window in the foreground.\nThis is neccessary since the \"Execute current "
-          "window\"\noption is active for the current debug session.\n",
-          SHELL_MB_ICONINFORMATION);
-      return nullptr;
-    }
-    if (fg == DebugForeground::SAVE_FAILED) return nullptr;
-    if (fg == DebugForeground::NOT_PROGRAM) {
-      box("Local Debug Session [11]",
-          "The foreground window dows not contain a program file.\nThis is neccessary since the \"Execute current "
-          "window\"\noption is active for the current debug session.\n",
-          SHELL_MB_ICONINFORMATION);
-      return nullptr;
-    }
-    if (program.find("://") != std::string::npos) {
-      box("Local Debug Session [12]",
-          "The program file in the foreground window\nis located at a remote server.\nThe \"Execute current window\" "
-          "option currently\ncannot deal with remote servers.\nPlease save the file with a local file name.\n",
-          SHELL_MB_ICONINFORMATION);
-      return nullptr;
-    }
-    if (program.size() < 5 || program.compare(program.size() - 5, 5, ".PROG") != 0) {
-      box("Local Debug Session [13]",
-          "The file name of the program in the foreground window\ndoes not have a .PROG file extension.\nTo use the "
-          "\"Execute current window\" option with this\nprogram, please save the file with a .PROG file extension.\n",
-          SHELL_MB_ICONINFORMATION);
-      return nullptr;
-    }
-    command = Debug_AppendProgram(command, program);
-  }
+  if (append && !AppendForegroundProgram(&command)) return nullptr;
   if (command.empty()) {
     Debug_ReportNoSetup();
     return nullptr;
@@ -332,28 +373,11 @@ SrvQueue* Debug_StartLocal(const std::string& entry, bool wait_stop) {
   Debug_DropQueue();
   DebugQueue = SrvConn::DebugListen(false);
   if (!DebugQueue) return nullptr;
-  CfgDebug& words = host().DebugSettings();
-  words.SplitWords(command.c_str());
-  std::vector<std::string> args =
-      Debug_LocalArguments(executable, !hide, DebugQueue->conn_link->host, DebugQueue->conn_link->service, words.words);
-  words.BuildEnvironment(Debug_ExpandMacros(environment.c_str(), nullptr, nullptr).c_str());
-  std::string block = words.words.empty() ? std::string(2, '\0') : words.words[0];
-  words.FreeWords();
-  if (!DebugLocal_Start(executable, args, block, start_dir, host().DebugTabUsesEnhancements())) {
+  if (!LaunchLocalTarget(executable, command, environment, start_dir, hide)) {
     Debug_DropQueue();
     return nullptr;
   }
-  try {
-    DebugQueue->Accept();
-    DebugQueue->Continue();
-    finish_start(wait_stop);
-  } catch (const CUserException&) {
-    Debug_DropQueue();
-    box("Local Debug Session [16]",
-        "The current local debug session cannot be started:\nFailed to establish inter-process communication.\n",
-        SHELL_MB_ICONEXCLAMATION);
-    return nullptr;
-  }
+  if (!AcceptLocalTarget(wait_stop)) return nullptr;
   return DebugQueue;
 }
 

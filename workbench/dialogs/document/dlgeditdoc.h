@@ -238,6 +238,9 @@ class CDlgEditDoc : public DlgDocument, public AutoSaveDoc {
  private:
   friend struct DlgReader;
   friend struct DlgWriter;
+  // One SetPropValue call: the value it replaces, for the undo record, and
+  // the steps that set the new one (dlgeditset.cpp).
+  class PropChange;
 
   // Sets path and title under state bit 1.
   void SetPathAndTitle(const char* path, const char* title);

@@ -223,7 +223,7 @@ struct DlgReader {
     if (ctx->Options & 0x04) kept |= 4;
     if (ctx->Options & 0x08) flags |= 16;
     if (ctx->Options & 0x10) flags |= 32;
-    if (ctx->Options & 0x20) flags |= 64;
+    if (ctx->Options & 0x20) flags |= F_ATTACHMENTS;
     root.SetFlags(flags);
     root.SetLevels(ctx->Levels);
     doc.m_TextLineFlags |= kept;
@@ -371,13 +371,13 @@ struct DlgReader {
     // visibility it takes from the template says (a toggle and its undo
     // once could not give the state a load had).
     uint32_t f = obj->Flags() | (info->tmpl.data ? 0u : DLG_F_SHOWN) | DLG_F_SELECTABLE;
-    if (info->flags & OBJ_CREATE_ROOT) f |= 1u << 16;
-    if (info->flags & OBJ_CREATE_ROOT_REQ) f |= 1u << 17;
-    if (info->flags & OBJ_CREATE_SECONDARY) f |= 1u << 18;
+    if (info->flags & OBJ_CREATE_ROOT) f |= DLG_F_CAN_BE_ROOT;
+    if (info->flags & OBJ_CREATE_ROOT_REQ) f |= DLG_F_ALWAYS_ROOT;
+    if (info->flags & OBJ_CREATE_SECONDARY) f |= DLG_F_SECONDARY;
     if (info->flags & OBJ_CREATE_TEMPORARY) f |= DLG_F_TEMPORARY;
-    if (info->flags & OBJ_CREATE_F19) f |= 1u << 19;
-    if (info->flags & OBJ_CREATE_NOWND_F19) f = (f & ~DLG_F_SELECTABLE) | (1u << 19);
-    if (info->flags & OBJ_CREATE_NOWND_F21) f = (f & ~DLG_F_SELECTABLE) | (1u << 21);
+    if (info->flags & OBJ_CREATE_F19) f |= DLG_F_TEMPLATE;
+    if (info->flags & OBJ_CREATE_NOWND_F19) f = (f & ~DLG_F_SELECTABLE) | DLG_F_TEMPLATE;
+    if (info->flags & OBJ_CREATE_NOWND_F21) f = (f & ~DLG_F_SELECTABLE) | DLG_F_CLASS_DEFAULT;
     if (ctx->IncludeDepth == 0) {
       obj->SetLines(ctx->Line, 0);
       DlgLoad_ResetKept();
@@ -512,6 +512,165 @@ struct DlgReader {
   }
 };
 
+namespace {
+
+// Sets or clears an object flag when the property set gives its value.
+void SetFlagFrom(DlgObject* obj, const int* value, uint32_t flag) {
+  if (value) obj->SetFlags(*value ? (obj->Flags() | flag) : (obj->Flags() & ~flag));
+}
+
+// The raster of a container, from the set's reference font or its own
+// raster values; false when refused (the load has the message).
+bool SetRaster(pload* ctx, CDlgEditDoc& doc, DlgObject* obj, const prop_set* info, bool* changed) {
+  int* raster_x = info->rasterX;
+  int* raster_y = info->rasterY;
+  int font_w = 0, font_h = 0;
+  if (info->font != 0) {
+    DlgFontEntry* f = doc.Root().Fonts().FindFont(static_cast<uint32_t>(info->font));
+    if (!f) {
+      DlgReader::Error(ctx, "Reference font not found");
+      return false;
+    }
+    font_w = f->CharWidth();
+    font_h = f->LineHeight();
+    raster_x = &font_w;
+    raster_y = &font_h;
+  }
+  if (!raster_x && !raster_y) return true;
+  if (!obj->IsContainer()) {
+    DlgReader::Error(ctx, "Unable to set raster properties for a non-container object.\nPath=\"%.80s\"", info->path);
+    return false;
+  }
+  obj->SetUnit(raster_x ? *raster_x : obj->GetUnitX(), raster_y ? *raster_y : obj->GetUnitY());
+  *changed = true;
+  return true;
+}
+
+// A negative size or a coordinate beyond what the model holds is refused.
+bool CheckGeometry(pload* ctx, const DlgObject* obj, const prop_set* info) {
+  if ((info->width && *info->width < 0) || (info->height && *info->height < 0)) {
+    DlgReader::Error(ctx, "Unable to set negative object dimension.\nPath=\"%.80s\"", info->path);
+    return false;
+  }
+  if (GeometryOutOfRange(obj, info)) {
+    DlgReader::Error(ctx, "Object coordinate out of range.\nPath=\"%.80s\"", info->path);
+    return false;
+  }
+  return true;
+}
+
+// An edit moves the object to the set's geometry: a right or bottom edge
+// sets the size when the other edge is given or attached, else the place.
+void MoveToGeometry(DlgObject* obj, const prop_set* info) {
+  int32_t x, y, w, h;
+  obj->GetGeometry(&x, &y, &w, &h);
+  if (info->width) w = *info->width;
+  if (info->height) h = *info->height;
+  if (info->xleft) x = *info->xleft;
+  if (info->ytop) y = *info->ytop;
+  if (DlgObject* parent = obj->Parent()) {
+    int32_t pw = obj->ToUnitX(parent->Rect().Width()), ph = obj->ToUnitY(parent->Rect().Height());
+    if (info->xright) {
+      if (info->xleft || (obj->Flags() & DLG_F_HATTACH_MASK) != 0)
+        w = pw - *info->xright - x;
+      else
+        x = pw - *info->xright - w;
+    }
+    if (info->ybottom) {
+      if (info->ytop || (obj->Flags() & DLG_F_VATTACH_MASK) != 0)
+        h = ph - *info->ybottom - y;
+      else
+        y = ph - *info->ybottom - h;
+    }
+  }
+  obj->SetGeometry(x, y, w < 0 ? 0 : w, h < 0 ? 0 : h);
+}
+
+// The geometry values of the set: a load keeps them as properties (a class
+// default object gives up the rectangle it took), an edit moves the object.
+// True when the object changed.
+bool SetGeometryValues(DlgObject* obj, const prop_set* info, bool loading) {
+  if (!info->xleft && !info->ytop && !info->xright && !info->ybottom && !info->width && !info->height) return false;
+  if (loading) {
+    if (obj->HasFlag(DLG_F_CLASS_DEFAULT)) obj->SetFlags(obj->Flags() & ~DLG_F_GEOMETRY_TAKEN);
+    return false;
+  }
+  MoveToGeometry(obj, info);
+  return true;
+}
+
+// An attachment value: negative attaches the far edge, 0 both edges,
+// positive the near edge. True when the object changed.
+bool SetAttachments(DlgObject* obj, const prop_set* info) {
+  bool changed = false;
+  if (info->hattach) {
+    uint32_t v =
+        *info->hattach < 0 ? DLG_F_HATTACH_RIGHT : (*info->hattach == 0 ? DLG_F_HATTACH_BOTH : DLG_F_HATTACH_LEFT);
+    obj->SetFlags((obj->Flags() & ~DLG_F_HATTACH_MASK) | v);
+    changed = true;
+  }
+  if (info->vattach) {
+    uint32_t v =
+        *info->vattach < 0 ? DLG_F_VATTACH_BOTTOM : (*info->vattach == 0 ? DLG_F_VATTACH_BOTH : DLG_F_VATTACH_TOP);
+    obj->SetFlags((obj->Flags() & ~DLG_F_VATTACH_MASK) | v);
+    changed = true;
+  }
+  return changed;
+}
+
+// The object's text. A width the object does not hold is the text's: in an
+// edit it follows the text (and, equal to the default, is not written).
+void SetTextValue(DlgObject* obj, const char* text, bool loading) {
+  obj->SetText(text);
+  if (loading || obj->Props().FindNative(PROP_NATIVE_WIDTH, true)) return;
+  int32_t x, y, w, h;
+  obj->GetGeometry(&x, &y, &w, &h);
+  obj->SetGeometry(x, y, std::max(1, obj->SizeToUnitX(obj->DefaultWidth())), h);
+}
+
+// A load's reclass: the object takes the place of another object of its
+// class, which goes (a root with its anchor); false when the classes differ.
+bool Reclass(pload* ctx, DlgObject* obj, const prop_set* info) {
+  if (!CDlgEditDoc::m_bIsLoading) SYS_ASSERT(!"CDlgEditDoc::m_bIsLoading");
+  DlgObject* other = DlgObject_FromHandle(info->reclass);
+  if (other->ClassRec() != obj->ClassRec()) {
+    DlgReader::Error(ctx, "Unable to change object class\nfrom %s to %s.\nPath=\"%.80s\"", other->ClassName(),
+                     obj->ClassName(), info->path);
+    return false;
+  }
+  if (other == obj) return true;
+  if (!other->Parent() && other->Anchor() && other->Anchor()->RootObject() == other)
+    delete other->Anchor();  // a root goes with its anchor
+  else
+    delete other;
+  return true;
+}
+
+void TraceStoredValue(const pload* ctx, const prop_set* info, int32_t serial) {
+  if (!Diag_TraceEnabled('P', 3)) return;
+  std::string v = info->val->type == VAL_TEXT
+                      ? "\"" + std::string(info->val->data.text ? info->val->data.text : "") + "\""
+                      : (info->val->type == VAL_INT ? std::to_string(info->val->data.num) : "<unknown>");
+  std::string chdl = serial >= 0 ? ", chdl=" + std::to_string(serial) : "";
+  Diag_Trace('P', 3, "Property \"%s\" val=%s%s, line=%d", info->def->name ? info->def->name : "", v.c_str(),
+             chdl.c_str(), ctx->Line);
+}
+
+// The set's value of a definition goes to the typed store; the object's
+// GUI information is to be applied again. False when refused.
+bool StoreDefinedValue(pload* ctx, CDlgEditDoc& doc, DlgObject* obj, const prop_set* info) {
+  int32_t serial = info->index ? *info->index : -1;
+  if (!doc.StoreValue(obj, info->def, info->val, serial, ctx)) {
+    DlgReader::Error(ctx, "Property data type mismatch:\nPath=\"%.80s\"", info->path);
+    return false;
+  }
+  obj->SetFlags(obj->Flags() & ~DLG_F_GUI_APPLIED);
+  TraceStoredValue(ctx, info, serial);
+  return true;
+}
+
+}  // namespace
+
 int DlgReader::SetProp(pload* ctx, prop_set* info) {
   CheckCtx(ctx);
   SYS_ASSERT(info);
@@ -521,131 +680,25 @@ int DlgReader::SetProp(pload* ctx, prop_set* info) {
   DlgObject* obj = DlgObject_FromHandle(info->obj);
   const bool loading = CDlgEditDoc::m_bIsLoading;
   bool changed = false;
-  int* raster_x = info->rasterX;
-  int* raster_y = info->rasterY;
-  int font_w = 0, font_h = 0;
-  if (info->font != 0) {
-    DlgFontEntry* f = doc.Root().Fonts().FindFont(static_cast<uint32_t>(info->font));
-    if (!f) {
-      Error(ctx, "Reference font not found");
-      return -1;
-    }
-    font_w = f->CharWidth();
-    font_h = f->LineHeight();
-    raster_x = &font_w;
-    raster_y = &font_h;
-  }
-  if (raster_x || raster_y) {
-    if (!obj->IsContainer()) {
-      Error(ctx, "Unable to set raster properties for a non-container object.\nPath=\"%.80s\"", info->path);
-      return -1;
-    }
-    obj->SetUnit(raster_x ? *raster_x : obj->GetUnitX(), raster_y ? *raster_y : obj->GetUnitY());
-    changed = true;
-  }
-  auto set_bit = [obj](int* v, uint32_t bit) {
-    if (v) obj->SetFlags(*v ? (obj->Flags() | bit) : (obj->Flags() & ~bit));
-  };
-  set_bit(info->flag27, DLG_F_POS_UNITS);
-  set_bit(info->flag28, DLG_F_SIZE_UNITS);
-  if ((info->width && *info->width < 0) || (info->height && *info->height < 0)) {
-    Error(ctx, "Unable to set negative object dimension.\nPath=\"%.80s\"", info->path);
-    return -1;
-  }
-  if (GeometryOutOfRange(obj, info)) {
-    Error(ctx, "Object coordinate out of range.\nPath=\"%.80s\"", info->path);
-    return -1;
-  }
-  bool geometry = info->xleft || info->ytop || info->xright || info->ybottom || info->width || info->height;
-  if (geometry) {
-    if (loading) {
-      if (obj->HasFlag(1u << 21)) obj->SetFlags(obj->Flags() & ~DLG_F_GEOMETRY_TAKEN);
-    } else {
-      int32_t x, y, w, h;
-      obj->GetGeometry(&x, &y, &w, &h);
-      if (info->width) w = *info->width;
-      if (info->height) h = *info->height;
-      if (info->xleft) x = *info->xleft;
-      if (info->ytop) y = *info->ytop;
-      DlgObject* parent = obj->Parent();
-      if (parent) {
-        int32_t pw = obj->ToUnitX(parent->Rect().Width()), ph = obj->ToUnitY(parent->Rect().Height());
-        if (info->xright) {
-          if (info->xleft || (obj->Flags() & DLG_F_HATTACH_MASK) != 0)
-            w = pw - *info->xright - x;
-          else
-            x = pw - *info->xright - w;
-        }
-        if (info->ybottom) {
-          if (info->ytop || (obj->Flags() & DLG_F_VATTACH_MASK) != 0)
-            h = ph - *info->ybottom - y;
-          else
-            y = ph - *info->ybottom - h;
-        }
-      }
-      obj->SetGeometry(x, y, w < 0 ? 0 : w, h < 0 ? 0 : h);
-      changed = true;
-    }
-  }
-  if (info->hattach) {
-    uint32_t v = *info->hattach < 0 ? 1u : (*info->hattach == 0 ? 2u : 3u);
-    obj->SetFlags((obj->Flags() & ~DLG_F_HATTACH_MASK) | v);
-    changed = true;
-  }
-  if (info->vattach) {
-    uint32_t v = *info->vattach < 0 ? 4u : (*info->vattach == 0 ? 8u : 12u);
-    obj->SetFlags((obj->Flags() & ~DLG_F_VATTACH_MASK) | v);
-    changed = true;
-  }
-  if (info->name) {
-    if (obj->SetName(info->name)) changed = true;
-  }
+  if (!SetRaster(ctx, doc, obj, info, &changed)) return -1;
+  SetFlagFrom(obj, info->flag27, DLG_F_POS_UNITS);
+  SetFlagFrom(obj, info->flag28, DLG_F_SIZE_UNITS);
+  if (!CheckGeometry(ctx, obj, info)) return -1;
+  if (SetGeometryValues(obj, info, loading)) changed = true;
+  if (SetAttachments(obj, info)) changed = true;
+  if (info->name && obj->SetName(info->name)) changed = true;
   if (info->text) {
-    obj->SetText(info->text);
-    // A width the object does not hold is the text's: it follows the text
-    // (and, equal to the default, is not written).
-    if (!loading && !obj->Props().FindNative(PROP_NATIVE_WIDTH, true)) {
-      int32_t x, y, w, h;
-      obj->GetGeometry(&x, &y, &w, &h);
-      obj->SetGeometry(x, y, std::max(1, obj->SizeToUnitX(obj->DefaultWidth())), h);
-    }
+    SetTextValue(obj, info->text, loading);
     changed = true;
   }
   if (info->visible) {
-    set_bit(info->visible, DLG_F_SHOWN);
+    SetFlagFrom(obj, info->visible, DLG_F_SHOWN);
     changed = true;
   }
-  if (info->reclass.data) {
-    if (!CDlgEditDoc::m_bIsLoading) SYS_ASSERT(!"CDlgEditDoc::m_bIsLoading");
-    DlgObject* other = DlgObject_FromHandle(info->reclass);
-    if (other->ClassRec() != obj->ClassRec()) {
-      Error(ctx, "Unable to change object class\nfrom %s to %s.\nPath=\"%.80s\"", other->ClassName(), obj->ClassName(),
-            info->path);
-      return -1;
-    }
-    if (other != obj) {
-      if (!other->Parent() && other->Anchor() && other->Anchor()->RootObject() == other)
-        delete other->Anchor();  // a root goes with its anchor
-      else
-        delete other;
-    }
-  }
+  if (info->reclass.data && !Reclass(ctx, obj, info)) return -1;
   if (info->def && info->val && info->def->native != PROP_NATIVE_RECLASS) {
-    int32_t serial = info->index ? *info->index : -1;
-    if (!doc.StoreValue(obj, info->def, info->val, serial, ctx)) {
-      Error(ctx, "Property data type mismatch:\nPath=\"%.80s\"", info->path);
-      return -1;
-    }
-    obj->SetFlags(obj->Flags() & ~DLG_F_GUI_APPLIED);
+    if (!StoreDefinedValue(ctx, doc, obj, info)) return -1;
     changed = true;
-    if (Diag_TraceEnabled('P', 3)) {
-      std::string v = info->val->type == VAL_TEXT
-                          ? "\"" + std::string(info->val->data.text ? info->val->data.text : "") + "\""
-                          : (info->val->type == VAL_INT ? std::to_string(info->val->data.num) : "<unknown>");
-      std::string chdl = serial >= 0 ? ", chdl=" + std::to_string(serial) : "";
-      Diag_Trace('P', 3, "Property \"%s\" val=%s%s, line=%d", info->def->name ? info->def->name : "", v.c_str(),
-                 chdl.c_str(), ctx->Line);
-    }
   }
   if (!loading && changed) {
     doc.SetModifiedFlag(true);

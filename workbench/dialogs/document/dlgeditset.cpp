@@ -52,7 +52,7 @@ std::string ValueAsText(const prop_val& v) {
 }
 
 bool IsAttachment(const prop_def* def) {
-  return def->kind == PROP_KIND_NATIVE && (def->native == 12 || def->native == 13);
+  return def->kind == PROP_KIND_NATIVE && (def->native == PROP_NATIVE_HATTACH || def->native == PROP_NATIVE_VATTACH);
 }
 
 // Holds the class-wide "setting" flag for one call.
@@ -80,7 +80,7 @@ GeometryDefault DefaultGeometry(DlgObject* obj, prop_def& def, int32_t native, i
     return tmp_prop->Val().data.num == value ? GeometryDefault::Drop : GeometryDefault::Write;
   }
   const char* vt = nullptr;
-  if (!obj->HasFlag(1u << 21) && cb.ValueText) {
+  if (!obj->HasFlag(DLG_F_CLASS_DEFAULT) && cb.ValueText) {
     vt = cb.ValueText(DlgObject_Handle(obj), &def);
     if (vt && PlainDecimal(vt) == value) return GeometryDefault::Drop;
   }
@@ -125,94 +125,25 @@ void CDlgEditDoc::XrefRemove(DlgObject* obj) { DlgDoc_Notify().XrefRemove(this, 
 void CDlgEditDoc::PropertiesChanged(DlgObject* obj) { DlgDoc_Notify().PropertiesChanged(this, obj, 0); }
 void CDlgEditDoc::PropertyChanged(int native) { DlgDoc_Notify().PropertiesChanged(this, nullptr, native); }
 
-int CDlgEditDoc::SetPropValue(DlgObject* obj, const prop_def* def, const prop_val* val, int32_t serial) {
-  SYS_ASSERT(obj);
-  if (!def) SYS_ASSERT(!"prop_def");
-  // A side the object holds under another name of its class (a dialog's
-  // "height" beside "h") is set under that name: each side keeps one value.
-  DlgDefCopy held;
-  if (def->kind == PROP_KIND_NATIVE && def->native >= PROP_NATIVE_XLEFT && def->native <= PROP_NATIVE_HEIGHT &&
-      def->name)
-    if (const DlgPropValue* own = obj->Props().FindNative(def->native, false);
-        own && own->Def().name && std::strcmp(own->Def().name, def->name) != 0) {
-      held.Set(def);
-      held.SetName(own->Def().name);
-      def = held.Get();
-    }
-  SettingScope setting;
-  DlgRootAnchor& root = *m_pRoot;
-  const PluginCallbacks& cb = m_Plugin->Desc()->Plugin;
-  const bool can_undo = root.ClearRedo() == 1;
-  // A place, a size or an attachment may write or drop the object's other
-  // geometry values: the record puts them all back.
-  std::optional<DlgHeldGeometry> geometry_before;
-  if (can_undo && def->kind == PROP_KIND_NATIVE &&
-      ((def->native >= PROP_NATIVE_XLEFT && def->native <= PROP_NATIVE_HEIGHT) || IsAttachment(def)))
-    geometry_before.emplace(obj);
+namespace {
 
-  // The old value for the undo record.
-  prop_val* old_val = nullptr;
-  int32_t old_serial = -1;
-  const DlgPropValue* old_own = obj->Props().FindValueOf(def);
-  const int old_place = old_own ? old_own->Place() : -1;
-  const int32_t old_line = old_own ? old_own->Line() : 0;
-  const DlgDefCopy old_own_def(old_own ? &old_own->Def() : nullptr);
-  if (can_undo) {
-    m_State |= STATE_FROZEN;
-    DlgPropValue* node = nullptr;
-    for (DlgObject* o = obj; o && !node; o = o->TemplateObject()) node = o->Props().FindValueOf(def);
-    if (node) {
-      old_val = PropVal_NewCopy(&node->Val());
-      old_serial = node->Serial();
-    } else {
-      const char* text = ValueText(obj, def);
-      if (!text) text = def->defval;
-      if (text) {
-        prop_val v = def->type == PROP_TYPE_INT ? PropVal_Int(PlainDecimal(text)) : PropVal_Text(text);
-        old_val = PropVal_NewCopy(&v);
-        if (def->group > 0) {
-          if (DlgConstEntry* e = root.Consts().FindConstByText(static_cast<uint32_t>(def->group), text))
-            old_serial = static_cast<int32_t>(e->Serial());
-        }
-      }
-    }
-  }
-  auto finish = [&](int result) {
-    if (old_val) PropVal_Delete(old_val);
-    if (can_undo) m_State &= ~STATE_FROZEN;
-    return result;
-  };
-  auto record = [&](const prop_val* new_val, int32_t new_serial) {
-    if (!can_undo || root.BeginUndo() != 1) return;
-    auto* item = new DlgUndoItem_PROP(&root.UndoList(), obj, def, old_val, old_serial, new_val, new_serial);
-    item->old_place = old_place;
-    item->old_line = old_line;
-    if (geometry_before) item->geometry.emplace(std::move(*geometry_before));
-    if (old_own_def.Get()) item->old_def = old_own_def;
-    m_State &= ~STATE_FROZEN;
-    SetModifiedFlag(true);
-    root.EndUndo();
-  };
-  // The attribute leaves the object (and so the file), as one undo step.
-  auto drop_attribute = [&] {
-    record(nullptr, -1);
-    delete obj->Props().FindByName(def->name, def->index);
-    if (can_undo) {
-      m_State &= ~STATE_FROZEN;
-      SetModifiedFlag(true);
-    }
-    return finish(1);
-  };
+// A side the object holds under another name of its class (a dialog's
+// "height" beside "h") is set under that name: each side keeps one value.
+// `held` keeps the renamed copy for as long as the answer is used.
+const prop_def* DefUnderHeldName(DlgObject* obj, const prop_def* def, DlgDefCopy* held) {
+  if (def->kind != PROP_KIND_NATIVE || def->native < PROP_NATIVE_XLEFT || def->native > PROP_NATIVE_HEIGHT ||
+      !def->name)
+    return def;
+  const DlgPropValue* own = obj->Props().FindNative(def->native, false);
+  if (!own || !own->Def().name || std::strcmp(own->Def().name, def->name) == 0) return def;
+  held->Set(def);
+  held->SetName(own->Def().name);
+  return held->Get();
+}
 
-  // Clearing an attachment clears its bits and the value.
-  if (IsEmpty(val) && IsAttachment(def)) {
-    obj->SetFlags(obj->Flags() & ~(def->native == 12 ? DLG_F_HATTACH_MASK : DLG_F_VATTACH_MASK));
-    obj->StoreGeometryProps();
-    return drop_attribute();
-  }
-
-  // The value to set, with a text of its own that the checks may change.
-  std::string text;
+// The value to set: an empty one as the type's empty value. A text points
+// into `text`, which the checks may change.
+prop_val WorkingValue(const prop_def* def, const prop_val* val, std::string* text) {
   prop_val work{};
   if (IsEmpty(val)) {
     work = def->type == PROP_TYPE_INT ? PropVal_Int(0) : PropVal_Text("");
@@ -220,81 +151,214 @@ int CDlgEditDoc::SetPropValue(DlgObject* obj, const prop_def* def, const prop_va
     work = *val;
   }
   if (work.type == VAL_TEXT) {
-    text = work.data.text ? work.data.text : "";
-    work.data.text = text.data();
-    const int length = static_cast<int>(text.size());
-    if (def->type == PROP_TYPE_PATH && cb.CheckPath && cb.CheckPath(text.data(), length) != 0) {
-      Diag_ErrorBox("Dialog Plug-In", "\"%s\" is not a valid path.", text.c_str());
-      return finish(0);
-    }
-    if (def->type == PROP_TYPE_IDENT && cb.CheckIdentifier && cb.CheckIdentifier(text.data(), length) != 0) {
-      Diag_ErrorBox("Dialog Plug-In", "\"%s\" is not a valid identifier.", text.c_str());
-      return finish(0);
-    }
-    text.resize(std::strlen(text.c_str()));
-    work.data.text = text.data();
-    if (def->kind == PROP_KIND_NATIVE && def->native == PROP_NATIVE_NAME && !obj->CheckName(text.c_str())) {
-      Diag_ErrorBox("Dialog Plug-In", "\"%s\" is not unique.", text.c_str());
-      return finish(0);
-    }
+    *text = work.data.text ? work.data.text : "";
+    work.data.text = text->data();
   }
+  return work;
+}
 
-  // The plug-in stores it through a fresh reader context.
-  ActivateAnchorView(obj->Anchor(), 0);
+}  // namespace
+
+class CDlgEditDoc::PropChange {
+ public:
+  PropChange(CDlgEditDoc& doc, DlgObject* obj, const prop_def* def);
+  // Frees the old value and unfreezes the modified flag.
+  ~PropChange();
+  PropChange(const PropChange&) = delete;
+  PropChange& operator=(const PropChange&) = delete;
+
+  // Clearing an attachment clears its bits and the value.
+  int ClearAttachment();
+  // The plug-in's checks of a text value (it may normalise the text in
+  // place) and the name's uniqueness; false with the message shown.
+  bool CheckText(std::string* text, prop_val* work);
+  // The plug-in stores the value through a fresh reader context; false
+  // when it refuses.
+  bool StoreThroughPlugin(prop_val* work, int32_t serial);
+  // The typed store keeps a node unchanged for an empty text; clearing a
+  // text property stores the empty text.
+  void StoreEmptyText(prop_val* work, int32_t serial);
+  // A value equal to the inherited one leaves the object.
+  void DropWhenInherited();
+  // The attribute leaves the object (and so the file), as one undo step.
+  int DropAttribute();
+  // The undo record of the change to `new_val`.
+  void Record(const prop_val* new_val, int32_t new_serial);
+  // With undo the flag is unfrozen and the document marked modified.
+  void MarkModified();
+
+ private:
+  // The value before the change, own or inherited, else the plug-in's or
+  // the definition's default; the flag stays frozen until the end.
+  void TakeOldValue();
+  // Whether the object's own value equals what it would read without it.
+  bool SameAsDefault(const DlgPropValue& own);
+
+  CDlgEditDoc& doc_;
+  DlgObject* obj_;
+  const prop_def* def_;
+  DlgRootAnchor& root_;
+  const PluginCallbacks& cb_;
+  bool can_undo_ = false;
+  // A place, a size or an attachment may write or drop the object's other
+  // geometry values: the record puts them all back.
+  std::optional<DlgHeldGeometry> geometry_before_;
+  prop_val* old_val_ = nullptr;
+  int32_t old_serial_ = -1;
+  int old_place_ = -1;
+  int32_t old_line_ = 0;
+  DlgDefCopy old_own_def_;
+};
+
+CDlgEditDoc::PropChange::PropChange(CDlgEditDoc& doc, DlgObject* obj, const prop_def* def)
+    : doc_(doc), obj_(obj), def_(def), root_(*doc.m_pRoot), cb_(doc.m_Plugin->Desc()->Plugin) {
+  can_undo_ = root_.ClearRedo() == 1;
+  if (can_undo_ && def->kind == PROP_KIND_NATIVE &&
+      ((def->native >= PROP_NATIVE_XLEFT && def->native <= PROP_NATIVE_HEIGHT) || IsAttachment(def)))
+    geometry_before_.emplace(obj);
+  const DlgPropValue* old_own = obj->Props().FindValueOf(def);
+  old_place_ = old_own ? old_own->Place() : -1;
+  old_line_ = old_own ? old_own->Line() : 0;
+  old_own_def_.Set(old_own ? &old_own->Def() : nullptr);
+  if (can_undo_) TakeOldValue();
+}
+
+CDlgEditDoc::PropChange::~PropChange() {
+  if (old_val_) PropVal_Delete(old_val_);
+  if (can_undo_) doc_.m_State &= ~STATE_FROZEN;
+}
+
+void CDlgEditDoc::PropChange::TakeOldValue() {
+  doc_.m_State |= STATE_FROZEN;
+  DlgPropValue* node = nullptr;
+  for (DlgObject* o = obj_; o && !node; o = o->TemplateObject()) node = o->Props().FindValueOf(def_);
+  if (node) {
+    old_val_ = PropVal_NewCopy(&node->Val());
+    old_serial_ = node->Serial();
+    return;
+  }
+  const char* text = doc_.ValueText(obj_, def_);
+  if (!text) text = def_->defval;
+  if (!text) return;
+  prop_val v = def_->type == PROP_TYPE_INT ? PropVal_Int(PlainDecimal(text)) : PropVal_Text(text);
+  old_val_ = PropVal_NewCopy(&v);
+  if (def_->group > 0) {
+    if (DlgConstEntry* e = root_.Consts().FindConstByText(static_cast<uint32_t>(def_->group), text))
+      old_serial_ = static_cast<int32_t>(e->Serial());
+  }
+}
+
+void CDlgEditDoc::PropChange::Record(const prop_val* new_val, int32_t new_serial) {
+  if (!can_undo_ || root_.BeginUndo() != 1) return;
+  auto* item = new DlgUndoItem_PROP(&root_.UndoList(), obj_, def_, old_val_, old_serial_, new_val, new_serial);
+  item->old_place = old_place_;
+  item->old_line = old_line_;
+  if (geometry_before_) item->geometry.emplace(std::move(*geometry_before_));
+  if (old_own_def_.Get()) item->old_def = old_own_def_;
+  doc_.m_State &= ~STATE_FROZEN;
+  doc_.SetModifiedFlag(true);
+  root_.EndUndo();
+}
+
+void CDlgEditDoc::PropChange::MarkModified() {
+  if (!can_undo_) return;
+  doc_.m_State &= ~STATE_FROZEN;
+  doc_.SetModifiedFlag(true);
+}
+
+int CDlgEditDoc::PropChange::DropAttribute() {
+  Record(nullptr, -1);
+  delete obj_->Props().FindByName(def_->name, def_->index);
+  MarkModified();
+  return 1;
+}
+
+int CDlgEditDoc::PropChange::ClearAttachment() {
+  obj_->SetFlags(obj_->Flags() & ~(def_->native == PROP_NATIVE_HATTACH ? DLG_F_HATTACH_MASK : DLG_F_VATTACH_MASK));
+  obj_->StoreGeometryProps();
+  return DropAttribute();
+}
+
+bool CDlgEditDoc::PropChange::CheckText(std::string* text, prop_val* work) {
+  const int length = static_cast<int>(text->size());
+  if (def_->type == PROP_TYPE_PATH && cb_.CheckPath && cb_.CheckPath(text->data(), length) != 0) {
+    Diag_ErrorBox("Dialog Plug-In", "\"%s\" is not a valid path.", text->c_str());
+    return false;
+  }
+  if (def_->type == PROP_TYPE_IDENT && cb_.CheckIdentifier && cb_.CheckIdentifier(text->data(), length) != 0) {
+    Diag_ErrorBox("Dialog Plug-In", "\"%s\" is not a valid identifier.", text->c_str());
+    return false;
+  }
+  text->resize(std::strlen(text->c_str()));
+  work->data.text = text->data();
+  if (def_->kind == PROP_KIND_NATIVE && def_->native == PROP_NATIVE_NAME && !obj_->CheckName(text->c_str())) {
+    Diag_ErrorBox("Dialog Plug-In", "\"%s\" is not unique.", text->c_str());
+    return false;
+  }
+  return true;
+}
+
+bool CDlgEditDoc::PropChange::StoreThroughPlugin(prop_val* work, int32_t serial) {
+  doc_.ActivateAnchorView(obj_->Anchor(), 0);
   pload ctx;
   InitReader(&ctx);
   CDlgEditDoc* previous = m_currDoc;
-  m_currDoc = this;
+  m_currDoc = &doc_;
   // The path of the attribute, as a load names it in its messages.
-  const std::string path = obj->GetPath() + "." + (def->name ? def->name : "");
-  prop_def d = *def;
-  const int rc = cb.SetAttrValue ? cb.SetAttrValue(&ctx, DlgObject_Handle(obj), path.c_str(), &d, &work, serial) : -1;
+  const std::string path = obj_->GetPath() + "." + (def_->name ? def_->name : "");
+  prop_def d = *def_;
+  const int rc = cb_.SetAttrValue ? cb_.SetAttrValue(&ctx, DlgObject_Handle(obj_), path.c_str(), &d, work, serial) : -1;
   m_currDoc = previous;
-  if (rc != 0) return finish(0);
+  return rc == 0;
+}
+
+void CDlgEditDoc::PropChange::StoreEmptyText(prop_val* work, int32_t serial) {
+  if (DlgPropValue* own = obj_->Props().FindByName(def_->name, def_->index)) own->SetValue(work, serial);
+}
+
+void CDlgEditDoc::PropChange::DropWhenInherited() {
+  DlgPropValue* own = obj_->Props().FindByName(def_->name, def_->index);
+  if (!own) return;
+  DlgPropValue* inherited = nullptr;
+  for (DlgObject* t = obj_->TemplateObject(); t && !inherited; t = t->TemplateObject())
+    inherited = t->Props().FindByName(def_->name, def_->index);
+  const bool same = inherited ? SameValue(own->Val(), inherited->Val()) : SameAsDefault(*own);
+  if (same) delete own;
+}
+
+bool CDlgEditDoc::PropChange::SameAsDefault(const DlgPropValue& own) {
+  // A class default object is not held against the plug-in's value text.
+  if (!obj_->HasFlag(DLG_F_CLASS_DEFAULT)) {
+    if (const char* vt = doc_.ValueText(obj_, def_)) return ValueAsText(own.Val()) == vt;
+  }
+  const char* dv = def_->defval ? def_->defval : "";
+  return own.Val().type == VAL_INT ? own.Val().data.num == PlainDecimal(dv) : ValueAsText(own.Val()) == dv;
+}
+
+int CDlgEditDoc::SetPropValue(DlgObject* obj, const prop_def* def, const prop_val* val, int32_t serial) {
+  SYS_ASSERT(obj);
+  if (!def) SYS_ASSERT(!"prop_def");
+  DlgDefCopy held;
+  def = DefUnderHeldName(obj, def, &held);
+  SettingScope setting;
+  PropChange change(*this, obj, def);
+  if (IsEmpty(val) && IsAttachment(def)) return change.ClearAttachment();
+  std::string text;
+  prop_val work = WorkingValue(def, val, &text);
+  if (work.type == VAL_TEXT && !change.CheckText(&text, &work)) return 0;
+  if (!change.StoreThroughPlugin(&work, serial)) return 0;
   // No value at all restores the default: the plug-in has reset what it
   // keeps, and the attribute leaves the object (and the file).
-  if (!val) return drop_attribute();
-  // The typed store keeps a node unchanged for an empty text; clearing a
-  // text property stores the empty text.
-  if (work.type == VAL_TEXT && text.empty()) {
-    if (DlgPropValue* own = obj->Props().FindByName(def->name, def->index)) own->SetValue(&work, serial);
-  }
-
-  // A value equal to the inherited one is dropped; a cleared text stays as
-  // the empty text.
+  if (!val) return change.DropAttribute();
+  // A cleared text stays as the empty text; any other value equal to the
+  // inherited one is dropped.
   const bool cleared_text = work.type == VAL_TEXT && text.empty();
-  if (!IsAttachment(def) && !cleared_text) {
-    if (DlgPropValue* own = obj->Props().FindByName(def->name, def->index)) {
-      DlgPropValue* inherited = nullptr;
-      for (DlgObject* t = obj->TemplateObject(); t && !inherited; t = t->TemplateObject())
-        inherited = t->Props().FindByName(def->name, def->index);
-      if (inherited) {
-        if (SameValue(own->Val(), inherited->Val())) delete own;
-      } else {
-        bool compared = false;
-        if (!obj->HasFlag(1u << 21)) {
-          if (const char* vt = ValueText(obj, def)) {
-            compared = true;
-            if (ValueAsText(own->Val()) == vt) delete own;
-          }
-        }
-        if (!compared) {
-          const char* dv = def->defval ? def->defval : "";
-          bool same =
-              own->Val().type == VAL_INT ? own->Val().data.num == PlainDecimal(dv) : ValueAsText(own->Val()) == dv;
-          if (same) delete own;
-        }
-      }
-    }
-  }
-
-  record(&work, serial);
-  if (def->kind == PROP_KIND_NATIVE && def->native == 15) SyncGeometryProps(obj);
-  if (can_undo) {
-    m_State &= ~STATE_FROZEN;
-    SetModifiedFlag(true);
-  }
-  return finish(1);
+  if (cleared_text) change.StoreEmptyText(&work, serial);
+  if (!IsAttachment(def) && !cleared_text) change.DropWhenInherited();
+  change.Record(&work, serial);
+  if (def->kind == PROP_KIND_NATIVE && def->native == PROP_NATIVE_TEXT) SyncGeometryProps(obj);
+  change.MarkModified();
+  return 1;
 }
 
 void CDlgEditDoc::SyncGeometryProps(DlgObject* obj) {
@@ -361,7 +425,7 @@ void CDlgEditDoc::SyncGeometryProps(DlgObject* obj) {
 void CDlgEditDoc::ToggleVisible(DlgObject* obj) {
   SYS_ASSERT(obj);
   prop_def def{};
-  if (!FindNativeDef(obj, 17, &def)) {
+  if (!FindNativeDef(obj, PROP_NATIVE_VISIBLE, &def)) {
     Diag_ErrorBox("Warning", "Unable to locate property definition for \"%s\".", "visible");
     return;
   }

@@ -81,7 +81,11 @@ enum {
   PROP_NATIVE_YBOTTOM = 9,
   PROP_NATIVE_WIDTH = 10,
   PROP_NATIVE_HEIGHT = 11,
+  PROP_NATIVE_HATTACH = 12, /* horizontal attachment: flag bits 0-1 */
+  PROP_NATIVE_VATTACH = 13, /* vertical attachment: flag bits 2-3 */
   PROP_NATIVE_NAME = 14,
+  PROP_NATIVE_TEXT = 15,
+  PROP_NATIVE_VISIBLE = 17,
   PROP_NATIVE_RECLASS = 18
 };
 

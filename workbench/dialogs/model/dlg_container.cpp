@@ -14,30 +14,30 @@
 DlgRect DlgRelayoutChild(const DlgRect& child, uint32_t flags, int32_t dl, int32_t dt, int32_t dr, int32_t db) {
   DlgRect r = child.Offset(dl, dt);
   switch (flags & DLG_F_HATTACH_MASK) {
-    case 1:
+    case DLG_F_HATTACH_RIGHT:
       r.left -= dr;
       r.right -= dr;
       break;
-    case 2:
+    case DLG_F_HATTACH_BOTH:
       r.left -= dl;
       r.right -= dr;
       break;
-    case 3:
+    case DLG_F_HATTACH_LEFT:
       r.left -= dl;
       r.right -= dl;
       break;
     default: break;
   }
   switch (flags & DLG_F_VATTACH_MASK) {
-    case 4:
+    case DLG_F_VATTACH_BOTTOM:
       r.top -= db;
       r.bottom -= db;
       break;
-    case 8:
+    case DLG_F_VATTACH_BOTH:
       r.top -= dt;
       r.bottom -= db;
       break;
-    case 12:
+    case DLG_F_VATTACH_TOP:
       r.top -= dt;
       r.bottom -= dt;
       break;

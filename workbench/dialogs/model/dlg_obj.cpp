@@ -71,12 +71,12 @@ GeometryUse GeometrySets(uint32_t flags, bool attachments) {
   bool v_done = false;
   if (attachments) {
     switch (flags & DLG_F_HATTACH_MASK) {
-      case 1:
+      case DLG_F_HATTACH_RIGHT:
         g.use |= G_XRIGHT | G_WIDTH;
         g.drop |= G_XLEFT;
         h_done = true;
         break;
-      case 2:
+      case DLG_F_HATTACH_BOTH:
         g.use |= G_XLEFT | G_XRIGHT;
         g.drop |= G_WIDTH;
         h_done = true;
@@ -84,12 +84,12 @@ GeometryUse GeometrySets(uint32_t flags, bool attachments) {
       default: break;
     }
     switch (flags & DLG_F_VATTACH_MASK) {
-      case 4:
+      case DLG_F_VATTACH_BOTTOM:
         g.use |= G_YBOTTOM | G_HEIGHT;
         g.drop |= G_YTOP;
         v_done = true;
         break;
-      case 8:
+      case DLG_F_VATTACH_BOTH:
         g.use |= G_YTOP | G_YBOTTOM;
         g.drop |= G_HEIGHT;
         v_done = true;
@@ -702,13 +702,13 @@ void DlgObject::ApplyGeometryProps(int) {
   if (attachments) {
     DlgRect pr = parent_ ? parent_->rect_ : DlgRect{};
     switch (flags_ & DLG_F_HATTACH_MASK) {
-      case 1: left = Clamp(int64_t{pr.right} - xright - width - pr.left); break;
-      case 2: width = Clamp(int64_t{pr.right} - left - xright - pr.left); break;
+      case DLG_F_HATTACH_RIGHT: left = Clamp(int64_t{pr.right} - xright - width - pr.left); break;
+      case DLG_F_HATTACH_BOTH: width = Clamp(int64_t{pr.right} - left - xright - pr.left); break;
       default: break;
     }
     switch (flags_ & DLG_F_VATTACH_MASK) {
-      case 4: top = Clamp(int64_t{pr.bottom} - ybottom - height - pr.top); break;
-      case 8: height = Clamp(int64_t{pr.bottom} - top - ybottom - pr.top); break;
+      case DLG_F_VATTACH_BOTTOM: top = Clamp(int64_t{pr.bottom} - ybottom - height - pr.top); break;
+      case DLG_F_VATTACH_BOTH: height = Clamp(int64_t{pr.bottom} - top - ybottom - pr.top); break;
       default: break;
     }
   }
@@ -947,10 +947,18 @@ int DlgObject::AdjustTrackerRect(DlgRect* proposed, int handle) {
         const uint32_t h = c->flags_ & DLG_F_HATTACH_MASK;
         const uint32_t v = c->flags_ & DLG_F_VATTACH_MASK;
         DlgRect p = wanted;
-        if (ml) p.left = Clamp(p.left - std::max<int64_t>({0, need_left, mr ? 0 : short_w, h == 3 ? need_right : 0}));
-        if (mr) p.right = Clamp(p.right + std::max<int64_t>({0, need_right, short_w, h == 1 ? need_left : 0}));
-        if (mt) p.top = Clamp(p.top - std::max<int64_t>({0, need_top, mb ? 0 : short_h, v == 12 ? need_bottom : 0}));
-        if (mb) p.bottom = Clamp(p.bottom + std::max<int64_t>({0, need_bottom, short_h, v == 4 ? need_top : 0}));
+        if (ml)
+          p.left = Clamp(p.left -
+                         std::max<int64_t>({0, need_left, mr ? 0 : short_w, h == DLG_F_HATTACH_LEFT ? need_right : 0}));
+        if (mr)
+          p.right =
+              Clamp(p.right + std::max<int64_t>({0, need_right, short_w, h == DLG_F_HATTACH_RIGHT ? need_left : 0}));
+        if (mt)
+          p.top = Clamp(p.top -
+                        std::max<int64_t>({0, need_top, mb ? 0 : short_h, v == DLG_F_VATTACH_TOP ? need_bottom : 0}));
+        if (mb)
+          p.bottom =
+              Clamp(p.bottom + std::max<int64_t>({0, need_bottom, short_h, v == DLG_F_VATTACH_BOTTOM ? need_top : 0}));
         if (!(p == wanted)) {
           result = pushed ? result.Union(p) : p;
           pushed = true;

@@ -21,6 +21,13 @@ bool ReadOnly(const DlgObject* obj) {
   return root && (root->Flags() & F_READ_ONLY);
 }
 
+constexpr int HandleBit(int handle) { return 1 << handle; }
+constexpr int kAllHandles = 0xFF;
+// A root object (its parent rectangle empty) is sized from the right and
+// the bottom only.
+constexpr int kDrawingHandles =
+    HandleBit(DLG_HANDLE_BOTTOM_RIGHT) | HandleBit(DLG_HANDLE_RIGHT) | HandleBit(DLG_HANDLE_BOTTOM);
+
 // The nearest multiple of g to d, counted in whole g.
 int32_t Nearest(int32_t d, int32_t g) { return (d + g / 2) / g; }
 
@@ -138,19 +145,20 @@ int DlgSelection::FinishResize(const DlgRect& old_rect, const DlgRect& new_rect)
 }
 
 int DlgSelection::GetHandleMask() const {
-  if (parent_rect_.IsEmpty()) return 100;
-  if (!(tracker_flags_ & DLG_TRK_DRAWING) || !(style_ & DLG_TRK_RESIZE_OUTSIDE)) return 255;
-  int mask = 255;
+  if (parent_rect_.IsEmpty()) return kDrawingHandles;
+  if (!(tracker_flags_ & DLG_TRK_DRAWING) || !(style_ & DLG_TRK_RESIZE_OUTSIDE)) return kAllHandles;
+  // The attachments take away the handles of the edges they hold.
+  int mask = kAllHandles;
   switch (obj_->Flags() & DLG_F_HATTACH_MASK) {
-    case 1: mask = 127; break;
-    case 2: mask = 95; break;
-    case 3: mask = 223; break;
+    case DLG_F_HATTACH_RIGHT: mask &= ~HandleBit(DLG_HANDLE_LEFT); break;
+    case DLG_F_HATTACH_BOTH: mask &= ~(HandleBit(DLG_HANDLE_LEFT) | HandleBit(DLG_HANDLE_RIGHT)); break;
+    case DLG_F_HATTACH_LEFT: mask &= ~HandleBit(DLG_HANDLE_RIGHT); break;
     default: break;
   }
   switch (obj_->Flags() & DLG_F_VATTACH_MASK) {
-    case 4: mask &= 239; break;
-    case 8: mask &= 175; break;
-    case 12: mask &= 191; break;
+    case DLG_F_VATTACH_BOTTOM: mask &= ~HandleBit(DLG_HANDLE_TOP); break;
+    case DLG_F_VATTACH_BOTH: mask &= ~(HandleBit(DLG_HANDLE_TOP) | HandleBit(DLG_HANDLE_BOTTOM)); break;
+    case DLG_F_VATTACH_TOP: mask &= ~HandleBit(DLG_HANDLE_BOTTOM); break;
     default: break;
   }
   return mask;

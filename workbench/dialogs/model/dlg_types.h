@@ -54,17 +54,29 @@ struct DlgRect {
 
 // Flag bits of a dialog object (DlgObject::Flags()).
 enum : uint32_t {
-  DLG_F_HATTACH_MASK = 0x3,        // 0 none, 1 right, 2 both edges, 3 left
-  DLG_F_VATTACH_MASK = 0xC,        // 0 none, 4 bottom, 8 both edges, 12 top
+  DLG_F_HATTACH_MASK = 0x3,        // the horizontal attachment (0 none):
+  DLG_F_HATTACH_RIGHT = 0x1,       //   to the right edge
+  DLG_F_HATTACH_BOTH = 0x2,        //   to both edges
+  DLG_F_HATTACH_LEFT = 0x3,        //   to the left edge
+  DLG_F_VATTACH_MASK = 0xC,        // the vertical attachment (0 none):
+  DLG_F_VATTACH_BOTTOM = 0x4,      //   to the bottom edge
+  DLG_F_VATTACH_BOTH = 0x8,        //   to both edges
+  DLG_F_VATTACH_TOP = 0xC,         //   to the top edge
   DLG_F_USE_XLEFT = 1u << 4,       // geometry properties in use: bits 4-9
   DLG_F_LINKED = 1u << 10,         // linked into the tree
   DLG_F_SEL_TOOK_RECT = 1u << 12,  // the selection took the rectangle
   DLG_F_GEOMETRY_TAKEN = 1u << 13,
   DLG_F_TEMPORARY = 1u << 14,
   DLG_F_SELECTABLE = 1u << 15,
+  DLG_F_CAN_BE_ROOT = 1u << 16,     // may be a dialog of its own
+  DLG_F_ALWAYS_ROOT = 1u << 17,     // makes only dialogs
+  DLG_F_SECONDARY = 1u << 18,       // a secondary root object of the plug-in
+  DLG_F_TEMPLATE = 1u << 19,        // a template object
   DLG_F_TEMPLATE_CHILD = 1u << 20,  // not deletable; written inline
+  DLG_F_CLASS_DEFAULT = 1u << 21,   // a class default object ("~" name)
   DLG_F_PLACEHOLDER = 1u << 22,
   DLG_F_VCENTER = 1u << 23,
+  DLG_F_EXPANDED = 1u << 24,  // its palette entry is expanded
   DLG_F_GUI_APPLIED = 1u << 25,
   DLG_F_SHOWN = 1u << 26,
   DLG_F_POS_UNITS = 1u << 27,

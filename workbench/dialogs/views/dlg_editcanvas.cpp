@@ -20,12 +20,6 @@
 
 namespace {
 
-// Object flags of templates (see the palette).
-constexpr uint32_t kCanBeRoot = 1u << 16;
-constexpr uint32_t kAlwaysRoot = 1u << 17;
-constexpr uint32_t kTemplate = 1u << 19;
-constexpr uint32_t kClassDefault = 1u << 21;
-
 const char* const kCoordNames[4] = {"X", "Y", "Width", "Height"};
 // The geometry property each status-bar coordinate sets.
 const int32_t kCoordNatives[4] = {PROP_NATIVE_XLEFT, PROP_NATIVE_YTOP, PROP_NATIVE_WIDTH, PROP_NATIVE_HEIGHT};
@@ -527,19 +521,19 @@ DlgObject* HoldingContainer(const DlgObject* tmpl, DlgObject* container, int32_t
 
 DlgObject* DlgEditCanvas::InsertFromTemplate(DlgObject* pTmplObj, DlgPoint point, DlgObject* container) {
   SYS_ASSERT(pTmplObj);
-  if (pTmplObj->HasFlag(kAlwaysRoot)) container = nullptr;
+  if (pTmplObj->HasFlag(DLG_F_ALWAYS_ROOT)) container = nullptr;
   int32_t w = 10, h = 1;
   TemplateSize(doc_, pTmplObj, &w, &h);
   const bool asked_root = !container;
   container = HoldingContainer(pTmplObj, container, w, h);
   // Only a template may make a dialog; one without a container that holds
   // it is refused as any other that may not be a root.
-  if (!container && (!pTmplObj->HasFlag(kCanBeRoot | kAlwaysRoot) ||
-                     (!asked_root && !pTmplObj->HasFlag(kTemplate | kClassDefault)))) {
+  if (!container && (!pTmplObj->HasFlag(DLG_F_CAN_BE_ROOT | DLG_F_ALWAYS_ROOT) ||
+                     (!asked_root && !pTmplObj->HasFlag(DLG_F_TEMPLATE | DLG_F_CLASS_DEFAULT)))) {
     doc_->StatusError("This object cannot be used as a root object");
     return nullptr;
   }
-  if (!container) SYS_ASSERT(pTmplObj->HasFlag(kTemplate | kClassDefault));
+  if (!container) SYS_ASSERT(pTmplObj->HasFlag(DLG_F_TEMPLATE | DLG_F_CLASS_DEFAULT));
   // The insert's undo step records whether the dialog was modified before
   // it, so that undoing it returns to an unmodified dialog.
   const bool was_modified = doc_->IsModified();
@@ -555,8 +549,8 @@ DlgObject* DlgEditCanvas::InsertFromTemplate(DlgObject* pTmplObj, DlgPoint point
     obj->SetTemplate(pTmplObj);
     pTmplObj->InstantiateChildren(anchor, obj);
   }
-  obj->SetFlags((obj->Flags() & ~(kTemplate | kClassDefault | kAlwaysRoot | DLG_F_TEMPLATE_CHILD)) | DLG_F_SELECTABLE |
-                DLG_F_SHOWN);
+  obj->SetFlags((obj->Flags() & ~(DLG_F_TEMPLATE | DLG_F_CLASS_DEFAULT | DLG_F_ALWAYS_ROOT | DLG_F_TEMPLATE_CHILD)) |
+                DLG_F_SELECTABLE | DLG_F_SHOWN);
   char name[32];
   for (int n = 1;; ++n) {
     std::snprintf(name, sizeof name, "%s%d", "Untitled", n);

@@ -72,7 +72,7 @@ bool DlgPropItem::CanEdit(DlgObject* obj) const {
   if (!def) return false;
   if (def->kind == PROP_KIND_ATTR) return true;
   if (def->native >= PROP_NATIVE_XLEFT && def->native <= PROP_NATIVE_HEIGHT) {
-    return obj->HasFlag(1u << (def->native - 2));
+    return obj->HasFlag(DLG_F_USE_XLEFT << (def->native - PROP_NATIVE_XLEFT));
   }
   return true;
 }

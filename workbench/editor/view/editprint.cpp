@@ -37,6 +37,190 @@ struct PrintRow {
   bool first;
 };
 
+// Columns a line number takes before the text ("%5u ").
+constexpr int32_t kNumberColumns = 6;
+
+// The paper in units of 0.1 mm, and the page setup with its margins inside
+// the printer's printable area.
+struct Paper {
+  CfgPageSetup setup;
+  int32_t width;
+  int32_t height;
+};
+
+Paper PaperOf(QPrinter* printer, const CfgPageSetup& page_setup) {
+  printer->setFullPage(true);
+  const QRectF paper_mm = printer->pageLayout().fullRect(QPageLayout::Millimeter);
+  // The printable area: the paper less the printer's least margins.
+  QPageLayout least = printer->pageLayout();
+  least.setMode(QPageLayout::StandardMode);
+  least.setMargins(least.minimumMargins());
+  return {Editor_MarginsInsidePrintable(page_setup, paper_mm.size(), least.paintRect(QPageLayout::Millimeter)),
+          static_cast<int32_t>(std::lround(paper_mm.width() * 10)),
+          static_cast<int32_t>(std::lround(paper_mm.height() * 10))};
+}
+
+// The printer font of `points`, in units of 0.1 mm: Courier New, else
+// Courier.
+QFont PrinterFont(const CfgPageSetup& setup, double points) {
+  QFont font("Courier New");
+  font.setStyleHint(QFont::TypeWriter);
+  font.setFixedPitch(true);
+  font.setPixelSize(std::max(1, static_cast<int>(std::lround(points * 254.0 / 72.0))));
+  font.setWeight((setup.flags & CfgPageSetup::BoldFont) ? QFont::Bold : QFont::Normal);
+  if (!QFontInfo(font).fixedPitch()) font.setFamily("Courier");
+  return font;
+}
+
+// The character cell of the printer font in units of 0.1 mm.
+struct CharCell {
+  int32_t width;
+  int32_t height;
+};
+
+CharCell CellOf(const QFontMetricsF& fm) {
+  return {static_cast<int32_t>(std::lround(fm.horizontalAdvance(QLatin1Char('x')))),
+          static_cast<int32_t>(std::lround(fm.height() + std::max(0.0, fm.leading())))};
+}
+
+// The pen of underlines: wider for larger and for bold type.
+QPen UnderlinePen(const CfgPageSetup& setup, double points) {
+  QPen pen(Qt::black);
+  pen.setWidth((static_cast<int>(points) - 6) / 6 + 1);
+  if (setup.flags & CfgPageSetup::BoldFont) pen.setWidth(pen.width() * 2);
+  return pen;
+}
+
+void CannotPrint(const char* title, const char* text) {
+  Shell_Sink().message_box(Shell_OwnerWindow(), title, text, SHELL_MB_ICONSTOP);
+}
+
+// The rows of the job: each line of the range cut into rows of
+// `cols_per_row` columns (an empty line is one row).
+std::vector<PrintRow> RowsOfJob(TextObj* tobj, uint32_t first_line, uint32_t last_line, uint32_t cols_per_row) {
+  std::vector<PrintRow> rows;
+  TextLine* line = tobj->Line(first_line);
+  for (uint32_t i = first_line; i <= last_line && line; ++i, line = line->next) {
+    const uint32_t cols = line->Columns();
+    uint32_t c = 0;
+    do {
+      rows.push_back({line, c, std::min(cols, c + cols_per_row), c == 0});
+      c += cols_per_row;
+    } while (c < cols);
+  }
+  return rows;
+}
+
+// Paints the pages of a job in units of 0.1 mm.
+class JobPainter {
+ public:
+  JobPainter(QPainter* p, const QFontMetricsF& fm, const CharCell& cell, const QPen& pen, const Paper& paper,
+             const EditorPrintLayout& layout, EditorModel& model)
+      : p_(p),
+        fm_(fm),
+        paper_(paper),
+        setup_(paper.setup),
+        layout_(layout),
+        cfg_(model.Config()),
+        tobj_(model.Text()),
+        cw_(cell.width),
+        lh_(cell.height),
+        underline_y_(static_cast<int32_t>(std::lround(fm.ascent() + fm.descent() / 2))),
+        numbers_(model.IsBinaryProgram() && (setup_.flags & CfgPageSetup::LineNumbers)),
+        body_top_(setup_.TopMargin + layout.header_height),
+        pen_(pen),
+        header_painter_(p) {}
+
+  // The header and the footer of a page (1-based) with their fields.
+  void PaintHeaderAndFooter(const std::string& file_name, uint32_t page) {
+    CfgPageState state;
+    state.file_name = file_name;
+    state.page = page;
+    state.pages = layout_.pages;
+    p_->setPen(Qt::black);
+    const int32_t left = setup_.LeftMargin;
+    const int32_t right = paper_.width - setup_.RightMargin;
+    if (!setup_.PageHeader.empty()) {
+      state.alignment = 0;
+      CfgPageSetup::RenderHeader(&header_painter_, CfgRect{left, setup_.TopMargin, right, body_top_}, setup_.PageHeader,
+                                 &state);
+    }
+    if (!setup_.PageFooter.empty()) {
+      state.alignment = 0;
+      const int32_t bottom = paper_.height - setup_.BottomMargin;
+      CfgPageSetup::RenderHeader(&header_painter_, CfgRect{left, bottom - layout_.footer_height, right, bottom},
+                                 setup_.PageFooter, &state);
+    }
+  }
+
+  // Row `r` of the page body: its line number, then its columns.
+  void PaintRow(const PrintRow& row, uint32_t r) {
+    const int32_t top = body_top_ + static_cast<int32_t>(r) * lh_;
+    int32_t x = setup_.LeftMargin;
+    if (numbers_) {
+      if (row.first && row.line->line_number) PaintLineNumber(row.line->line_number, x, top);
+      x += kNumberColumns * cw_;
+    }
+    TextAttr a(tobj_);
+    const char* d = row.line->Data();
+    uint32_t n = 0, col = 0;
+    while ((d = a.NextRun(d, &n)) != nullptr && col < row.last_col) {
+      for (uint32_t k = 0; k < n && col < row.last_col; ++k, ++col) {
+        if (col < row.first_col) continue;
+        PaintCell(a, static_cast<unsigned char>(d[k]), x + static_cast<int32_t>(col - row.first_col) * cw_, top);
+      }
+      d += n;
+    }
+  }
+
+ private:
+  void PaintLineNumber(uint32_t number, int32_t x, int32_t top) {
+    char num[16];
+    std::snprintf(num, sizeof num, "%5u ", static_cast<unsigned>(number));
+    p_->setPen(Qt::black);
+    p_->drawText(QPointF(x, top + fm_.ascent()), QString::fromLatin1(num));
+  }
+
+  // One character in the attributes of its run: inverse, line drawing,
+  // underline.
+  void PaintCell(const TextAttr& a, unsigned char ch, int32_t cx, int32_t top) {
+    const QRect cell(cx, top, cw_, lh_);
+    std::string one(1, static_cast<char>(ch < 32 ? ' ' : ch));
+    if (a.char_mode != 1) cfg_->File.ToIso(one.data(), 1);
+    const bool inverse = a.Inverse();
+    if (inverse) p_->fillRect(cell, Qt::black);
+    const QColor fg = inverse ? Qt::white : Qt::black;
+    if (a.char_mode == 1) {
+      const unsigned char code = static_cast<unsigned char>(one[0]);
+      linedraw::PaintString(&code, 1, p_, cell, fg, QColor());
+    } else {
+      p_->setPen(fg);
+      p_->drawText(QPointF(cx, top + fm_.ascent()), QString::fromLatin1(one.data(), 1));
+    }
+    if (a.Underline()) {
+      QPen upen = pen_;
+      upen.setColor(fg);
+      p_->setPen(upen);
+      p_->drawLine(cx, top + underline_y_, cx + cw_, top + underline_y_);
+    }
+  }
+
+  QPainter* p_;
+  const QFontMetricsF& fm_;
+  const Paper& paper_;
+  const CfgPageSetup& setup_;
+  const EditorPrintLayout& layout_;
+  CfgSettings* cfg_;
+  TextObj* tobj_;
+  const int32_t cw_;
+  const int32_t lh_;
+  const int32_t underline_y_;
+  const bool numbers_;
+  const int32_t body_top_;
+  const QPen pen_;
+  QtHeaderPainter header_painter_;
+};
+
 }  // namespace
 
 CfgPageSetup Editor_MarginsInsidePrintable(const CfgPageSetup& setup, const QSizeF& paper_size,
@@ -51,140 +235,43 @@ CfgPageSetup Editor_MarginsInsidePrintable(const CfgPageSetup& setup, const QSiz
 }
 
 int Editor_Print(EditorModel& model, const std::string& file_name, QPrinter* printer, bool selection_only) {
-  CfgSettings* cfg = model.Config();
-  printer->setFullPage(true);
-  const QRectF paper_mm = printer->pageLayout().fullRect(QPageLayout::Millimeter);
-  // The printable area: the paper less the printer's least margins.
-  QPageLayout least = printer->pageLayout();
-  least.setMode(QPageLayout::StandardMode);
-  least.setMargins(least.minimumMargins());
-  const CfgPageSetup setup =
-      Editor_MarginsInsidePrintable(cfg->PageSetup, paper_mm.size(), least.paintRect(QPageLayout::Millimeter));
-  const int32_t W = static_cast<int32_t>(std::lround(paper_mm.width() * 10));
-  const int32_t H = static_cast<int32_t>(std::lround(paper_mm.height() * 10));
-
-  // The printer font, in units of 0.1 mm.
+  const Paper paper = PaperOf(printer, model.Config()->PageSetup);
+  const CfgPageSetup& setup = paper.setup;
   const double points = CfgPageSetup::ClampFontSize(setup.FontSize) / 10.0;
-  QFont font("Courier New");
-  font.setStyleHint(QFont::TypeWriter);
-  font.setFixedPitch(true);
-  font.setPixelSize(std::max(1, static_cast<int>(std::lround(points * 254.0 / 72.0))));
-  font.setWeight((setup.flags & CfgPageSetup::BoldFont) ? QFont::Bold : QFont::Normal);
-  if (!QFontInfo(font).fixedPitch()) font.setFamily("Courier");
+  const QFont font = PrinterFont(setup, points);
   QFontMetricsF fm(font);
-  const int32_t cw = static_cast<int32_t>(std::lround(fm.horizontalAdvance(QLatin1Char('x'))));
-  const int32_t lh = static_cast<int32_t>(std::lround(fm.height() + std::max(0.0, fm.leading())));
-  if (cw <= 0 || lh <= 0) {
-    Shell_Sink().message_box(Shell_OwnerWindow(), "Cannot print file [2]",
-                             "An error occurred while setting up the printer font.\nPlease verify that you have a "
-                             "Courier New\nor Courier printer font installed.",
-                             SHELL_MB_ICONSTOP);
+  const CharCell cell = CellOf(fm);
+  if (cell.width <= 0 || cell.height <= 0) {
+    CannotPrint("Cannot print file [2]",
+                "An error occurred while setting up the printer font.\nPlease verify that you have a "
+                "Courier New\nor Courier printer font installed.");
     return -1;
   }
-  const int32_t underline_y = static_cast<int32_t>(std::lround(fm.ascent() + fm.descent() / 2));
-
   uint32_t fl = 0, ll = 0, fc = 0, lc = 0;
   const bool range = selection_only && model.PrintRange(&fl, &ll, &fc, &lc);
-  EditorPrintLayout layout = model.PrintLayout(setup, W, H, cw, lh, range);
+  const EditorPrintLayout layout = model.PrintLayout(setup, paper.width, paper.height, cell.width, cell.height, range);
   if (!layout.margins_ok) {
-    Shell_Sink().message_box(Shell_OwnerWindow(), "Cannot print file [1]",
-                             "The margin settings are invalid.\nPlease note that the minimum size\nof the printable "
-                             "area is 10 x 10 cm.",
-                             SHELL_MB_ICONSTOP);
+    CannotPrint("Cannot print file [1]",
+                "The margin settings are invalid.\nPlease note that the minimum size\nof the printable "
+                "area is 10 x 10 cm.");
     return -1;
   }
-
-  // The rows of the job.
-  TextObj* tobj = model.Text();
-  std::vector<PrintRow> rows;
-  const uint32_t first_line = range ? fl : 0;
-  const uint32_t last_line = range ? ll : tobj->num_lines - 1;
-  TextLine* line = tobj->Line(first_line);
-  for (uint32_t i = first_line; i <= last_line && line; ++i, line = line->next) {
-    const uint32_t cols = line->Columns();
-    uint32_t c = 0;
-    do {
-      rows.push_back({line, c, std::min(cols, c + layout.cols_per_row), c == 0});
-      c += layout.cols_per_row;
-    } while (c < cols);
-  }
+  const std::vector<PrintRow> rows =
+      RowsOfJob(model.Text(), range ? fl : 0, range ? ll : model.Text()->num_lines - 1, layout.cols_per_row);
 
   QPainter p;
   if (!p.begin(printer)) return -1;
-  p.setWindow(0, 0, W, H);
+  p.setWindow(0, 0, paper.width, paper.height);
   p.setViewport(printer->pageLayout().fullRectPixels(printer->resolution()));
   p.setFont(font);
-  QPen pen(Qt::black);
-  pen.setWidth((static_cast<int>(points) - 6) / 6 + 1);
-  if (setup.flags & CfgPageSetup::BoldFont) pen.setWidth(pen.width() * 2);
-  const bool numbers = model.IsBinaryProgram() && (setup.flags & CfgPageSetup::LineNumbers);
-  const int32_t left = setup.LeftMargin;
-  const int32_t body_top = setup.TopMargin + layout.header_height;
-  QtHeaderPainter header_painter(&p);
+  JobPainter job(&p, fm, cell, UnderlinePen(setup, points), paper, layout, model);
   for (uint32_t page = 0; page < layout.pages; ++page) {
     if (page) printer->newPage();
-    CfgPageState state;
-    state.file_name = file_name;
-    state.page = page + 1;
-    state.pages = layout.pages;
-    p.setPen(Qt::black);
-    if (!setup.PageHeader.empty()) {
-      state.alignment = 0;
-      CfgPageSetup::RenderHeader(&header_painter, CfgRect{left, setup.TopMargin, W - setup.RightMargin, body_top},
-                                 setup.PageHeader, &state);
-    }
-    if (!setup.PageFooter.empty()) {
-      state.alignment = 0;
-      const int32_t bottom = H - setup.BottomMargin;
-      CfgPageSetup::RenderHeader(&header_painter,
-                                 CfgRect{left, bottom - layout.footer_height, W - setup.RightMargin, bottom},
-                                 setup.PageFooter, &state);
-    }
+    job.PaintHeaderAndFooter(file_name, page + 1);
     for (uint32_t r = 0; r < layout.rows_per_page; ++r) {
       const size_t idx = static_cast<size_t>(page) * layout.rows_per_page + r;
       if (idx >= rows.size()) break;
-      const PrintRow& row = rows[idx];
-      const int32_t top = body_top + static_cast<int32_t>(r) * lh;
-      int32_t x = left;
-      if (numbers) {
-        if (row.first && row.line->line_number) {
-          char num[16];
-          std::snprintf(num, sizeof num, "%5u ", static_cast<unsigned>(row.line->line_number));
-          p.setPen(Qt::black);
-          p.drawText(QPointF(x, top + fm.ascent()), QString::fromLatin1(num));
-        }
-        x += 6 * cw;
-      }
-      TextAttr a(tobj);
-      const char* d = row.line->Data();
-      uint32_t n = 0, col = 0;
-      while ((d = a.NextRun(d, &n)) != nullptr && col < row.last_col) {
-        for (uint32_t k = 0; k < n && col < row.last_col; ++k, ++col) {
-          if (col < row.first_col) continue;
-          const int32_t cx = x + static_cast<int32_t>(col - row.first_col) * cw;
-          const QRect cell(cx, top, cw, lh);
-          unsigned char ch = static_cast<unsigned char>(d[k]);
-          std::string one(1, static_cast<char>(ch < 32 ? ' ' : ch));
-          if (a.char_mode != 1) cfg->File.ToIso(one.data(), 1);
-          const bool inverse = a.Inverse();
-          if (inverse) p.fillRect(cell, Qt::black);
-          const QColor fg = inverse ? Qt::white : Qt::black;
-          if (a.char_mode == 1) {
-            const unsigned char code = static_cast<unsigned char>(one[0]);
-            linedraw::PaintString(&code, 1, &p, cell, fg, QColor());
-          } else {
-            p.setPen(fg);
-            p.drawText(QPointF(cx, top + fm.ascent()), QString::fromLatin1(one.data(), 1));
-          }
-          if (a.Underline()) {
-            QPen upen = pen;
-            upen.setColor(fg);
-            p.setPen(upen);
-            p.drawLine(cx, top + underline_y, cx + cw, top + underline_y);
-          }
-        }
-        d += n;
-      }
+      job.PaintRow(rows[idx], r);
     }
   }
   p.end();

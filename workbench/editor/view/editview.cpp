@@ -47,6 +47,9 @@ namespace {
 CEditorView* g_last_focused = nullptr;
 std::string g_fallback_find;
 
+// The arrow that marks a wrapped row.
+const QColor kWrapGlyphColour(128, 0, 0);
+
 QColor Qc(CfgColor c) {
   return QColor(static_cast<int>(Cfg_Red(c)), static_cast<int>(Cfg_Green(c)), static_cast<int>(Cfg_Blue(c)));
 }
@@ -459,81 +462,96 @@ void CEditorView::paintEvent(QPaintEvent* event) {
   QPainter p(this);
   const QRect area = event->rect();
   p.setFont(font_);
-  const int cw = model_.CharWidth(), lh = model_.LineHeight();
+  const int lh = model_.LineHeight();
   const int text_right = width() - vbar_->width();
   const int text_bottom = height() - (hbar_->isVisible() ? hbar_->height() : 0);
-  // Only what lies under the scroll bars: nothing of the text to redo.
-  if (area.left() >= text_right || area.top() >= text_bottom) {
-    p.fillRect(area, palette().window());
-    return;
-  }
-  p.fillRect(QRect(0, 0, text_right, text_bottom).intersected(area), Qt::white);
-  // The corner between the scroll bars.
-  if (hbar_->isVisible())
-    p.fillRect(QRect(text_right, text_bottom, width() - text_right, height() - text_bottom), palette().window());
+  if (!PaintBackground(p, area, text_right, text_bottom)) return;
   if (!model_.Flag(EV_PAINTED)) {
     model_.flags |= EV_PAINTED;
     slots_->RestoreViewStateAgain(&model_);
   }
   const uint32_t rows = model_.VisibleRows() + 1;
-  const uint32_t max_cols = model_.MaxCols();
   const int ascent = QFontMetrics(font_).ascent();
   // The rows of the update rectangle.
   const uint32_t first = static_cast<uint32_t>(std::max(0, area.top()) / lh);
   const uint32_t end = std::min<uint32_t>(rows, static_cast<uint32_t>((area.bottom() + lh) / lh) + 1);
   for (uint32_t r = first; r < end; ++r) {
     const int top = static_cast<int>(r) * lh;
-    if (top >= text_bottom) break;
-    EditorRowPaint rp = model_.PaintRow(model_.top_row + r);
-    if (!rp.valid) break;
-    if (rp.markers) PaintMarkers(p, rp.markers, top);
-    const uint32_t base = max_cols ? rp.first_col : model_.left_col;
-    for (const EditorRun& run : rp.runs) {
-      const int x = EV_MARGIN + static_cast<int>(run.col - base) * cw;
-      const int w = static_cast<int>(run.text.size()) * cw;
-      const QColor fg = Qc(run.fg), bg = Qc(run.bg);
-      p.fillRect(QRect(x, top, w, lh), bg);
-      if (run.line_draw) {
-        linedraw::PaintString(reinterpret_cast<const unsigned char*>(run.text.data()),
-                              static_cast<int>(run.text.size()), &p, QRect(x, top, cw, lh), fg, QColor());
-      } else {
-        // Each character at its own cell: the font's advance may be
-        // fractional, the cells are not.
-        p.setPen(fg);
-        PaintChars(p, x, top + ascent, run.text);
-      }
-      if (run.underline) {
-        p.setPen(fg);
-        p.drawLine(x, top + model_.UnderlineY(), x + w - 1, top + model_.UnderlineY());
-      }
-    }
-    if (rp.selected_eol && rp.eol_col >= base) {
-      const CfgColorEntry& sel = model_.Config()->Colors.entries[2];
-      p.fillRect(QRect(EV_MARGIN + static_cast<int>(rp.eol_col - base) * cw, top, cw, lh), Qc(sel.bg));
-    }
-    if (rp.wrap_glyph) {
-      // A bent arrow in the wrap column: down from the top, then left.
-      const int x = EV_MARGIN + static_cast<int>(max_cols) * cw;
-      const int m = lh / 2;
-      QPolygon arrow;
-      arrow << QPoint(x + cw - 2, top + 2) << QPoint(x + cw - 2, top + m + 1) << QPoint(x + 3, top + m + 1)
-            << QPoint(x + 3, top + m + 3) << QPoint(x, top + m) << QPoint(x + 3, top + m - 3)
-            << QPoint(x + 3, top + m - 1) << QPoint(x + cw - 4, top + m - 1) << QPoint(x + cw - 4, top + 2);
-      p.save();
-      p.setPen(QColor(128, 0, 0));
-      p.setBrush(QColor(128, 0, 0));
-      p.drawPolygon(arrow);
-      p.restore();
-    }
+    if (top >= text_bottom || !PaintTextRow(p, model_.top_row + r, top, ascent)) break;
   }
-  // The caret, drawn inverted.
+  PaintCaret(p);
+}
+
+bool CEditorView::PaintBackground(QPainter& p, const QRect& area, int text_right, int text_bottom) {
+  // Only what lies under the scroll bars: nothing of the text to redo.
+  if (area.left() >= text_right || area.top() >= text_bottom) {
+    p.fillRect(area, palette().window());
+    return false;
+  }
+  p.fillRect(QRect(0, 0, text_right, text_bottom).intersected(area), Qt::white);
+  // The corner between the scroll bars.
+  if (hbar_->isVisible())
+    p.fillRect(QRect(text_right, text_bottom, width() - text_right, height() - text_bottom), palette().window());
+  return true;
+}
+
+bool CEditorView::PaintTextRow(QPainter& p, uint32_t row, int top, int ascent) {
+  const int cw = model_.CharWidth(), lh = model_.LineHeight();
+  const uint32_t max_cols = model_.MaxCols();
+  EditorRowPaint rp = model_.PaintRow(row);
+  if (!rp.valid) return false;
+  if (rp.markers) PaintMarkers(p, rp.markers, top);
+  const uint32_t base = max_cols ? rp.first_col : model_.left_col;
+  for (const EditorRun& run : rp.runs) PaintRun(p, run, EV_MARGIN + static_cast<int>(run.col - base) * cw, top, ascent);
+  if (rp.selected_eol && rp.eol_col >= base) {
+    const CfgColorEntry& sel = model_.Config()->Colors.entries[CfgColor_Selection];
+    p.fillRect(QRect(EV_MARGIN + static_cast<int>(rp.eol_col - base) * cw, top, cw, lh), Qc(sel.bg));
+  }
+  if (rp.wrap_glyph) PaintWrapGlyph(p, EV_MARGIN + static_cast<int>(max_cols) * cw, top);
+  return true;
+}
+
+void CEditorView::PaintRun(QPainter& p, const EditorRun& run, int x, int top, int ascent) {
+  const int cw = model_.CharWidth(), lh = model_.LineHeight();
+  const int w = static_cast<int>(run.text.size()) * cw;
+  const QColor fg = Qc(run.fg), bg = Qc(run.bg);
+  p.fillRect(QRect(x, top, w, lh), bg);
+  if (run.line_draw) {
+    linedraw::PaintString(reinterpret_cast<const unsigned char*>(run.text.data()), static_cast<int>(run.text.size()),
+                          &p, QRect(x, top, cw, lh), fg, QColor());
+  } else {
+    // Each character at its own cell: the font's advance may be
+    // fractional, the cells are not.
+    p.setPen(fg);
+    PaintChars(p, x, top + ascent, run.text);
+  }
+  if (run.underline) {
+    p.setPen(fg);
+    p.drawLine(x, top + model_.UnderlineY(), x + w - 1, top + model_.UnderlineY());
+  }
+}
+
+void CEditorView::PaintWrapGlyph(QPainter& p, int x, int top) {
+  const int cw = model_.CharWidth();
+  const int m = model_.LineHeight() / 2;
+  QPolygon arrow;
+  arrow << QPoint(x + cw - 2, top + 2) << QPoint(x + cw - 2, top + m + 1) << QPoint(x + 3, top + m + 1)
+        << QPoint(x + 3, top + m + 3) << QPoint(x, top + m) << QPoint(x + 3, top + m - 3) << QPoint(x + 3, top + m - 1)
+        << QPoint(x + cw - 4, top + m - 1) << QPoint(x + cw - 4, top + 2);
+  p.save();
+  p.setPen(kWrapGlyphColour);
+  p.setBrush(kWrapGlyphColour);
+  p.drawPolygon(arrow);
+  p.restore();
+}
+
+void CEditorView::PaintCaret(QPainter& p) {
   int cx = 0, cy = 0;
-  if (hasFocus() && model_.Flag(EV_CARET_SHOWN) && model_.CaretPixel(&cx, &cy)) {
-    int w, h, y;
-    model_.CaretShape(&w, &h, &y);
-    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    p.fillRect(QRect(cx, cy, w, h), Qt::white);
-  }
+  if (!hasFocus() || !model_.Flag(EV_CARET_SHOWN) || !model_.CaretPixel(&cx, &cy)) return;
+  int w, h, y;
+  model_.CaretShape(&w, &h, &y);
+  p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  p.fillRect(QRect(cx, cy, w, h), Qt::white);
 }
 
 // ------------------------------------------------------------ Input
@@ -808,102 +826,112 @@ void CEditorView::OnUpdateEditCommand(FwCmdUI& ui) {
 }
 
 void CEditorView::OnViewCommand(int id) {
-  TextObj* tobj = model_.Text();
   switch (id) {
-    case ID_EDIT_FIND:
-      tobj->EndAction();
-      EditorDialogs_OpenFind(this);
-      break;
-    case ID_EDIT_REPLACE:
-      tobj->EndAction();
-      EditorDialogs_OpenReplace(this);
-      break;
-    case ID_LINE_DRAW:
-      tobj->EndAction();
-      EditorDialogs_OpenLineDraw(this);
-      break;
-    case ID_FIND_NEXT:
-      setFocus();
-      model_.FindNext(true);
-      break;
-    case ID_GOTO_LINE:
-      if (CYqStatusBar* bar = Shell_StatusBar(); bar && bar->Field(SP_LINE)) bar->Field(SP_LINE)->setFocus();
-      break;
-    case ID_COMPILE:
-      model_.EndLineEdit();
-      Repaint(FwUpdateKind::DropSelection, false);
-      model_.EndSelection();
-      slots_->Compile();
-      model_.KeepWithinText();  // the listing may be shorter
-      model_.MarkEditLine(model_.caret_line);
-      Repaint(FwUpdateKind::All, false);
-      break;
-    case ID_BREAKPOINT: {
-      uint32_t line = 0;
-      if (!model_.GetEditLineIdx(&line) || !slots_->ToggleBreakpoint(line)) {
-        Beep();
-        break;
-      }
-      model_.NotifyTextChanged();
-      break;
-    }
-    case ID_RUN_TO_CURSOR:
-      // Runs after the current message, as a posted message would.
-      QMetaObject::invokeMethod(
-          this,
-          [guard = QPointer<CEditorView>(this)] {
-            if (!guard) return;
-            EditorModel& m = guard->model_;
-            uint32_t line = 0;
-            DebugLink* debug = Shell_Neighbours().debug;
-            if (!m.IsBinaryProgram() || !debug->SessionExists() || !m.GetEditLineIdx(&line)) return;
-            auto* record = static_cast<TextLine*>(guard->slots_->LocationQuery(line));
-            if (record == nullptr) return;
-            // A temporary breakpoint on the line's place for this one run,
-            // which the main frame runs as its Run command.
-            const bool trace = Shell_MainFrame() != nullptr && Shell_MainFrame()->Trace();
-            auto run = [record, debug, trace] {
-              ProgramLink* program = Shell_Neighbours().program;
-              record->line_flags |= TextLine_RUN_TO;
-              program->RunToMarked();
-              if (!debug->Continue(0, trace)) debug->CheckSession();
-              // The view and its document may have gone meanwhile.
-              program->ClearRunToMarks();
-            };
-            if (CMainFrame* frame = Shell_MainFrame())
-              frame->RunViewDebugCommand(run);
-            else
-              run();
-          },
-          Qt::QueuedConnection);
-      break;
-    case ID_AUTO_SCROLL:
-      if (tobj->TestFlag(TextObj_FOLLOW_END))
-        tobj->ClearFlag(TextObj_FOLLOW_END);
-      else
-        tobj->SetFlag(TextObj_FOLLOW_END);
-      break;
+    case ID_EDIT_FIND: OpenEditorDialog(&EditorDialogs_OpenFind); break;
+    case ID_EDIT_REPLACE: OpenEditorDialog(&EditorDialogs_OpenReplace); break;
+    case ID_LINE_DRAW: OpenEditorDialog(&EditorDialogs_OpenLineDraw); break;
+    case ID_FIND_NEXT: FindNextFromView(); break;
+    case ID_GOTO_LINE: FocusLineField(); break;
+    case ID_COMPILE: CompileProgram(); break;
+    case ID_BREAKPOINT: ToggleBreakpoint(); break;
+    case ID_RUN_TO_CURSOR: PostRunToCursor(); break;
+    case ID_AUTO_SCROLL: ToggleAutoScroll(); break;
     case ID_LINE_WRAP: SetLineWrap(!model_.IsLineWrap()); break;
     case ID_CLEAR_OUTPUT: model_.ClearText(); break;
-    case ID_FILE_PROPERTIES: {
-      CfgEditItem* item = model_.EditItem();
-      item->flags =
-          model_.Flag(EV_OVERWRITE) ? item->flags | CfgEditItem::Overwrite : item->flags & ~CfgEditItem::Overwrite;
-      item->flags = model_.IsLineWrap() ? item->flags | CfgEditItem::LineWrap : item->flags & ~CfgEditItem::LineWrap;
-      const uint32_t enhancements = tobj->use_enhancements;
-      slots_->ShowProperties();
-      if (tobj->use_enhancements != enhancements) tobj->ClearUndo();
-      model_.flags =
-          (item->flags & CfgEditItem::Overwrite) ? model_.flags | EV_OVERWRITE : model_.flags & ~EV_OVERWRITE;
-      SetLineWrap((item->flags & CfgEditItem::LineWrap) != 0);
-      break;
-    }
+    case ID_FILE_PROPERTIES: EditFileProperties(); break;
     case ID_FILE_SAVE: slots_->SaveDocument(0); break;
     case ID_FILE_SAVE_AS: slots_->SaveDocument(1); break;
     default: break;
   }
   SyncScrollBars();
   update();
+}
+
+template <class Dialog>
+void CEditorView::OpenEditorDialog(Dialog* (*open)(CEditorView* view)) {
+  model_.Text()->EndAction();
+  open(this);
+}
+
+void CEditorView::FindNextFromView() {
+  setFocus();
+  model_.FindNext(true);
+}
+
+void CEditorView::FocusLineField() {
+  if (CYqStatusBar* bar = Shell_StatusBar(); bar && bar->Field(SP_LINE)) bar->Field(SP_LINE)->setFocus();
+}
+
+void CEditorView::CompileProgram() {
+  model_.EndLineEdit();
+  Repaint(FwUpdateKind::DropSelection, false);
+  model_.EndSelection();
+  slots_->Compile();
+  model_.KeepWithinText();  // the listing may be shorter
+  model_.MarkEditLine(model_.caret_line);
+  Repaint(FwUpdateKind::All, false);
+}
+
+void CEditorView::ToggleBreakpoint() {
+  uint32_t line = 0;
+  if (!model_.GetEditLineIdx(&line) || !slots_->ToggleBreakpoint(line)) {
+    Beep();
+    return;
+  }
+  model_.NotifyTextChanged();
+}
+
+void CEditorView::PostRunToCursor() {
+  QMetaObject::invokeMethod(
+      this,
+      [guard = QPointer<CEditorView>(this)] {
+        if (guard) guard->RunToCursor();
+      },
+      Qt::QueuedConnection);
+}
+
+void CEditorView::RunToCursor() {
+  uint32_t line = 0;
+  DebugLink* debug = Shell_Neighbours().debug;
+  if (!model_.IsBinaryProgram() || !debug->SessionExists() || !model_.GetEditLineIdx(&line)) return;
+  auto* record = static_cast<TextLine*>(slots_->LocationQuery(line));
+  if (record == nullptr) return;
+  // A temporary breakpoint on the line's place for this one run, which the
+  // main frame runs as its Run command.
+  const bool trace = Shell_MainFrame() != nullptr && Shell_MainFrame()->Trace();
+  auto run = [record, debug, trace] {
+    ProgramLink* program = Shell_Neighbours().program;
+    record->line_flags |= TextLine_RUN_TO;
+    program->RunToMarked();
+    if (!debug->Continue(0, trace)) debug->CheckSession();
+    // The view and its document may have gone meanwhile.
+    program->ClearRunToMarks();
+  };
+  if (CMainFrame* frame = Shell_MainFrame())
+    frame->RunViewDebugCommand(run);
+  else
+    run();
+}
+
+void CEditorView::ToggleAutoScroll() {
+  TextObj* tobj = model_.Text();
+  if (tobj->TestFlag(TextObj_FOLLOW_END))
+    tobj->ClearFlag(TextObj_FOLLOW_END);
+  else
+    tobj->SetFlag(TextObj_FOLLOW_END);
+}
+
+void CEditorView::EditFileProperties() {
+  TextObj* tobj = model_.Text();
+  CfgEditItem* item = model_.EditItem();
+  item->flags =
+      model_.Flag(EV_OVERWRITE) ? item->flags | CfgEditItem::Overwrite : item->flags & ~CfgEditItem::Overwrite;
+  item->flags = model_.IsLineWrap() ? item->flags | CfgEditItem::LineWrap : item->flags & ~CfgEditItem::LineWrap;
+  const uint32_t enhancements = tobj->use_enhancements;
+  slots_->ShowProperties();
+  if (tobj->use_enhancements != enhancements) tobj->ClearUndo();
+  model_.flags = (item->flags & CfgEditItem::Overwrite) ? model_.flags | EV_OVERWRITE : model_.flags & ~EV_OVERWRITE;
+  SetLineWrap((item->flags & CfgEditItem::LineWrap) != 0);
 }
 
 void CEditorView::OnUpdateViewCommand(FwCmdUI& ui) {

@@ -96,6 +96,19 @@ class CEditorView : public FwHandlers<CEditorView, FwView>, public EditorHost, p
   void OnUpdateEditCommand(FwCmdUI& ui);
   void OnViewCommand(int id);
   void OnUpdateViewCommand(FwCmdUI& ui);
+  // The steps of the view commands.
+  // Ends the open undo action and opens one of the editor's dialogs.
+  template <class Dialog>
+  void OpenEditorDialog(Dialog* (*open)(CEditorView* view));
+  void FindNextFromView();
+  void FocusLineField();
+  void CompileProgram();
+  void ToggleBreakpoint();
+  // Run to cursor runs after the current message, as a posted message would.
+  void PostRunToCursor();
+  void RunToCursor();
+  void ToggleAutoScroll();
+  void EditFileProperties();
   void OnUpdatePanes(FwCmdUI& ui);
   void OnPrintCommand(int id);
 
@@ -103,6 +116,17 @@ class CEditorView : public FwHandlers<CEditorView, FwView>, public EditorHost, p
   void SyncScrollBars();
   void PointToRowCol(QPoint pos, uint32_t* row, uint32_t* col, bool* in_margin) const;
   void ShowContextMenu(QPoint global);
+  // The steps of paintEvent. The area outside the text (under the scroll
+  // bars and the corner between them) and the text's background; false
+  // when nothing of the text is to be painted.
+  bool PaintBackground(QPainter& p, const QRect& area, int text_right, int text_bottom);
+  // One row of the text at `top`; false past the text.
+  bool PaintTextRow(QPainter& p, uint32_t row, int top, int ascent);
+  void PaintRun(QPainter& p, const EditorRun& run, int x, int top, int ascent);
+  // A bent arrow in the wrap column: down from the top, then left.
+  void PaintWrapGlyph(QPainter& p, int x, int top);
+  // The caret, drawn inverted.
+  void PaintCaret(QPainter& p);
   void PaintMarkers(QPainter& p, uint32_t markers, int top);
   // A run of characters from x on, each at its own cell, in the pen's colour.
   void PaintChars(QPainter& p, int x, int baseline, const std::string& text);

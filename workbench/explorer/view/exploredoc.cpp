@@ -125,6 +125,86 @@ void CExploreDoc::SetNamesFromList(const std::vector<std::string>& names) {
   list_field_ = field->text();
 }
 
+struct CExploreDoc::OpenChoice {
+  int mode = CfgFileMode_Auto;
+  bool read_only = false;
+};
+
+ExploreActionInput CExploreDoc::ActionInput(const QString& field, CDriveView* tree) const {
+  ExploreActionInput input;
+  input.mode = mode_;
+  input.field = field.toStdString();
+  if (field == list_field_) input.names = list_names_;
+  input.folder = path_;
+  input.is_subfolder = [tree](const std::string& name) { return tree->IsFolder(name, false); };
+  input.is_folder = [](const std::string& path) {
+    struct stat st;
+    return DirUtil_SkipServerPrefix(path.c_str()) == nullptr && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  };
+  input.file_exists = [](const std::string& path) { return DirUtil_FileExists(path.c_str()); };
+  input.is_open = [](const std::string& path) { return Shell_Neighbours().program->IsOpen(path.c_str()); };
+  return input;
+}
+
+CExploreDoc::OpenChoice CExploreDoc::TakeOpenChoice(CExploreFrame* frame, ExploreActionInput* input) const {
+  OpenChoice choice;
+  CFileOpenAsCB* open_as = frame->TopBar() != nullptr ? frame->TopBar()->OpenAs() : nullptr;
+  if (open_as != nullptr) {
+    choice.mode = open_as->GetMode();
+    std::string probe = input->field;
+    DesignerFileType type;
+    if (open_as->GetPluginFileType(&probe, &type, false) >= 0 && !type.extension.empty())
+      input->default_extension = type.extension;
+  }
+  if (choice.mode == CfgFileMode_Auto)
+    input->plugin_type = [](const std::string& path) {
+      DesignerFileType type;
+      return CFileOpenAsCB::FindPluginFileType(path, &type) >= 0;
+    };
+  if (frame->TopBar() != nullptr && frame->TopBar()->ReadOnly() != nullptr)
+    choice.read_only = frame->TopBar()->ReadOnly()->isChecked();
+  input->binary_program =
+      Cfg_IsBinaryFileMode(choice.mode) ||
+      (choice.mode == CfgFileMode_Auto && Cfg_IsBinaryFileMode(windows_.Config().General.NewFileMode));
+  return choice;
+}
+
+void CExploreDoc::TakeSaveFormat(CExploreFrame* frame, ExploreActionInput* input) {
+  if (CFileSaveAsCB* format = frame->TopBar() != nullptr ? frame->TopBar()->SaveAs() : nullptr) {
+    input->binary_program = !format->HasPlugin() && Cfg_IsBinaryFileMode(format->GetMode());
+    // The name asked about before it is replaced is the one the chosen
+    // format writes.
+    attached_->SetSaveAsFormat(format->HasPlugin() ? format->GetPluginFileType() : format->GetMode());
+  }
+  input->save_name = [this](const std::string& path) { return attached_->SaveAsName(path); };
+}
+
+bool CExploreDoc::RunAction(const ExploreAction& action, const OpenChoice& choice, CDriveView* tree, QLineEdit* field) {
+  switch (action.step) {
+    case ExploreStep::none: break;
+    case ExploreStep::up: tree->Up(); break;
+    case ExploreStep::navigate:
+      if (tree->SelectPath(action.path, true)) field->clear();
+      break;
+    case ExploreStep::refuse: Ask("Save As", action.message, SHELL_MB_OK | SHELL_MB_ICONEXCLAMATION); break;
+    case ExploreStep::save: return SaveAs(action.path, action.message);
+    case ExploreStep::activate:
+    case ExploreStep::open:
+      Shell_Neighbours().program->OpenRequest(action.path.c_str(), choice.mode, choice.read_only, false);
+      break;
+    case ExploreStep::create:
+      if (Ask("Open", action.message, SHELL_MB_YESNO | SHELL_MB_ICONQUESTION) != SHELL_IDYES) break;
+      // A dialog file is made by its plug-in in the designer; program
+      // documents know no plug-in file mode.
+      if (action.dialog)
+        Shell_Neighbours().designer->NewDocumentAt(action.path.c_str(), choice.read_only);
+      else
+        Shell_Neighbours().program->OpenRequest(action.path.c_str(), choice.mode, choice.read_only, true);
+      break;
+  }
+  return false;
+}
+
 void CExploreDoc::DocAction() {
   CExploreFrame* frame = Frame();
   if (frame == nullptr || frame->BottomBar() == nullptr) return;
@@ -134,80 +214,15 @@ void CExploreDoc::DocAction() {
     return;
   }
   CDriveView* tree = GetDriveView();
-  ExploreActionInput input;
-  input.mode = mode_;
-  input.field = field->text().toStdString();
-  if (field->text() == list_field_) input.names = list_names_;
-  input.folder = path_;
-  input.is_subfolder = [tree](const std::string& name) { return tree->IsFolder(name, false); };
-  input.is_folder = [](const std::string& path) {
-    struct stat st;
-    return DirUtil_SkipServerPrefix(path.c_str()) == nullptr && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-  };
-  input.file_exists = [](const std::string& path) { return DirUtil_FileExists(path.c_str()); };
-  input.is_open = [](const std::string& path) { return Shell_Neighbours().program->IsOpen(path.c_str()); };
-
-  int open_mode = CfgFileMode_Auto;
-  bool read_only = false;
-  CFileOpenAsCB* open_as = frame->TopBar() != nullptr ? frame->TopBar()->OpenAs() : nullptr;
+  ExploreActionInput input = ActionInput(field->text(), tree);
+  OpenChoice choice;
   switch (mode_) {
-    case ExploreMode::open:
-      if (open_as != nullptr) {
-        open_mode = open_as->GetMode();
-        std::string probe = input.field;
-        DesignerFileType type;
-        if (open_as->GetPluginFileType(&probe, &type, false) >= 0 && !type.extension.empty())
-          input.default_extension = type.extension;
-      }
-      if (open_mode == CfgFileMode_Auto)
-        input.plugin_type = [](const std::string& path) {
-          DesignerFileType type;
-          return CFileOpenAsCB::FindPluginFileType(path, &type) >= 0;
-        };
-      if (frame->TopBar() != nullptr && frame->TopBar()->ReadOnly() != nullptr)
-        read_only = frame->TopBar()->ReadOnly()->isChecked();
-      input.binary_program =
-          Cfg_IsBinaryFileMode(open_mode) ||
-          (open_mode == CfgFileMode_Auto && Cfg_IsBinaryFileMode(windows_.Config().General.NewFileMode));
-      break;
-    case ExploreMode::save_as:
-      if (CFileSaveAsCB* format = frame->TopBar() != nullptr ? frame->TopBar()->SaveAs() : nullptr) {
-        input.binary_program = !format->HasPlugin() && Cfg_IsBinaryFileMode(format->GetMode());
-        // The name asked about before it is replaced is the one the
-        // chosen format writes.
-        attached_->SetSaveAsFormat(format->HasPlugin() ? format->GetPluginFileType() : format->GetMode());
-      }
-      input.save_name = [this](const std::string& path) { return attached_->SaveAsName(path); };
-      break;
+    case ExploreMode::open: choice = TakeOpenChoice(frame, &input); break;
+    case ExploreMode::save_as: TakeSaveFormat(frame, &input); break;
     default: Sys_AssertFailed("!\"CExploreDoc::DocAction() invalid ExploreMode\"", __FILE__, __LINE__);
   }
-
-  for (const ExploreAction& action : Explore_DocAction(input)) {
-    switch (action.step) {
-      case ExploreStep::none: break;
-      case ExploreStep::up: tree->Up(); break;
-      case ExploreStep::navigate:
-        if (tree->SelectPath(action.path, true)) field->clear();
-        break;
-      case ExploreStep::refuse: Ask("Save As", action.message, SHELL_MB_OK | SHELL_MB_ICONEXCLAMATION); break;
-      case ExploreStep::save:
-        if (SaveAs(action.path, action.message)) return;  // the window is closing
-        break;
-      case ExploreStep::activate:
-      case ExploreStep::open:
-        Shell_Neighbours().program->OpenRequest(action.path.c_str(), open_mode, read_only, false);
-        break;
-      case ExploreStep::create:
-        if (Ask("Open", action.message, SHELL_MB_YESNO | SHELL_MB_ICONQUESTION) != SHELL_IDYES) break;
-        // A dialog file is made by its plug-in in the designer; program
-        // documents know no plug-in file mode.
-        if (action.dialog)
-          Shell_Neighbours().designer->NewDocumentAt(action.path.c_str(), read_only);
-        else
-          Shell_Neighbours().program->OpenRequest(action.path.c_str(), open_mode, read_only, true);
-        break;
-    }
-  }
+  for (const ExploreAction& action : Explore_DocAction(input))
+    if (RunAction(action, choice, tree, field)) return;  // the window is closing
 }
 
 bool CExploreDoc::SaveAs(const std::string& path, const std::string& question) {

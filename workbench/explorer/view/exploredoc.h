@@ -26,6 +26,7 @@ class CfgSettings;
 class ExplorerWindows;
 class FwDocTemplate;
 class FwNestedWait;
+class QLineEdit;
 
 class CExploreDoc : public FwDocument {
  public:
@@ -71,8 +72,20 @@ class CExploreDoc : public FwDocument {
   void Finish();
 
  private:
+  // How a named file is opened: the Open As mode and Read Only.
+  struct OpenChoice;
+
   bool SaveAs(const std::string& path, const std::string& question);
   void OpenName(const ExploreAction& action);
+  // The steps of DocAction. What the field and the tree give the decision.
+  ExploreActionInput ActionInput(const QString& field, CDriveView* tree) const;
+  // Open: the Open As choice (its extension the field's default) and Read
+  // Only.
+  OpenChoice TakeOpenChoice(CExploreFrame* frame, ExploreActionInput* input) const;
+  // Save As: the chosen format, which names the file asked about.
+  void TakeSaveFormat(CExploreFrame* frame, ExploreActionInput* input);
+  // Carries out one step of the decision; true when the window is closing.
+  bool RunAction(const ExploreAction& action, const OpenChoice& choice, CDriveView* tree, QLineEdit* field);
 
   ExplorerWindows& windows_;
   ExploreMode mode_;

@@ -45,9 +45,47 @@ enum { MAX_EXPLORERS = 8 };
 
 CYqApp* g_yqapp = nullptr;
 
+// How long the splash shows (ms).
+constexpr int kSplashMs = 2500;
+// The screen assumed when there is none.
+constexpr int kDefaultScreenWidth = 1024;
+constexpr int kDefaultScreenHeight = 768;
+
 int64_t NowMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// What the command line asks for: a file to open, the splash, a start
+// under automation.
+struct StartOptions {
+  std::string file;
+  bool splash = true;
+  bool embedded = false;
+};
+
+StartOptions ParseCommandLine(const std::vector<std::string>& args) {
+  StartOptions start;
+  for (const std::string& a : args) {
+    // Options begin with "-" (a "/" begins a path here).
+    if (a.size() > 1 && a[0] == '-') {
+      std::string name = a.substr(a[1] == '-' ? 2 : 1);
+      for (auto& ch : name) ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
+      if (name == "nologo") start.splash = false;
+      if (name == "embedding" || name == "automation") start.embedded = true;
+      continue;
+    }
+    if (start.file.empty()) start.file = a;
+  }
+  // A name given from the folder the program started in is kept whole, so
+  // that the recent files, Save As and a debug stop named by its whole path
+  // find this document whatever folder is current later.
+  if (!start.file.empty() && !DirUtil_IsServerPath(start.file.c_str()) && !DirUtil_IsAbsolute(start.file.c_str())) {
+    std::error_code error;
+    const std::filesystem::path whole = std::filesystem::absolute(start.file, error);
+    if (!error) start.file = whole.lexically_normal().string();
+  }
+  return start;
 }
 
 }  // namespace
@@ -86,52 +124,19 @@ CMainFrame* CYqApp::MainWnd() const {
 
 void CYqApp::InitCommands() { Commands().AddRows(0, Shell_CommandRows(), Shell_PlaceRows()); }
 
-bool CYqApp::InitInstance(const std::vector<std::string>& args) {
-  // 1-2. The long title; the framework's name stays for box captions.
-  default_app_name_ = Sys_GetDefaultAppName();
-  QCoreApplication::setApplicationName("QX Varnica Development Environment");
-  // 3-4. The command line: a file to open, the splash and automation options.
-  std::string file;
-  bool splash = true, embedded = false;
-  for (const std::string& a : args) {
-    std::string opt = a;
-    // Options begin with "-" (a "/" begins a path here).
-    if (opt.size() > 1 && opt[0] == '-') {
-      std::string name = opt.substr(opt[1] == '-' ? 2 : 1);
-      for (auto& ch : name) ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
-      if (name == "nologo") splash = false;
-      if (name == "embedding" || name == "automation") embedded = true;
-      continue;
-    }
-    if (file.empty()) file = a;
-  }
-  // A name given from the folder the program started in is kept whole, so
-  // that the recent files, Save As and a debug stop named by its whole path
-  // find this document whatever folder is current later.
-  if (!file.empty() && !DirUtil_IsServerPath(file.c_str()) && !DirUtil_IsAbsolute(file.c_str())) {
-    std::error_code error;
-    const std::filesystem::path whole = std::filesystem::absolute(file, error);
-    if (!error) file = whole.lexically_normal().string();
-  }
-  QApplication::setWindowIcon(Shell_AppIcon());
-  // 5. The splash only for a plain start.
-  if (file.empty() && !embedded && splash && std::getenv("VARNICA_SNAPSHOT") == nullptr) {
-    splash_ = new CSplashWnd(2500, [this] { splash_ = nullptr; });
-    splash_->show();
-    splash_->repaint();
-  }
-  // 7. The diagnostics log.
+void CYqApp::SetupDiagnostics() {
   std::string flags = Cfg_GetString("Diagnostics", "LogFlags");
   std::string log = Cfg_GetString("Diagnostics", "LogFile");
   FILE* stream = Diag_OpenLogFile(log.c_str());
   Diag_Setup(flags.c_str(), stream);
-  // An end from outside or a failed check keeps the user's work first.
   end_signals_ = std::make_unique<EndSignals>([this](int signal) { EndBySignal(signal); });
   previous_rescuer_ = Sys_SetRescuer(this);
   rescuer_set_ = true;
-  // 8-9. Tables, configuration and lists.
+}
+
+void CYqApp::LoadSettings() {
   Sys_InitCodepages();
-  QSize screen(1024, 768);
+  QSize screen(kDefaultScreenWidth, kDefaultScreenHeight);
   if (QScreen* s = QGuiApplication::primaryScreen()) screen = s->size();
   m_Config.Load(screen.width(), screen.height());
   m_MruFiles.Load();
@@ -139,6 +144,46 @@ bool CYqApp::InitInstance(const std::vector<std::string>& args) {
   m_ReplaceHistory.Load();
   m_Breakpoints.Load();
   m_Explore.Load();
+}
+
+void CYqApp::WatchSessionEnd() {
+  connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& session) {
+    CMainFrame* main = MainWnd();
+    if (main == nullptr || !session.allowsInteraction()) return;
+    const bool close = main->SaveModifiedDocuments();
+    session.release();
+    if (!close) session.cancel();
+  });
+}
+
+void CYqApp::ShowMainWindow(CMainFrame* frame, const std::string& file) {
+  Fw_WatchForSnapshot(frame);
+  if (frame->ShowMaximizedAtStart())
+    frame->showMaximized();
+  else
+    frame->show();
+  // The splash stays above the main window for the rest of its time.
+  if (splash_ != nullptr) splash_->raise();
+  if (!file.empty()) Shell_Neighbours().program->OpenFile(file.c_str(), CfgFileMode_Auto);
+}
+
+bool CYqApp::InitInstance(const std::vector<std::string>& args) {
+  // 1-2. The long title; the framework's name stays for box captions.
+  default_app_name_ = Sys_GetDefaultAppName();
+  QCoreApplication::setApplicationName("QX Varnica Development Environment");
+  // 3-4. The command line: a file to open, the splash and automation options.
+  const StartOptions start = ParseCommandLine(args);
+  QApplication::setWindowIcon(Shell_AppIcon());
+  // 5. The splash only for a plain start.
+  if (start.file.empty() && !start.embedded && start.splash && std::getenv("VARNICA_SNAPSHOT") == nullptr) {
+    splash_ = new CSplashWnd(kSplashMs, [this] { splash_ = nullptr; });
+    splash_->show();
+    splash_->repaint();
+  }
+  // 7. The diagnostics log.
+  SetupDiagnostics();
+  // 8-9. Tables, configuration and lists.
+  LoadSettings();
   // 10. Program documents come with the program-document neighbour.
   // 11. The main frame.
   auto* frame = new CMainFrame;
@@ -149,26 +194,11 @@ bool CYqApp::InitInstance(const std::vector<std::string>& args) {
   Shell_Neighbours().designer->Start();
   // 13. Keys pass through the application first.
   qApp->installEventFilter(this);
-  // The desktop session ends: unsaved documents are asked about as at Exit,
-  // and Cancel keeps the session.
-  connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& session) {
-    CMainFrame* main = MainWnd();
-    if (main == nullptr || !session.allowsInteraction()) return;
-    const bool close = main->SaveModifiedDocuments();
-    session.release();
-    if (!close) session.cancel();
-  });
+  WatchSessionEnd();
   // 14. Show the window, open the named file, started. The window comes
   // first so that a box about the file stands above it.
-  if (embedded) return true;
-  Fw_WatchForSnapshot(frame);
-  if (frame->ShowMaximizedAtStart())
-    frame->showMaximized();
-  else
-    frame->show();
-  // The splash stays above the main window for the rest of its time.
-  if (splash_ != nullptr) splash_->raise();
-  if (!file.empty()) Shell_Neighbours().program->OpenFile(file.c_str(), CfgFileMode_Auto);
+  if (start.embedded) return true;
+  ShowMainWindow(frame, start.file);
   started_ = 1;
   return true;
 }

@@ -85,6 +85,17 @@ class CYqApp : public FwHandlers<CYqApp, FwApp>, public SysRescuer {
   void TellHelpNotSetUp();
   static const FwCmdEntry<CYqApp> kMap[];
   void InitCommands();
+  // The steps of InitInstance. The diagnostics log from the settings, and
+  // the guards that keep the user's work at an end from outside or a failed
+  // check.
+  void SetupDiagnostics();
+  // The code pages, the configuration (sized to the screen) and the lists.
+  void LoadSettings();
+  // At the end of the desktop session unsaved documents are asked about as
+  // at Exit; Cancel keeps the session.
+  void WatchSessionEnd();
+  // Shows the main window, then opens the named file ("": none).
+  void ShowMainWindow(CMainFrame* frame, const std::string& file);
   void OnAppAbout(int id);
   void OnFileOpen(int id);
   void OnFileNew(int id);

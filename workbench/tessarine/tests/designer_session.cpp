@@ -211,9 +211,9 @@ std::string Canonical(CDlgEditDoc& doc, bool loaded = false) {
     // value (a note for the windows, not part of the dialog).
     if (size_t at = 0; l.find("object ") != std::string::npos && Field(l, "flags=0x", &at) >= 0) {
       char f[32];
-      std::snprintf(f, sizeof f, "flags=0x%08llx",
-                    Field(l, "flags=0x") &
-                        ~(static_cast<long long>(DLG_TMPL_EXPANDED) | static_cast<long long>(DLG_F_GUI_APPLIED)));
+      std::snprintf(
+          f, sizeof f, "flags=0x%08llx",
+          Field(l, "flags=0x") & ~(static_cast<long long>(DLG_F_EXPANDED) | static_cast<long long>(DLG_F_GUI_APPLIED)));
       l.replace(at, std::strlen("flags=0x00000000"), f);
     }
     Cut(l, " lines=");

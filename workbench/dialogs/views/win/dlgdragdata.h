@@ -13,15 +13,6 @@ class DlgObject;
 class QMimeData;
 class QWidget;
 
-// Template flags of the objects the palette lists.
-enum : uint32_t {
-  DLG_TMPL_CAN_BE_ROOT = 1u << 16,    // may be a dialog of its own
-  DLG_TMPL_ALWAYS_ROOT = 1u << 17,    // makes only dialogs
-  DLG_TMPL_TEMPLATE = 1u << 19,       // a template object
-  DLG_TMPL_CLASS_DEFAULT = 1u << 21,  // a class default object ("~" name)
-  DLG_TMPL_EXPANDED = 1u << 24,       // its palette entry is expanded
-};
-
 // The MIME type of the format.
 extern const char* const kDlgDragMime;
 

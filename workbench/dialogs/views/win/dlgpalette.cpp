@@ -99,10 +99,10 @@ CDlgPaletteView::CDlgPaletteView(QWidget* parent) : QTreeWidget(parent) {
   viewport()->setAcceptDrops(true);
   setDropIndicatorShown(false);
   connect(this, &QTreeWidget::itemExpanded, this, [](QTreeWidgetItem* item) {
-    if (DlgObject* o = ObjectOf(item)) o->SetFlags(o->Flags() | DLG_TMPL_EXPANDED);
+    if (DlgObject* o = ObjectOf(item)) o->SetFlags(o->Flags() | DLG_F_EXPANDED);
   });
   connect(this, &QTreeWidget::itemCollapsed, this, [](QTreeWidgetItem* item) {
-    if (DlgObject* o = ObjectOf(item)) o->SetFlags(o->Flags() & ~DLG_TMPL_EXPANDED);
+    if (DlgObject* o = ObjectOf(item)) o->SetFlags(o->Flags() & ~DLG_F_EXPANDED);
   });
 }
 
@@ -147,14 +147,14 @@ DlgObject* CDlgPaletteView::ObjectOf(const QTreeWidgetItem* item) {
 
 QString CDlgPaletteView::ItemText(const DlgObject* obj) {
   const char* name = obj->Name();
-  if (obj->HasFlag(DLG_TMPL_CLASS_DEFAULT) && name[0] == '~') ++name;
+  if (obj->HasFlag(DLG_F_CLASS_DEFAULT) && name[0] == '~') ++name;
   return QString::fromLatin1(name);
 }
 
 int CDlgPaletteView::ImageOf(const DlgObject* obj) {
-  if (obj->HasFlag(DLG_TMPL_CAN_BE_ROOT)) return 0;
+  if (obj->HasFlag(DLG_F_CAN_BE_ROOT)) return 0;
   if (obj->IsContainer()) return 1;
-  if (obj->HasFlag(DLG_TMPL_TEMPLATE)) return 3;
+  if (obj->HasFlag(DLG_F_TEMPLATE)) return 3;
   return 2;
 }
 
@@ -194,7 +194,7 @@ void CDlgPaletteView::Refill() {
 }
 
 void CDlgPaletteView::AddObject(DlgObject* obj, QTreeWidgetItem* parent) {
-  if (!obj->HasFlag(DLG_TMPL_TEMPLATE | DLG_TMPL_CLASS_DEFAULT)) return;
+  if (!obj->HasFlag(DLG_F_TEMPLATE | DLG_F_CLASS_DEFAULT)) return;
   auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
   item->setText(0, ItemText(obj));
   item->setIcon(0, Image(ImageOf(obj)));
@@ -202,10 +202,10 @@ void CDlgPaletteView::AddObject(DlgObject* obj, QTreeWidgetItem* parent) {
   if (!obj->GetHead()) return;
   for (DlgObject* c = obj->GetHead(); c; c = c->next) AddObject(c, item);
   if (root_->Flags() & kPaletteListed) {
-    item->setExpanded(obj->HasFlag(DLG_TMPL_EXPANDED));
+    item->setExpanded(obj->HasFlag(DLG_F_EXPANDED));
   } else if (!obj->Parent() && !obj->HasFlag(DLG_F_SELECTABLE)) {
     item->setExpanded(true);
-    obj->SetFlags(obj->Flags() | DLG_TMPL_EXPANDED);
+    obj->SetFlags(obj->Flags() | DLG_F_EXPANDED);
   }
 }
 
@@ -251,7 +251,7 @@ void CDlgPaletteView::mouseReleaseEvent(QMouseEvent* event) {
   captured_ = false;
   // A click picks the entry: the next press on a canvas drops it.
   DlgObject* obj = ObjectOf(press_item_);
-  if (obj && !obj->HasFlag(DLG_TMPL_ALWAYS_ROOT)) DlgPick_Set(obj);
+  if (obj && !obj->HasFlag(DLG_F_ALWAYS_ROOT)) DlgPick_Set(obj);
 }
 
 void CDlgPaletteView::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -263,7 +263,7 @@ void CDlgPaletteView::mouseDoubleClickEvent(QMouseEvent* event) {
   }
   setCurrentItem(item);
   DlgObject* obj = ObjectOf(item);
-  if (obj && obj->HasFlag(DLG_TMPL_ALWAYS_ROOT)) {
+  if (obj && obj->HasFlag(DLG_F_ALWAYS_ROOT)) {
     CDlgDocWin* doc = CDlgDocWin::Of(Doc());
     CDlgEditView* view = doc && anchor_ ? doc->ActivateAnchorView(anchor_, false) : nullptr;
     if (!view && doc && doc->Model()->Root().head)

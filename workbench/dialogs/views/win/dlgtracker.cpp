@@ -131,21 +131,21 @@ void DlgTracker::Draw(DlgDC* dc) {
         Triangle(p, box, dir);
       };
       switch (obj_->Flags() & DLG_F_HATTACH_MASK) {
-        case 1: mark(DLG_HANDLE_LEFT, Points::Left); break;
-        case 2:
+        case DLG_F_HATTACH_RIGHT: mark(DLG_HANDLE_LEFT, Points::Left); break;
+        case DLG_F_HATTACH_BOTH:
           mark(DLG_HANDLE_LEFT, Points::Right);
           mark(DLG_HANDLE_RIGHT, Points::Left);
           break;
-        case 3: mark(DLG_HANDLE_RIGHT, Points::Right); break;
+        case DLG_F_HATTACH_LEFT: mark(DLG_HANDLE_RIGHT, Points::Right); break;
         default: break;
       }
       switch (obj_->Flags() & DLG_F_VATTACH_MASK) {
-        case 4: mark(DLG_HANDLE_TOP, Points::Up); break;
-        case 8:
+        case DLG_F_VATTACH_BOTTOM: mark(DLG_HANDLE_TOP, Points::Up); break;
+        case DLG_F_VATTACH_BOTH:
           mark(DLG_HANDLE_TOP, Points::Down);
           mark(DLG_HANDLE_BOTTOM, Points::Up);
           break;
-        case 12: mark(DLG_HANDLE_BOTTOM, Points::Down); break;
+        case DLG_F_VATTACH_TOP: mark(DLG_HANDLE_BOTTOM, Points::Down); break;
         default: break;
       }
     }

@@ -1115,7 +1115,7 @@ TEST_F(DlgWinTest, ADoubleClickOnADialogTemplateMakesANewDialogInItsOwnWindow) {
   DlgObject* tmpl = CDlgPaletteView::ObjectOf(window_item);
   ASSERT_NE(tmpl, nullptr);
   // As a plug-in marks a class that makes only dialogs.
-  tmpl->SetFlags(tmpl->Flags() | DLG_TMPL_ALWAYS_ROOT);
+  tmpl->SetFlags(tmpl->Flags() | DLG_F_ALWAYS_ROOT);
   const int frames = static_cast<int>(main->MdiArea()->subWindowList().size());
   const QPoint at = palette->visualItemRect(window_item).center();
   QTest::mouseDClick(palette->viewport(), Qt::LeftButton, Qt::NoModifier, at);
