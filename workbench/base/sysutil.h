@@ -16,7 +16,6 @@ void Sys_ClearMainWindow();
 
 // The framework's default application name: the caption of framework
 // boxes such as the failed-check box ("tessarine" until set).
-void Sys_SetDefaultAppName(const char* name);
 const char* Sys_GetDefaultAppName();
 
 // Shows `text`, a line feed and "[#<code>] <system text for the code>" in a

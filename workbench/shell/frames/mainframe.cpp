@@ -465,8 +465,6 @@ void CMainFrame::RefreshRecentFiles() {
   }
 }
 
-void CMainFrame::RefreshMenu() { menuBar()->update(); }
-
 // ------------------------------------------------------------ Window menu
 
 std::vector<QMdiSubWindow*> CMainFrame::OpenChildren() const {
