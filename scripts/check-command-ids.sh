@@ -1,22 +1,57 @@
 #!/usr/bin/env bash
-# Fails when a command id, status-pane id, bar or control id or private
-# message number of the environment stands as a bare literal in a source of
-# workbench/ instead of its name from workbench/framework/fwcommandids.h.
-# Comments may name numbers; tests may use literals. Ids below 1000 are
-# left out (they look like any other small number).
+# Fails when an id of the environment is declared or written anywhere in
+# workbench/ but in its catalogue, workbench/framework/fwcommandids.h:
+#  - a name of an id (IDC_, IDD, ID_, IDR_, IDI_) given a value outside the
+#    catalogue: an enum member, a constant or a #define;
+#  - a command id, status-pane id, bar, dialog control or private message
+#    number of 1000 and above standing as a bare literal instead of its name;
+#  - a help id (the resource help base plus a window kind or dialog id of
+#    the catalogue) standing as a literal instead of Fw_HelpIdOf.
+# Comments may name numbers; tests may use literals and ids of their own.
+# Ids below 1000 are left out of the literal search (they look like any
+# other small number).
 #   scripts/check-command-ids.sh     check every tracked and new file
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$top"
 catalogue=workbench/framework/fwcommandids.h
+id_name='\b(IDC_[A-Za-z0-9_]*|IDD[A-Za-z0-9_]*|ID_[A-Za-z0-9_]+|IDR_[A-Za-z0-9_]+|IDI_[A-Za-z0-9_]+)'
 
-# The numbers of the catalogue: decimal ids of 1000 and above, and the hex
-# message numbers, as one alternation for grep.
-mapfile -t numbers < <(sed -nE 's/^[[:space:]]*[A-Z_0-9]+ = ((0x[0-9a-fA-F]+)|([0-9]{4,5})),.*/\1/p' "$catalogue" | sort -u)
-[ ${#numbers[@]} -gt 0 ] || {
-  echo "command ids: no numbers found in $catalogue"
+# The members of the catalogue, as "value" lines.
+members="$(sed -nE 's/^[[:space:]]*([A-Z_0-9]+) = ((0x[0-9a-fA-F]+)|([0-9]+)),.*/\1 \2/p' "$catalogue")"
+[ -n "$members" ] || {
+  echo "command ids: no ids found in $catalogue"
   exit 1
 }
+base="$(sed -nE 's/.*kFwResourceHelpBase = (0x[0-9a-fA-F]+);.*/\1/p' "$catalogue")"
+[ -n "$base" ] || {
+  echo "command ids: no resource help base found in $catalogue"
+  exit 1
+}
+
+# Control ids count within their dialog, and two of them are numbers that
+# the code also writes for what they are: a thousand (milliseconds in a
+# second, sizes) and the number of the "INTERNAL ERROR #1004" message.
+ordinary=" 1000 1004 "
+
+# The numbers to refuse: decimal ids of 1000 and above but the ordinary
+# ones, the hex message numbers, and the help id of every window kind and
+# dialog, in decimal and in hex; as one alternation for grep.
+mapfile -t numbers < <(
+  while read -r name value; do
+    case "$value" in
+      0x*) echo "$value" ;;
+      *) [ "$value" -ge 1000 ] && [[ "$ordinary" != *" $value "* ]] && echo "$value" ;;
+    esac
+    case "$name" in
+      IDR_* | IDD_*)
+        help=$((base + value))
+        echo "$help"
+        printf '0x%x\n' "$help"
+        ;;
+    esac
+  done <<<"$members" | sort -u
+)
 pattern="\\b($(
   IFS='|'
   echo "${numbers[*]}"
@@ -28,13 +63,36 @@ failures=0
 for f in "${files[@]}"; do
   [ -f "$f" ] || continue
   # Line comments go before the search; what remains is code and strings.
+  code="$(sed -E 's#//.*$##' "$f")"
   while IFS= read -r hit; do
     echo "  $f:$hit"
     failures=$((failures + 1))
-  done < <(sed -E 's#//.*$##' "$f" | grep -nE "$pattern" || true)
+  done < <(grep -nE "$pattern" <<<"$code" || true)
+  # A name of an id declared: a member of an enum (with or without a
+  # value), "NAME = value" (not "=="), "#define NAME", or a constant
+  # "constexpr ... NAME".
+  while IFS= read -r hit; do
+    echo "  $f:$hit (an id declared outside the catalogue)"
+    failures=$((failures + 1))
+  done < <(ID_NAME="$id_name" perl -0777 -ne '
+    my $id = $ENV{ID_NAME};
+    my %seen;
+    my $report = sub {
+      my ($at) = @_;
+      my $line = 1 + (() = substr($_, 0, $at) =~ /\n/g);
+      return if $seen{$line}++;
+      my ($text) = (split /\n/, $_, -1)[$line - 1];
+      print "$line:$text\n";
+    };
+    while (/\benum\b[^{;]*\{([^}]*)\}/g) {
+      my ($body, $start) = ($1, $-[1]);
+      while ($body =~ /(?:\A|(?<=,))\s*$id(?=\s*(?:=|,|\z))/g) { $report->($start + $-[1]); }
+    }
+    while (/$id\s*=(?!=)|#\s*define\s+$id|constexpr[^;=(]*$id/g) { $report->($-[0]); }
+  ' <<<"$code" | sort -n)
 done
 if [ "$failures" -gt 0 ]; then
-  echo "command ids: $failures bare id literal(s); use the names of $catalogue"
+  echo "command ids: $failures id(s) outside the catalogue; use the names of $catalogue"
   exit 1
 fi
 echo "command ids: ${#files[@]} files name their ids"

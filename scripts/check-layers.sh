@@ -10,7 +10,7 @@
 # tests includes a stand-in from tests/peers/ or the helpers of tests/support/,
 # and only workbench/ and dialogs/ include Qt. Tests (tests/ and every room's
 # tests/ folders) follow the rule of the room they test; bench/ may use any
-# room.
+# room, and Qt to measure the windows against plain Qt widgets.
 #
 # Inside workbench/ two rooms sit at the bottom:
 #
@@ -91,7 +91,7 @@ while IFS= read -r hit; do
   from_rank="$ranked"
   if [[ "$line" =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<(Q[A-Za-z0-9_/]*)(\.h)?\> ]]; then
     case "$room" in
-      workbench | dialogs) ;;
+      workbench | dialogs | bench) ;;
       *) fail "$f" "includes Qt (<${BASH_REMATCH[1]}>) outside workbench/ and dialogs/" ;;
     esac
     case "$f" in

@@ -11,7 +11,7 @@
 #include <cstdlib>
 
 #include "workbench/base/shellsink.h"
-#include "workbench/dialogs/views/win/dlgbench.h"
+#include "bench/dialogs/designerdrag.h"
 
 namespace {
 

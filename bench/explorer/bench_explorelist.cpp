@@ -21,7 +21,7 @@
 #include "platform/registry.h"
 #include "workbench/base/settings/cfglists.h"
 #include "workbench/base/settings/cfgprofile.h"
-#include "workbench/explorer/view/explorebench.h"
+#include "bench/explorer/explorelistshow.h"
 #include "workbench/server/srvconn.h"
 #include "workbench/server/srvhost.h"
 

@@ -30,7 +30,7 @@ class ConsoleSink : public ShellSink {
 ConsoleSink g_console;
 ShellSink* g_sink = &g_console;
 void* g_owner = nullptr;
-std::string g_app_name = "tessarine";
+constexpr const char kAppName[] = "tessarine";
 
 }  // namespace
 
@@ -42,9 +42,7 @@ bool Shell_SetOwnerWindow(void* window) {
 
 void* Shell_OwnerWindow() { return g_owner; }
 
-void Shell_SetAppName(const char* name) { g_app_name = name && *name ? name : "tessarine"; }
-
-const char* Shell_AppName() { return g_app_name.c_str(); }
+const char* Shell_AppName() { return kAppName; }
 
 ShellSink& Shell_Sink() { return *g_sink; }
 

@@ -51,9 +51,7 @@ class ShellSink {
 bool Shell_SetOwnerWindow(void* window);
 void* Shell_OwnerWindow();
 
-// The caption of framework boxes such as the failed-check box ("tessarine"
-// until set; an empty or null name restores it).
-void Shell_SetAppName(const char* name);
+// The caption of framework boxes such as the failed-check box: "tessarine".
 const char* Shell_AppName();
 
 // The sink in force (a console sink that writes to standard error until

@@ -47,8 +47,6 @@ void* Sys_GetMainWindow() { return Shell_OwnerWindow(); }
 
 void Sys_ClearMainWindow() { Shell_SetOwnerWindow(nullptr); }
 
-void Sys_SetDefaultAppName(const char* name) { Shell_SetAppName(name); }
-
 const char* Sys_GetDefaultAppName() { return Shell_AppName(); }
 
 int Sys_ShowWin32Error(unsigned long code, const char* text, const char* caption, unsigned style) {

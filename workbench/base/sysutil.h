@@ -15,8 +15,7 @@ void* Sys_GetMainWindow();
 void Sys_ClearMainWindow();
 
 // The framework's default application name: the caption of framework
-// boxes such as the failed-check box ("tessarine" until set).
-void Sys_SetDefaultAppName(const char* name);
+// boxes such as the failed-check box ("tessarine").
 const char* Sys_GetDefaultAppName();
 
 // Shows `text`, a line feed and "[#<code>] <system text for the code>" in a

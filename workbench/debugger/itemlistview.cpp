@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QTimerEvent>
 
+#include "workbench/framework/fwcommandids.h"
+
 void ItemList_PaintTree(QPainter& painter, const QRect& cell, const ItemTreeRow& row, int inset) {
   const int depth = row.depth;
   const int mid = cell.top() + cell.height() / 2;
@@ -35,11 +37,11 @@ CItemListView::~CItemListView() { timers_.KillAll(); }
 
 void CItemListView::ScheduleUpdate() {
   if (update_timer_ != 0) timers_.KillTimer(update_timer_);
-  update_timer_ = timers_.SetTimer(kUpdateTimer, 0);
+  update_timer_ = timers_.SetTimer(ID_LIST_UPDATE_TIMER, 0);
 }
 
 void CItemListView::timerEvent(QTimerEvent* event) {
-  if (timers_.IdOf(event->timerId()) != kUpdateTimer) {
+  if (timers_.IdOf(event->timerId()) != ID_LIST_UPDATE_TIMER) {
     FwView::timerEvent(event);
     return;
   }

@@ -48,7 +48,8 @@ class CItemListView : public FwView {
   explicit CItemListView(FwDocument* doc, QWidget* parent = nullptr);
   ~CItemListView() override;
 
-  // Restarts the one-shot update timer (0 ms); a pending one is killed first.
+  // Restarts the one-shot update timer (ID_LIST_UPDATE_TIMER, 0 ms); a
+  // pending one is killed first.
   void ScheduleUpdate();
   bool UpdatePending() const { return update_timer_ != 0; }
 
@@ -58,9 +59,6 @@ class CItemListView : public FwView {
   void timerEvent(QTimerEvent* event) override;
 
  private:
-  // The timer id of the deferred update.
-  static constexpr int kUpdateTimer = 1;
-
   FwTimers timers_{this};
   int update_timer_ = 0;  // 0 when no update is pending
 };

@@ -30,9 +30,6 @@ class TextAttr {
 
   explicit TextAttr(const TextObj* t);
   void Reset();
-  bool SameAs(const TextAttr& o) const {
-    return color_state == o.color_state && char_mode == o.char_mode && enhancement == o.enhancement;
-  }
   bool Enhanced() const;  // the text object treats 0x80..0x9F as switches
 
   bool Inverse() const;

@@ -106,11 +106,6 @@ TextLine::~TextLine() {
   tobj->LineDestroyed();
 }
 
-TextLine* TextLine::Prev() {
-  if (prev) prev->idx = idx - 1;
-  return prev;
-}
-
 TextLine* TextLine::Next() {
   if (next) next->idx = idx + 1;
   return next;

@@ -68,7 +68,6 @@ class TextLine {
   const char* Data() const { return data.c_str(); }
   uint32_t Size() const { return static_cast<uint32_t>(data.size()); }
   uint32_t Columns() const { return data_columns; }
-  TextLine* Prev();
   TextLine* Next();
 
   void SwapIdentity(TextLine* other);

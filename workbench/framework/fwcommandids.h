@@ -1,11 +1,13 @@
-// Every command id, status-pane id, bar id, control id, status-message kind
-// and private-message number of the environment, once.
+// Every command id, status-pane id, bar id, dialog id, control id, help id,
+// timer id, status-message kind and private-message number of the
+// environment, once.
 //
 // Menu items, tool buttons and status panes share one id space: a pane is
 // updated through the same routed update handlers as a menu item. A window
-// takes its ids from here and declares none of its own; a literal id
-// anywhere else is refused by scripts/check-command-ids.sh. Ranges are given
-// by their first and last id; the ids between them belong to the range.
+// takes its ids from here and declares none of its own; an id declared or
+// written as a literal anywhere else is refused by
+// scripts/check-command-ids.sh. Ranges are given by their first and last id;
+// the ids between them belong to the range.
 #pragma once
 
 enum FwCommandId : int {
@@ -145,6 +147,41 @@ enum FwCommandId : int {
   ID_PANE_HEIGHT_LABEL = 59168,      // "Height:"
   ID_PANE_HEIGHT = 59169,            // object height field
 
+  // Dialogs: a dialog is named by its resource, which also names its help
+  // topic (Fw_HelpIdOf). The ids of the debugger's and the plug-in
+  // information's dialogs stand with their controls below.
+  IDD_ABOUTBOX = 100,          // "About" box
+  IDD_PROP_GENERAL = 106,      // Application Properties: "General" page
+  IDD_PROP_SERVER = 108,       // "Server" page
+  IDD_SERVER_SETUP = 175,      // "Server Setup" dialog of the "Server" page
+  IDD_REPLACE = 188,           // "Replace" dialog
+  IDD_PROP_DEBUG = 197,        // "Debug" page
+  IDD_FIND = 198,              // "Find" dialog
+  IDD_PROP_EDIT = 200,         // "Edit" page
+  IDD_PROP_COLORS = 204,       // "Colors" page (its help id is the property grid's)
+  IDD_PROP_FILE = 206,         // "File" page of program documents
+  IDD_PROP_HELP = 211,         // "Help" page
+  IDD_LINEDRAW = 235,          // "Line Draw" dialog
+  IDD_PROP_PROGRAM = 236,      // "Program" page
+  IDD_PRINT_PAGE_SETUP = 243,  // "Page Setup" dialog
+  IDD_PROP_PASSWD = 244,       // "Passwords" page
+  IDD_PASSWD_SETUP = 245,      // "Password Setup": the "Passwords" page's entry
+  IDD_PASSWD_ENTER = 246,      // the password of a protected program
+  IDD_PASSWD_ADDTOLIST = 247,  // "Add to password list"
+  IDD_PASSWD_CHANGE = 248,     // "Change Password"
+  IDD_PROP_ENV = 249,          // "Environment" page
+  IDD_ENV_SETUP = 250,         // the "Environment" page's entry dialog
+  IDD_PROP_PLUGIN = 251,       // "Plug-In" page
+  IDD_PROP_FILE_OTHER = 254,   // "File" page of other documents
+
+  // "Server Setup": its edits (also their object names).
+  IDC_SERVER_TITLE = 1000,      // "Description"
+  IDC_SERVER_NAME = 1002,       // "Server Name"
+  IDC_SERVER_SERVICE = 1004,    // "Service"
+  IDC_SERVER_PASSWORD = 1008,   // "Password"
+  IDC_SERVER_PASSWORD2 = 1014,  // "Confirm Password"
+  IDC_SERVER_LOGIN = 1020,      // "Login ID"
+
   // Debugger windows and dialogs.
   ID_VARIABLES_REFRESH = 1070,       // Variables window bar: refresh every row
   IDD_DEBUG_SESSION = 215,           // "Debug Session Setup" dialog
@@ -197,6 +234,7 @@ enum FwCommandId : int {
   IDR_CALLSTACKTYPE = 205,      // the Call Stack window
   IDR_DLGEDITTYPE = 212,        // dialog documents
   IDR_DLGPALETTYPE = 214,       // the designer's palette
+  IDR_DLGPROPTYPE_OTHER = 253,  // a second resource of the property grid's kind
   IDR_PROGRAM_CONTEXT = 110,    // context menu of program and text documents
   IDI_PROGRAM_FILE = 170,       // the icon of a document in program-file mode
   IDI_TEXT_FILE = 230,          // the icon of a document in text mode
@@ -208,6 +246,18 @@ enum FwCommandId : int {
   ID_BROWSE_TABS = 59648,      // the browse bar's tab window
   ID_BROWSE_FILES = 59340,     // its "Files" tab: the cross-reference window
   ID_BROWSE_HELP = 59400,      // its "Help" tab: the help contents pane
+};
+
+// The help id of a window kind or a dialog: the base of resource help plus
+// its resource (an IDR_ or IDD_ id). The help topic table is keyed on these.
+inline constexpr unsigned long kFwResourceHelpBase = 0x20000;
+constexpr unsigned long Fw_HelpIdOf(int resource) { return kFwResourceHelpBase + static_cast<unsigned long>(resource); }
+
+// Timer ids: like control ids they count within their own window.
+enum FwTimerId : int {
+  ID_AUTOSAVE_TIMER = 1,     // the main frame's auto-save count-down
+  ID_SERVER_IDLE_TIMER = 1,  // a server-link window's idle count-down, once a second
+  ID_LIST_UPDATE_TIMER = 1,  // a list view's deferred update
 };
 
 // The kinds of a status-bar message: its colours in the message pane.

@@ -31,7 +31,6 @@ class FwMainFrame : public QMainWindow, public FwCmdTarget {
   void RegisterBar(int id, QWidget* bar);
   QWidget* Bar(int id) const;
   void SetFwStatusBar(FwStatusBar* bar);
-  FwStatusBar* FwStatus() const { return status_; }
 
   FwTimers& Timers() { return timers_; }
 

@@ -17,12 +17,6 @@ FwStatusPane* FwStatusBar::Pane(int index) const {
   return index >= 0 && index < PaneCount() ? panes_[static_cast<size_t>(index)] : nullptr;
 }
 
-FwStatusPane* FwStatusBar::PaneById(int id) const {
-  for (FwStatusPane* p : panes_)
-    if (p->Id() == id) return p;
-  return nullptr;
-}
-
 bool FwStatusBar::IsActive(int index) const {
   return index >= 0 && index < PaneCount() && active_[static_cast<size_t>(index)];
 }

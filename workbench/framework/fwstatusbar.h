@@ -20,7 +20,6 @@ class FwStatusBar : public QStatusBar {
   int AddPane(FwStatusPane* pane);
   int PaneCount() const { return static_cast<int>(panes_.size()); }
   FwStatusPane* Pane(int index) const;
-  FwStatusPane* PaneById(int id) const;
   // Shows exactly the panes whose indexes are listed, in table order.
   void SetActivePanes(const std::vector<bool>& active);
   bool IsActive(int index) const;

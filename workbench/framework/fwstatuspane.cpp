@@ -38,12 +38,6 @@ void FwStatusPane::SetText(const QString& text) {
   update();
 }
 
-void FwStatusPane::SetColors(std::optional<QColor> fg, std::optional<QColor> bg) {
-  fg_ = fg;
-  bg_ = bg;
-  update();
-}
-
 void FwStatusPane::SetChild(QWidget* child) {
   child_ = child;
   child_->setParent(this);
@@ -64,7 +58,6 @@ QSize FwStatusPane::sizeHint() const {
 }
 
 void FwStatusPane::paintEvent(QPaintEvent*) {
-  ++paints_;
   QPainter p(this);
   if (!(style_ & FW_PANE_NOBORDERS)) {
     p.setPen(palette().color(QPalette::Mid));
@@ -75,11 +68,9 @@ void FwStatusPane::paintEvent(QPaintEvent*) {
     p.drawText(Inner().adjusted(3, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, prompt_);
     return;
   }
-  if (bg_) p.fillRect(Inner(), *bg_);
   if (child_ != nullptr || text_.isEmpty()) return;
-  bool disabled = (style_ & FW_PANE_DISABLED) || !isEnabled();
-  p.setPen(fg_ ? *fg_ : palette().color(disabled ? QPalette::Disabled : QPalette::Active, QPalette::WindowText));
-  if (disabled && !fg_) return;  // a disabled indicator shows no text
+  if ((style_ & FW_PANE_DISABLED) || !isEnabled()) return;  // a disabled indicator shows no text
+  p.setPen(palette().color(QPalette::Active, QPalette::WindowText));
   p.drawText(Inner().adjusted(3, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, text_);
 }
 

@@ -1,11 +1,8 @@
 // One pane of the status bar: a command id (0 for none), a width (or the
-// width of its text), style bits, a text and optional colours. A pane may
+// width of its text), style bits and a text. A pane may
 // hold one child widget (a progress bar, an edit field) that fills it.
 #pragma once
 
-#include <optional>
-
-#include <QColor>
 #include <QString>
 #include <QWidget>
 
@@ -20,19 +17,15 @@ class FwStatusPane : public QWidget {
   void SetStyle(unsigned style);
   // A fixed width in pixels, or 0 for the width of the text.
   void SetPaneWidth(int width);
-  int PaneWidth() const { return width_; }
   const QString& Text() const { return text_; }
   void SetText(const QString& text);
   // A command's prompt shown in place of the text while it lasts; empty:
   // the text again.
   void SetPrompt(const QString& prompt);
   const QString& Prompt() const { return prompt_; }
-  void SetColors(std::optional<QColor> fg, std::optional<QColor> bg);
   // The one child widget of the pane (owned by the pane).
   void SetChild(QWidget* child);
   QWidget* Child() const { return child_; }
-  // How often the pane was painted (tests count repaints).
-  int PaintCount() const { return paints_; }
 
   QSize sizeHint() const override;
   // A pane that stretches may shrink below its text: a long message must
@@ -51,7 +44,5 @@ class FwStatusPane : public QWidget {
   int width_;
   QString text_;
   QString prompt_;
-  std::optional<QColor> fg_, bg_;
   QWidget* child_ = nullptr;
-  int paints_ = 0;
 };

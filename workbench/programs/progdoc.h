@@ -189,7 +189,6 @@ class ProgDoc {
   CfgSettings& Config() { return config_; }
   YqApiProgram* Program() { return program_.get(); }
   const std::string& AutoSaveName() const { return autosave_name_; }
-  time_t SaveTime() const { return save_time_; }
   // Hands the saves and auto-save copies a test's plan of which system call
   // fails (platform/filefaults.h); null for none.
   void SetFileFaults(FileFaults* faults) { faults_ = faults; }

@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "workbench/framework/fwcommandids.h"
+
 CServerDlg::CServerDlg(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Server Setup");
   auto* form = new QFormLayout;
@@ -15,9 +17,9 @@ CServerDlg::CServerDlg(QWidget* parent) : QDialog(parent) {
     bool password;
   };
   const Field fields[] = {
-      {IDC_SERVER, "&Server Name:", false}, {IDC_TITLE, "&Description:", false},
-      {IDC_SERVICE, "S&ervice:", false},    {IDC_LOGIN, "&Login ID:", false},
-      {IDC_PASSWORD, "&Password:", true},   {IDC_PASSWORD2, "&Confirm Password:", true},
+      {IDC_SERVER_NAME, "&Server Name:", false}, {IDC_SERVER_TITLE, "&Description:", false},
+      {IDC_SERVER_SERVICE, "S&ervice:", false},  {IDC_SERVER_LOGIN, "&Login ID:", false},
+      {IDC_SERVER_PASSWORD, "&Password:", true}, {IDC_SERVER_PASSWORD2, "&Confirm Password:", true},
   };
   for (const Field& f : fields) {
     auto* edit = new QLineEdit(this);
@@ -39,8 +41,8 @@ QLineEdit* CServerDlg::Edit(int id) const { return findChild<QLineEdit*>(QString
 
 void CServerDlg::UpdateData(bool save) {
   std::pair<int, std::string*> map[] = {
-      {IDC_SERVER, &m_Server}, {IDC_TITLE, &m_Title},       {IDC_SERVICE, &m_Service},
-      {IDC_LOGIN, &m_Login},   {IDC_PASSWORD, &m_Password}, {IDC_PASSWORD2, &m_Password2},
+      {IDC_SERVER_NAME, &m_Server}, {IDC_SERVER_TITLE, &m_Title},       {IDC_SERVER_SERVICE, &m_Service},
+      {IDC_SERVER_LOGIN, &m_Login}, {IDC_SERVER_PASSWORD, &m_Password}, {IDC_SERVER_PASSWORD2, &m_Password2},
   };
   for (auto& [id, member] : map) {
     QLineEdit* edit = Edit(id);

@@ -11,17 +11,8 @@ class QLineEdit;
 
 class CServerDlg : public QDialog {
  public:
-  enum { IDD = 175 };
-  // Control ids (also the edits' object names).
-  enum {
-    IDC_TITLE = 1000,
-    IDC_SERVER = 1002,
-    IDC_SERVICE = 1004,
-    IDC_PASSWORD = 1008,
-    IDC_PASSWORD2 = 1014,
-    IDC_LOGIN = 1020
-  };
-
+  // The dialog is IDD_SERVER_SETUP; its edits are the IDC_SERVER_ ids of
+  // the catalogue, which are also their object names.
   explicit CServerDlg(QWidget* parent = nullptr);
 
   // Members to controls (false) or controls to members (true).

@@ -46,7 +46,6 @@ SrvQueue::SrvQueue(SrvConn* conn, uint32_t ctx) : conn_link(conn), context(ctx) 
 }
 
 SrvQueue::~SrvQueue() {
-  for (auto& release : releases_) release();
   for (Waiting& w : waits())
     if (w.queue == this) w.queue = nullptr;
   SrvConn* conn = conn_link;

@@ -14,7 +14,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -94,9 +93,6 @@ class SrvQueue {
   RecvResult Receive();
   // "%s, id=%d, context=0x%lX"
   std::string Describe() const;
-  // Adds an action run once when the exchange is destroyed (a waiter's
-  // release).
-  void AddRelease(std::function<void()> release) { releases_.push_back(std::move(release)); }
   // A request whose reply is not whole by its limit at `now`: reported, and
   // the connection shut down (its waiting exchanges end as cancelled). True
   // when that happened.
@@ -145,7 +141,6 @@ class SrvQueue {
   // The whole reply becomes the receive buffer; the exchange succeeded.
   void TakeReply();
 
-  std::vector<std::function<void()>> releases_;
   uint32_t reply_limit_ = SRV_MESSAGE_MAX;  // for the next request's reply
   bool limit_reply_ = false;
   bool reply_skipped_ = false;

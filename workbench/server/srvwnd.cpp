@@ -8,14 +8,22 @@
 #include <QTimerEvent>
 
 #include "platform/netsock.h"
+#include "workbench/framework/fwcommandids.h"
 #include "workbench/framework/fwmessage.h"
 #include "workbench/server/srvconn.h"
 #include "workbench/server/srvqueue.h"
 #include "workbench/base/diag.h"
 
+namespace {
+
+// The period of the idle count-down: one second.
+constexpr int kTickMs = 1000;
+
+}  // namespace
+
 SrvWnd::SrvWnd(SrvConn* conn) : conn_(conn) {
   Fw_RegisterMessages();
-  timers_.SetTimer(1, 1000);
+  timers_.SetTimer(ID_SERVER_IDLE_TIMER, kTickMs);
 }
 
 SrvWnd::~SrvWnd() { timers_.KillAll(); }
@@ -169,7 +177,7 @@ void SrvWnd::OnSocket(int event, int error) {
 }
 
 void SrvWnd::timerEvent(QTimerEvent* event) {
-  if (timers_.IdOf(event->timerId()) == 1) {
+  if (timers_.IdOf(event->timerId()) == ID_SERVER_IDLE_TIMER) {
     Tick();
     WakeWaits();
   }

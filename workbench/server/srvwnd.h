@@ -1,7 +1,8 @@
 // The hidden window of one server connection: a socket notifier turns
 // readiness into the socket message (0x715, event in the low and error in
 // the high half), a cancelled exchange posts the wake-up message (0x716),
-// and timer 1 counts the connection's idle time down once a second.
+// and its idle timer (ID_SERVER_IDLE_TIMER) counts the connection's idle
+// time down once a second.
 #pragma once
 
 #include <QObject>
@@ -31,7 +32,7 @@ class SrvWnd : public QObject {
   }
   void Restart() { countdown_ = timeout_; }
   uint32_t Countdown() const { return countdown_; }
-  // One tick of timer 1: the idle count-down, and the end of a request
+  // One tick of the idle timer: the idle count-down, and the end of a request
   // whose answer limit has passed.
   void Tick();
   // Handles the socket's readiness now, as its notifier would at the next

@@ -17,25 +17,53 @@ extern char** environ;
 
 namespace {
 
+// A request for the topic shown last is left out for this long after it.
+constexpr int64_t kRepeatGuardMs = 1000;
+
 struct HelpTopic {
   unsigned long id;
   const char* topic;
 };
 
-// Searched in order, the first match wins (131276 appears twice).
+// Searched in order, the first match wins: the "Colors" page shares its
+// help id with the property grid, whose topic it shows.
 const HelpTopic kHelpTopics[] = {
-    {131240, "HIDR_MAINFRAME"},     {131241, "HIDR_EDITTYPE"},         {131284, "HIDR_DLGEDITTYPE"},
-    {131245, "HIDR_EXPLORETYPE"},   {131273, "HIDR_OUTPUTTYPE"},       {131275, "HIDR_VARIABLETYPE"},
-    {131277, "HIDR_CALLSTACKTYPE"}, {131276, "HIDR_DLGPROPTYPE"},      {131325, "HIDR_DLGPROPTYPE"},
-    {131286, "HIDR_DLGPALETTYPE"},  {131172, "HIDD_ABOUTBOX"},         {131315, "HIDD_PRINT_PAGE_SETUP"},
-    {131270, "HIDD_FIND"},          {131260, "HIDD_REPLACE"},          {131178, "HIDD_PROP_GENERAL"},
-    {131180, "HIDD_PROP_SERVER"},   {131269, "HIDD_PROP_DEBUG"},       {131272, "HIDD_PROP_EDIT"},
-    {131276, "HIDD_PROP_COLORS"},   {131278, "HIDD_PROP_FILE"},        {131326, "HIDD_PROP_FILE"},
-    {131283, "HIDD_PROP_HELP"},     {131308, "HIDD_PROP_PROGRAM"},     {131316, "HIDD_PROP_PASSWD"},
-    {131321, "HIDD_PROP_ENV"},      {131323, "HIDD_PROP_PLUGIN"},      {131247, "HIDD_SERVER_SETUP"},
-    {131287, "HIDD_DEBUG_SETUP"},   {131317, "HIDD_PASSWD_SETUP"},     {131322, "HIDD_ENV_SETUP"},
-    {131324, "HIDD_PLUGIN_INFO"},   {131306, "HIDD_BREAKPOINTS"},      {131307, "HIDD_LINEDRAW"},
-    {131318, "HIDD_PASSWD_ENTER"},  {131319, "HIDD_PASSWD_ADDTOLIST"}, {131320, "HIDD_PASSWD_CHANGE"},
+    {Fw_HelpIdOf(IDR_MAINFRAME), "HIDR_MAINFRAME"},
+    {Fw_HelpIdOf(IDR_EDITTYPE), "HIDR_EDITTYPE"},
+    {Fw_HelpIdOf(IDR_DLGEDITTYPE), "HIDR_DLGEDITTYPE"},
+    {Fw_HelpIdOf(IDR_EXPLORETYPE), "HIDR_EXPLORETYPE"},
+    {Fw_HelpIdOf(IDR_OUTPUTTYPE), "HIDR_OUTPUTTYPE"},
+    {Fw_HelpIdOf(IDR_VARIABLETYPE), "HIDR_VARIABLETYPE"},
+    {Fw_HelpIdOf(IDR_CALLSTACKTYPE), "HIDR_CALLSTACKTYPE"},
+    {Fw_HelpIdOf(IDR_DLGPROPTYPE), "HIDR_DLGPROPTYPE"},
+    {Fw_HelpIdOf(IDR_DLGPROPTYPE_OTHER), "HIDR_DLGPROPTYPE"},
+    {Fw_HelpIdOf(IDR_DLGPALETTYPE), "HIDR_DLGPALETTYPE"},
+    {Fw_HelpIdOf(IDD_ABOUTBOX), "HIDD_ABOUTBOX"},
+    {Fw_HelpIdOf(IDD_PRINT_PAGE_SETUP), "HIDD_PRINT_PAGE_SETUP"},
+    {Fw_HelpIdOf(IDD_FIND), "HIDD_FIND"},
+    {Fw_HelpIdOf(IDD_REPLACE), "HIDD_REPLACE"},
+    {Fw_HelpIdOf(IDD_PROP_GENERAL), "HIDD_PROP_GENERAL"},
+    {Fw_HelpIdOf(IDD_PROP_SERVER), "HIDD_PROP_SERVER"},
+    {Fw_HelpIdOf(IDD_PROP_DEBUG), "HIDD_PROP_DEBUG"},
+    {Fw_HelpIdOf(IDD_PROP_EDIT), "HIDD_PROP_EDIT"},
+    {Fw_HelpIdOf(IDD_PROP_COLORS), "HIDD_PROP_COLORS"},
+    {Fw_HelpIdOf(IDD_PROP_FILE), "HIDD_PROP_FILE"},
+    {Fw_HelpIdOf(IDD_PROP_FILE_OTHER), "HIDD_PROP_FILE"},
+    {Fw_HelpIdOf(IDD_PROP_HELP), "HIDD_PROP_HELP"},
+    {Fw_HelpIdOf(IDD_PROP_PROGRAM), "HIDD_PROP_PROGRAM"},
+    {Fw_HelpIdOf(IDD_PROP_PASSWD), "HIDD_PROP_PASSWD"},
+    {Fw_HelpIdOf(IDD_PROP_ENV), "HIDD_PROP_ENV"},
+    {Fw_HelpIdOf(IDD_PROP_PLUGIN), "HIDD_PROP_PLUGIN"},
+    {Fw_HelpIdOf(IDD_SERVER_SETUP), "HIDD_SERVER_SETUP"},
+    {Fw_HelpIdOf(IDD_DEBUG_SESSION), "HIDD_DEBUG_SETUP"},
+    {Fw_HelpIdOf(IDD_PASSWD_SETUP), "HIDD_PASSWD_SETUP"},
+    {Fw_HelpIdOf(IDD_ENV_SETUP), "HIDD_ENV_SETUP"},
+    {Fw_HelpIdOf(IDD_PLUGIN_INFO), "HIDD_PLUGIN_INFO"},
+    {Fw_HelpIdOf(IDD_BREAKPOINTS), "HIDD_BREAKPOINTS"},
+    {Fw_HelpIdOf(IDD_LINEDRAW), "HIDD_LINEDRAW"},
+    {Fw_HelpIdOf(IDD_PASSWD_ENTER), "HIDD_PASSWD_ENTER"},
+    {Fw_HelpIdOf(IDD_PASSWD_ADDTOLIST), "HIDD_PASSWD_ADDTOLIST"},
+    {Fw_HelpIdOf(IDD_PASSWD_CHANGE), "HIDD_PASSWD_CHANGE"},
 };
 
 // The desktop viewer: the base address with "#" and the topic, opened by
@@ -104,11 +132,7 @@ const char* Help_TopicForId(unsigned long help_id) {
   return "TOPIC_NOT_FOUND";
 }
 
-unsigned long Help_IdForWindow(int resource) {
-  // The framework numbers the help of resource n as this base plus n.
-  constexpr unsigned long kResourceHelpBase = 0x20000;
-  return kResourceHelpBase + static_cast<unsigned long>(resource > 0 ? resource : IDR_MAINFRAME);
-}
+unsigned long Help_IdForWindow(int resource) { return Fw_HelpIdOf(resource > 0 ? resource : IDR_MAINFRAME); }
 
 std::string Help_KeywordTopic(const char* text) {
   std::string topic = "Key__";
@@ -130,7 +154,7 @@ HelpSink& Help_Sink() { return *g_help; }
 
 bool AppHelp::CallHelp(const std::string& base, const std::string& topic, int64_t now_ms) {
   if (base.empty() || suppressed_) return false;
-  if (topic == last_topic_ && now_ms >= last_tick_ && now_ms - last_tick_ < 1000) return false;
+  if (topic == last_topic_ && now_ms >= last_tick_ && now_ms - last_tick_ < kRepeatGuardMs) return false;
   last_topic_ = topic;
   Diag_Trace('H', 3, "CYqApp::CallHelp(strTopic=\"%s\")", topic.c_str());
   Help_Sink().show(base, topic);

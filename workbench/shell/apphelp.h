@@ -61,7 +61,6 @@ class AppHelp {
     suppressed_ = false;
     Help_Sink().reap();
   }
-  bool Suppressed() const { return suppressed_; }
 
  private:
   bool suppressed_ = false;

@@ -64,7 +64,6 @@ class StatusModel {
   bool Requested(int pane) const { return (requested_ >> pane) & 1u; }
   bool IsActive(int pane) const { return (active_ >> pane) & 1u; }
   bool IsEditable(int pane) const { return (editable_ >> pane) & 1u; }
-  uint32_t ActiveMask() const { return active_; }
   // The index of an active pane among the active ones; an inactive pane is a
   // failed check.
   int PaneIdx(int pane) const;

@@ -222,10 +222,6 @@ XrefNode* XrefTree::SelectDocument(XrefSubject* document) {
   return node;
 }
 
-void XrefTree::ExpandDocument(XrefSubject* document) {
-  if (XrefNode* node = FindDocument(document)) SetExpanded(node, !node->expanded_);
-}
-
 void XrefTree::RedrawDocument(XrefSubject* document) {
   if (XrefNode* node = FindDocument(document))
     if (listener_) listener_->Changed(node);

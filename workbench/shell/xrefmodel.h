@@ -234,7 +234,6 @@ class XrefTree {
   void RemoveDocument(XrefSubject* document);
   // Selects the document's node unless one of its children is selected.
   XrefNode* SelectDocument(XrefSubject* document);
-  void ExpandDocument(XrefSubject* document);
   void RedrawDocument(XrefSubject* document);
   XrefNode* AddSegment(XrefSubject* document, const char* text, int segment, int line);
   void RemoveChildren(XrefSubject* document);

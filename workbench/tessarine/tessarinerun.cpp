@@ -7,8 +7,6 @@
 #include <vector>
 
 #include <QApplication>
-#include <QMdiArea>
-#include <QPointer>
 
 #include "workbench/debugger/debuggerplug.h"
 #include "workbench/debugger/callstackdoc.h"
@@ -16,9 +14,7 @@
 #include "workbench/dialogs/views/win/dlgshellplug.h"
 #include "workbench/editor/view/editorplug.h"
 #include "workbench/editor/view/outputdoc.h"
-#include "workbench/explorer/view/driveview.h"
 #include "workbench/explorer/view/exploredoc.h"
-#include "workbench/framework/fwchildframe.h"
 #include "workbench/framework/fwdesktopsink.h"
 #include "workbench/framework/fwmainframe.h"
 #include "workbench/programs/view/programsplug.h"
@@ -27,6 +23,7 @@
 #include "workbench/shell/frames/mainframe.h"
 #include "workbench/shell/frames/yqapp.h"
 #include "workbench/shell/settings/appsheet.h"
+#include "workbench/tessarine/snapshothooks.h"
 #include "workbench/base/shellsink.h"
 
 int Tessarine_Run(int argc, char** argv, const TessarineStarted& started) {
@@ -51,17 +48,7 @@ int Tessarine_Run(int argc, char** argv, const TessarineStarted& started) {
       Browse_Install(app.MainWnd()->BrowseBar());
       Programs_ShowInXref();  // the files given on the command line
       designer->ShowInXref();
-      // For pictures of the environment: an explore window on a folder.
-      const char* shot_folder = std::getenv("VARNICA_SNAPSHOT_EXPLORE");
-      if (std::getenv("VARNICA_SNAPSHOT") != nullptr && shot_folder != nullptr) {
-        // The document window active before stays active (the picture's
-        // commands go to it).
-        QPointer<FwChildFrame> active = app.MainFrame() ? app.MainFrame()->ActiveChild() : nullptr;
-        explorer->NewExplorer();
-        if (!explorer->Documents().empty())
-          explorer->Documents().back()->GetDriveView()->SelectPath(shot_folder, false);
-        if (active && active->mdiArea()) active->mdiArea()->setActiveSubWindow(active);
-      }
+      Tessarine_SnapshotHooks(app, *explorer);
       if (started) started(app.MainWnd());
       QApplication::exec();
       CCallstackDoc::Shutdown();

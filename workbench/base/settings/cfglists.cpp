@@ -134,8 +134,6 @@ std::string shorten_default(const std::string& path) {
   return "..." + path.substr(path.size() - (limit - 3));
 }
 
-CfgMruFiles::Shortener g_shortener = shorten_default;
-
 }  // namespace
 
 bool CfgMruFiles::AddFile(const char* file_name) {
@@ -143,9 +141,7 @@ bool CfgMruFiles::AddFile(const char* file_name) {
   return files.Add(internal_path(file_name));
 }
 
-std::string CfgMruFiles::GetDisplayName(int idx) const { return g_shortener(files.At(idx)); }
-
-void CfgMruFiles::SetShortener(Shortener shortener) { g_shortener = shortener ? shortener : shorten_default; }
+std::string CfgMruFiles::GetDisplayName(int idx) const { return shorten_default(files.At(idx)); }
 
 void CfgMruFiles::Load() {
   CfgProfileBatch batch;

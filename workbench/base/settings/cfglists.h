@@ -52,11 +52,6 @@ class CfgMruFiles {
   void Clear() { files.Clear(); }
   void Load();
   void Save();
-
-  // How a display name is shortened to fit the File menu; the windowed
-  // environment installs one that measures the main window's font.
-  using Shortener = std::string (*)(const std::string& path);
-  static void SetShortener(Shortener shortener);
 };
 
 // ------------------------------------------------------------ breakpoints

@@ -745,7 +745,7 @@ TEST_F(DebuggerWindows, ABreakpointRemovedInTheDialogLeavesItsWindowAtOnce) {
     dlg->List()->topLevelItem(0)->setSelected(true);
     QTest::mouseClick(dlg->Button(IDC_BREAKPOINT_REMOVE), Qt::LeftButton);
     EXPECT_EQ(dlg->List()->topLevelItemCount(), 0);
-    QTest::qWait(50);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, 5000));
     paints_after_remove = counter.paints;
     dlg->reject();  // Close
   });

@@ -62,15 +62,12 @@ class Variable {
   const std::string& GetName() const { return name_; }
   void SetName(const char* pName);
 
-  uint32_t GetFlags() const { return flags_; }
   bool TestFlag(uint32_t flag) const { return (flags_ & flag) != 0; }
   void SetFlag(uint32_t flag) { flags_ |= flag; }
   void ClearFlag(uint32_t flag) { flags_ &= ~flag; }
 
   int32_t GetHandle() const { return handle_; }
   uint16_t GetIndex() const { return index_; }
-  void SetHandle(int32_t handle) { handle_ = handle; }
-  void SetIndex(uint16_t index) { index_ = index; }
 
   VariableContainer* GetParent() const { return parent; }
   Variable* GetPrev() const { return prev; }

@@ -121,7 +121,6 @@ class CDlgEditDoc : public DlgDocument, public AutoSaveDoc {
   void SetModifiedFlag(bool modified) override;
   uint32_t State() const { return m_State; }
   const std::string& AutoSaveName() const { return m_strAutoSave; }
-  time_t SaveTime() const { return m_SaveTime; }
   // `type` when it is one of the plug-in's file types, else the first.
   void SetFileType(PluginFileType* type);
   // Whether a dialog document other than `except` has this path; with

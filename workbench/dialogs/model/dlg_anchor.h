@@ -53,7 +53,6 @@ class DlgAnchor {
   void ChangeContext(const DlgPoint* origin);
   void AddUpdateRect(const DlgRect& r);
   DlgViewUpdate& UpdateHint() { return hint_; }
-  void EnableHint(bool on) { hint_enabled_ = on; }
   // Moves every tracker by the change of the origin.
   void SetOrigin(DlgPoint origin);
 

@@ -112,10 +112,7 @@ class DlgObject {
   void SetTracker(DlgSelection* tracker);
   void SetWndClass(const char* wc);
   void SetText(const char* text);
-  void SetFontId(uint32_t id) { font_id_ = id; }
   void SetStyle(uint32_t style) { style_ = style; }
-  void SetExStyle(uint32_t ex_style) { ex_style_ = ex_style; }
-  void SetGuiData(void* data) { gui_data_ = data; }
   void SetFlags(uint32_t flags) { flags_ = flags; }
   // Applies GUI modifiers: resets the control window, sets bit 25, takes
   // the window class, then all clears, then all sets.
@@ -206,8 +203,6 @@ class DlgObject {
   void NotifyChanged();
 
  protected:
-  // Stores a pixel rectangle (relative to the parent) as the move steps do.
-  void StoreRect(const DlgRect& r) { rect_ = r; }
   friend class DlgContainer;
 
  private:

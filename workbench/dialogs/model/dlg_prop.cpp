@@ -106,8 +106,6 @@ int DlgPropValue::SetValue(const prop_val* val, int32_t serial) {
   return 1;
 }
 
-void DlgPropValue::ClearValue() { PropVal_Clear(&value_); }
-
 void DlgPropValue::Assign(const prop_val* val, int32_t serial) {
   prop_val copy{};
   PropVal_Copy(&copy, val);

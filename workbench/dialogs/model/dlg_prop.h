@@ -45,7 +45,6 @@ class DlgPropValue {
   // changes nothing otherwise. Stores the serial of the named constant the
   // value was given as (-1: none) and clears the copied mark.
   int SetValue(const prop_val* val, int32_t serial);
-  void ClearValue();
   // Copies a value that was stored before, without the type check.
   void Assign(const prop_val* val, int32_t serial);
   // Moves the node to the tail of its list.

@@ -60,7 +60,6 @@ class DlgSelection {
   // the parent's grid and the object's own unit.
   uint32_t Style() const { return style_; }
   void SetStyle(uint32_t style);
-  const DlgRect& ParentRect() const { return parent_rect_; }
   DlgPoint Grid() const { return grid_; }
   DlgPoint Unit() const { return unit_; }
   uint32_t TrackerFlags() const { return tracker_flags_; }

@@ -16,8 +16,6 @@ class DlgView {
   virtual ~DlgView() = default;
   // Marks a canvas area for repainting, without erasing.
   virtual void InvalidateRect(const DlgRect&) {}
-  // Takes a canvas area out of the pending repaint.
-  virtual void ValidateRect(const DlgRect&) {}
   // The document the view belongs to, or null.
   virtual DlgDocument* Document() { return nullptr; }
   // The anchor the view shows, or null.

@@ -46,7 +46,6 @@ class DlgPropItem {
   virtual void RestoreDefault(DlgDocument* pDoc, DlgObject* obj);
 
   const prop_def* PropDef() const { return def_.Get(); }
-  void SetPropDef(const prop_def* def) { def_.Set(def); }
   // The number of groups above the item.
   int Depth() const;
   // The n-th group above the item (1: its parent), null beyond the top.

@@ -160,11 +160,6 @@ OutputLocList* COutputDoc::TabLocations(int tab) {
   return ValidTab(tab) ? &State()->tabs[tab].locations : nullptr;
 }
 
-const uint32_t* COutputDoc::TabViewState(int tab) {
-  Setup();
-  return ValidTab(tab) ? State()->tabs[tab].view_state : nullptr;
-}
-
 TextObj* COutputDoc::GetTextObj() {
   int tab = ValidTab(tab_in_use) ? tab_in_use : ActiveTab();
   SYS_ASSERT(!"COutputDoc::GetTextObj() text object unavailable" || ValidTab(tab));

@@ -46,9 +46,6 @@ class COutputDoc : public CEditorDoc {
   // A tab's text and locations (null outside 0 to 2).
   static TextObj* TabText(int tab);
   static OutputLocList* TabLocations(int tab);
-  // The saved view state of a tab: caret line, caret column, anchor line,
-  // anchor column.
-  static const uint32_t* TabViewState(int tab);
   // Ends the run's tab records (and the template's registration).
   static void Shutdown();
 

@@ -24,14 +24,10 @@ class CPageSetupDlg : public QDialog {
   // Inserts a code ("&F", ...) into the header (0) or footer (1) field in
   // place of its selection.
   void InsertCode(int field, const char* code);
-  const CfgPageSetup& Working() const { return working_; }
-
   QLineEdit* HeaderEdit() const { return header_; }
   QLineEdit* FooterEdit() const { return footer_; }
   QDoubleSpinBox* Margin(int i) const { return margins_[i]; }
   QComboBox* SizeCombo() const { return size_; }
-  QCheckBox* BoldBox() const { return bold_; }
-  QCheckBox* NumbersBox() const { return numbers_; }
 
   void accept() override;
 

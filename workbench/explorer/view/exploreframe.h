@@ -67,7 +67,6 @@ class CExploreFrame : public FwHandlers<CExploreFrame, FwChildFrame>, public Cfg
   void UpdateTitle() override;
 
   ExploreMode Mode() const { return mode_; }
-  CExploreDoc* GetExploreDoc() const { return doc_; }
   CDriveView* DriveView() const;
   CFileView* FileView() const;
   CExploreTopBar* TopBar() const { return top_; }

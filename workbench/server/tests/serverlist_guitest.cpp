@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "srvtest.h"
+#include "workbench/framework/fwcommandids.h"
 #include "workbench/server/serverdlg.h"
 #include "workbench/server/serverlist.h"
 #include "workbench/shell/pswdcrypt.h"
@@ -113,19 +114,19 @@ TEST_F(ServerList, ServerSetupMovesItsSixTextsBothWays) {
     ASSERT_NE(dlg.Edit(id), nullptr) << id;
     EXPECT_TRUE(dlg.Edit(id)->text().isEmpty()) << id;
   }
-  EXPECT_EQ(dlg.Edit(CServerDlg::IDC_PASSWORD)->echoMode(), QLineEdit::Password);
-  EXPECT_EQ(dlg.Edit(CServerDlg::IDC_PASSWORD2)->echoMode(), QLineEdit::Password);
-  EXPECT_EQ(dlg.Edit(CServerDlg::IDC_SERVER)->echoMode(), QLineEdit::Normal);
+  EXPECT_EQ(dlg.Edit(IDC_SERVER_PASSWORD)->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(dlg.Edit(IDC_SERVER_PASSWORD2)->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(dlg.Edit(IDC_SERVER_NAME)->echoMode(), QLineEdit::Normal);
 
   dlg.m_Server = "prod";
   dlg.m_Title = "Production";
   dlg.UpdateData(false);
-  EXPECT_EQ(dlg.Edit(CServerDlg::IDC_SERVER)->text(), "prod");
-  EXPECT_EQ(dlg.Edit(CServerDlg::IDC_TITLE)->text(), "Production");
-  dlg.Edit(CServerDlg::IDC_LOGIN)->setText("carol");
-  dlg.Edit(CServerDlg::IDC_PASSWORD)->setText("a");
-  dlg.Edit(CServerDlg::IDC_PASSWORD2)->setText("b");
-  dlg.Edit(CServerDlg::IDC_SERVICE)->setText("4711");
+  EXPECT_EQ(dlg.Edit(IDC_SERVER_NAME)->text(), "prod");
+  EXPECT_EQ(dlg.Edit(IDC_SERVER_TITLE)->text(), "Production");
+  dlg.Edit(IDC_SERVER_LOGIN)->setText("carol");
+  dlg.Edit(IDC_SERVER_PASSWORD)->setText("a");
+  dlg.Edit(IDC_SERVER_PASSWORD2)->setText("b");
+  dlg.Edit(IDC_SERVER_SERVICE)->setText("4711");
   dlg.UpdateData(true);
   EXPECT_EQ(dlg.m_Login, "carol");
   EXPECT_EQ(dlg.m_Password, "a");

@@ -29,7 +29,6 @@ class ContentWnd : public QWidget {
   void Reload();
 
   QTreeWidget* Tree() const { return tree_; }
-  const HelpContents& Contents() const { return contents_; }
   // The entry a tree row shows.
   const ContentItem* ItemOf(const QTreeWidgetItem* row) const;
 

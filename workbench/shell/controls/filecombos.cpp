@@ -184,6 +184,3 @@ CReadOnlyBN::CReadOnlyBN(QWidget* parent) : QCheckBox("Read-only", parent) {
   setChecked(g_read_only);
   connect(this, &QPushButton::clicked, this, [](bool checked) { g_read_only = checked; });
 }
-
-bool CReadOnlyBN::Remembered() { return g_read_only; }
-void CReadOnlyBN::SetRemembered(bool checked) { g_read_only = checked; }

@@ -79,6 +79,4 @@ class CIndicatorButton : public QPushButton {
 class CReadOnlyBN : public QCheckBox {
  public:
   explicit CReadOnlyBN(QWidget* parent = nullptr);
-  static bool Remembered();
-  static void SetRemembered(bool checked);
 };

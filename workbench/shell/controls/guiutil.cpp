@@ -21,7 +21,7 @@ struct CellCache {
   bool measured = false;
   int width = 0, height = 0;
 };
-CellCache g_standard_cell, g_edit_cell;
+CellCache g_standard_cell;
 
 const QFont& StandardFont() {
   static const QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
@@ -65,10 +65,6 @@ void GUI_GetCellSize(QWidget* window, int* width, int* height) {
   Cell(g_standard_cell, window, StandardFont(), width, height);
 }
 
-void GUI_GetEditCellSize(QWidget* window, int* width, int* height) {
-  Cell(g_edit_cell, window, EditFont(), width, height);
-}
-
 QSize GUI_GetTextExtentInFont(QWidget* window, const QFont* font, const char* text) {
   SYS_ASSERT(window);
   SYS_ASSERT(text);
@@ -79,22 +75,6 @@ QSize GUI_GetTextExtentInFont(QWidget* window, const QFont* font, const char* te
 
 QSize GUI_GetTextExtent(QWidget* window, const char* text) {
   return GUI_GetTextExtentInFont(window, &StandardFont(), text);
-}
-
-QSize GUI_GetEditTextExtent(QWidget* window, const char* text) {
-  return GUI_GetTextExtentInFont(window, &EditFont(), text);
-}
-
-void GUI_SetHeightInLines(QWidget* window, int lines) {
-  int h = 0;
-  GUI_GetCellSize(window, nullptr, &h);
-  GUI_GrowWindow(window, lines, h);
-}
-
-void GUI_GrowWindow(QWidget* window, int lines, int line_height) {
-  SYS_ASSERT(window);
-  int edge = 2 * window->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
-  window->resize(window->width(), window->height() + lines * line_height + edge);
 }
 
 void GUI_FitListColumn(QTreeView* list, int column, const QRect* rect) {

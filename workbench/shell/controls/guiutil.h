@@ -19,14 +19,9 @@ QFont GUI_SetFont(QWidget* window, const QFont& font);
 // Cell size: average character width; height with the leading. Either out
 // may be null.
 void GUI_GetCellSize(QWidget* window, int* width, int* height);
-void GUI_GetEditCellSize(QWidget* window, int* width, int* height);
 void GUI_MeasureFont(QWidget* window, const QFont& font, int* width, int* height);
 QSize GUI_GetTextExtent(QWidget* window, const char* text);
-QSize GUI_GetEditTextExtent(QWidget* window, const char* text);
 QSize GUI_GetTextExtentInFont(QWidget* window, const QFont* font, const char* text);
-// Adds n lines of the standard font (plus the frame) to the height.
-void GUI_SetHeightInLines(QWidget* window, int lines);
-void GUI_GrowWindow(QWidget* window, int lines, int line_height);
 // The column's width becomes the client width (or the rectangle's) less the
 // other columns, 0 when that is negative.
 void GUI_FitListColumn(QTreeView* list, int column, const QRect* rect);

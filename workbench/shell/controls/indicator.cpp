@@ -57,8 +57,6 @@ bool CIndicatorLabel::Create(const char* text, QRect* rect, QWidget* parent, int
   return true;
 }
 
-void CIndicatorLabel::Reposition(const QRect& rect) { move(x(), rect.top() + (rect.height() - height()) / 2); }
-
 // ------------------------------------------------------------ edit fields
 
 CIndicatorEdit::CIndicatorEdit(QWidget* parent) : QLineEdit(parent) {}

@@ -38,7 +38,6 @@ class CIndicatorLabel : public QLabel {
   // (its left + text width + half a character), where the caller places the
   // next control.
   bool Create(const char* text, QRect* rect, QWidget* parent, int id);
-  void Reposition(const QRect& rect);
 };
 
 class CIndicatorEdit : public QLineEdit {

@@ -37,8 +37,7 @@
 namespace {
 
 enum {
-  ID_AUTOSAVE_TIMER = 1,
-  AUTOSAVE_PERIOD_MS = 10000,
+  AUTOSAVE_PERIOD_MS = 10000,  // the period of ID_AUTOSAVE_TIMER
 };
 
 const char kWindowPositions[] = "WindowPositions";
@@ -465,8 +464,6 @@ void CMainFrame::RefreshRecentFiles() {
     mru_actions_.push_back(a);
   }
 }
-
-void CMainFrame::RefreshMenu() { menuBar()->update(); }
 
 // ------------------------------------------------------------ Window menu
 

@@ -33,7 +33,6 @@ class CMainFrame : public FwHandlers<CMainFrame, FwMainFrame>, public CfgWindow 
   CEditBar* EditBar() const { return edit_bar_; }
   CBrowseBar* BrowseBar() const { return browse_; }
   QMenu* FileMenu() const { return file_menu_; }
-  QMenu* NewMenu() const { return new_menu_; }
 
   DocID* GetDocID(AutoSaveDoc* document) { return docs_.GetDocID(document); }
   DocIdList& Docs() { return docs_; }
@@ -47,7 +46,6 @@ class CMainFrame : public FwHandlers<CMainFrame, FwMainFrame>, public CfgWindow 
   void FillFileNewMenu(QMenu* menu);
   // The File menu's recent files (before it opens).
   void RefreshRecentFiles();
-  void RefreshMenu();
   QMenu* WindowMenu() const { return window_menu_; }
   // The child windows of the MDI area that are open, in creation order.
   std::vector<QMdiSubWindow*> OpenChildren() const;
@@ -56,7 +54,6 @@ class CMainFrame : public FwHandlers<CMainFrame, FwMainFrame>, public CfgWindow 
 
   bool ShowMaximizedAtStart() const { return show_maximized_; }
   bool Trace() const { return trace_; }
-  bool DebugBusy() const { return busy_; }
   // A debug command may run: none is in progress and the program, if any,
   // is stopped.
   bool MayRunDebugCommand() const;

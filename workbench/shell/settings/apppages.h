@@ -32,7 +32,6 @@ class QWidget;
 class CAppPropertyPage : public FwPropertyPage {
  public:
   explicit CAppPropertyPage(SettingsPage mask);
-  SettingsPage Mask() const { return mask_; }
 
   // Records the page as the last active one and shows the working copy.
   bool OnSetActive() override;

@@ -16,7 +16,7 @@ class QLineEdit;
 // members, runs it, and checks the members afterwards.
 class CPasswdSetupDlg : public QDialog {
  public:
-  enum { IDD = 245 };
+  // The dialog is IDD_PASSWD_SETUP of the id catalogue.
   explicit CPasswdSetupDlg(QWidget* parent = nullptr);
   // Shows the members; on OK they hold the edits.
   int DoModal();
@@ -33,7 +33,7 @@ class CPasswdSetupDlg : public QDialog {
 // "Program is password-protected, please enter password".
 class CPasswdDlg : public QDialog {
  public:
-  enum { IDD = 246 };
+  // The dialog is IDD_PASSWD_ENTER of the id catalogue.
   explicit CPasswdDlg(const std::string& file_name, QWidget* parent = nullptr);
 
   // Asks for the password of a program: on OK the digest text of the
@@ -54,7 +54,7 @@ class CPasswdDlg : public QDialog {
 // "Duplicate Password Description" and asks again) or the user cancels.
 class CPasswdDescDlg : public QDialog {
  public:
-  enum { IDD = 247 };
+  // The dialog is IDD_PASSWD_ADDTOLIST of the id catalogue.
   explicit CPasswdDescDlg(QWidget* parent = nullptr);
 
   static bool AddToPasswordList(const std::string& digest);
@@ -71,7 +71,7 @@ class CPasswdDescDlg : public QDialog {
 // two empty fields remove the protection.
 class CChangePasswdDlg : public QDialog {
  public:
-  enum { IDD = 248 };
+  // The dialog is IDD_PASSWD_CHANGE of the id catalogue.
   explicit CChangePasswdDlg(bool has_old, QWidget* parent = nullptr);
 
   // True when the digest was set (possibly emptied).

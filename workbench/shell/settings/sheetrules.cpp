@@ -56,7 +56,6 @@ unsigned AppSheet_DocumentPages(int file_mode) {
   return Cfg_IsBinaryFileMode(file_mode) ? SettingsPages_ProgramDocument : SettingsPages_TextDocument;
 }
 
-unsigned AppSheet_LastActive() { return g_last_active; }
 void AppSheet_SetLastActive(unsigned page) { g_last_active = page; }
 
 int AppSheet_StartIndex(unsigned mask) {

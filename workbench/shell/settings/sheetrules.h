@@ -38,8 +38,7 @@ const char* AppSheet_PageTitle(SettingsPage page);
 // The pages of a document's sheet by its file mode.
 unsigned AppSheet_DocumentPages(int file_mode);
 
-// The page made active last, for the whole process (0: none yet).
-unsigned AppSheet_LastActive();
+// Records the page made active last, for the whole process (0: none yet).
 void AppSheet_SetLastActive(unsigned page);
 // The index, among the pages of `mask`, of the page to open at: the last
 // active one when shown, else the first.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "workbench/framework/fwcommandids.h"
 #include "workbench/shell/apphelp.h"
 #include "workbench/shell/docid.h"
 #include "workbench/shell/filenew.h"
@@ -104,6 +105,38 @@ TEST(AppHelp, TopicsOfIdsAndKeywords) {
   EXPECT_STREQ(Help_TopicForId(1), "TOPIC_NOT_FOUND");
   EXPECT_EQ(Help_KeywordTopic("line input #"), "Key__LINE_INPUT_");
   EXPECT_EQ(Help_KeywordTopic(nullptr), "Key__NULL");
+}
+
+// The help ids are computed from the window kinds and dialogs of the id
+// catalogue: each must land on the number the help files were made for.
+TEST(AppHelp, EveryHelpIdOfTheCatalogueFindsItsTopic) {
+  const struct {
+    unsigned long id;
+    const char* topic;
+  } cases[] = {
+      {131240, "HIDR_MAINFRAME"},     {131241, "HIDR_EDITTYPE"},
+      {131284, "HIDR_DLGEDITTYPE"},   {131245, "HIDR_EXPLORETYPE"},
+      {131273, "HIDR_OUTPUTTYPE"},    {131275, "HIDR_VARIABLETYPE"},
+      {131277, "HIDR_CALLSTACKTYPE"}, {131276, "HIDR_DLGPROPTYPE"},
+      {131325, "HIDR_DLGPROPTYPE"},   {131286, "HIDR_DLGPALETTYPE"},
+      {131172, "HIDD_ABOUTBOX"},      {131315, "HIDD_PRINT_PAGE_SETUP"},
+      {131270, "HIDD_FIND"},          {131260, "HIDD_REPLACE"},
+      {131178, "HIDD_PROP_GENERAL"},  {131180, "HIDD_PROP_SERVER"},
+      {131269, "HIDD_PROP_DEBUG"},    {131272, "HIDD_PROP_EDIT"},
+      {131278, "HIDD_PROP_FILE"},     {131326, "HIDD_PROP_FILE"},
+      {131283, "HIDD_PROP_HELP"},     {131308, "HIDD_PROP_PROGRAM"},
+      {131316, "HIDD_PROP_PASSWD"},   {131321, "HIDD_PROP_ENV"},
+      {131323, "HIDD_PROP_PLUGIN"},   {131247, "HIDD_SERVER_SETUP"},
+      {131287, "HIDD_DEBUG_SETUP"},   {131317, "HIDD_PASSWD_SETUP"},
+      {131322, "HIDD_ENV_SETUP"},     {131324, "HIDD_PLUGIN_INFO"},
+      {131306, "HIDD_BREAKPOINTS"},   {131307, "HIDD_LINEDRAW"},
+      {131318, "HIDD_PASSWD_ENTER"},  {131319, "HIDD_PASSWD_ADDTOLIST"},
+      {131320, "HIDD_PASSWD_CHANGE"},
+  };
+  for (const auto& c : cases) EXPECT_STREQ(Help_TopicForId(c.id), c.topic) << c.id;
+  // A window's help id is its kind's; kind 0 is the main frame.
+  EXPECT_EQ(Help_IdForWindow(IDR_EDITTYPE), 131241u);
+  EXPECT_EQ(Help_IdForWindow(0), 131240u);
 }
 
 class RecordingHelp : public HelpSink {

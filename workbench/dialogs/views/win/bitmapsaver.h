@@ -9,7 +9,6 @@
 #include <QPoint>
 
 class QPainter;
-class QWidget;
 
 class CBitmapSaver {
  public:
@@ -35,13 +34,4 @@ class CBitmapSaver {
   int width_;
   int height_;
   QPixmap bitmap_;
-};
-
-// What a painting hands down: the painter, the canvas window, and whether
-// it is made for painting.
-struct DlgDrawContext {
-  DlgDrawContext(QPainter* painter, QWidget* window) : dc(painter), wnd(window) {}
-  QPainter* dc;
-  QWidget* wnd;
-  int paint = 1;
 };

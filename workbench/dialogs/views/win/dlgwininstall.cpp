@@ -53,10 +53,6 @@ bool HasExtension(const char* path, const PluginFileType* type) {
 
 }  // namespace
 
-std::span<const FwCommandRow> Dlg_CommandRows() { return kCommands; }
-std::span<const FwPlaceRow> Dlg_PlaceRows() { return kPlaces; }
-std::span<const FwCommandRow> Dlg_GridRows() { return kGridCommands; }
-
 DlgWindows::DlgWindows(FwApp* app, DlgWinNotify* notify) {
   DlgCtrl_Install();
   DlgTracker::Install();

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <memory>
-#include <span>
 
 #include "workbench/dialogs/views/win/dlgqtmeasurer.h"
 #include "workbench/dialogs/views/win/dlgwinnotify.h"
@@ -56,9 +55,3 @@ class DlgWindows {
   DlgWinNotify* notify_;
   FwDocTemplate* template_ = nullptr;
 };
-
-// The command and place rows of the designer frames, and those of the
-// property grid.
-std::span<const FwCommandRow> Dlg_CommandRows();
-std::span<const FwPlaceRow> Dlg_PlaceRows();
-std::span<const FwCommandRow> Dlg_GridRows();

@@ -31,13 +31,11 @@ void DlgWinNotify::ShowStatus(const char*, bool) {}
 
 void DlgWinNotify::StatusText(const char* text) {
   last_status_ = text ? text : "";
-  last_error_ = false;
   ShowStatus(text, false);
 }
 
 void DlgWinNotify::StatusError(const char* text) {
   last_status_ = text ? text : "";
-  last_error_ = true;
   ShowStatus(text, true);
 }
 

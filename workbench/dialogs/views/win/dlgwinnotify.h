@@ -63,9 +63,8 @@ class DlgWinNotify : public QObject, public DlgDocNotify {
   // The document's file properties sheet.
   virtual void FileProperties(CDlgEditDoc* doc);
 
-  // The last status text and whether it was an error (tests read them).
+  // The last status text (tests read it).
   const std::string& LastStatus() const { return last_status_; }
-  bool LastWasError() const { return last_error_; }
 
  protected:
   // Where the status texts go (the environment's status bar).
@@ -75,6 +74,5 @@ class DlgWinNotify : public QObject, public DlgDocNotify {
   FwDocTemplate* template_ = nullptr;
   DlgDocNotify* previous_ = nullptr;
   std::string last_status_;
-  bool last_error_ = false;
   int wait_depth_ = 0;
 };

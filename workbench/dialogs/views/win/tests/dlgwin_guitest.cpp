@@ -1209,9 +1209,9 @@ TEST_F(DlgWinTest, AnIdleGridStopsPainting) {
   } counter;
   grid->installEventFilter(&counter);
   grid->update();
-  for (int i = 0; i < 5; ++i) QTest::qWait(10);
-  EXPECT_GE(counter.paints, 1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints >= 1; }, 5000));
   counter.paints = 0;
+  // No condition ends this wait: nothing may paint during it.
   for (int i = 0; i < 10; ++i) QTest::qWait(10);
   EXPECT_EQ(counter.paints, 0);
   EXPECT_FALSE(grid->UpdatePending());

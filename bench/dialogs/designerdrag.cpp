@@ -1,4 +1,4 @@
-#include "workbench/dialogs/views/win/dlgbench.h"
+#include "bench/dialogs/designerdrag.h"
 
 #include <stdlib.h>
 #include <unistd.h>

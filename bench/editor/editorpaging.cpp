@@ -1,4 +1,4 @@
-#include "workbench/programs/view/editbench.h"
+#include "bench/editor/editorpaging.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "workbench/explorer/view/explorebench.h"
+#include "bench/explorer/explorelistshow.h"
 
 #include <malloc.h>
 
