@@ -808,6 +808,10 @@ class DesignerRig {
     const int type = def ? def->type : PROP_TYPE_ANY;
     if (def && def->native >= PROP_NATIVE_XLEFT && def->native <= PROP_NATIVE_HEIGHT)
       typed_.insert(grid->Object()->Id());
+    // A text typed into an object whose width follows its text sizes it as
+    // a typed width does (a long label reaches past its dialog).
+    const uint32_t edited = grid->Object()->Id();
+    const int32_t width_before = grid->Object()->Rect().Width();
     s_.log("grid row " + std::to_string(row) + " " + (def && def->name ? def->name : "?"));
     grid->SelectRow(row);
     grid->setFocus();
@@ -832,6 +836,9 @@ class DesignerRig {
       EndEdit(v, edit, end);
     }
     QApplication::processEvents();
+    if (DocAlive())
+      if (DlgObject* obj = DlgDoc_FindObjectById(doc_, edited); obj && obj->Rect().Width() != width_before)
+        typed_.insert(edited);
   }
 
   void EndEdit(CDlgEditView* v, QWidget* editor, int how) {
