@@ -122,8 +122,8 @@ std::string RandomProgramSource(vtest::Session& s) {
 // whatever blanks led it; and a number typed before it is its line number,
 // which a listing shows only where a statement refers to it (the session's
 // statements never do); a comment lists as "! " and its text, a REM comment
-// with as many blanks as its column needs. A save through the question on closing keeps the
-// window's text as it was, so such lines are still there as typed.
+// and a comment after a statement with as many blanks as their columns need. A save through the question on closing
+// keeps the window's text as it was, so such lines are still there as typed.
 Lines AsListed(const Lines& lines) {
   Lines out = AsReadBack(lines);
   for (std::string& line : out) {
@@ -135,6 +135,18 @@ Lines AsListed(const Lines& lines) {
     // A REM comment keeps the column it was typed at: when its line stands
     // at another indentation, the blanks after "REM" take up the difference.
     if (line.rfind("REM ", 0) == 0) line.erase(4, line.find_first_not_of(' ', 4) - 4);
+    // So does a comment after a statement: the blanks before its "!" (one
+    // outside quotes) take up the difference.
+    bool quoted = false;
+    for (size_t i = 1; i < line.size(); ++i) {
+      if (line[i] == '"') quoted = !quoted;
+      if (quoted || line[i] != '!' || line[i - 1] != ' ') continue;
+      const size_t blanks = line.find_last_not_of(' ', i - 1);
+      if (blanks != std::string::npos && i - blanks > 2) {
+        line.erase(blanks + 2, i - blanks - 2);
+        i = blanks + 2;
+      }
+    }
   }
   std::erase_if(out, [](const std::string& line) { return line.empty(); });
   return out;
