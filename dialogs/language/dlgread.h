@@ -29,8 +29,7 @@
 #include <cstdint>
 #include <string>
 
-// Most objects open at one time.
-enum { DLG_MAX_DEPTH = 8 };
+#include "workbench/dialogs/document/dlgplugin.h"  // DLG_MAX_DEPTH: most objects open at one time
 // Most include files open below the main file.
 enum { DLG_MAX_INCLUDE = 2 };
 // The prefix of a designer-only line.

@@ -84,7 +84,6 @@ const Word kWords[] = {
     {"string", T_DATATYPE, 1013},   {"void", T_DATATYPE, 1014},
 };
 
-const int kMaxDepth = 8;
 const size_t kMaxImports = 8;
 const size_t kMaxString = 1023;
 const size_t kMaxIdent = 32;
@@ -743,8 +742,8 @@ class Reader {
       unget(name);
       oname.clear();
     }
-    if (static_cast<int>(frames_.size()) >= kMaxDepth)
-      return errorn(cls, "Nesting to deep, MAX_DEPTH is %d", kMaxDepth);
+    if (static_cast<int>(frames_.size()) >= DLG_MAX_DEPTH)
+      return errorn(cls, "Nesting to deep, MAX_DEPTH is %d", DLG_MAX_DEPTH);
     bool in_model = model || (!frames_.empty() && frames_.back().model);
     bool priv = !frames_.empty() ? frames_.back().priv : (!top_level_file() && !exported);
     std::string opath = path_.empty() ? oname : path_ + "." + oname;

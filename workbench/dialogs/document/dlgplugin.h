@@ -34,6 +34,11 @@ extern "C" {
 /* File-type kinds. */
 enum { PLUGIN_FT_SOURCE = 4, PLUGIN_FT_IMPORT = 5 };
 
+/* The deepest a dialog file nests objects: every reader refuses an object
+   inside this many others ("Nesting to deep"), and the host nests none
+   deeper. */
+enum { DLG_MAX_DEPTH = 8 };
+
 /* An object of the host's dialog model, opaque to the plug-in. A null `data`
  * means no object. */
 typedef struct obj_hndl {

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "workbench/dialogs/document/dlgplugin.h"
+
 class DlgObject;
 
 using DlgFilePlace = std::vector<double>;
@@ -30,10 +32,9 @@ bool DlgWrittenAfter(const DlgFilePlace& place, const DlgObject* tmpl);
 // inside it.
 bool DlgTemplatesStayAhead(const DlgObject* obj, const DlgFilePlace& place);
 
-// The deepest a file nests objects: every dialog reader refuses an object
-// inside eight others ("Nesting to deep"), so a dialog at the top and seven
-// levels inside it.
-constexpr size_t kDlgMaxFileDepth = 8;
+// The deepest a file nests objects (the plug-in interface's DLG_MAX_DEPTH):
+// a dialog at the top and the levels inside it.
+constexpr size_t kDlgMaxFileDepth = DLG_MAX_DEPTH;
 
 // How many levels of blocks `obj` takes in a file: itself and, below it,
 // its children written as blocks of their own (the copies of a template's

@@ -37,10 +37,6 @@ class DlgView {
   virtual void SetObjectCoord(DlgObject*, int32_t, int) {}
   // The view's frame is to close.
   virtual void Close() {}
-  // The object leaves its dialog (deleted, or taken out by an undo step,
-  // maybe in another window): a press the view holds on it or inside it
-  // ends, as its release would select what is no longer there.
-  virtual void ObjectLeaving(DlgObject*) {}
   // An edit begins, an undo or a redo (maybe from the status bar, the grid
   // or another window): whatever a held button was doing ends, and its
   // release does nothing (what it began from, a rectangle or a selection,

@@ -442,7 +442,6 @@ void DlgUndoItem_OBJECT::UnlinkObject(bool quiet) {
     flags &= ~F_AFTER_SIBLING;
   }
   anchor_id = dlg_anch->Id();
-  for (DlgView* v : doc->Views()) v->ObjectLeaving(obj);
   obj->Invalidate();
   obj->DestroyCtrlWnd();
   obj->Deselect();

@@ -388,10 +388,6 @@ void DlgEditCanvas::EndCapture() {
   drag_started_ = false;
 }
 
-void DlgEditCanvas::ObjectLeaving(DlgObject* obj) {
-  if (captured_ && drag_obj_ && drag_obj_->IsWithin(obj)) EndCapture();
-}
-
 void DlgEditCanvas::CancelDrag() {
   for (DlgSelection* s = m_pAnchor->sel_head; s; s = s->next) s->SetDragSnapshot();
 }

@@ -35,7 +35,6 @@ class DlgEditCanvas : public DlgView {
   void SelectObject(DlgObject* obj) override;
   void SetCoord(int32_t value, int coord_idx) override;
   void SetObjectCoord(DlgObject* obj, int32_t value, int coord_idx) override;
-  void ObjectLeaving(DlgObject* obj) override;
   void EndMouseAction() override { EndCapture(); }
   void Close() override;
 
