@@ -200,8 +200,9 @@ class CDlgEditDoc::PropChange {
   DlgRootAnchor& root_;
   const PluginCallbacks& cb_;
   bool can_undo_ = false;
-  // A place, a size or an attachment may write or drop the object's other
-  // geometry values: the record puts them all back.
+  // A place, a size, an attachment or a text (a size that follows the text)
+  // may write or drop the object's geometry values: the record puts them all
+  // back.
   std::optional<DlgHeldGeometry> geometry_before_;
   prop_val* old_val_ = nullptr;
   int32_t old_serial_ = -1;
@@ -214,7 +215,8 @@ CDlgEditDoc::PropChange::PropChange(CDlgEditDoc& doc, DlgObject* obj, const prop
     : doc_(doc), obj_(obj), def_(def), root_(*doc.m_pRoot), cb_(doc.m_Plugin->Desc()->Plugin) {
   can_undo_ = root_.ClearRedo() == 1;
   if (can_undo_ && def->kind == PROP_KIND_NATIVE &&
-      ((def->native >= PROP_NATIVE_XLEFT && def->native <= PROP_NATIVE_HEIGHT) || IsAttachment(def)))
+      ((def->native >= PROP_NATIVE_XLEFT && def->native <= PROP_NATIVE_HEIGHT) || IsAttachment(def) ||
+       def->native == PROP_NATIVE_TEXT))
     geometry_before_.emplace(obj);
   const DlgPropValue* old_own = obj->Props().FindValueOf(def);
   old_place_ = old_own ? old_own->Place() : -1;
@@ -230,14 +232,19 @@ CDlgEditDoc::PropChange::~PropChange() {
 
 void CDlgEditDoc::PropChange::TakeOldValue() {
   doc_.m_State |= STATE_FROZEN;
-  DlgPropValue* node = nullptr;
-  for (DlgObject* o = obj_; o && !node; o = o->TemplateObject()) node = o->Props().FindValueOf(def_);
+  DlgPropValue* node = obj_->Props().FindValueOf(def_);
+  // Whether an object without a visibility of its own shows is its state,
+  // which need not be what its template says now (the template was hidden
+  // after it was made): the undo gives back the state.
+  const bool shown_state = !node && def_->kind == PROP_KIND_NATIVE && def_->native == PROP_NATIVE_VISIBLE;
+  for (DlgObject* o = obj_->TemplateObject(); o && !node && !shown_state; o = o->TemplateObject())
+    node = o->Props().FindValueOf(def_);
   if (node) {
     old_val_ = PropVal_NewCopy(&node->Val());
     old_serial_ = node->Serial();
     return;
   }
-  const char* text = doc_.ValueText(obj_, def_);
+  const char* text = shown_state ? (obj_->HasFlag(DLG_F_SHOWN) ? "1" : "0") : doc_.ValueText(obj_, def_);
   if (!text) text = def_->defval;
   if (!text) return;
   prop_val v = def_->type == PROP_TYPE_INT ? PropVal_Int(PlainDecimal(text)) : PropVal_Text(text);

@@ -564,6 +564,30 @@ TEST_F(EditTest, AnObjectMadeFromAHiddenTemplateLoadsHidden) {
   EXPECT_TRUE(d->FindObject("W")->HasFlag(DLG_F_SHOWN));
 }
 
+// An object made from a template that was hidden after it was made still
+// shows: hiding it too takes no value of its own (it is the template's),
+// and the undo shows it again, as it was.
+TEST_F(EditTest, UndoingAHideOfAnObjectMadeFromAHiddenTemplateShowsIt) {
+  const std::string p = Write("dlg/hide-later.idm",
+                              "window T\n{\n  .width 100;\n  .height 50;\n"
+                              "  child pushbutton Hid { .text \"H\"; }\n}\n"
+                              "window W\n{\n  .width 100;\n  .height 50;\n  child T.Hid Made { .xleft 1; }\n}\n");
+  CDlgEditDoc* d = Open(plugin, p);
+  ASSERT_NE(d, nullptr) << sink.all();
+  DlgObject* made = d->FindObject("W.Made");
+  ASSERT_NE(made, nullptr);
+  ASSERT_TRUE(made->HasFlag(DLG_F_SHOWN));
+  d->ToggleVisible(d->FindObject("T.Hid"));
+  ASSERT_TRUE(made->HasFlag(DLG_F_SHOWN));
+  const prop_def visible = AttrDef(made, "visible");
+  const prop_val hidden = PropVal_Int(0);
+  ASSERT_EQ(d->SetPropValue(made, &visible, &hidden, -1), 1);
+  EXPECT_FALSE(made->HasFlag(DLG_F_SHOWN));
+  d->Root().Undo();
+  EXPECT_TRUE(made->HasFlag(DLG_F_SHOWN));
+  EXPECT_EQ(made->Props().FindByName("visible", -1), nullptr);
+}
+
 // An object made from a checked check box loads checked, as it was made,
 // also through a second template; one that sets its own state keeps it.
 // Setting the state it inherits and undoing that leaves it as loaded.
@@ -1571,6 +1595,32 @@ TEST_F(NamedPlaces, UndoOfAGeometryPropertyGivesBackEveryGeometryValue) {
     view->Redo();
     EXPECT_EQ(Saved(), after);
   }
+}
+
+// A text typed into a label whose size follows its text writes or drops its
+// size values: the undo gives back those the file had (a zero height once
+// went for good), the redo those the text gave.
+TEST_F(NamedPlaces, UndoOfATypedTextGivesBackTheSizeValuesItDropped) {
+  std::string source = Slurp(path);
+  source.insert(source.find(".text = \"Customer #:\""), ".h = 0\n    .w = 0\n    ");
+  doc = Open(plugin, Write("dlg/sized.dlg", source));
+  ASSERT_NE(doc, nullptr) << sink.all();
+  view = static_cast<DlgEditCanvas*>(canvases.OpenAnchorView(doc, doc->Root().FindRootObject("orders")->Anchor()));
+  DlgObject* label = doc->FindObject("orders.label");
+  ASSERT_NE(label, nullptr);
+  const std::string before = Saved();
+  ASSERT_NE(before.find(".h = 0"), std::string::npos) << before;
+  DlgPropRows rows;
+  FillExpanded(&rows, doc, label);
+  const int at = rows.FindRow("text");
+  ASSERT_GE(at, 0);
+  ASSERT_EQ(rows.BeginEdit(at).kind, DlgEditKind::Edit);
+  ASSERT_EQ(rows.Commit(at, "Customer number:", -1), 1) << sink.all();
+  const std::string after = Saved();
+  view->Undo();
+  EXPECT_EQ(Saved(), before);
+  view->Redo();
+  EXPECT_EQ(Saved(), after);
 }
 
 // A number typed in the grid the way the file writes it, in hexadecimal,
