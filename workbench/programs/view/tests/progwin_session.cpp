@@ -392,6 +392,9 @@ class ProgWindowsSession {
         if (s_.chance(20)) {
           // The undo key while the button is still down.
           s_.note("Ctrl+Z with the button down");
+          // The press ended the line's edit: its listing may be a step of
+          // its own, the newest, which this undo takes back unseen.
+          NoteHistory();
           QTest::keyClick(v, Qt::Key_Z, Qt::ControlModifier);
         }
         QTest::mouseRelease(v, Qt::LeftButton, Qt::NoModifier, b);
@@ -640,6 +643,15 @@ class ProgWindowsSession {
           ASSERT_LE(m.sel_col, t->Line(m.sel_line)->Columns()) << "selection end past its line";
         }
       }
+    }
+    NoteHistory();
+  }
+
+  // Where each open text's history starts and ends, as far as it shows now.
+  void NoteHistory() {
+    for (Slot& slot : slots_) {
+      if (!IsOpen(slot)) continue;
+      TextObj* t = slot.doc->GetTextObj();
       // Where the undo history starts: an empty history starts here; one
       // that reached its size limit has lost its oldest steps.
       if (!t->CanUndo()) {
