@@ -10,7 +10,7 @@
 #include "language/lister.h"
 #include "workbench/programs/idecompile.h"
 #include "workbench/programs/progcontext.h"
-#include "workbench/programs/progpswd.h"
+#include "workbench/shell/progpswd.h"
 #include "workbench/base/shellsink.h"
 #include "workbench/base/sysassert.h"
 #include "workbench/base/sysutil.h"

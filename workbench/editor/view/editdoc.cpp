@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "workbench/programs/dirutil.h"
+#include "platform/dirpath.h"
 #include "workbench/shell/frames/yqapp.h"
 #include "workbench/shell/neighbours.h"
 #include "workbench/base/sysassert.h"

@@ -9,7 +9,7 @@
 #include "language/keywords.h"
 #include "programs_fixture.h"
 #include "workbench/programs/progcontext.h"
-#include "workbench/programs/progpswd.h"
+#include "workbench/shell/progpswd.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "workbench/base/settings/cfglists.h"
 #include "workbench/base/settings/config.h"
 #include "workbench/base/settings/cfgprofile.h"
-#include "workbench/programs/yqapi.h"
+#include "workbench/shell/progpswd.h"
 
 namespace {
 
@@ -115,7 +115,9 @@ bool Passwd_SaveList(const std::vector<const PasswdINFO*>& records) {
   return true;
 }
 
-std::string Passwd_Digest(const std::string& password) { return YqApi_PasswordDigest(password.c_str()); }
+std::string Passwd_Digest(const std::string& password) {
+  return yq__prog_digest_text(password.data(), password.size());
+}
 
 SettingsBox Passwd_DuplicateBox(const std::string& description) {
   return {"Duplicate Password Description",

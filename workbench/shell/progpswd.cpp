@@ -1,5 +1,5 @@
 // Digest texts of program passwords.
-#include "workbench/programs/progpswd.h"
+#include "workbench/shell/progpswd.h"
 
 #include <cstdio>
 #include <cstring>
