@@ -29,7 +29,7 @@
 #include <cstdint>
 #include <string>
 
-#include "workbench/dialogs/document/dlgplugin.h"  // DLG_MAX_DEPTH: most objects open at one time
+#include "workbench/dialogs/dlgplugin.h"  // DLG_MAX_DEPTH: most objects open at one time
 // Most include files open below the main file.
 enum { DLG_MAX_INCLUDE = 2 };
 // The prefix of a designer-only line.

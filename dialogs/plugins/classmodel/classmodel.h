@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "workbench/dialogs/document/dlgplugin.h"
+#include "workbench/dialogs/dlgplugin.h"
 
 struct VarEntry {
   std::string key;

@@ -3,7 +3,7 @@
 #ifndef VARNICA_PLUGINS_PLUGPANE_H
 #define VARNICA_PLUGINS_PLUGPANE_H
 
-#include "workbench/dialogs/document/dlgplugin.h"
+#include "workbench/dialogs/dlgplugin.h"
 
 // Font variant chosen by font blocks (profile "FontVariant", default 1).
 extern int pane_font_variant;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "workbench/dialogs/document/dlgplugin.h"
+#include "workbench/dialogs/dlgplugin.h"
 
 // Blanks per nesting level when saving (profile "Indent", default 1).
 extern int text_indent;

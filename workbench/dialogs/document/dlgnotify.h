@@ -8,7 +8,7 @@
 // Every operation has a default that does nothing.
 #pragma once
 
-#include "workbench/dialogs/document/dlgplugin.h"
+#include "workbench/dialogs/dlgplugin.h"
 
 class CDlgEditDoc;
 class DlgAnchor;

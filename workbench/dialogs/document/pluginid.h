@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/dynlib.h"
-#include "workbench/dialogs/document/dlgplugin.h"
+#include "workbench/dialogs/dlgplugin.h"
 
 class PluginID {
  public:

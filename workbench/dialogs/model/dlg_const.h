@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <unordered_map>
 
-#include "workbench/dialogs/document/dlgplugin.h"
+#include "workbench/dialogs/dlgplugin.h"
 
 class DlgConstGroup;
 class DlgConstTable;

@@ -4,7 +4,7 @@
 // definitions this way.
 #pragma once
 
-#include "workbench/dialogs/document/dlgplugin.h"
+#include "workbench/dialogs/dlgplugin.h"
 
 class DlgDefCopy {
  public:

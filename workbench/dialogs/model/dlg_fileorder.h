@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "workbench/dialogs/document/dlgplugin.h"
+#include "workbench/dialogs/dlgplugin.h"
 
 class DlgObject;
 

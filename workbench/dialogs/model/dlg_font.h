@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "workbench/dialogs/document/dlgplugin.h"
+#include "workbench/dialogs/dlgplugin.h"
 
 // What the font engine tells of one font.
 struct DlgFontMetrics {

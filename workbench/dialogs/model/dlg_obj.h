@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "workbench/dialogs/document/dlgplugin.h"
+#include "workbench/dialogs/dlgplugin.h"
 #include "workbench/dialogs/model/dlg_prop.h"
 #include "workbench/dialogs/model/dlg_selection.h"
 #include "workbench/dialogs/model/dlg_types.h"

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "workbench/dialogs/document/dlgplugin.h"
+#include "workbench/dialogs/dlgplugin.h"
 #include "workbench/dialogs/model/dlg_types.h"
 
 // Typed values (prop_val). A value owns its text.

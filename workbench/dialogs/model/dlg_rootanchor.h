@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "workbench/dialogs/document/dlgplugin.h"
+#include "workbench/dialogs/dlgplugin.h"
 #include "workbench/dialogs/model/dlg_const.h"
 #include "workbench/dialogs/model/dlg_font.h"
 #include "workbench/dialogs/model/dlg_types.h"

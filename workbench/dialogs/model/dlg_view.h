@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "workbench/dialogs/document/dlgplugin.h"
+#include "workbench/dialogs/dlgplugin.h"
 #include "workbench/dialogs/model/dlg_types.h"
 
 class DlgView {

@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "workbench/dialogs/document/dlgplugin.h"
+#include "workbench/dialogs/dlgplugin.h"
 #include "workbench/dialogs/model/dlg_defcopy.h"
 #include "workbench/dialogs/model/dlg_types.h"
 

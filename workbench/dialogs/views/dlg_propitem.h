@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "workbench/dialogs/document/dlgplugin.h"
+#include "workbench/dialogs/dlgplugin.h"
 #include "workbench/dialogs/model/dlg_defcopy.h"
 #include "workbench/dialogs/model/dlg_types.h"
 

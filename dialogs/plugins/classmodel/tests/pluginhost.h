@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "workbench/dialogs/document/dlgplugin.h"
+#include "workbench/dialogs/dlgplugin.h"
 
 namespace testhost {
 

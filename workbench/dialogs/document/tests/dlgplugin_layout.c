@@ -2,7 +2,7 @@
  * pinned at compile time and handed to the C++ test as a table. */
 #include <stddef.h>
 
-#include "workbench/dialogs/document/dlgplugin.h"
+#include "workbench/dialogs/dlgplugin.h"
 #include "workbench/dialogs/document/tests/dlgplugin_layout.h"
 
 #define LAYOUT_ASSERT_ROW(rec, field, expected) \

@@ -1,6 +1,6 @@
 // The plug-in records have one layout in C and in C++, and it is the pinned
 // 64-bit one.
-#include "workbench/dialogs/document/dlgplugin.h"
+#include "workbench/dialogs/dlgplugin.h"
 
 #include <gtest/gtest.h>
 

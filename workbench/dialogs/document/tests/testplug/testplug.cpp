@@ -32,7 +32,7 @@
 #include <string>
 #include <vector>
 
-#include "workbench/dialogs/document/dlgplugin.h"
+#include "workbench/dialogs/dlgplugin.h"
 
 #ifndef TESTPLUG_VERSION
 #define TESTPLUG_VERSION PLUGIN_VERSION
