@@ -1,7 +1,7 @@
 // The path helpers of the environment, on strings alone (no file system):
 // the normal form, joining, splitting, comparing, shortening for display and
 // the file kinds by extension. Both the settings and the file access layer
-// (workbench/programs/dirutil.h) use them.
+// (workbench/files/dirutil.h) use them.
 //
 // Local paths follow this system's rules: "/" is the only separator (a
 // backslash is a character of a name, and "c:" or "\\srv" are plain names),

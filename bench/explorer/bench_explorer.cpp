@@ -17,7 +17,7 @@
 
 #include "bench/support/benchfolder.h"
 #include "workbench/explorer/exploremodel.h"
-#include "workbench/programs/dirutil.h"
+#include "workbench/files/dirutil.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 
 #include "program_text.h"
 #include "workbench/base/settings/config.h"
-#include "workbench/programs/dirutil.h"
+#include "workbench/files/dirutil.h"
 #include "workbench/programs/progdoc.h"
 
 extern char** environ;

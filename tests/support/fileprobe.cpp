@@ -16,7 +16,7 @@
 #include <iterator>
 #include <string>
 
-#include "workbench/programs/dirutil.h"
+#include "workbench/files/dirutil.h"
 #include "workbench/server/cuserexception.h"
 #include "workbench/server/srvconn.h"
 #include "workbench/server/srvhost.h"

@@ -2,7 +2,7 @@
 
 #include <QHeaderView>
 
-#include "workbench/programs/dirutil.h"
+#include "workbench/files/dirutil.h"
 #include "workbench/shell/neighbours.h"
 #include "workbench/base/settings/cfglists.h"
 #include "workbench/base/sysassert.h"

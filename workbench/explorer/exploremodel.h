@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "workbench/programs/dirutil.h"
+#include "workbench/files/dirutil.h"
 
 // ------------------------------------------------------------ tree nodes
 

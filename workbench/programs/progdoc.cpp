@@ -17,7 +17,7 @@
 #include "workbench/base/shellsink.h"
 #include "workbench/base/sysassert.h"
 #include "workbench/editor/txtsuspend.h"
-#include "workbench/programs/dirutil.h"
+#include "workbench/files/dirutil.h"
 #include "workbench/programs/progcontext.h"
 #include "workbench/server/cuserexception.h"
 

@@ -14,7 +14,7 @@
 #include "workbench/dialogs/model/dlg_anchor.h"
 #include "workbench/dialogs/model/dlg_container.h"
 #include "workbench/dialogs/model/dlg_obj.h"
-#include "workbench/programs/dirutil.h"
+#include "workbench/files/dirutil.h"
 #include "workbench/base/diag.h"
 #include "workbench/base/settings/config.h"
 #include "workbench/base/shellsink.h"

@@ -23,7 +23,7 @@
 #include "workbench/framework/fwmainframe.h"
 #include "workbench/framework/fwnestedwait.h"
 #include "workbench/framework/fwwindows.h"
-#include "workbench/programs/dirutil.h"
+#include "workbench/files/dirutil.h"
 #include "workbench/shell/controls/filecombos.h"
 #include "workbench/shell/neighbours.h"
 

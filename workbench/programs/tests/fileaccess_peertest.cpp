@@ -3,7 +3,7 @@
 // byte for byte, and the server's refusals with their captions.
 #include <sys/stat.h>
 
-#include "workbench/programs/dirutil.h"
+#include "workbench/files/dirutil.h"
 #include "workbench/programs/progdoc.h"
 #include "workbench/server/tests/srvtest.h"
 #include "workbench/shell/pswdcrypt.h"

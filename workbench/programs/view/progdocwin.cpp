@@ -11,7 +11,7 @@
 #include "workbench/editor/txtline.h"
 #include "workbench/editor/view/editorrows.h"
 #include "workbench/editor/view/editview.h"
-#include "workbench/programs/dirutil.h"
+#include "workbench/files/dirutil.h"
 #include "workbench/editor/view/outputdoc.h"
 #include "workbench/framework/fwchildframe.h"
 #include "workbench/framework/fwdoctemplate.h"

@@ -12,7 +12,7 @@
 #include "workbench/framework/fwchildframe.h"
 #include "workbench/framework/fwdoctemplate.h"
 #include "workbench/framework/fwwindows.h"
-#include "workbench/programs/dirutil.h"
+#include "workbench/files/dirutil.h"
 #include "workbench/programs/view/progdocwin.h"
 #include "workbench/programs/view/programsrows.h"
 #include "workbench/shell/frames/childframe.h"

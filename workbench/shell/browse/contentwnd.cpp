@@ -9,7 +9,7 @@
 #include "workbench/base/diag.h"
 #include "workbench/base/settings/config.h"
 #include "workbench/framework/fwcommandids.h"
-#include "workbench/programs/dirutil.h"
+#include "workbench/files/dirutil.h"
 #include "workbench/shell/controls/guiutil.h"
 
 namespace {

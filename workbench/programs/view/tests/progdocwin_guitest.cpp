@@ -50,7 +50,7 @@
 #include "workbench/framework/fwdoctemplate.h"
 #include "workbench/framework/fwwindows.h"
 #include "workbench/framework/tests/fwtest.h"
-#include "workbench/programs/dirutil.h"
+#include "workbench/files/dirutil.h"
 #include "workbench/programs/view/progdocwin.h"
 #include "workbench/programs/view/programsplug.h"
 #include "workbench/shell/browse/browseplug.h"

@@ -1,4 +1,4 @@
-#include "workbench/programs/dirutil.h"
+#include "workbench/files/dirutil.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "workbench/base/diag.h"
-#include "workbench/programs/dirutil.h"
+#include "workbench/files/dirutil.h"
 #include "workbench/server/srvqueue.h"
 
 namespace {

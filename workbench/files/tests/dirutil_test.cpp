@@ -1,7 +1,7 @@
 // The file access layer on local files: lines and their separators, saving
 // with each separator, the read and save failures with their captions, and
 // local listings.
-#include "workbench/programs/dirutil.h"
+#include "workbench/files/dirutil.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
