@@ -19,7 +19,7 @@
 #include "workbench/framework/fwmainframe.h"
 #include "workbench/programs/view/programsplug.h"
 #include "workbench/programs/view/progdocwin.h"
-#include "workbench/shell/browse/browseplug.h"
+#include "workbench/browse/browseplug.h"
 #include "workbench/shell/frames/mainframe.h"
 #include "workbench/shell/frames/yqapp.h"
 #include "workbench/shell/settings/appsheet.h"

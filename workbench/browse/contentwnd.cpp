@@ -1,4 +1,4 @@
-#include "workbench/shell/browse/contentwnd.h"
+#include "workbench/browse/contentwnd.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "workbench/shell/browse/xrefwnd.h"
+#include "workbench/browse/xrefwnd.h"
 
 #include <QApplication>
 #include <QItemSelectionModel>

@@ -1,9 +1,9 @@
-#include "workbench/shell/browse/browseplug.h"
+#include "workbench/browse/browseplug.h"
 
 #include <QTabWidget>
 
-#include "workbench/shell/browse/contentwnd.h"
-#include "workbench/shell/browse/xrefwnd.h"
+#include "workbench/browse/contentwnd.h"
+#include "workbench/browse/xrefwnd.h"
 #include "workbench/shell/frames/browsebar.h"
 #include "workbench/shell/frames/mainframe.h"
 #include "workbench/shell/frames/yqapp.h"

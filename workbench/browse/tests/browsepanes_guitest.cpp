@@ -19,8 +19,8 @@
 #include "workbench/base/tests/shelltest.h"
 #include "workbench/framework/fwcommandids.h"
 #include "workbench/framework/tests/fwtest.h"
-#include "workbench/shell/browse/contentwnd.h"
-#include "workbench/shell/browse/xrefwnd.h"
+#include "workbench/browse/contentwnd.h"
+#include "workbench/browse/xrefwnd.h"
 #include "workbench/shell/helpcontent.h"
 #include "workbench/shell/tests/xreffakes.h"
 
