@@ -44,6 +44,9 @@ class ShellDebugLink : public DebugLink {
   void EndSession() override { Debug_EndSession(); }
   void CancelPending() override { Debug_CancelPending(); }
   void ProcessEnded() override { Debug_RunTimeEnded(); }
+  bool TranslatePath(const std::string& path, std::string* target) override {
+    return Debug_TranslatePath(path, target);
+  }
 };
 
 // The environment's windows as the core sees them.

@@ -44,6 +44,14 @@ class DebugLink {
   virtual void ProcessEnded() {
     if (SessionWaiting()) CancelPending();
   }
+  // The path a program file has where the session's run-time runs it (a
+  // program server's own path of a server file); false without a session
+  // or when the path cannot be had there.
+  virtual bool TranslatePath(const std::string& path, std::string* target) {
+    (void)path;
+    (void)target;
+    return false;
+  }
 };
 
 class ServerLink {

@@ -7,7 +7,6 @@
 #include <QTabWidget>
 
 #include "workbench/base/shellsink.h"
-#include "workbench/debugger/session/debugcore.h"
 #include "workbench/editor/txtline.h"
 #include "workbench/editor/view/editorrows.h"
 #include "workbench/editor/view/editview.h"
@@ -379,6 +378,8 @@ bool CProgDoc::AskPassword(const std::string& file_name, std::string* digest, bo
   return Shell_Neighbours().settings->AskPassword(file_name.c_str(), digest, remember);
 }
 
-bool CProgDoc::TranslatePath(const std::string& path, std::string* target) { return Debug_TranslatePath(path, target); }
+bool CProgDoc::TranslatePath(const std::string& path, std::string* target) {
+  return Shell_Neighbours().debug->TranslatePath(path, target);
+}
 
 void CProgDoc::RememberPassword(const std::string& digest) { Shell_Neighbours().settings->AddToPasswordList(digest); }
