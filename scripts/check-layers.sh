@@ -12,13 +12,15 @@
 # tests/ folders) follow the rule of the room they test; bench/ may use any
 # room, and Qt to measure the windows against plain Qt widgets.
 #
-# Inside workbench/ two rooms sit at the bottom:
+# Inside workbench/ the rooms stand on floors (workbench/README.md):
 #
-#   workbench/base <- workbench/framework <- the rest of workbench/
+#   1 base  2 framework  3 shell  4 editor, server  5 files
+#   6 programs, browse  7 debugger, explorer  8 dialogs  9 tessarine
 #
-# workbench/base/ (assertions, the sink, diagnostics, system utilities,
-# settings) includes no Qt and nothing else of workbench/; the window layer,
-# workbench/framework/, includes of workbench/ only base/ and itself.
+# A room includes its own headers and those of lower floors, never one of
+# its own floor or above; a room's tests may include any room. The includes
+# that still reach up are named in $pending_upward. workbench/base/ includes
+# no Qt.
 #   scripts/check-layers.sh          check every tracked and new file
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
@@ -28,13 +30,37 @@ cd "$top"
 plugin_header_glob='workbench/dialogs/*plugin*.h'
 plugin_expr_header='workbench/dialogs/model/expr.h'
 
-# workbench_rank FILE: sets $wb_ranked to the position of a file of
-# workbench/ among its bottom rooms (0 base, 1 framework, 2 the rest).
-workbench_rank() {
-  case "$1" in
-    workbench/base/*) wb_ranked=0 ;;
-    workbench/framework/*) wb_ranked=1 ;;
-    *) wb_ranked=2 ;;
+# Includes against the floors that stay until each room adds its own pages
+# to the settings sheet and the list controls move to shell/controls/:
+# "file -> included file", one per line.
+pending_upward="
+workbench/shell/settings/apppages.cpp -> workbench/debugger/debuglist.h
+workbench/shell/settings/apppages.cpp -> workbench/debugger/debugsessiondlg.h
+workbench/shell/settings/apppages.cpp -> workbench/server/serverdlg.h
+workbench/shell/settings/apppages.cpp -> workbench/server/serverlist.h
+workbench/shell/settings/apppages.cpp -> workbench/browse/browseplug.h
+workbench/shell/settings/apppages.cpp -> workbench/browse/contentwnd.h
+workbench/shell/settings/settingslists.h -> workbench/debugger/infolistctrl.h
+workbench/server/serverlist.h -> workbench/debugger/infolistctrl.h
+"
+
+# workbench_room FILE: sets $wb_room to the room of a file of workbench/
+# and $wb_floor to its floor, or the floor to nothing for a file outside
+# every room.
+workbench_room() {
+  wb_room="${1#workbench/}"
+  wb_room="${wb_room%%/*}"
+  case "$wb_room" in
+    base) wb_floor=1 ;;
+    framework) wb_floor=2 ;;
+    shell) wb_floor=3 ;;
+    editor | server) wb_floor=4 ;;
+    files) wb_floor=5 ;;
+    programs | browse) wb_floor=6 ;;
+    debugger | explorer) wb_floor=7 ;;
+    dialogs) wb_floor=8 ;;
+    tessarine) wb_floor=9 ;;
+    *) wb_floor="" ;;
   esac
 }
 
@@ -104,11 +130,22 @@ while IFS= read -r hit; do
   [ -n "$target" ] || continue
   to_room="${target%%/*}"
   if [ "$room" = workbench ] && [ "$to_room" = workbench ]; then
-    workbench_rank "$f"
-    from_wb="$wb_ranked"
-    workbench_rank "$target"
-    if [ "$wb_ranked" -gt "$from_wb" ]; then
-      fail "$f" "includes $target (against workbench/base <- workbench/framework <- workbench/)"
+    workbench_room "$f"
+    from_room="$wb_room"
+    from_floor="$wb_floor"
+    workbench_room "$target"
+    [ "$wb_room" = "$from_room" ] && continue
+    # A window's test drives it with the rooms installed around it.
+    is_test "$f" && continue
+    if [ -z "$from_floor" ] || [ -z "$wb_floor" ]; then
+      fail "$f" "includes $target (a folder of workbench/ that is no room: add it to workbench/README.md)"
+    elif [ "$wb_floor" -ge "$from_floor" ]; then
+      case "$pending_upward" in
+        *"
+$f -> $target
+"*) ;;
+        *) fail "$f" "includes $target (room $wb_room is not below $from_room: workbench/README.md)" ;;
+      esac
     fi
     continue
   fi

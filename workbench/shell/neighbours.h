@@ -1,10 +1,11 @@
 // The shell's view of its neighbours that come later: the debugger, the
 // server link, the explorer windows, program documents, the output pane and
 // the single-instance panes. (The browse bar's panes are the main frame's:
-// workbench/browse/browseplug.h finds them, and plugs the
-// cross-reference tree in for the rooms that cannot see the bar.) Each is one small interface whose defaults say
-// "none open, nothing pending"; a neighbour plugs in its own object and
-// answers Plugged() with true, which enables its commands.
+// workbench/browse/browseplug.h finds them, and plugs the cross-reference
+// tree in for the rooms that cannot see the bar.) Each is one small
+// interface whose defaults say "none open, nothing pending"; a neighbour
+// plugs in its own object and answers Plugged() with true, which enables
+// its commands.
 #pragma once
 
 #include <cstdint>
