@@ -481,6 +481,28 @@ TEST_F(SrvLink, StatusTextsAndTheNetworkPaneFollowTheLink) {
   net.SetStatusHook(nullptr);
 }
 
+// Each link keeps its own connections; a link that goes closes them, takes
+// their exchanges along, and leaves no pointer to itself in the neighbour
+// table.
+TEST_F(SrvLink, ALinkKeepsItsOwnConnectionsAndOneThatGoesClosesThemAndUnplugs) {
+  start();
+  {
+    SrvNet other;
+    EXPECT_EQ(Shell_Neighbours().server, &other);
+    SrvQueue* q = other.Connect("127.0.0.1", server->service().c_str(), "alice", "secret");
+    ASSERT_NE(q, nullptr) << boxes();
+    EXPECT_EQ(&q->conn_link->net, &other);
+    EXPECT_TRUE(other.AnyActive());
+    EXPECT_FALSE(net.AnyActive());
+  }
+  EXPECT_FALSE(Shell_Neighbours().server->Plugged());
+  SrvQueue* q = connect();
+  ASSERT_NE(q, nullptr) << boxes();
+  EXPECT_EQ(read_file(q, "hello.txt"), "hello, server\n");
+  EXPECT_TRUE(sink.boxes.empty()) << boxes();
+  delete q;
+}
+
 // A server path from a file may name no host, or a host without a service
 // in the server list: the link reports it and the environment goes on.
 TEST_F(SrvLink, NoHostOrNoServiceIsReportedNotFatal) {
