@@ -40,7 +40,7 @@
 #include "workbench/debugger/session/debugtarget.h"
 #include "workbench/debugger/variables/variablelink.h"
 #include "workbench/debugger/variables/variablerows.h"
-#include "workbench/server/srvconn.h"
+#include "workbench/server/srvnet.h"
 #include "workbench/server/srvhost.h"
 
 namespace {
@@ -311,7 +311,7 @@ int main(int argc, char** argv) {
   Cfg_SetProfile(nullptr);
   PrintSink sink;
   Shell_SetSink(&sink);
-  SrvConn::Initialize();
+  qt.Net().Initialize();
   Sys_RegSet("Directories", "bin", BinDirectory().c_str());
   int code = 0;
   {
@@ -322,7 +322,7 @@ int main(int argc, char** argv) {
     EndSession();
     Debug_SetHost(nullptr);
   }
-  SrvConn::CloseAll();
+  qt.Net().CloseAll();
   Shell_SetSink(nullptr);
   std::error_code ignored;
   std::filesystem::remove_all(g_dir, ignored);

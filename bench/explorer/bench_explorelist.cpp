@@ -22,7 +22,7 @@
 #include "workbench/base/settings/cfglists.h"
 #include "workbench/base/settings/cfgprofile.h"
 #include "bench/explorer/explorelistshow.h"
-#include "workbench/server/srvconn.h"
+#include "workbench/server/srvnet.h"
 #include "workbench/server/srvhost.h"
 
 namespace {
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr, "bench_explorelist: could not make, serve or list the folders\n");
     }
-    SrvConn::CloseAll();
+    app.Net().CloseAll();
   }
   bench_run({"/bin/rm", "-rf", dir});
   return status;

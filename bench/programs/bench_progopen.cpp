@@ -24,7 +24,7 @@
 #include "workbench/base/settings/cfglists.h"
 #include "workbench/base/settings/cfgprofile.h"
 #include "workbench/programs/progdoc.h"
-#include "workbench/server/srvconn.h"
+#include "workbench/server/srvnet.h"
 #include "workbench/server/srvhost.h"
 
 namespace {
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
       if (failed) std::printf("failures: %d compile errors, or an open failed\n", errors);
       status = failed ? 1 : 0;
     }
-    SrvConn::CloseAll();
+    app.Net().CloseAll();
   }
   bench_run({"/bin/rm", "-rf", dir});
   return status;

@@ -18,7 +18,7 @@
 
 #include "workbench/files/dirutil.h"
 #include "workbench/server/cuserexception.h"
-#include "workbench/server/srvconn.h"
+#include "workbench/server/srvnet.h"
 #include "workbench/server/srvhost.h"
 #include "workbench/base/shellsink.h"
 
@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
   Shell_SetSink(&sink);
   int rc = run(argc, argv);
   if (rc == 0 && sink.boxes > 0) rc = 1;
-  SrvConn::CloseAll();
+  host.Net().CloseAll();
   Shell_SetSink(nullptr);
   std::fflush(stdout);
   return rc;

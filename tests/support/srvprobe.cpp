@@ -10,7 +10,7 @@
 #include <iterator>
 #include <string>
 
-#include "workbench/server/srvconn.h"
+#include "workbench/server/srvnet.h"
 #include "workbench/server/srvhost.h"
 #include "workbench/server/srvqueue.h"
 #include "workbench/server/srvrequests.h"
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
   PrintSink sink;
   Shell_SetSink(&sink);
   int rc = 1;
-  SrvQueue* q = SrvConn::Connect(argv[1], argv[2], argv[3], argv[4]);
+  SrvQueue* q = host.Net().Connect(argv[1], argv[2], argv[3], argv[4]);
   if (q) {
     try {
       rc = run(q, argv[5], argv[6], argc > 7 ? argv[7] : nullptr);
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
     }
     delete q;
   }
-  SrvConn::CloseAll();
+  host.Net().CloseAll();
   Shell_SetSink(nullptr);
   std::fflush(stdout);
   return rc;

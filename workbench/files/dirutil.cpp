@@ -20,10 +20,10 @@
 #include "platform/atomicfile.h"
 #include "platform/uniquefd.h"
 #include "workbench/base/shellsink.h"
-#include "workbench/server/srvconn.h"
 #include "workbench/server/srvqueue.h"
 #include "workbench/server/srvrequests.h"
 #include "workbench/base/diag.h"
+#include "workbench/shell/neighbours.h"
 #include "workbench/shell/pswdcrypt.h"
 #include "workbench/base/settings/cfglists.h"
 #include "workbench/base/settings/cfgprofile.h"
@@ -55,7 +55,12 @@ std::unique_ptr<SrvQueue> connect_server(const char* path, uint32_t context) {
     secure = Cfg_GetString(entry.c_str(), "SecurePswd");
   }
   std::string password = secure.empty() ? std::string() : DecryptString(secure.c_str(), host.c_str());
-  SrvQueue* q = SrvConn::Connect(host.c_str(), service.c_str(), login.c_str(), password.c_str());
+  ServerLink* link = Shell_Neighbours().server;
+  if (!link->Plugged()) {
+    Diag_GeneralFailure("Communication software has not been setup.\nhost=\"%s\"", host.c_str());
+    return nullptr;
+  }
+  SrvQueue* q = link->Connect(host.c_str(), service.c_str(), login.c_str(), password.c_str());
   if (q) q->context = context;
   return std::unique_ptr<SrvQueue>(q);
 }

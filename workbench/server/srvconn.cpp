@@ -14,45 +14,22 @@
 #include <cstdio>
 #include <cstring>
 
-#include <QCoreApplication>
-
 #include "platform/netsock.h"
+#include "workbench/server/srvnet.h"
 #include "workbench/server/srvqueue.h"
 #include "workbench/server/srvrequests.h"
 #include "workbench/server/srvwnd.h"
 #include "workbench/base/diag.h"
-#include "workbench/shell/neighbours.h"
 #include "workbench/shell/pswdcrypt.h"
-#include "workbench/base/settings/cfglists.h"
-#include "workbench/base/settings/cfgprofile.h"
-#include "workbench/base/shellsink.h"
 #include "workbench/base/sysassert.h"
-
-SrvConn* SrvConn::conn_head = nullptr;
-SrvConn* SrvConn::conn_tail = nullptr;
-bool SrvConn::initialized = false;
-int SrvConn::startup_wait_ms = 30000;
 
 namespace {
 
-SrvConn::StatusHook g_status_hook = nullptr;
 const char kIdleText[] = "Ready";
 // The room of a status text; a longer one is cut.
 constexpr size_t kStatusTextSize = 1024;
 // The highest TCP port number.
 constexpr long kPortMax = 65535;
-
-// The server link as the shell sees it: the network pane and the main
-// frame's questions at closing.
-class SrvLink : public ServerLink {
- public:
-  bool Plugged() const override { return true; }
-  bool AnyActive() const override { return SrvConn::AnyActive(); }
-  bool AnyPending() const override { return SrvConn::AnyPending(); }
-  void CloseAll() override { SrvConn::CloseAll(); }
-  void CancelAll() override { SrvConn::CancelAll(0); }
-};
-SrvLink g_link;
 
 std::string vformat(const char* format, va_list args) {
   char text[DIAG_MESSAGE_MAX];
@@ -61,12 +38,6 @@ std::string vformat(const char* format, va_list args) {
 }
 
 }  // namespace
-
-void SrvConn::SetStatusHook(StatusHook hook) { g_status_hook = hook; }
-
-void SrvConn::Status(const char* text) {
-  if (g_status_hook) g_status_hook(text);
-}
 
 void SrvConn::Report(const char* format, ...) {
   va_list args;
@@ -82,21 +53,13 @@ bool SrvConn::Fail(const char* format, ...) {
   std::string text = vformat(format, args);
   va_end(args);
   Diag_GeneralFailure("%s", text.c_str());
-  Status(kIdleText);
+  net.Status(kIdleText);
   return false;
 }
 
 // ------------------------------------------------------------ the list
 
-SrvConn::SrvConn() {
-  if (!conn_head) Initialize();
-  prev = conn_tail;
-  if (prev)
-    prev->next = this;
-  else
-    conn_head = this;
-  conn_tail = this;
-}
+SrvConn::SrvConn(SrvNet& owner) : net(owner) { net.Link(this); }
 
 SrvConn::~SrvConn() {
   if (flags & SrvConn_ACTIVE) Shutdown();
@@ -110,77 +73,7 @@ SrvConn::~SrvConn() {
     flags = static_cast<uint16_t>(flags & ~SrvConn_DEBUG);  // its exchanges go with it, not the other way
     delete q;
   }
-  if (prev) {
-    prev->next = next;
-  } else {
-    SYS_ASSERT(SrvConn::conn_head == this);
-    conn_head = next;
-  }
-  if (next) {
-    next->prev = prev;
-  } else {
-    SYS_ASSERT(SrvConn::conn_tail == this);
-    conn_tail = prev;
-  }
-  if (!conn_head) {
-    SYS_ASSERT(!SrvConn::conn_tail);
-    Cleanup();
-  }
-}
-
-bool SrvConn::Initialize() {
-  if (initialized) return true;
-  initialized = true;
-  Diag_Trace('N', 1, "SrvConn::Initialize(): POSIX sockets");
-  Shell_Neighbours().server = &g_link;
-  static bool hooked = false;
-  if (!hooked && QCoreApplication::instance()) {
-    hooked = true;
-    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { SrvConn::CloseAll(); });
-  }
-  return true;
-}
-
-void SrvConn::Cleanup() { initialized = false; }
-
-bool SrvConn::AnyActive() {
-  for (SrvConn* c = conn_head; c; c = c->next)
-    if (c->flags & SrvConn_ACTIVE) return true;
-  return false;
-}
-
-bool SrvConn::AnyPending() {
-  for (SrvConn* c = conn_head; c; c = c->next)
-    if (c->queue_head) return true;
-  return false;
-}
-
-bool SrvConn::CancelAll(uint32_t context) {
-  bool any = false;
-  for (SrvConn* c = conn_head; c; c = c->next)
-    for (SrvQueue* q = c->queue_head; q; q = q->next)
-      if (context == 0 || q->context == context) any = true;
-  if (!any) return false;
-  int answer = Shell_Sink().message_box(Shell_OwnerWindow(), "Transactions Still Running",
-                                        "Some client/server transactions have not completed.\n"
-                                        "Press \"Retry\" to give them a chance to finish,\n"
-                                        "press \"Cancel\" to abort the transactions.",
-                                        SHELL_MB_RETRYCANCEL | SHELL_MB_ICONEXCLAMATION);
-  if (answer == SHELL_IDRETRY) return true;
-  for (SrvConn* c = conn_head; c; c = c->next)
-    for (SrvQueue* q = c->queue_head; q; q = q->next)
-      if ((context == 0 || q->context == context) && (q->flags & SrvQueue::SrvQueue_BUSY)) q->Cancel();
-  SrvWnd::WakeWaits();
-  return true;
-}
-
-void SrvConn::CloseAll() {
-  while (conn_head) {
-    SrvConn* c = conn_head;
-    c->Shutdown();
-    SrvWnd::WakeWaits();
-    delete c;
-  }
+  net.Unlink(this);
 }
 
 std::string SrvConn::Describe() const {
@@ -192,74 +85,13 @@ std::string SrvConn::Describe() const {
 
 // ------------------------------------------------------------ opening
 
-SrvQueue* SrvConn::Connect(const char* host_name, const char* service_name, const char* login_name, const char* pw) {
-  SYS_ASSERT(host_name);
-  SYS_ASSERT(service_name);
-  SYS_ASSERT(login_name);
-  SYS_ASSERT(pw);
-  for (SrvConn* c = conn_head; c; c = c->next) {
-    if ((c->flags & SrvConn_DEBUG) || c->host != host_name || c->service != service_name) continue;
-    // Another user on an idle connection: close it, so that the next
-    // request logs in as that user.
-    if ((c->login != login_name || c->password != pw) && !c->queue_head && (c->flags & SrvConn_ACTIVE)) c->Close();
-    c->login = login_name;
-    c->password = pw;
-    return new SrvQueue(c);
-  }
-  SrvConn* c = new SrvConn;
-  c->host = host_name;
-  c->service = service_name;
-  c->login = login_name;
-  c->password = pw;
-  if (!c->Reconnect()) {
-    delete c;
-    return nullptr;
-  }
-  uint32_t seconds = DefaultTimeout;
-  std::string entry = Cfg_ListFind("Server", host_name);
-  if (!entry.empty()) Cfg_GetInt(entry.c_str(), "Timeout", &seconds);
-  c->SetTimeout(seconds);
-  return new SrvQueue(c);
-}
-
-SrvQueue* SrvConn::DebugConnect(const char* host_name, const char* service_name, const char* login_name,
-                                const char* pw) {
-  SYS_ASSERT(host_name);
-  SYS_ASSERT(service_name);
-  SYS_ASSERT(login_name);
-  SYS_ASSERT(pw);
-  SrvConn* c = new SrvConn;
-  c->flags = SrvConn_DEBUG;
-  c->host = host_name;
-  c->service = service_name;
-  c->login = login_name;
-  c->password = pw;
-  if (!c->Reconnect()) {
-    delete c;
-    return nullptr;
-  }
-  return new SrvQueue(c);
-}
-
-SrvQueue* SrvConn::DebugListen(bool use_host_address) {
-  SrvConn* c = new SrvConn;
-  c->flags = SrvConn_DEBUG;
-  if (!c->SetupListen(use_host_address)) {
-    delete c;
-    return nullptr;
-  }
-  SrvQueue* q = new SrvQueue(c);
-  q->flags |= SrvQueue::SrvQueue_BUSY | SrvQueue::SrvQueue_ACCEPT_WAIT;
-  return q;
-}
-
 bool SrvConn::CreateWindow() {
   if (!wnd) wnd = new SrvWnd(this);
   return wnd != nullptr;
 }
 
 bool SrvConn::CanConnect() {
-  if (!initialized) {
+  if (!net.Initialized()) {
     Report("Communication software has not been setup.\n%s\nContext: %s", Describe().c_str(), "SrvConn::Reconnect()");
     return false;
   }
@@ -347,13 +179,13 @@ bool SrvConn::StartSession() {
   if (int err = Net_SetNoDelay(sock)) Diag_Trace('N', 1, "TCP_NODELAY failed: %s", Net_ErrorText(err).c_str());
   if (!CreateWindow()) {
     Close();
-    Status(kIdleText);
+    net.Status(kIdleText);
     return false;
   }
   wnd->SetTimeout(timeout);
   if (!StartupTransaction()) {
     Close();
-    Status(kIdleText);
+    net.Status(kIdleText);
     return false;
   }
   return true;
@@ -369,12 +201,12 @@ bool SrvConn::Reconnect() {
   ResetForConnect();
   char text[kStatusTextSize];
   std::snprintf(text, sizeof text, "Trying to connect to %s:%s...", host.c_str(), service.c_str());
-  Status(text);
+  net.Status(text);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   if (!ResolvePort(&addr) || !ResolveHost(&addr) || !ConnectSocket(addr)) return false;
   std::snprintf(text, sizeof text, "Connected to %s:%s", host.c_str(), service.c_str());
-  Status(text);
+  net.Status(text);
   return StartSession();
 }
 
@@ -597,12 +429,12 @@ void SrvConn::EndSocket(bool linger, const char* verb) {
 }
 
 void SrvConn::Close() {
-  if (!initialized || !(flags & SrvConn_ACTIVE)) return;
+  if (!net.Initialized() || !(flags & SrvConn_ACTIVE)) return;
   EndSocket(false, "close");
 }
 
 void SrvConn::Shutdown() {
-  if (!initialized || !(flags & SrvConn_ACTIVE)) return;
+  if (!net.Initialized() || !(flags & SrvConn_ACTIVE)) return;
   for (SrvQueue* q = queue_head; q; q = q->next)
     if (q->flags & SrvQueue::SrvQueue_BUSY) q->Cancel();
   EndSocket(true, "shutdown");

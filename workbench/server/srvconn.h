@@ -1,9 +1,9 @@
 // The connections of the program-server link: one TCP connection per host
 // and service (or per debug session), opened and logged in on demand,
-// closed after an idle time-out and reopened by the next request. All
-// connections form one list; everything runs on the GUI thread, with the
-// connection's window (SrvWnd) receiving socket events, wake-ups and the
-// one-second timer.
+// closed after an idle time-out and reopened by the next request. The
+// connections of a link (SrvNet) form one list; everything runs on the GUI
+// thread, with the connection's window (SrvWnd) receiving socket events,
+// wake-ups and the one-second timer.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include "workbench/server/srvcodec.h"
 #include "workbench/server/srvinbox.h"
 
+class SrvNet;
 class SrvQueue;
 class SrvWnd;
 struct sockaddr_in;
@@ -28,35 +29,12 @@ class SrvConn {
   // The default idle time-out (seconds) when the server entry has none.
   enum : uint32_t { DefaultTimeout = 300 };
 
-  // An exchange on the first non-debug connection to host and service, or
-  // on a new one (opened and logged in); null when it cannot be opened.
-  static SrvQueue* Connect(const char* host, const char* service, const char* login, const char* password);
-  static SrvQueue* DebugConnect(const char* host, const char* service, const char* login, const char* password);
-  // A listening debug connection on port 0; the exchange waits to Accept.
-  static SrvQueue* DebugListen(bool use_host_address);
-  static bool AnyActive();
-  static bool AnyPending();
-  // Asks to retry or cancel the exchanges of a context (0: all); true when
-  // any existed.
-  static bool CancelAll(uint32_t context);
-  static void CloseAll();
-  static bool Initialize();
-  static void Cleanup();
-  // Status-bar message text (the windowed environment installs one).
-  using StatusHook = void (*)(const char* text);
-  static void SetStatusHook(StatusHook hook);
-  static void Status(const char* text);
-  // How long the synchronous greeting and login wait for a reply (ms).
-  static int startup_wait_ms;
   // How long one request waits for its whole reply, from its start (ms):
   // the connection's time-out, or the default one where that is 0.
   int AnswerLimitMs() const;
 
-  static SrvConn* conn_head;
-  static SrvConn* conn_tail;
-  static bool initialized;
-
-  SrvConn();
+  // Linked at the tail of the link's connections.
+  explicit SrvConn(SrvNet& owner);
   ~SrvConn();
   SrvConn(const SrvConn&) = delete;
   SrvConn& operator=(const SrvConn&) = delete;
@@ -82,6 +60,8 @@ class SrvConn {
   std::string Describe() const;
   bool CreateWindow();
 
+  // The link the connection belongs to.
+  SrvNet& net;
   SrvConn* prev = nullptr;
   SrvConn* next = nullptr;
   SrvQueue* queue_head = nullptr;

@@ -1,7 +1,12 @@
 // A host for the server link in a program without windows of its own (the
 // probe of the tests and the demo): the offscreen application whose event
-// loop the link's nested waits run on. The header is free of Qt.
+// loop the link's nested waits run on, and the link itself. The header is
+// free of Qt.
 #pragma once
+
+#include <memory>
+
+class SrvNet;
 
 class SrvHost {
  public:
@@ -10,6 +15,10 @@ class SrvHost {
   SrvHost(const SrvHost&) = delete;
   SrvHost& operator=(const SrvHost&) = delete;
 
+  // The program's server link.
+  SrvNet& Net() { return *net_; }
+
  private:
   void* app_;
+  std::unique_ptr<SrvNet> net_;
 };

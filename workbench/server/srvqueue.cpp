@@ -11,28 +11,10 @@
 #include "workbench/framework/fwmessage.h"
 #include "workbench/framework/fwnestedwait.h"
 #include "workbench/server/srvconn.h"
+#include "workbench/server/srvnet.h"
 #include "workbench/server/srvwnd.h"
 #include "workbench/base/diag.h"
 #include "workbench/base/sysassert.h"
-
-namespace {
-
-// The nested waits in progress, innermost last.
-struct Waiting {
-  SrvQueue* queue;
-  FwNestedWait* wait;
-};
-std::vector<Waiting>& waits() {
-  static std::vector<Waiting> list;
-  return list;
-}
-
-}  // namespace
-
-void SrvWnd::WakeWaits() {
-  for (Waiting& w : waits())
-    if (w.queue && w.queue->flags & (SrvQueue::SrvQueue_SUCCESS | SrvQueue::SrvQueue_CANCELLED)) w.wait->Exit(0);
-}
 
 SrvQueue::SrvQueue(SrvConn* conn, uint32_t ctx) : conn_link(conn), context(ctx) {
   if (!conn) return;
@@ -46,10 +28,9 @@ SrvQueue::SrvQueue(SrvConn* conn, uint32_t ctx) : conn_link(conn), context(ctx) 
 }
 
 SrvQueue::~SrvQueue() {
-  for (Waiting& w : waits())
-    if (w.queue == this) w.queue = nullptr;
   SrvConn* conn = conn_link;
   if (!conn) return;
+  conn->net.ForgetWaits(this);
   if (prev) {
     prev->next = next;
   } else {
@@ -81,7 +62,7 @@ std::string SrvQueue::Describe() const {
 bool SrvQueue::Send(bool one_way) {
   SYS_ASSERT(conn_link);
   SrvConn* conn = conn_link;
-  if (!SrvConn::initialized) {
+  if (!conn->net.Initialized()) {
     Diag_GeneralFailure("Communication software has not been setup.\n%s\nContext: %s", conn->Describe().c_str(),
                         "SrvQueue::Send()");
     return false;
@@ -144,7 +125,7 @@ bool SrvQueue::CheckAnswerLimit(std::chrono::steady_clock::time_point now) {
   if (flags & SrvQueue_BUSY) Cancel();
   Diag_GeneralFailure("Unable to receive server message (9):\nNo reply within %d seconds.\n%s", seconds,
                       Describe().c_str());
-  SrvWnd::WakeWaits();
+  conn->net.WakeWaits();
   return true;
 }
 
@@ -204,8 +185,7 @@ void SrvQueue::CancelOnceRead() {
   cancel_once_read_ = true;
   // The waits of this exchange look again: a pace ends, a wait that finds
   // nothing more cancels.
-  for (Waiting& w : waits())
-    if (w.queue == this) w.wait->Exit(0);
+  if (conn_link) conn_link->net.WakeWaitsOf(this);
 }
 
 void SrvQueue::Accept() {
@@ -215,10 +195,12 @@ void SrvQueue::Accept() {
 }
 
 void SrvQueue::NestedWait(int timeout_ms) {
+  // The exchange may go during the wait; its link stays.
+  SrvNet& net = conn_link->net;
   FwNestedWait wait;
-  waits().push_back({this, &wait});
+  net.PushWait(this, &wait);
   wait.Run(timeout_ms);
-  waits().pop_back();
+  net.PopWait();
 }
 
 void SrvQueue::Pace(int pace_ms) {
@@ -274,7 +256,7 @@ bool SrvQueue::WaitForStartupReply(std::chrono::steady_clock::time_point deadlin
   int rc = left.count() <= 0 ? 0 : Net_WaitReadable(conn_link->sock, static_cast<int>(left.count()));
   if (rc != 0) return true;
   Diag_GeneralFailure("Unable to receive server message (9):\nNo reply within %d seconds.\n%s",
-                      SrvConn::startup_wait_ms / 1000, Describe().c_str());
+                      conn_link->net.startup_wait_ms / 1000, Describe().c_str());
   return false;
 }
 
@@ -338,7 +320,7 @@ SrvQueue::RecvResult SrvQueue::Receive() {
   bool sync = (conn->flags & SrvConn::SrvConn_STARTUP) != 0;
   // The limit runs from the start of the wait: a server that drips its reply
   // a byte at a time does not restart it.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(SrvConn::startup_wait_ms);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(conn->net.startup_wait_ms);
   for (;;) {
     size_t room = 0;
     uint8_t* at = reader.Room(&room);

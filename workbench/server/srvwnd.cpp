@@ -11,6 +11,7 @@
 #include "workbench/framework/fwcommandids.h"
 #include "workbench/framework/fwmessage.h"
 #include "workbench/server/srvconn.h"
+#include "workbench/server/srvnet.h"
 #include "workbench/server/srvqueue.h"
 #include "workbench/base/diag.h"
 
@@ -21,7 +22,7 @@ constexpr int kTickMs = 1000;
 
 }  // namespace
 
-SrvWnd::SrvWnd(SrvConn* conn) : conn_(conn) {
+SrvWnd::SrvWnd(SrvConn* conn) : conn_(conn), net_(&conn->net) {
   Fw_RegisterMessages();
   timers_.SetTimer(ID_SERVER_IDLE_TIMER, kTickMs);
 }
@@ -34,6 +35,7 @@ void SrvWnd::Detach() {
   notifier_ = nullptr;
   timers_.KillAll();
   conn_ = nullptr;
+  net_ = nullptr;
 }
 
 void SrvWnd::Watch(bool enable, bool listening) {
@@ -85,6 +87,10 @@ void SrvWnd::Activated() {
     Fw_SendMessage(this, FW_MSG_SOCKET, conn_->sock, SRV_FD_CLOSE);
   else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
     Fw_SendMessage(this, FW_MSG_SOCKET, conn_->sock, SRV_FD_READ | errno << 16);
+}
+
+void SrvWnd::WakeWaits() {
+  if (net_) net_->WakeWaits();
 }
 
 void SrvWnd::customEvent(QEvent* event) {

@@ -12,6 +12,7 @@
 #include "workbench/framework/fwtimers.h"
 
 class SrvConn;
+class SrvNet;
 
 // Socket events in the classic numbering.
 enum : int { SRV_FD_READ = 1, SRV_FD_ACCEPT = 8, SRV_FD_CLOSE = 32 };
@@ -41,8 +42,9 @@ class SrvWnd : public QObject {
   void ReadNow(bool data_waits);
   // Handles one socket message.
   void OnSocket(int event, int error);
-  // Ends every nested wait whose exchange is complete or cancelled.
-  static void WakeWaits();
+  // Ends every nested wait of the link whose exchange is complete or
+  // cancelled (none once detached).
+  void WakeWaits();
 
  protected:
   void customEvent(QEvent* event) override;
@@ -52,6 +54,9 @@ class SrvWnd : public QObject {
   void Activated();
 
   SrvConn* conn_;
+  // The link of the connection; none once detached (the window may outlive
+  // the link, its deletion being deferred).
+  SrvNet* net_;
   QSocketNotifier* notifier_ = nullptr;
   int watched_fd_ = -1;
   bool listening_ = false;

@@ -18,3 +18,6 @@ ShellNeighbours g_neighbours = Defaults();
 
 ShellNeighbours& Shell_Neighbours() { return g_neighbours; }
 void Shell_ResetNeighbours() { g_neighbours = Defaults(); }
+void Shell_UnplugServer(const ServerLink* link) {
+  if (g_neighbours.server == link) g_neighbours.server = &g_server;
+}

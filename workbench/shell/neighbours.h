@@ -55,10 +55,36 @@ class DebugLink {
   }
 };
 
+class SrvQueue;
+
+// The program-server link: its connections open on demand. Each Connect
+// gives an exchange the caller owns, or null when none could be opened (the
+// link reports why); without a link none opens.
 class ServerLink {
  public:
   virtual ~ServerLink() = default;
   virtual bool Plugged() const { return false; }
+  // An exchange with the program server at host and service.
+  virtual SrvQueue* Connect(const char* host, const char* service, const char* login, const char* password) {
+    (void)host;
+    (void)service;
+    (void)login;
+    (void)password;
+    return nullptr;
+  }
+  // An exchange on a debug session's own connection to a target.
+  virtual SrvQueue* DebugConnect(const char* host, const char* service, const char* login, const char* password) {
+    (void)host;
+    (void)service;
+    (void)login;
+    (void)password;
+    return nullptr;
+  }
+  // A debug connection that listens for its target to call back.
+  virtual SrvQueue* DebugListen(bool use_host_address) {
+    (void)use_host_address;
+    return nullptr;
+  }
   virtual bool AnyActive() const { return false; }
   virtual bool AnyPending() const { return false; }
   virtual void CloseAll() {}
@@ -318,3 +344,6 @@ struct ShellNeighbours {
 ShellNeighbours& Shell_Neighbours();
 // Puts every neighbour back to its default.
 void Shell_ResetNeighbours();
+// Puts the default server link back when `link` is the one plugged (a link
+// that goes unplugs itself).
+void Shell_UnplugServer(const ServerLink* link);

@@ -20,6 +20,7 @@
 #include "workbench/programs/view/programsplug.h"
 #include "workbench/programs/view/progdocwin.h"
 #include "workbench/browse/browseplug.h"
+#include "workbench/server/srvnet.h"
 #include "workbench/shell/frames/mainframe.h"
 #include "workbench/shell/frames/yqapp.h"
 #include "workbench/shell/settings/appsheet.h"
@@ -32,6 +33,8 @@ int Tessarine_Run(int argc, char** argv, const TessarineStarted& started) {
   Shell_SetSink(&sink);
   int code = 1;
   {
+    // The program-server link; the application's connections live in it.
+    SrvNet server_link;
     CYqApp app;
     Programs_Install();  // program and text files open as program documents
     Editor_Install();

@@ -11,6 +11,7 @@
 #include "workbench/debugger/variables/variable.h"
 #include "workbench/debugger/variables/variablelink.h"
 #include "workbench/server/srvconn.h"
+#include "workbench/server/srvnet.h"
 #include "workbench/server/srvqueue.h"
 #include "workbench/server/srvrequests.h"
 
@@ -37,7 +38,7 @@ SrvQueue* open_second_exchange() {
   if (!DebugQueue || !DebugQueue->conn_link) return nullptr;
   SrvConn* c = DebugQueue->conn_link;
   if (c->login.empty()) return nullptr;
-  return SrvConn::Connect(c->host.c_str(), c->service.c_str(), c->login.c_str(), c->password.c_str());
+  return c->net.Connect(c->host.c_str(), c->service.c_str(), c->login.c_str(), c->password.c_str());
 }
 
 bool is_remote_session() { return DebugQueue && DebugQueue->conn_link && !DebugQueue->conn_link->login.empty(); }

@@ -25,6 +25,7 @@
 #include "workbench/server/srvconn.h"
 #include "workbench/server/srvqueue.h"
 #include "workbench/server/srvrequests.h"
+#include "workbench/shell/neighbours.h"
 #include "workbench/shell/pswdcrypt.h"
 #include "workbench/shell/statusmodel.h"
 
@@ -245,7 +246,8 @@ SrvQueue* Debug_StartRemote(const std::string& entry, int server_index, bool wai
   std::string secure = Cfg_GetString(server.c_str(), "SecurePswd");
   std::string password = secure.empty() ? std::string() : DecryptString(secure.c_str(), host_name.c_str());
   Debug_DropQueue();
-  DebugQueue = SrvConn::DebugConnect(host_name.c_str(), service.c_str(), login.c_str(), password.c_str());
+  DebugQueue =
+      Shell_Neighbours().server->DebugConnect(host_name.c_str(), service.c_str(), login.c_str(), password.c_str());
   if (!DebugQueue) return nullptr;
   try {
     CfgDebug& words = host().DebugSettings();
@@ -371,7 +373,7 @@ SrvQueue* Debug_StartLocal(const std::string& entry, bool wait_stop) {
   bool hide = true;
   Cfg_GetBool(path, "HideLocalZazoVADI", &hide);
   Debug_DropQueue();
-  DebugQueue = SrvConn::DebugListen(false);
+  DebugQueue = Shell_Neighbours().server->DebugListen(false);
   if (!DebugQueue) return nullptr;
   if (!LaunchLocalTarget(executable, command, environment, start_dir, hide)) {
     Debug_DropQueue();

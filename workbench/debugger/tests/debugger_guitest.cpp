@@ -58,6 +58,7 @@
 #include "workbench/shell/xrefmodel.h"
 #include "workbench/shell/pswdcrypt.h"
 #include "workbench/shell/settings/tests/dialogscript.h"
+#include "workbench/server/srvnet.h"
 #include "workbench/server/tests/serverentry.h"
 #include "tests/support/standin.h"
 
@@ -158,6 +159,8 @@ class DebuggerWindows : public ShellWindowTest {
 
   vtest::TempDir dir;
   RecordingSink sink;
+  // The test's server link, plugged into the neighbour table.
+  SrvNet net;
 };
 
 TEST_F(DebuggerWindows, StepsFromTheMainFrameFillTheCallStackAndTheDebugTab) {

@@ -26,7 +26,7 @@
 #include "workbench/debugger/variableview.h"
 #include "workbench/framework/fwmessage.h"
 #include "workbench/framework/tests/fwtest.h"
-#include "workbench/server/srvconn.h"
+#include "workbench/server/srvnet.h"
 #include "workbench/shell/controls/indicator.h"
 #include "workbench/shell/statusmodel.h"
 
@@ -70,7 +70,7 @@ class VariablesSession : public ::testing::Test {
     reg_reset_default_store();
     Cfg_SetProfile(nullptr);
     previous_ = Sys_SetAssertHandler(Sys_ThrowAssertHandler);
-    SrvConn::Initialize();
+    net.Initialize();
     Sys_RegSet("Directories", "bin", vtest::bin_dir().c_str());
     Debug_SetHost(&host);
   }
@@ -79,7 +79,7 @@ class VariablesSession : public ::testing::Test {
     if (DebugQueue) Debug_EndSession();
     EXPECT_TRUE(DebugLocal_WaitAll(10000));
     Debug_SetHost(nullptr);
-    SrvConn::CloseAll();
+    net.CloseAll();
     Sys_SetAssertHandler(previous_);
     reg_reset_default_store();
     unsetenv(REG_ENV_DIRECTORY);
@@ -122,6 +122,8 @@ class VariablesSession : public ::testing::Test {
 
   vtest::TempDir profile, dir;
   RecordingSink sink;
+  // The test's server link, plugged into the neighbour table.
+  SrvNet net;
   DebugVariableTarget target;
   CfgWindowPositions positions;
   VariablesWindow window{target, &positions};

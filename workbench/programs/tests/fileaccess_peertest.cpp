@@ -21,7 +21,7 @@ class FileAccess : public SrvTest {
 
   // The stand-in with `faults`, entered in the server list as "localhost".
   void start_configured(const std::vector<std::string>& faults) {
-    SrvConn::CloseAll();
+    net.CloseAll();
     start(faults);
     Cfg_ListClear("Server");
     Test_ListServer("localhost", server->service());
@@ -152,7 +152,7 @@ TEST_F(FileAccess, SavedFilesReadBackByteForByte) {
 
   // the debug session's read of a source (request 6) on the same link
   std::string service = server->service();
-  std::unique_ptr<SrvQueue> debug(SrvConn::Connect("localhost", service.c_str(), "alice", "secret"));
+  std::unique_ptr<SrvQueue> debug(net.Connect("localhost", service.c_str(), "alice", "secret"));
   ASSERT_NE(debug, nullptr);
   std::unique_ptr<FileBuffer> source = DirUtil_OpenDebugFile(debug.get(), "hello.txt");
   ASSERT_NE(source, nullptr) << boxes();
@@ -183,7 +183,7 @@ TEST_F(FileAccess, FilesBeyondTheLimitAreRefusedAndTheLinkGoesOn) {
   EXPECT_NE(DirUtil_OpenFile("localhost://hello.txt"), nullptr) << boxes();
 
   std::string service = server->service();
-  std::unique_ptr<SrvQueue> debug(SrvConn::Connect("localhost", service.c_str(), "alice", "secret"));
+  std::unique_ptr<SrvQueue> debug(net.Connect("localhost", service.c_str(), "alice", "secret"));
   ASSERT_NE(debug, nullptr);
   EXPECT_EQ(DirUtil_OpenDebugFile(debug.get(), "progs/big.txt", 1000), nullptr);
   std::unique_ptr<FileBuffer> source = DirUtil_OpenDebugFile(debug.get(), "hello.txt");

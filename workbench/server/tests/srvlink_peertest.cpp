@@ -93,8 +93,8 @@ TEST_F(SrvLink, GreetingAndLoginByteForByte) {
   start();
   SrvQueue* q = connect();
   ASSERT_NE(q, nullptr) << boxes();
-  EXPECT_TRUE(SrvConn::AnyActive());
-  EXPECT_TRUE(SrvConn::AnyPending());
+  EXPECT_TRUE(net.AnyActive());
+  EXPECT_TRUE(net.AnyPending());
   std::string log = server->log();
   // 8 raw bytes, revision 5, order mark 1234, two strings with length and NUL.
   std::string greeting = std::string("YQ.ZELLD") + std::string("\x00\x05\x04\xD2", 4) + std::string("\x00\x0B", 2) +
@@ -111,7 +111,7 @@ TEST_F(SrvLink, GreetingAndLoginByteForByte) {
   EXPECT_NE(log.find(hex_of(login)), std::string::npos) << log;
   EXPECT_TRUE(sink.boxes.empty()) << boxes();
   delete q;
-  EXPECT_FALSE(SrvConn::AnyPending());
+  EXPECT_FALSE(net.AnyPending());
 }
 
 TEST_F(SrvLink, WrongPasswordEndsInTwoWithTheServersMessage) {
@@ -122,7 +122,7 @@ TEST_F(SrvLink, WrongPasswordEndsInTwoWithTheServersMessage) {
   EXPECT_EQ(sink.boxes[0].text,
             "Unable to establish connection [2]:\nLogin incorrect for user \"alice\"\nhost=\"127.0.0.1\", service=\"" +
                 server->service() + "\"");
-  EXPECT_EQ(SrvConn::conn_head, nullptr);  // the connection that failed is gone
+  EXPECT_EQ(net.Head(), nullptr);  // the connection that failed is gone
 }
 
 TEST_F(SrvLink, GreetingReplyAbove512BytesIsAForeignServer) {
@@ -163,7 +163,7 @@ TEST_F(SrvLink, IdleTimeoutClosesAfterItsTicksAndTheNextRequestLogsInAgain) {
   EXPECT_TRUE(c->flags & SrvConn::SrvConn_ACTIVE);
   c->wnd->Tick();
   EXPECT_FALSE(c->flags & SrvConn::SrvConn_ACTIVE);
-  EXPECT_FALSE(SrvConn::AnyActive());
+  EXPECT_FALSE(net.AnyActive());
 
   q = connect();
   ASSERT_NE(q, nullptr);
@@ -224,23 +224,23 @@ TEST_F(SrvLink, RetryCancelsNothingAndCancelCancelsTheContext) {
   q->context = 7;
   sink.answer = 4;  // Retry
   bool asked = false;
-  QTimer::singleShot(50, [&] { asked = SrvConn::CancelAll(7); });
+  QTimer::singleShot(50, [&] { asked = net.CancelAll(7); });
   EXPECT_EQ(read_file(q, "hello.txt"), "hello, server\n");
   EXPECT_TRUE(asked);
   ASSERT_EQ(sink.boxes.size(), 1u);
   EXPECT_EQ(sink.boxes[0].caption, "Transactions Still Running");
   EXPECT_EQ(sink.boxes[0].style, 0x05u | 0x30u);
 
-  EXPECT_FALSE(SrvConn::CancelAll(8));  // no exchange of that context: no question
+  EXPECT_FALSE(net.CancelAll(8));  // no exchange of that context: no question
   EXPECT_EQ(sink.boxes.size(), 1u);
 
   server.reset();
-  SrvConn::CloseAll();
+  net.CloseAll();
   start({"delay=400"});
   q = connect();
   ASSERT_NE(q, nullptr);
   sink.answer = SHELL_IDCANCEL;
-  QTimer::singleShot(50, [] { SrvConn::CancelAll(0); });
+  QTimer::singleShot(50, [this] { net.CancelAll(0); });
   EXPECT_THROW(read_file(q, "hello.txt"), CUserException);
   EXPECT_TRUE(q->flags & SrvQueue::SrvQueue_CANCELLED);
   delete q;
@@ -279,7 +279,7 @@ TEST_F(SrvLink, EveryFaultEndsInItsReportAndTheNextRequestReconnects) {
     ASSERT_NE(q, nullptr) << boxes();
     EXPECT_EQ(read_file(q, "progs/notes.txt"), "notes\n") << boxes();
     delete q;
-    SrvConn::CloseAll();
+    net.CloseAll();
     server.reset();
   }
 }
@@ -303,22 +303,22 @@ TEST_F(SrvLink, StallingStartUpEndsWithinItsLimit) {
       {"half a reply", "send " + vtest::hex_u32(40) + "0102\nclose\n",
        "Unable to receive server message (7):\nConnection closed by remote host."},
   };
-  const int saved = SrvConn::startup_wait_ms;
-  SrvConn::startup_wait_ms = 1000;
+  const int saved = net.startup_wait_ms;
+  net.startup_wait_ms = 1000;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     sink.boxes.clear();
     vtest::ScriptPeer peer("frame\n" + c.script);
     const auto start = std::chrono::steady_clock::now();
-    SrvQueue* q = SrvConn::Connect("127.0.0.1", peer.service().c_str(), "alice", "secret");
+    SrvQueue* q = net.Connect("127.0.0.1", peer.service().c_str(), "alice", "secret");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
     EXPECT_EQ(q, nullptr);
     delete q;
     ASSERT_FALSE(sink.boxes.empty());
     EXPECT_EQ(sink.boxes[0].text.rfind(c.report, 0), 0u) << boxes();
-    SrvConn::CloseAll();
+    net.CloseAll();
   }
-  SrvConn::startup_wait_ms = saved;
+  net.startup_wait_ms = saved;
 }
 
 // Saves `size` bytes of "x" as big.bin through request 71.
@@ -373,7 +373,7 @@ TEST_F(SrvLink, SilentDrippingOrDeafServerEndsTheRequestAtItsLimit) {
     EXPECT_EQ(read_file(q, "progs/notes.txt"), "notes\n") << boxes();
     EXPECT_EQ(count(server->log(), "# login alice"), 2);
     delete q;
-    SrvConn::CloseAll();
+    net.CloseAll();
     server.reset();
   }
 }
@@ -387,7 +387,7 @@ TEST_F(SrvLink, LimitPassesWhileAnotherRequestWaitsInsideItsWait) {
   SrvQueue* q = connect();
   ASSERT_NE(q, nullptr) << boxes();
   q->conn_link->SetTimeout(1);
-  SrvQueue* other = SrvConn::Connect("127.0.0.1", slow.service().c_str(), "alice", "secret");
+  SrvQueue* other = net.Connect("127.0.0.1", slow.service().c_str(), "alice", "secret");
   ASSERT_NE(other, nullptr) << boxes();
   ASSERT_NE(other->conn_link, q->conn_link);
   other->conn_link->SetTimeout(20);
@@ -454,7 +454,7 @@ TEST_F(SrvLink, EmptyPasswordIsEncipheredAndSentLikeAnyOther) {
 TEST_F(SrvLink, StatusTextsAndTheNetworkPaneFollowTheLink) {
   static std::vector<std::string> texts;
   texts.clear();
-  SrvConn::SetStatusHook([](const char* text) { texts.push_back(text); });
+  net.SetStatusHook([](const char* text) { texts.push_back(text); });
   start();
   SrvQueue* q = connect();
   ASSERT_NE(q, nullptr);
@@ -473,12 +473,34 @@ TEST_F(SrvLink, StatusTextsAndTheNetworkPaneFollowTheLink) {
   // status text goes back to idle.
   texts.clear();
   server.reset();
-  EXPECT_EQ(SrvConn::Connect("127.0.0.1", "1", "alice", "secret"), nullptr);
+  EXPECT_EQ(net.Connect("127.0.0.1", "1", "alice", "secret"), nullptr);
   ASSERT_EQ(sink.boxes.size(), 1u);
   EXPECT_EQ(sink.boxes[0].text,
             "Unable to connect to server (6):\nerror 111: Connection refused\nhost=\"127.0.0.1\", service=\"1\"");
   EXPECT_EQ(texts.back(), "Ready");
-  SrvConn::SetStatusHook(nullptr);
+  net.SetStatusHook(nullptr);
+}
+
+// Each link keeps its own connections; a link that goes closes them, takes
+// their exchanges along, and leaves no pointer to itself in the neighbour
+// table.
+TEST_F(SrvLink, ALinkKeepsItsOwnConnectionsAndOneThatGoesClosesThemAndUnplugs) {
+  start();
+  {
+    SrvNet other;
+    EXPECT_EQ(Shell_Neighbours().server, &other);
+    SrvQueue* q = other.Connect("127.0.0.1", server->service().c_str(), "alice", "secret");
+    ASSERT_NE(q, nullptr) << boxes();
+    EXPECT_EQ(&q->conn_link->net, &other);
+    EXPECT_TRUE(other.AnyActive());
+    EXPECT_FALSE(net.AnyActive());
+  }
+  EXPECT_FALSE(Shell_Neighbours().server->Plugged());
+  SrvQueue* q = connect();
+  ASSERT_NE(q, nullptr) << boxes();
+  EXPECT_EQ(read_file(q, "hello.txt"), "hello, server\n");
+  EXPECT_TRUE(sink.boxes.empty()) << boxes();
+  delete q;
 }
 
 // A server path from a file may name no host, or a host without a service
@@ -494,8 +516,8 @@ TEST_F(SrvLink, NoHostOrNoServiceIsReportedNotFatal) {
   };
   for (const Case& c : cases) {
     sink.boxes.clear();
-    EXPECT_EQ(SrvConn::Connect(c.host, c.service, "alice", "secret"), nullptr) << c.host;
-    EXPECT_EQ(SrvConn::DebugConnect(c.host, c.service, "alice", "secret"), nullptr) << c.host;
+    EXPECT_EQ(net.Connect(c.host, c.service, "alice", "secret"), nullptr) << c.host;
+    EXPECT_EQ(net.DebugConnect(c.host, c.service, "alice", "secret"), nullptr) << c.host;
     ASSERT_EQ(sink.boxes.size(), 2u) << boxes();
     EXPECT_EQ(sink.boxes[0].text.rfind(c.text, 0), 0u) << boxes();
   }
@@ -504,7 +526,7 @@ TEST_F(SrvLink, NoHostOrNoServiceIsReportedNotFatal) {
 TEST_F(SrvLink, DebugConnectionGoesWithItsExchange) {
   start();
   std::string service = server->service();
-  SrvQueue* q = SrvConn::DebugConnect("127.0.0.1", service.c_str(), "alice", "secret");
+  SrvQueue* q = net.DebugConnect("127.0.0.1", service.c_str(), "alice", "secret");
   ASSERT_NE(q, nullptr) << boxes();
   EXPECT_TRUE(q->conn_link->flags & SrvConn::SrvConn_DEBUG);
   EXPECT_TRUE(q->conn_link->flags & SrvConn::SrvConn_LOGGED_IN);
@@ -514,13 +536,13 @@ TEST_F(SrvLink, DebugConnectionGoesWithItsExchange) {
   EXPECT_NE(plain->conn_link, q->conn_link);
   EXPECT_EQ(read_file(q, "hello.txt"), "hello, server\n");
   delete q;
-  EXPECT_EQ(SrvConn::conn_head, plain->conn_link);
-  EXPECT_EQ(SrvConn::conn_head->next, nullptr);
+  EXPECT_EQ(net.Head(), plain->conn_link);
+  EXPECT_EQ(net.Head()->next, nullptr);
   delete plain;
 }
 
 TEST_F(SrvLink, DebugListenAcceptsACallBackOnLoopback) {
-  SrvQueue* q = SrvConn::DebugListen(false);
+  SrvQueue* q = net.DebugListen(false);
   ASSERT_NE(q, nullptr) << boxes();
   SrvConn* c = q->conn_link;
   EXPECT_TRUE(c->flags & SrvConn::SrvConn_DEBUG);
@@ -571,7 +593,7 @@ TEST_F(SrvLink, DebugListenAcceptsACallBackOnLoopback) {
   q->Continue();
   EXPECT_EQ(q->GetShort(), 3);
   delete q;  // the debug connection goes with its exchange
-  EXPECT_EQ(SrvConn::conn_head, nullptr);
+  EXPECT_EQ(net.Head(), nullptr);
   caller.join();
   EXPECT_EQ(one_way, std::string("\x00\x00\x00\x02\x00\x07", 6));
   EXPECT_TRUE(sink.boxes.empty()) << boxes();
@@ -582,7 +604,7 @@ TEST_F(SrvLink, DebugListenAcceptsACallBackOnLoopback) {
 // still reads what came before it ends, even though the caller holds the
 // connection open.
 TEST_F(SrvLink, PacedContinueTakesAStreamInOneReadAndCancelOnceReadLosesNothing) {
-  SrvQueue* q = SrvConn::DebugListen(false);
+  SrvQueue* q = net.DebugListen(false);
   ASSERT_NE(q, nullptr) << boxes();
   SrvConn* c = q->conn_link;
   const int port = std::stoi(c->service);

@@ -1,7 +1,8 @@
 // A fixture for the server-link tests: a private profile, a recording sink,
-// throwing checks, the offscreen application, and a stand-in program server
-// over a small tree (hello.txt, progs/a.PROG, progs/deep/) whose users file
-// knows alice:secret, bob:hunter2 and eve with an empty password.
+// its own server link, throwing checks, the offscreen application, and a
+// stand-in program server over a small tree (hello.txt, progs/a.PROG,
+// progs/deep/) whose users file knows alice:secret, bob:hunter2 and eve with
+// an empty password.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "tests/support/testsupport.h"
 #include "workbench/framework/tests/fwtest.h"
 #include "workbench/server/srvconn.h"
+#include "workbench/server/srvnet.h"
 #include "workbench/server/srvqueue.h"
 #include "workbench/base/settings/cfgprofile.h"
 #include "workbench/base/sysassert.h"
@@ -41,7 +43,7 @@ class SrvTest : public ::testing::Test {
                                                "\neve:" + refcrypto::md5_hex("") + "\n");
   }
   void TearDown() override {
-    SrvConn::CloseAll();
+    net.CloseAll();
     server.reset();
     Sys_SetAssertHandler(previous_);
     reg_reset_default_store();
@@ -59,7 +61,7 @@ class SrvTest : public ::testing::Test {
 
   SrvQueue* connect(const char* login = "alice", const char* password = "secret") {
     std::string service = server->service();
-    return SrvConn::Connect("127.0.0.1", service.c_str(), login, password);
+    return net.Connect("127.0.0.1", service.c_str(), login, password);
   }
 
   // The text of every box so far, joined.
@@ -77,6 +79,8 @@ class SrvTest : public ::testing::Test {
 
   vtest::TempDir profile, tree, users;
   RecordingSink sink;
+  // The test's server link, plugged into the neighbour table.
+  SrvNet net;
   std::unique_ptr<vtest::StandIn> server;
 
  private:

@@ -43,8 +43,6 @@ namespace {
 
 enum { MAX_EXPLORERS = 8 };
 
-CYqApp* g_yqapp = nullptr;
-
 // How long the splash shows (ms).
 constexpr int kSplashMs = 2500;
 // The screen assumed when there is none.
@@ -90,10 +88,9 @@ StartOptions ParseCommandLine(const std::vector<std::string>& args) {
 
 }  // namespace
 
-CYqApp* YqApp() { return g_yqapp; }
+CYqApp* YqApp() { return dynamic_cast<CYqApp*>(Fw_App()); }
 
 CYqApp::CYqApp() {
-  g_yqapp = this;
   // The section records count as changed until the start-up load settles
   // them.
   m_Config.SetModified(true);
@@ -112,7 +109,6 @@ CYqApp::~CYqApp() {
   EndContextHelp();
   delete splash_;  // clears splash_ on its way out
   delete main_.data();
-  if (g_yqapp == this) g_yqapp = nullptr;
 }
 
 CMainFrame* CYqApp::MainWnd() const {

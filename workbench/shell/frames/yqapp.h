@@ -127,4 +127,6 @@ class CYqApp : public FwHandlers<CYqApp, FwApp>, public SysRescuer {
   QPointer<QWidget> main_;
 };
 
+// The application object (Fw_App()) as the environment's own; null when
+// there is none or it is another kind of application.
 CYqApp* YqApp();

@@ -27,6 +27,7 @@
 #include "workbench/debugger/variables/variablerows.h"
 #include "workbench/framework/tests/fwtest.h"
 #include "workbench/server/srvconn.h"
+#include "workbench/server/srvnet.h"
 #include "workbench/server/srvqueue.h"
 #include "workbench/shell/pswdcrypt.h"
 #include "workbench/server/tests/serverentry.h"
@@ -120,7 +121,7 @@ class DebugSession : public ::testing::Test {
     reg_reset_default_store();
     Cfg_SetProfile(nullptr);
     previous_ = Sys_SetAssertHandler(Sys_ThrowAssertHandler);
-    SrvConn::Initialize();
+    net.Initialize();
     Sys_RegSet("Directories", "bin", vtest::bin_dir().c_str());
     Debug_SetHost(&host);
   }
@@ -128,7 +129,7 @@ class DebugSession : public ::testing::Test {
     if (DebugQueue) Debug_EndSession();
     EXPECT_TRUE(DebugLocal_WaitAll(10000));
     Debug_SetHost(nullptr);
-    SrvConn::CloseAll();
+    net.CloseAll();
     Sys_SetAssertHandler(previous_);
     reg_reset_default_store();
     unsetenv(REG_ENV_DIRECTORY);
@@ -178,6 +179,8 @@ class DebugSession : public ::testing::Test {
 
   vtest::TempDir profile, dir;
   RecordingSink sink;
+  // The test's server link, plugged into the neighbour table.
+  SrvNet net;
   RecordingHost host;
   SysAssertHandler previous_ = nullptr;
 };
@@ -451,7 +454,7 @@ TEST_F(DebugSession, StartFailuresShowTheirBoxes) {
   EXPECT_EQ(sink.boxes[2].caption, "Local Debug Session [15]");
   EXPECT_NE(sink.boxes[2].text.find("Executable File: \"" + dir.path() + "/zazovadi\""), std::string::npos);
   EXPECT_EQ(DebugQueue, nullptr);
-  EXPECT_EQ(SrvConn::conn_head, nullptr);
+  EXPECT_EQ(net.Head(), nullptr);
 }
 
 TEST_F(DebugSession, AStopNoDocumentShowsIsLookedUpOnce) {

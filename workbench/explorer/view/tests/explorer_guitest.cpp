@@ -48,6 +48,7 @@
 #include "workbench/shell/frames/yqapp.h"
 #include "workbench/shell/neighbours.h"
 #include "workbench/server/srvconn.h"
+#include "workbench/server/srvnet.h"
 #include "workbench/server/srvqueue.h"
 #include "workbench/server/tests/serverentry.h"
 #include "tests/support/readonly.h"
@@ -191,6 +192,8 @@ class Explorer : public ShellWindowTest {
 
   std::string root;
   AnsweringSink sink;
+  // The test's server link, plugged into the neighbour table.
+  SrvNet net;
   FakeProgram program;
   std::unique_ptr<ExplorerWindows> windows;
 };
@@ -314,7 +317,7 @@ TEST_F(Explorer, AProgramServerOfTheListShowsItsFoldersAndOpensItsFiles) {
 
   EXPECT_EQ(List(doc)->Details()->model()->rowCount(), 0);
   EXPECT_TRUE(sink.boxes.empty()) << sink.boxes.front().caption << ": " << sink.boxes.front().text;
-  SrvConn::CloseAll();
+  net.CloseAll();
   Cfg_ListClear("Server");
 }
 
@@ -333,8 +336,8 @@ TEST_F(Explorer, ASilentProgramServerEndsAtItsTimeoutAndOpensAgain) {
   CDriveView* drives = doc->GetDriveView();
   // Without a limit the window waited here for ever; this ends the wait
   // without a report.
-  QTimer::singleShot(10000, [] {
-    for (SrvConn* c = SrvConn::conn_head; c; c = c->next)
+  QTimer::singleShot(10000, [this] {
+    for (SrvConn* c = net.Head(); c; c = c->next)
       for (SrvQueue* q = c->queue_head; q; q = q->next) q->Cancel();
   });
   drives->SelectPath("localhost://", true);
@@ -349,7 +352,7 @@ TEST_F(Explorer, ASilentProgramServerEndsAtItsTimeoutAndOpensAgain) {
   ASSERT_TRUE(drives->SelectPath("localhost://", true)) << server.log();
   EXPECT_EQ(Names(doc), (std::vector<std::string>{"progs"})) << server.log();
   EXPECT_TRUE(sink.boxes.empty()) << sink.boxes.front().text;
-  SrvConn::CloseAll();
+  net.CloseAll();
   Cfg_ListClear("Server");
 }
 

@@ -1,0 +1,87 @@
+// The program-server link of one process: its connections, the nested waits
+// of its exchanges in progress, the status-bar text and how long a start-up
+// exchange waits. The program owns one (the environment, the probes, a
+// test's fixture) for as long as connections may exist, and plugs it into
+// the neighbour table, where the shell and the file layer reach it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "workbench/shell/neighbours.h"
+
+class FwNestedWait;
+class QObject;
+class SrvConn;
+class SrvQueue;
+
+class SrvNet : public ServerLink {
+ public:
+  // Plugs itself into the neighbour table.
+  SrvNet();
+  // Closes every connection and unplugs itself.
+  ~SrvNet() override;
+  SrvNet(const SrvNet&) = delete;
+  SrvNet& operator=(const SrvNet&) = delete;
+
+  // An exchange on the first non-debug connection to host and service, or
+  // on a new one (opened and logged in); null when it cannot be opened.
+  SrvQueue* Connect(const char* host, const char* service, const char* login, const char* password) override;
+  SrvQueue* DebugConnect(const char* host, const char* service, const char* login, const char* password) override;
+  // A listening debug connection on port 0; the exchange waits to Accept.
+  SrvQueue* DebugListen(bool use_host_address) override;
+
+  bool Plugged() const override { return true; }
+  bool AnyActive() const override;
+  bool AnyPending() const override;
+  void CloseAll() override;
+  void CancelAll() override { CancelAll(0); }
+  // Asks to retry or cancel the exchanges of a context (0: all); true when
+  // any existed.
+  bool CancelAll(uint32_t context);
+
+  // The communication software is set up while a connection exists (and
+  // closes every connection when the application is about to quit).
+  bool Initialize();
+  void Cleanup() { initialized_ = false; }
+  bool Initialized() const { return initialized_; }
+
+  // Status-bar message text (the windowed environment installs one).
+  using StatusHook = std::function<void(const char* text)>;
+  void SetStatusHook(StatusHook hook) { status_hook_ = std::move(hook); }
+  void Status(const char* text) const;
+
+  // How long the synchronous greeting and login wait for a reply (ms).
+  int startup_wait_ms = 30000;
+
+  // The connections, oldest first; a connection links and unlinks itself.
+  SrvConn* Head() const { return head_; }
+  void Link(SrvConn* conn);
+  void Unlink(SrvConn* conn);
+
+  // The nested waits in progress, innermost last. WakeWaits ends every one
+  // whose exchange is complete or cancelled; WakeWaitsOf ends those of one
+  // exchange, which then looks again.
+  void PushWait(SrvQueue* queue, FwNestedWait* wait) { waits_.push_back({queue, wait}); }
+  void PopWait() { waits_.pop_back(); }
+  void WakeWaits();
+  void WakeWaitsOf(const SrvQueue* queue);
+  // An exchange that goes is waited for no more.
+  void ForgetWaits(const SrvQueue* queue);
+
+ private:
+  struct Waiting {
+    const SrvQueue* queue;
+    FwNestedWait* wait;
+  };
+  SrvConn* head_ = nullptr;
+  SrvConn* tail_ = nullptr;
+  bool initialized_ = false;
+  StatusHook status_hook_;
+  std::vector<Waiting> waits_;
+  // Closes every connection as the application is about to quit; its
+  // connection ends with it.
+  std::unique_ptr<QObject> quit_watch_;
+};
