@@ -91,9 +91,8 @@ Times Run(const std::string& dir, const char* ext, const std::string& text) {
     std::fprintf(stderr, "bench_dialogs: no plug-in reads %s\n", ext);
     std::exit(1);
   }
-  PluginID::SetPending(plugin, type);
   auto t0 = Clock::now();
-  CDlgEditDoc* doc = CDlgEditDoc::OpenFile(in.c_str());
+  CDlgEditDoc* doc = CDlgEditDoc::OpenFile(in.c_str(), {.plugin = plugin, .file_type = type});
   auto t1 = Clock::now();
   if (!doc) {
     std::fprintf(stderr, "bench_dialogs: loading %s failed\n", in.c_str());

@@ -12,14 +12,19 @@
 FwDocTemplate::FwDocTemplate(int resource_id, DocFactory doc, FrameFactory frame, ViewFactory view)
     : resource_id_(resource_id), doc_(std::move(doc)), frame_(std::move(frame)), view_(std::move(view)) {}
 
+FwDocTemplate::FwDocTemplate(int resource_id, PlainDocFactory doc, FrameFactory frame, ViewFactory view)
+    : FwDocTemplate(
+          resource_id, [plain = std::move(doc)](const FwOpenRequest&) { return plain(); }, std::move(frame),
+          std::move(view)) {}
+
 FwDocTemplate::~FwDocTemplate() {
   // Documents go after their frames; a frame still open loses its document
   // pointer through the views' own clean-up.
   for (auto& d : docs_) d->SetTemplate(nullptr);
 }
 
-FwDocument* FwDocTemplate::OpenDocument(const char* path) {
-  std::unique_ptr<FwDocument> doc = doc_();
+FwDocument* FwDocTemplate::OpenDocument(const char* path, const FwOpenRequest& request) {
+  std::unique_ptr<FwDocument> doc = doc_(request);
   if (!doc) return nullptr;
   doc->SetTemplate(this);
   bool ok = path == nullptr ? doc->OnNewDocument() : doc->OnOpenDocument(path);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "workbench/framework/fwopenrequest.h"
+
 class FwDocument;
 class FwView;
 class FwChildFrame;
@@ -15,20 +17,25 @@ class QWidget;
 
 class FwDocTemplate {
  public:
-  using DocFactory = std::function<std::unique_ptr<FwDocument>()>;
+  // Makes the document of one open from its request.
+  using DocFactory = std::function<std::unique_ptr<FwDocument>(const FwOpenRequest&)>;
+  // A kind whose documents take nothing from a request.
+  using PlainDocFactory = std::function<std::unique_ptr<FwDocument>()>;
   using FrameFactory = std::function<FwChildFrame*(FwDocument*)>;
   using ViewFactory = std::function<FwView*(FwDocument*, QWidget* parent)>;
 
   // A null frame factory makes plain FwChildFrames.
   FwDocTemplate(int resource_id, DocFactory doc, FrameFactory frame, ViewFactory view);
+  FwDocTemplate(int resource_id, PlainDocFactory doc, FrameFactory frame, ViewFactory view);
   ~FwDocTemplate();
   FwDocTemplate(const FwDocTemplate&) = delete;
   FwDocTemplate& operator=(const FwDocTemplate&) = delete;
 
   int ResourceId() const { return resource_id_; }
-  // A new document (null path) or one read from a path, shown in a new child
-  // frame of the main frame. Null when the document refused.
-  FwDocument* OpenDocument(const char* path);
+  // A new document (null path) or one read from a path, made by the factory
+  // from `request` and shown in a new child frame of the main frame. Null
+  // when the document refused.
+  FwDocument* OpenDocument(const char* path, const FwOpenRequest& request = {});
   // Another window on a document.
   FwChildFrame* CreateFrame(FwDocument* doc);
   // A view of a document, for a frame's splitter.

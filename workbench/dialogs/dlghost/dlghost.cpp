@@ -67,8 +67,7 @@ CDlgEditDoc* Open(const char* file) {
   for (PluginID* p = PluginID::GetHead(); p; p = p->next) {
     for (PluginFileType* t = p->FirstFileType(); t; t = p->NextFileType()) {
       if (!EndsWithNoCase(file, t->Ext)) continue;
-      PluginID::SetPending(p, t);
-      return CDlgEditDoc::OpenFile(file);
+      return CDlgEditDoc::OpenFile(file, {.plugin = p, .file_type = t});
     }
   }
   std::fprintf(stderr, "dlghost: no plug-in reads %s\n", file);

@@ -22,9 +22,6 @@
 #include "workbench/server/cuserexception.h"
 #include "workbench/shell/neighbours.h"
 
-CDlgEditDoc* CDlgEditDoc::m_currDoc = nullptr;
-bool CDlgEditDoc::m_bIsLoading = false;
-
 namespace {
 
 std::vector<CDlgEditDoc*> g_documents;
@@ -33,10 +30,6 @@ CfgGeneral g_general;
 CfgFile g_file;
 const CfgSettings* g_settings = nullptr;
 const CfgExplore* g_explore = nullptr;
-std::string g_new_path;
-bool g_new_read_only = false;
-// The line counter of a save (-1: leave the status bar alone).
-int g_save_lines = 0;
 
 bool EndsWithNoCase(const std::string& s, const char* tail) {
   size_t n = std::strlen(tail);
@@ -66,12 +59,13 @@ std::string Printf(const char* fmt, ...) {
 // The writer context's callbacks.
 struct DlgWriter {
   static int WriteLine(psave* ctx, const char* line) {
-    if (!CDlgEditDoc::m_currDoc) SYS_ASSERT(!"CDlgEditDoc::m_currDoc");
-    if (!CDlgEditDoc::m_currDoc->m_pSaveFile) SYS_ASSERT(!"CDlgEditDoc::m_currDoc->m_pSaveFile");
+    DlgPluginWork& work = DlgPluginWork::Current();
+    work.Doc();
+    if (!work.file) SYS_ASSERT(!"DlgPluginWork::file");
     if (!ctx) SYS_ASSERT(!"psave");
     if (!line) SYS_ASSERT(!"line");
-    CDlgEditDoc::m_currDoc->m_pSaveFile->PutString(line);
-    if (g_save_lines >= 0) DlgDoc_Notify().ProgressSet(++g_save_lines);
+    work.file->PutString(line);
+    if (work.lines >= 0) DlgDoc_Notify().ProgressSet(++work.lines);
     return 0;
   }
   static void Error(psave*, const char* fmt, ...) __attribute__((format(printf, 2, 3))) {
@@ -85,9 +79,9 @@ struct DlgWriter {
   }
 };
 
-CDlgEditDoc::CDlgEditDoc()
-    : m_Plugin(PluginID::Pending()),
-      m_FileType(PluginID::PendingType()),
+CDlgEditDoc::CDlgEditDoc(PluginID* plugin, PluginFileType* type)
+    : m_Plugin(plugin),
+      m_FileType(type),
       m_pRoot(std::make_unique<DlgRootAnchor>()),
       m_General(g_settings ? g_settings->General : g_general),
       m_File(g_file),
@@ -109,7 +103,7 @@ CDlgEditDoc::CDlgEditDoc()
 
 CDlgEditDoc::~CDlgEditDoc() {
   DeleteAutosaveFile();
-  if (m_currDoc == this) m_currDoc = nullptr;
+  DlgPluginWork::Forget(this);
   g_documents.erase(std::remove(g_documents.begin(), g_documents.end(), this), g_documents.end());
   DlgDoc_Notify().DocumentRemoved(this);
   // The model holds class records and texts of the plug-in: it goes first.
@@ -175,13 +169,8 @@ const std::vector<CDlgEditDoc*>& CDlgEditDoc::Documents() { return g_documents; 
 
 void CDlgEditDoc::ResetUntitledCounter() { g_untitled = 0; }
 
-void CDlgEditDoc::RequestNewPath(const char* path, bool read_only) {
-  g_new_path = path ? path : "";
-  g_new_read_only = read_only;
-}
-
-CDlgEditDoc* CDlgEditDoc::OpenFile(const char* path) {
-  auto* doc = new CDlgEditDoc();
+CDlgEditDoc* CDlgEditDoc::OpenFile(const char* path, const FwOpenRequest& request) {
+  auto* doc = new CDlgEditDoc(request.plugin, request.file_type);
   if (!doc->OnOpenDocument(path)) {
     delete doc;
     return nullptr;
@@ -189,10 +178,10 @@ CDlgEditDoc* CDlgEditDoc::OpenFile(const char* path) {
   return doc;
 }
 
-CDlgEditDoc* CDlgEditDoc::NewFile(PluginID* plugin) {
-  PluginID::SetPending(plugin, plugin ? plugin->FirstType() : nullptr);
-  auto* doc = new CDlgEditDoc();
-  if (!doc->OnNewDocument()) {
+CDlgEditDoc* CDlgEditDoc::NewFile(const FwOpenRequest& request) {
+  PluginID* plugin = request.plugin;
+  auto* doc = new CDlgEditDoc(plugin, plugin ? plugin->FirstType() : nullptr);
+  if (!doc->OnNewDocument(request.new_path, request.read_only)) {
     delete doc;
     return nullptr;
   }
@@ -299,22 +288,23 @@ int CDlgEditDoc::LoadFile(const char* lpszPathName, int set_path) {
     m_FileType = m_Plugin->FirstType();
     SYS_ASSERT(m_FileType->BeginObj);
   }
-  m_bIsLoading = true;
   std::string path = lpszPathName;
   if (!DirUtil_IsServerPath(path.c_str())) DirUtil_ExactName(path);
   std::string name = AdjustedName(path);
-  if (IsOpen(name.c_str(), true, this)) {
-    m_bIsLoading = false;
-    return 0;
-  }
+  if (IsOpen(name.c_str(), true, this)) return 0;
+  // Set for the rest of the load: the questions below still belong to it.
+  struct Loading {
+    bool& flag;
+    explicit Loading(bool& f) : flag(f) { flag = true; }
+    ~Loading() { flag = false; }
+  } loading(m_bLoading);
   if (set_path) SetPathAndTitle(name.c_str(), nullptr);
-  DlgLoad_Begin(path);
+  DlgPluginWork work(*this);
+  work.Begin(path);
   pload ctx;
   InitReader(&ctx);
-  m_currDoc = this;
   int rc = load_type->Load(&ctx, path.c_str());
-  DlgLoad_ResetKept();  // blank lines at the end
-  m_currDoc = nullptr;
+  work.ResetKept();   // blank lines at the end
   delete[] ctx.Text;  // a plug-in that did not close its last file
   ctx.Text = nullptr;
   DlgDoc_Notify().WaitCursor(false);
@@ -324,7 +314,7 @@ int CDlgEditDoc::LoadFile(const char* lpszPathName, int set_path) {
         "This dialog file does not contain any objects:\n\"%s\"\n\nDo you want to edit the source code?", path.c_str());
     if (Shell_Sink().message_box(Shell_OwnerWindow(), "Dialog Plug-In", q.c_str(),
                                  SHELL_MB_YESNO | SHELL_MB_ICONSTOP | SHELL_MB_DEFBUTTON2) == SHELL_IDYES)
-      DlgLoad_SetSource(path, 0);
+      work.SetSource(path, 0);
     ok = false;
   }
   if (ok) {
@@ -339,26 +329,21 @@ int CDlgEditDoc::LoadFile(const char* lpszPathName, int set_path) {
     if (m_File.flags & CfgFile::ReadOnly) m_pRoot->SetFlags(m_pRoot->Flags() | F_READ_ONLY);
     DlgDoc_Notify().XrefSelect(this, FirstRootObject());
     DlgDoc_Notify().ProgressHide();
-    m_bIsLoading = false;
     return 1;
   }
   DlgDoc_Notify().ProgressHide();
-  if (!SourceToEdit().empty()) {
-    DlgDoc_Notify().OpenSource(SourceToEdit().c_str(), SourceLine());
+  if (!work.source.empty()) {
+    DlgDoc_Notify().OpenSource(work.source.c_str(), work.source_line);
   } else {
     DlgDoc_Notify().StatusError(Printf("\"%s\" could not be opened.", path.c_str()).c_str());
   }
-  m_bIsLoading = false;
   return 0;
 }
 
-int CDlgEditDoc::OnNewDocument() {
-  std::string requested = g_new_path;
-  bool read_only = g_new_read_only;
-  g_new_path.clear();
-  if (!requested.empty()) {
-    SetPathAndTitle(requested.c_str(), nullptr);
-    if (IsOpen(requested.c_str(), true, this)) return 0;
+int CDlgEditDoc::OnNewDocument(const std::string& new_path, bool read_only) {
+  if (!new_path.empty()) {
+    SetPathAndTitle(new_path.c_str(), nullptr);
+    if (IsOpen(new_path.c_str(), true, this)) return 0;
     if (read_only) m_pRoot->SetFlags(m_pRoot->Flags() | F_READ_ONLY);
   } else {
     m_State |= STATE_SETS_PATH;
@@ -388,15 +373,18 @@ PluginFileType* CDlgEditDoc::WritableType() {
   return m_FileType;
 }
 
-int CDlgEditDoc::WriteThrough(const PluginFileType* type, DirSaveFile* file) {
+int CDlgEditDoc::WriteThrough(const PluginFileType* type, DirSaveFile* file, int lines) {
   psave ctx{};
   ctx.WriteLine = &DlgWriter::WriteLine;
   ctx.Error = &DlgWriter::Error;
-  m_pSaveFile = file;
   file->faults = m_pFaults;
-  m_currDoc = this;
-  int ok = m_pRoot->Save(type, &ctx);
-  m_currDoc = nullptr;
+  int ok = 0;
+  {
+    DlgPluginWork work(*this);
+    work.file = file;
+    work.lines = lines;
+    ok = m_pRoot->Save(type, &ctx);
+  }
   if (ok) {
     try {
       file->Commit();
@@ -404,7 +392,6 @@ int CDlgEditDoc::WriteThrough(const PluginFileType* type, DirSaveFile* file) {
       ok = 0;
     }
   }
-  m_pSaveFile = nullptr;
   return ok;
 }
 
@@ -460,16 +447,14 @@ int CDlgEditDoc::OnSaveDocument(const char* lpszPathName) {
   DirUtil_NormalizePath(path);
   DlgDoc_Notify().StatusText(("Saving " + path).c_str());
   DlgDoc_Notify().ProgressShow(m_pRoot->CountOutputLines());
-  g_save_lines = 0;
   DlgDoc_Notify().WaitCursor(true);
-  SYS_ASSERT(!m_pSaveFile);
   std::unique_ptr<DirSaveFile> file = DirUtil_BeginSave(path.c_str());
   if (!file) {
     DlgDoc_Notify().ProgressHide();
     DlgDoc_Notify().WaitCursor(false);
     return 0;
   }
-  int ok = WriteThrough(type, file.get());
+  int ok = WriteThrough(type, file.get(), 0);
   file.reset();
   DlgDoc_Notify().WaitCursor(false);
   DlgDoc_Notify().ProgressHide();
@@ -513,20 +498,17 @@ void CDlgEditDoc::OnAutoSave() {
     if (!m_strPathName.empty()) Diag_Trace('D', 2, " genuine file name: %s", m_strPathName.c_str());
     Diag_Trace('D', 2, " auto-save file name: %s", name.c_str());
   }
-  SYS_ASSERT(!m_pSaveFile);
   // The copy is private to the user and made new; later copies replace it.
   std::unique_ptr<DirSaveFile> file = DirUtil_BeginCopy(name.c_str(), name == m_strAutoSave);
   if (!file) return;
-  g_save_lines = -1;
   PluginFileType* type = m_FileType;
   if (!type->BeginObj) {
     type = m_Plugin->FirstType();
     PluginFileType* pType = type;
     SYS_ASSERT(pType->BeginObj);
   }
-  int ok = WriteThrough(type, file.get());
+  int ok = WriteThrough(type, file.get(), -1);
   file.reset();
-  g_save_lines = 0;
   if (!ok) return;
   m_State |= STATE_AUTOSAVED | STATE_SAVE_TIME;
   m_SaveTime = time(nullptr);

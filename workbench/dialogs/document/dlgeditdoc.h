@@ -13,8 +13,8 @@
 // questions go through the shell's sink. The designer's editing (undo,
 // interactive property setting, selections) builds on this class.
 //
-// One thread only: the class-wide state (the document being loaded or
-// saved, the kept-line state of a load) serves one load or save at a time.
+// One thread only: the reader and writer callbacks find the load or save in
+// flight through one class-wide pointer (dlgreader.h).
 #pragma once
 
 #include <cstdint>
@@ -29,6 +29,7 @@
 #include "workbench/shell/docid.h"
 #include "workbench/base/settings/cfglists.h"
 #include "workbench/base/settings/config.h"
+#include "workbench/framework/fwopenrequest.h"
 
 class PluginID;
 class DlgObject;
@@ -46,10 +47,10 @@ class CDlgEditDoc : public DlgDocument, public AutoSaveDoc {
     STATE_FROZEN = 8,     // the modified flag is frozen
   };
 
-  // Takes the plug-in and file type that PluginID::SetPending left (a
-  // missing plug-in is a failed check "m_Plugin"), binds the model to the
-  // document and copies the environment's configuration.
-  CDlgEditDoc();
+  // Takes the plug-in and file type of an open (a missing plug-in is a
+  // failed check "m_Plugin"; a type not the plug-in's is its first), binds
+  // the model to the document and copies the environment's configuration.
+  CDlgEditDoc(PluginID* plugin, PluginFileType* type);
   ~CDlgEditDoc() override;
   CDlgEditDoc(const CDlgEditDoc&) = delete;
   CDlgEditDoc& operator=(const CDlgEditDoc&) = delete;
@@ -65,22 +66,21 @@ class CDlgEditDoc : public DlgDocument, public AutoSaveDoc {
   static void SetEnvironment(const CfgSettings* settings, const CfgExplore* explore);
 
   // --- Opening and new documents.
-  // A new document of the pending plug-in opened from `path`; null (and no
-  // document) when the load failed.
-  static CDlgEditDoc* OpenFile(const char* path);
-  // A new document of `plugin` from its template file; null when that
-  // failed.
-  static CDlgEditDoc* NewFile(PluginID* plugin);
+  // A new document opened from `path` through the request's plug-in and
+  // file type; null (and no document) when the load failed.
+  static CDlgEditDoc* OpenFile(const char* path, const FwOpenRequest& request);
+  // A new document of the request's plug-in from its template file, under
+  // the request's new path (read-only when asked) or untitled; null when
+  // that failed.
+  static CDlgEditDoc* NewFile(const FwOpenRequest& request);
   int OnOpenDocument(const char* path) { return LoadFile(path, 1); }
   // Reads `path` through the file type; with `set_path` the document takes
   // the (extension-adjusted) name as its path. 1 success, 0 failure.
   int LoadFile(const char* path, int set_path);
-  // The new-document steps: title "Dialog<n>", contents from the template
-  // file "<etc>/<Ident><Ext>"; 1 / 0.
-  int OnNewDocument();
-  // The explorer's request for a new document under a path (consumed by
-  // the next OnNewDocument).
-  static void RequestNewPath(const char* path, bool read_only);
+  // The new-document steps: the path `new_path` (read-only when asked) or
+  // the title "Dialog<n>", contents from the template file
+  // "<etc>/<Ident><Ext>"; 1 / 0.
+  int OnNewDocument(const std::string& new_path = std::string(), bool read_only = false);
 
   // --- Saving.
   // The close-time question; 1 may close, 0 cancel.
@@ -162,19 +162,17 @@ class CDlgEditDoc : public DlgDocument, public AutoSaveDoc {
   // Finds an object by its full dotted path.
   DlgObject* FindObject(const char* path) const;
 
-  // The source to edit after the last failed load ("" when none) and its
-  // line (0 when unknown).
-  static const std::string& SourceToEdit();
-  static int SourceLine();
-
   // --- The typed property store.
-  // The effective value of a property as text in one class-wide buffer:
-  // the object's own value, else the value of its nearest template object,
+  // The effective value of a property as text: the object's own value, else the value of its nearest template object,
   // else the plug-in's ValueText or the definition's default. With a mark
   // pointer the mark tells whether the value is inherited; when it was 0 an
   // inherited value gets " (source)" appended. Without one only the own
   // value counts.
-  static const char* GetPropText(DlgObject* obj, const prop_def* def, int* mark);
+  static std::string GetPropText(DlgObject* obj, const prop_def* def, int* mark);
+  // GetPropText with its inherited-value mark for the plug-in's host
+  // callback, in the document's buffer: valid until the next call for the
+  // document.
+  const char* PluginPropText(DlgObject* obj, const prop_def* def);
   // Stores a typed value in the object's node for the definition (made when
   // missing); null when refused (a node made for it goes again). `ctx` is
   // the reader context during a load, else null.
@@ -202,8 +200,6 @@ class CDlgEditDoc : public DlgDocument, public AutoSaveDoc {
   void CloseAnchorViews(DlgAnchor* anchor) override;
   void SetMoving(int moving) override { m_bMoving = moving != 0; }
   bool IsMoving() const { return m_bMoving; }
-  // Whether SetPropValue is at work (class-wide).
-  static bool SettingProperty();
 
   // --- DlgDocument.
   void SetModified() override { SetModifiedFlag(true); }
@@ -226,10 +222,8 @@ class CDlgEditDoc : public DlgDocument, public AutoSaveDoc {
   void PropertiesChanged(DlgObject* obj) override;
   void PropertyChanged(int native) override;
 
-  // The document being loaded or saved by a plug-in (only around the
-  // plug-in's Load call and the save walk).
-  static CDlgEditDoc* m_currDoc;
-  static bool m_bIsLoading;
+  // Whether the document is being read by its plug-in.
+  bool IsLoading() const { return m_bLoading; }
 
   // Builds a zero-filled reader context with the 16 callbacks.
   static void InitReader(pload* ctx);
@@ -245,8 +239,9 @@ class CDlgEditDoc : public DlgDocument, public AutoSaveDoc {
   void SetPathAndTitle(const char* path, const char* title);
   // The name of `path` with the extension of the file type.
   std::string AdjustedName(const std::string& path) const;
-  // Writes the model through `type` into `file`; 1 / 0.
-  int WriteThrough(const PluginFileType* type, DirSaveFile* file);
+  // Writes the model through `type` into `file`, counting its lines on
+  // the progress bar from `lines` (-1: not shown); 1 / 0.
+  int WriteThrough(const PluginFileType* type, DirSaveFile* file, int lines);
   PluginFileType* WritableType();
 
   PluginID* m_Plugin;
@@ -258,7 +253,6 @@ class CDlgEditDoc : public DlgDocument, public AutoSaveDoc {
   std::unique_ptr<DlgRootAnchor> m_pRoot;
   CfgGeneral m_General;
   CfgFile m_File;
-  DirSaveFile* m_pSaveFile = nullptr;
   FileFaults* m_pFaults = nullptr;
   uint32_t m_State = 0;
   bool m_bModified = false;
@@ -266,4 +260,6 @@ class CDlgEditDoc : public DlgDocument, public AutoSaveDoc {
   unsigned long m_Identity;
   std::vector<DlgView*> m_Views;
   bool m_bMoving = false;
+  bool m_bLoading = false;
+  std::string m_strPluginText;
 };

@@ -22,42 +22,35 @@
 
 namespace {
 
-std::string g_source;  // the source to edit after a failed load
-int g_source_line = 0;
-bool g_last_was_text = false;
-int g_pending_blanks = 0;
-int g_progress = 0;
-bool g_offer_made = false;  // the offer to edit was made in this load
-bool g_quiet_open = false;  // an Open whose failure the plug-in handles itself
+DlgPluginWork* g_in_flight = nullptr;  // the plug-in's work (dlgreader.h)
 
 // While it lives, the boxes of a quiet Open are not shown (the log keeps
 // their lines).
 class QuietOpen {
  public:
-  explicit QuietOpen(bool quiet) : quiet_(quiet), diag_(Diag_GetQuiet()) {
-    if (!quiet_) return;
-    g_quiet_open = true;
+  explicit QuietOpen(bool quiet) : work_(quiet ? &DlgPluginWork::Current() : nullptr), diag_(Diag_GetQuiet()) {
+    if (!work_) return;
+    work_->quiet_open = true;
     Diag_SetQuiet(1);
   }
   ~QuietOpen() {
-    if (!quiet_) return;
-    g_quiet_open = false;
+    if (!work_) return;
+    work_->quiet_open = false;
     Diag_SetQuiet(diag_);
   }
   QuietOpen(const QuietOpen&) = delete;
   QuietOpen& operator=(const QuietOpen&) = delete;
 
  private:
-  bool quiet_;
+  DlgPluginWork* work_;
   int diag_;
 };
 
 constexpr size_t kEnvNameMax = 80;
 
-CDlgEditDoc& Doc() {
-  if (!CDlgEditDoc::m_currDoc) SYS_ASSERT(!"CDlgEditDoc::m_currDoc");
-  return *CDlgEditDoc::m_currDoc;
-}
+DlgPluginWork& Work() { return DlgPluginWork::Current(); }
+
+CDlgEditDoc& Doc() { return Work().Doc(); }
 
 void CheckCtx(pload* ctx) {
   if (!ctx) SYS_ASSERT(!"pload");
@@ -95,31 +88,47 @@ bool GeometryOutOfRange(const DlgObject* obj, const prop_set* info) {
 
 }  // namespace
 
-void DlgLoad_Begin(const std::string& path) {
+DlgPluginWork::DlgPluginWork(CDlgEditDoc& doc) : doc_(&doc), outer_(g_in_flight) { g_in_flight = this; }
+
+DlgPluginWork::~DlgPluginWork() { g_in_flight = outer_; }
+
+DlgPluginWork& DlgPluginWork::Current() {
+  if (!g_in_flight) SYS_ASSERT(!"DlgPluginWork::Current");
+  return *g_in_flight;
+}
+
+void DlgPluginWork::Forget(const CDlgEditDoc* doc) {
+  for (DlgPluginWork* w = g_in_flight; w; w = w->outer_)
+    if (w->doc_ == doc) w->doc_ = nullptr;
+}
+
+CDlgEditDoc& DlgPluginWork::Doc() const {
+  if (!doc_) SYS_ASSERT(!"DlgPluginWork::Doc");
+  return *doc_;
+}
+
+void DlgPluginWork::Begin(const std::string& path) {
   DlgDoc_Notify().StatusText(("Opening " + path).c_str());
   DlgDoc_Notify().ProgressShow(100);
-  g_progress = 0;
+  progress = 0;
   DlgDoc_Notify().WaitCursor(true);
-  g_source.clear();
-  g_source_line = 0;
-  g_offer_made = false;
-  DlgLoad_ResetKept();
+  source.clear();
+  source_line = 0;
+  offer_made = false;
+  ResetKept();
 }
 
-void DlgLoad_SetSource(const std::string& path, int line) {
-  g_source = path;
-  g_source_line = line;
+void DlgPluginWork::SetSource(const std::string& path, int line) {
+  source = path;
+  source_line = line;
 }
 
-void DlgLoad_ResetKept() {
+void DlgPluginWork::ResetKept() {
   // Blank lines that no text line followed are dropped: the plug-in's writer
   // puts its own blank lines before objects.
-  g_last_was_text = false;
-  g_pending_blanks = 0;
+  last_was_text = false;
+  pending_blanks = 0;
 }
-
-const std::string& CDlgEditDoc::SourceToEdit() { return g_source; }
-int CDlgEditDoc::SourceLine() { return g_source_line; }
 
 struct DlgReader {
   static void Error(pload* ctx, const char* fmt, ...) __attribute__((format(printf, 2, 3))) {
@@ -138,13 +147,15 @@ struct DlgReader {
       text = head;
     }
     text += msg;
-    if (g_quiet_open) {
+    // Outside a load (no work in flight) a message is a plain box.
+    DlgPluginWork* work = g_in_flight;
+    if (work && work->quiet_open) {
       for (char& c : text)
         if (c == '\n') c = ' ';
       Diag_Trace('P', 1, "%s", text.c_str());
       return;
     }
-    if (!located || g_offer_made) {
+    if (!located || !work || work->offer_made) {
       Diag_ErrorBox("Dialog Plug-In", "%s", text.c_str());
       return;
     }
@@ -153,10 +164,10 @@ struct DlgReader {
       if (c == '\n') c = ' ';
     Diag_Trace('P', 0, "%s", traced.c_str());
     text += "\n\nDo you want to edit the source code?";
-    g_offer_made = true;
+    work->offer_made = true;
     if (Shell_Sink().message_box(Shell_OwnerWindow(), "Dialog Plug-In", text.c_str(),
                                  SHELL_MB_YESNO | SHELL_MB_ICONSTOP | SHELL_MB_DEFBUTTON2) == SHELL_IDYES)
-      DlgLoad_SetSource(ctx->FileName, ctx->Line);
+      work->SetSource(ctx->FileName, ctx->Line);
   }
 
   // Reads one resolved name into the context.
@@ -296,11 +307,12 @@ struct DlgReader {
 
   static int TextLine(pload* ctx, const char* text, int blank) {
     CheckCtx(ctx);
-    DlgKeptLines& kept = Doc().Root().Kept();
+    DlgPluginWork& work = Work();
+    DlgKeptLines& kept = work.Doc().Root().Kept();
     bool same_line = kept.tail && kept.tail->position == ctx->Line;
     if (blank) {
       if (!same_line) {
-        ++g_pending_blanks;
+        ++work.pending_blanks;
       }
       return 0;
     }
@@ -310,14 +322,14 @@ struct DlgReader {
       Diag_Trace('P', 3, "TextLine %d (chg) [%s]", ctx->Line, text);
     } else {
       uint32_t flags = 0;
-      if (g_last_was_text) flags |= KEPT_CONTINUES;
+      if (work.last_was_text) flags |= KEPT_CONTINUES;
       if (ctx->Nesting != 0) flags |= KEPT_INSIDE;
-      for (int i = 0; i < g_pending_blanks; ++i) Diag_Trace('P', 3, "TextLine %d (add) []", ctx->Line);
-      new DlgKeptLine(&kept, text, g_pending_blanks, ctx->Line, flags);
+      for (int i = 0; i < work.pending_blanks; ++i) Diag_Trace('P', 3, "TextLine %d (add) []", ctx->Line);
+      new DlgKeptLine(&kept, text, work.pending_blanks, ctx->Line, flags);
       Diag_Trace('P', 3, "TextLine %d (add) [%s]", ctx->Line, text);
     }
-    g_last_was_text = true;
-    g_pending_blanks = 0;
+    work.last_was_text = true;
+    work.pending_blanks = 0;
     return 0;
   }
 
@@ -380,7 +392,7 @@ struct DlgReader {
     if (info->flags & OBJ_CREATE_NOWND_F21) f = (f & ~DLG_F_SELECTABLE) | DLG_F_CLASS_DEFAULT;
     if (ctx->IncludeDepth == 0) {
       obj->SetLines(ctx->Line, 0);
-      DlgLoad_ResetKept();
+      Work().ResetKept();
     } else {
       f &= ~DLG_F_SELECTABLE;
     }
@@ -389,8 +401,9 @@ struct DlgReader {
       Diag_Trace('P', 3, "BeginObject \"%s\", line=%d", info->path, ctx->Line);
     else
       Diag_Trace('P', 3, "BeginObject \"%s\"", info->path);
-    if (++g_progress > 100) g_progress = 10;
-    DlgDoc_Notify().ProgressSet(g_progress);
+    DlgPluginWork& work = Work();
+    if (++work.progress > 100) work.progress = 10;
+    DlgDoc_Notify().ProgressSet(work.progress);
     ++ctx->Nesting;
     return DlgObject_Handle(obj);
   }
@@ -401,7 +414,7 @@ struct DlgReader {
     if (!obj) return -1;
     if (ctx->IncludeDepth == 0 && obj->FirstLine() > 0) {
       obj->SetLines(obj->FirstLine(), ctx->Line);
-      DlgLoad_ResetKept();
+      Work().ResetKept();
       Diag_Trace('P', 3, "EndObject \"%s\", line=%d", path, ctx->Line);
     } else {
       Diag_Trace('P', 3, "EndObject \"%s\"", path);
@@ -480,7 +493,7 @@ struct DlgReader {
     if (existing && redefine) e->SetMarks(e->Marks() | DLG_CONST_MARK_REDEFINED);
     if (ctx->IncludeDepth == 0) {
       e->SetLine(ctx->Line);
-      DlgLoad_ResetKept();
+      Work().ResetKept();
     }
     return 0;
   }
@@ -631,7 +644,7 @@ void SetTextValue(DlgObject* obj, const char* text, bool loading) {
 // A load's reclass: the object takes the place of another object of its
 // class, which goes (a root with its anchor); false when the classes differ.
 bool Reclass(pload* ctx, DlgObject* obj, const prop_set* info) {
-  if (!CDlgEditDoc::m_bIsLoading) SYS_ASSERT(!"CDlgEditDoc::m_bIsLoading");
+  if (!Doc().IsLoading()) SYS_ASSERT(!"CDlgEditDoc::IsLoading");
   DlgObject* other = DlgObject_FromHandle(info->reclass);
   if (other->ClassRec() != obj->ClassRec()) {
     DlgReader::Error(ctx, "Unable to change object class\nfrom %s to %s.\nPath=\"%.80s\"", other->ClassName(),
@@ -678,7 +691,7 @@ int DlgReader::SetProp(pload* ctx, prop_set* info) {
   if (!info->path) SYS_ASSERT(!"info->path");
   CDlgEditDoc& doc = Doc();
   DlgObject* obj = DlgObject_FromHandle(info->obj);
-  const bool loading = CDlgEditDoc::m_bIsLoading;
+  const bool loading = doc.IsLoading();
   bool changed = false;
   if (!SetRaster(ctx, doc, obj, info, &changed)) return -1;
   SetFlagFrom(obj, info->flag27, DLG_F_POS_UNITS);

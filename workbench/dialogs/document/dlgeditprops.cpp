@@ -16,8 +16,6 @@
 
 namespace {
 
-std::string g_text;  // the result of GetPropText
-
 CDlgEditDoc* DocOf(const DlgObject* obj) {
   DlgRootAnchor* root = obj->RootAnchor();
   CDlgEditDoc* pDoc = root ? dynamic_cast<CDlgEditDoc*>(root->Document()) : nullptr;
@@ -40,27 +38,27 @@ std::string NodeText(const DlgPropValue* v, const DlgRootAnchor* root) {
 
 }  // namespace
 
-const char* CDlgEditDoc::GetPropText(DlgObject* obj, const prop_def* def, int* mark) {
+std::string CDlgEditDoc::GetPropText(DlgObject* obj, const prop_def* def, int* mark) {
   SYS_ASSERT(obj);
   if (!def) SYS_ASSERT(!"prop_def");
-  g_text.clear();
+  std::string text;
   if (def->kind == PROP_KIND_NATIVE && def->native == PROP_NATIVE_NAME) {
-    g_text = obj->Name();
-    return g_text.c_str();
+    text = obj->Name();
+    return text;
   }
   DlgRootAnchor* root = obj->RootAnchor();
   const int entry_mark = mark ? *mark : 0;
   if (DlgPropValue* own = obj->Props().FindByName(def->name, def->index)) {
-    g_text = NodeText(own, root);
+    text = NodeText(own, root);
     if (mark) *mark = 0;
-    return g_text.c_str();
+    return text;
   }
-  if (!mark) return g_text.c_str();
+  if (!mark) return text;
   if (def->kind == PROP_KIND_NATIVE && def->native >= PROP_NATIVE_XLEFT && def->native <= PROP_NATIVE_HEIGHT) {
     uint32_t bit = DLG_F_USE_XLEFT << (def->native - PROP_NATIVE_XLEFT);
     if (!obj->HasFlag(bit)) {
       *mark = 0;
-      return g_text.c_str();
+      return text;
     }
   }
   std::string source;
@@ -69,7 +67,7 @@ const char* CDlgEditDoc::GetPropText(DlgObject* obj, const prop_def* def, int* m
   for (DlgObject* t = obj->TemplateObject(); t; t = t->TemplateObject()) {
     last = t;
     if (DlgPropValue* v = t->Props().FindByName(def->name, def->index)) {
-      g_text = NodeText(v, root);
+      text = NodeText(v, root);
       source = (v->State() & DLG_PROP_COPIED) ? std::string("default") : t->GetPath();
       found = true;
       break;
@@ -78,22 +76,27 @@ const char* CDlgEditDoc::GetPropText(DlgObject* obj, const prop_def* def, int* m
   if (!found) {
     CDlgEditDoc* doc = DocOf(obj);
     const PluginCallbacks& cb = doc->m_Plugin->Desc()->Plugin;
-    const char* text = cb.ValueText ? cb.ValueText(DlgObject_Handle(last), const_cast<prop_def*>(def)) : nullptr;
-    if (!text) text = def->defval;
-    if (!text) {
+    const char* value = cb.ValueText ? cb.ValueText(DlgObject_Handle(last), const_cast<prop_def*>(def)) : nullptr;
+    if (!value) value = def->defval;
+    if (!value) {
       *mark = 0;
-      return g_text.c_str();
+      return text;
     }
-    g_text = text;
+    text = value;
     if (def->group > 0 && root) {
-      if (DlgConstEntry* e = root->Consts().FindConstByText(static_cast<uint32_t>(def->group), text))
-        g_text = e->Name();
+      if (DlgConstEntry* e = root->Consts().FindConstByText(static_cast<uint32_t>(def->group), value)) text = e->Name();
     }
     source = "default";
   }
   *mark = 1;
-  if (entry_mark == 0) g_text += " (" + source + ")";
-  return g_text.c_str();
+  if (entry_mark == 0) text += " (" + source + ")";
+  return text;
+}
+
+const char* CDlgEditDoc::PluginPropText(DlgObject* obj, const prop_def* def) {
+  int mark = 1;
+  m_strPluginText = GetPropText(obj, def, &mark);
+  return m_strPluginText.c_str();
 }
 
 DlgPropValue* CDlgEditDoc::StoreValue(DlgObject* obj, const prop_def* def, const prop_val* val, int32_t serial,
@@ -147,7 +150,7 @@ DlgPropValue* CDlgEditDoc::StoreValue(DlgObject* obj, const prop_def* def, const
   }
   if (ctx && made && ctx->IncludeDepth == 0) {
     node->SetLine(ctx->Line);
-    DlgLoad_ResetKept();
+    DlgPluginWork::Current().ResetKept();
   }
   return node;
 }

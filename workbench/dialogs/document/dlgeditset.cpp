@@ -9,6 +9,7 @@
 #include <string>
 
 #include "workbench/dialogs/document/dlgeditdoc.h"
+#include "workbench/dialogs/document/dlgreader.h"
 #include "workbench/dialogs/document/dlgnotify.h"
 #include "workbench/dialogs/document/pluginid.h"
 #include "workbench/dialogs/model/dlg_anchor.h"
@@ -21,8 +22,6 @@
 #include "workbench/base/sysassert.h"
 
 namespace {
-
-bool g_setting = false;  // SetPropValue at work
 
 const char* const kGeometryNames[6] = {"xleft", "ytop", "xright", "ybottom", "width", "height"};
 
@@ -55,18 +54,6 @@ bool IsAttachment(const prop_def* def) {
   return def->kind == PROP_KIND_NATIVE && (def->native == PROP_NATIVE_HATTACH || def->native == PROP_NATIVE_VATTACH);
 }
 
-// Holds the class-wide "setting" flag for one call.
-class SettingScope {
- public:
-  SettingScope() : was_(g_setting) { g_setting = true; }
-  ~SettingScope() { g_setting = was_; }
-  SettingScope(const SettingScope&) = delete;
-  SettingScope& operator=(const SettingScope&) = delete;
-
- private:
-  bool was_;
-};
-
 // What a geometry side needs when its value is the one the object would have
 // without it: its own value goes (Drop), nothing is written (Skip), or the
 // value is written (Write).
@@ -98,8 +85,6 @@ GeometryDefault DefaultGeometry(DlgObject* obj, prop_def& def, int32_t native, i
 }
 
 }  // namespace
-
-bool CDlgEditDoc::SettingProperty() { return g_setting; }
 
 const char* CDlgEditDoc::ValueText(DlgObject* obj, const prop_def* def) {
   const PluginCallbacks& cb = m_Plugin->Desc()->Plugin;
@@ -309,13 +294,11 @@ bool CDlgEditDoc::PropChange::StoreThroughPlugin(prop_val* work, int32_t serial)
   doc_.ActivateAnchorView(obj_->Anchor(), 0);
   pload ctx;
   InitReader(&ctx);
-  CDlgEditDoc* previous = m_currDoc;
-  m_currDoc = &doc_;
+  DlgPluginWork in_flight(doc_);
   // The path of the attribute, as a load names it in its messages.
   const std::string path = obj_->GetPath() + "." + (def_->name ? def_->name : "");
   prop_def d = *def_;
   const int rc = cb_.SetAttrValue ? cb_.SetAttrValue(&ctx, DlgObject_Handle(obj_), path.c_str(), &d, work, serial) : -1;
-  m_currDoc = previous;
   return rc == 0;
 }
 
@@ -347,7 +330,6 @@ int CDlgEditDoc::SetPropValue(DlgObject* obj, const prop_def* def, const prop_va
   if (!def) SYS_ASSERT(!"prop_def");
   DlgDefCopy held;
   def = DefUnderHeldName(obj, def, &held);
-  SettingScope setting;
   PropChange change(*this, obj, def);
   if (IsEmpty(val) && IsAttachment(def)) return change.ClearAttachment();
   std::string text;
@@ -370,7 +352,7 @@ int CDlgEditDoc::SetPropValue(DlgObject* obj, const prop_def* def, const prop_va
 
 void CDlgEditDoc::SyncGeometryProps(DlgObject* obj) {
   SYS_ASSERT(obj);
-  if (m_bIsLoading || m_bMoving) return;
+  if (m_bLoading || m_bMoving) return;
   int32_t x = 0, y = 0, w = 0, h = 0;
   obj->GetGeometry(&x, &y, &w, &h);
   int32_t xright = 0, ybottom = 0;

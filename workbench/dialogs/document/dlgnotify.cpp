@@ -1,7 +1,6 @@
 #include "workbench/dialogs/document/dlgnotify.h"
 
 #include "workbench/dialogs/document/dlgeditdoc.h"
-#include "workbench/dialogs/document/pluginid.h"
 
 namespace {
 
@@ -18,6 +17,6 @@ DlgDocNotify* DlgDoc_SetNotify(DlgDocNotify* notify) {
   return previous;
 }
 
-CDlgEditDoc* DlgDocNotify::OpenDocument(const char* path) {
-  return path ? CDlgEditDoc::OpenFile(path) : CDlgEditDoc::NewFile(PluginID::Pending());
+CDlgEditDoc* DlgDocNotify::OpenDocument(const char* path, const FwOpenRequest& request) {
+  return path ? CDlgEditDoc::OpenFile(path, request) : CDlgEditDoc::NewFile(request);
 }

@@ -1,14 +1,62 @@
-// The load state shared by the dialog document's open sequence and its
-// reader callbacks (dlgeditload.cpp); not for other users.
+// The work a plug-in is called for on a dialog document: a load, a property
+// set through the plug-in, or a save. Shared by the document's open and
+// save sequences and the reader and writer callbacks (dlgeditload.cpp,
+// dlgeditdoc.cpp); not for other users.
+//
+// The plug-in interface hands the callbacks only the reader or writer
+// context, which plug-ins copy (a template file reads through a copy), so
+// the callbacks find the work in flight through DlgPluginWork::Current().
+// That one pointer is the whole class-wide state: the work lives on the
+// stack of the call that runs the plug-in, and a nested one (a property
+// set during a load's question) gives the outer one back when it ends.
 #pragma once
 
 #include <string>
 
-// Starts a load: status text and progress, the source to edit emptied, the
-// kept-line state and the offer to edit reset, wait cursor.
-void DlgLoad_Begin(const std::string& path);
-// Records the source to edit after the failed load.
-void DlgLoad_SetSource(const std::string& path, int line);
-// Resets the kept-line state (last thing kept was a text line, pending
-// blank lines).
-void DlgLoad_ResetKept();
+class CDlgEditDoc;
+class DirSaveFile;
+
+class DlgPluginWork {
+ public:
+  // The work on `doc` becomes the one in flight.
+  explicit DlgPluginWork(CDlgEditDoc& doc);
+  ~DlgPluginWork();
+  DlgPluginWork(const DlgPluginWork&) = delete;
+  DlgPluginWork& operator=(const DlgPluginWork&) = delete;
+
+  // The work in flight; a callback outside one is a failed check.
+  static DlgPluginWork& Current();
+  // A document that goes while a plug-in works on it: the callbacks that
+  // follow are failed checks, not uses of the document.
+  static void Forget(const CDlgEditDoc* doc);
+
+  // The document (a failed check once it went).
+  CDlgEditDoc& Doc() const;
+
+  // --- A load.
+  // Starts one: status text and progress, the source to edit emptied, the
+  // kept-line state and the offer to edit reset, wait cursor.
+  void Begin(const std::string& path);
+  // Records the source to edit after the failed load.
+  void SetSource(const std::string& path, int line);
+  // Resets the kept-line state (last thing kept was a text line, pending
+  // blank lines).
+  void ResetKept();
+
+  std::string source;   // the source to edit after a failed load
+  int source_line = 0;  // its line, 0 when unknown
+  bool last_was_text = false;
+  int pending_blanks = 0;
+  int progress = 0;
+  bool offer_made = false;  // the offer to edit was made in this load
+  bool quiet_open = false;  // an Open whose failure the plug-in handles itself
+
+  // --- A save: the file written and its line counter (-1: leave the status
+  // bar alone).
+  DirSaveFile* file = nullptr;
+  int lines = 0;
+
+ private:
+  CDlgEditDoc* doc_;
+  DlgPluginWork* outer_;
+};

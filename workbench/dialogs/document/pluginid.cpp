@@ -34,8 +34,6 @@ const char kCaption[] = "Plug-In Manager";
 bool g_complete_exists = false;
 bool g_complete = false;
 PluginID* g_head = nullptr;
-PluginID* g_pending = nullptr;
-PluginFileType* g_pending_type = nullptr;
 int g_documents = 0;
 bool g_unload_waiting = false;
 bool g_exit_handler = false;
@@ -46,8 +44,6 @@ void UnloadAll() {
   delete head;  // takes its successors along
   g_complete_exists = false;
   g_complete = false;
-  g_pending = nullptr;
-  g_pending_type = nullptr;
   g_unload_waiting = false;
 }
 
@@ -110,8 +106,11 @@ prop_val* HostFindClassProp(obj_hndl obj, const prop_def* def) {
 const char* HostGetProp(obj_hndl obj, const prop_def* def) {
   if (!obj.data) SYS_ASSERT(!"hndl.data");
   SYS_ASSERT(def);
-  int mark = 1;
-  return CDlgEditDoc::GetPropText(DlgObject_FromHandle(obj), def, &mark);
+  DlgObject* o = DlgObject_FromHandle(obj);
+  DlgRootAnchor* root = o->RootAnchor();
+  auto* doc = root ? dynamic_cast<CDlgEditDoc*>(root->Document()) : nullptr;
+  if (!doc) SYS_ASSERT(!"CDlgEditDoc");
+  return doc->PluginPropText(o, def);
 }
 
 int HostSetGuiInfo(obj_hndl obj, const gui_info* info) {
@@ -226,8 +225,7 @@ int PluginID::IsOpen(const char* path, int activate) { return CDlgEditDoc::IsOpe
 
 int PluginID::OpenDocument(const char* path, PluginFileType* type) {
   if (!type) SYS_ASSERT(!"type");
-  SetPending(this, type);
-  CDlgEditDoc* doc = DlgDoc_Notify().OpenDocument(path);
+  CDlgEditDoc* doc = DlgDoc_Notify().OpenDocument(path, {.plugin = this, .file_type = type});
   return doc ? 1 : 0;
 }
 
@@ -300,13 +298,6 @@ PluginFileType* PluginID::FirstType() const { return desc_->NumFileTypes > 0 ? d
 bool PluginID::OwnsType(const PluginFileType* type) const {
   return type && desc_->NumFileTypes > 0 && type >= desc_->FileTypes && type < desc_->FileTypes + desc_->NumFileTypes;
 }
-
-void PluginID::SetPending(PluginID* plugin, PluginFileType* type) {
-  g_pending = plugin;
-  g_pending_type = type;
-}
-PluginID* PluginID::Pending() { return g_pending; }
-PluginFileType* PluginID::PendingType() { return g_pending_type; }
 
 std::string PluginID::ProfileSection(const PluginDesc* plugin, const char* section) {
   std::string s = std::string("Plug-In\\") + OrEmpty(plugin->Ident);

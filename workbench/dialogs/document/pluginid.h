@@ -56,12 +56,6 @@ class PluginID {
   DynLib Module() const { return module_; }
   PluginID* Next() const { return next; }
 
-  // The plug-in and file type a document constructed next takes (set by
-  // OpenDocument and by the file-new commands).
-  static void SetPending(PluginID* plugin, PluginFileType* type);
-  static PluginID* Pending();
-  static PluginFileType* PendingType();
-
   // Checks and loads one module (the steps of a start-up); the accepted
   // plug-in, or null after the rejection has been shown.
   static PluginID* LoadModule(const char* path);

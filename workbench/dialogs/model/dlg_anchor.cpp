@@ -12,9 +12,6 @@
 
 namespace {
 
-// Anchor ids are process-wide; a given id does not move the counter.
-uint32_t anchor_id_counter = 0;
-
 enum AxisRelation { AXIS_DISJOINT, AXIS_PARTIAL, AXIS_INSIDE };
 
 AxisRelation Relate(int32_t l1, int32_t r1, int32_t l2, int32_t r2) {
@@ -39,12 +36,12 @@ int DlgDocument::StoreTyped(DlgObject* obj, const prop_def* def, const prop_val*
   return 0;
 }
 
-DlgAnchor::DlgAnchor(DlgRootAnchor* root) : id_(++anchor_id_counter), root_(root) {
+DlgAnchor::DlgAnchor(DlgRootAnchor* root) : id_(root ? root->NewAnchorId() : 0), root_(root) {
   SYS_ASSERT(root);
   chain_insert_after(root->head, root->tail, root->tail, this);
 }
 
-DlgAnchor::DlgAnchor(const DlgAnchor& other) : id_(++anchor_id_counter), root_(other.root_) {
+DlgAnchor::DlgAnchor(const DlgAnchor& other) : id_(other.root_->NewAnchorId()), root_(other.root_) {
   options_ = other.options_;
   chain_insert_after(root_->head, root_->tail, root_->tail, this);
 }

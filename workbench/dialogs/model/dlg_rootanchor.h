@@ -125,6 +125,9 @@ class DlgRootAnchor {
   bool MadeFromAny(const std::vector<const DlgObject*>& going) const;
 
   DlgAnchor* FindAnchor(uint32_t id) const;
+  // The id of an anchor made next (ids are the document's own; an anchor
+  // made again with its old id does not move the counter).
+  uint32_t NewAnchorId() { return ++anchor_ids_; }
   // The first root object of that name among the anchors, in order.
   DlgObject* FindRootObject(const char* name) const;
   // Each anchor's temporary objects, the constants defined again and the
@@ -165,6 +168,7 @@ class DlgRootAnchor {
   DlgUndoAnchor undo_;
   DlgUndoAnchor redo_;
   int32_t action_count_ = 0;
+  uint32_t anchor_ids_ = 0;
   uint32_t flags_ = 0;
   int32_t levels_ = 0;
   bool closing_ = false;

@@ -478,6 +478,55 @@ TEST_F(FrameworkTest, DocumentsTellEveryViewButTheSender) {
   EXPECT_EQ(second->updates.size(), 2u);
 }
 
+// A document that keeps the request it was made from and reads it when it
+// opens, as the program and dialog documents do.
+class RequestDoc : public FwDocument {
+ public:
+  explicit RequestDoc(const FwOpenRequest& made_from) : request(made_from) {}
+  bool OnNewDocument() override { return seen("new"); }
+  bool OnOpenDocument(const std::string& path) override { return seen(path); }
+  bool seen(const std::string& what) {
+    opened = what + " mode " + std::to_string(request.mode) + " path '" + request.new_path + "'" +
+             (request.read_only ? " read-only" : "");
+    return !request.read_only || request.mode != 0;  // refuses a read-only open by name
+  }
+  const FwOpenRequest request;
+  std::string opened;
+};
+
+TEST_F(FrameworkTest, EachOpenHandsItsOwnRequestToTheFactory) {
+  FwDocTemplate* req_tmpl = app->AddDocTemplate(std::make_unique<FwDocTemplate>(
+      2, [](const FwOpenRequest& r) { return std::make_unique<RequestDoc>(r); }, nullptr,
+      [](FwDocument* d, QWidget* parent) { return new TestView(d, parent); }));
+  struct Case {
+    const char* path;
+    FwOpenRequest request;
+    const char* opened;  // null: the document refused and no window shows
+  };
+  const Case cases[] = {
+      {nullptr, {.mode = 3, .new_path = "/tmp/made.q", .read_only = true}, "new mode 3 path '/tmp/made.q' read-only"},
+      // nothing of the request before stays for the next open
+      {nullptr, {}, "new mode 0 path ''"},
+      {"/tmp/a.q", {.mode = 2}, "/tmp/a.q mode 2 path ''"},
+      // a refused open leaves nothing behind for the one after it
+      {"/tmp/b.q", {.read_only = true}, nullptr},
+      {"/tmp/c.q", {}, "/tmp/c.q mode 0 path ''"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path ? c.path : "new");
+    const size_t before = req_tmpl->Documents().size();
+    auto* doc = dynamic_cast<RequestDoc*>(req_tmpl->OpenDocument(c.path, c.request));
+    if (c.opened == nullptr) {
+      EXPECT_EQ(doc, nullptr);
+      EXPECT_EQ(req_tmpl->Documents().size(), before);
+      continue;
+    }
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->opened, c.opened);
+    EXPECT_EQ(main->ActiveChild()->Document(), doc);
+  }
+}
+
 TEST_F(FrameworkTest, TwoWindowsOnAModifiedDocumentAreNumbered) {
   FwDocument* doc = tmpl->OpenDocument("/tmp/prog.q");
   ASSERT_NE(doc, nullptr);

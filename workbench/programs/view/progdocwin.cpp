@@ -29,9 +29,6 @@ const CfgSettings& global_config() {
   return YqApp() ? YqApp()->m_Config : defaults;
 }
 
-// The file mode the document made next is opened in (0: by its name).
-int g_requested_mode = CfgFileMode_Auto;
-
 CProgDoc::PluginOpener& plugin_opener() {
   static CProgDoc::PluginOpener opener;
   return opener;
@@ -46,7 +43,7 @@ CMainFrame* main_frame() { return Shell_MainFrame(); }
 
 }  // namespace
 
-CProgDoc::CProgDoc() : model_(this, global_config()), request_mode_(g_requested_mode) {}
+CProgDoc::CProgDoc(const FwOpenRequest& request) : model_(this, global_config()), request_(request) {}
 
 CProgDoc::~CProgDoc() {
   // The marks outlive the window in the stored list (and so the session).
@@ -70,10 +67,7 @@ CProgDoc* CProgDoc::OpenFile(const char* path, bool allow_plugins, int mode) {
     if (CProgDoc* open = FindOpen(name, true)) return open;
     if (allow_plugins && OfferToPlugins(name)) return nullptr;
   }
-  const int previous = std::exchange(g_requested_mode, mode);
-  FwDocument* doc = tmpl->OpenDocument(path);
-  g_requested_mode = previous;
-  return dynamic_cast<CProgDoc*>(doc);
+  return dynamic_cast<CProgDoc*>(tmpl->OpenDocument(path, {.mode = mode}));
 }
 
 CProgDoc* CProgDoc::FindOpen(const std::string& path, bool activate, const CProgDoc* other) {
@@ -97,14 +91,8 @@ CProgDoc* CProgDoc::FindByDebugName(const std::string& debug_name) {
   return nullptr;
 }
 
-void CProgDoc::SetOpenRequest(int mode, const std::string& new_path, bool read_only) {
-  request_mode_ = mode;
-  request_path_ = new_path;
-  request_read_only_ = read_only;
-}
-
 bool CProgDoc::OnNewDocument() {
-  model_.NewDocument(request_mode_, request_path_.empty() ? nullptr : request_path_.c_str());
+  model_.NewDocument(request_.mode, request_.new_path.empty() ? nullptr : request_.new_path.c_str());
   ApplySettings();
   ShowInXref();
   return true;
@@ -115,10 +103,10 @@ bool CProgDoc::OnOpenDocument(const std::string& path) {
   DirUtil_ExactName(name);
   // Open already: that one comes forward and this open ends without a word.
   if (FindOpen(name, true, this) != nullptr) return false;
-  if (!model_.Open(name.c_str(), request_mode_)) return false;
-  if (request_read_only_) model_.Text().SetFlag(TextObj_READ_ONLY);
+  if (!model_.Open(name.c_str(), request_.mode)) return false;
+  if (request_.read_only) model_.Text().SetFlag(TextObj_READ_ONLY);
   CEditorDoc::SetPathName(model_.PathName(), true);
-  if (request_read_only_) model_.Config().File.flags |= CfgFile::ReadOnly;
+  if (request_.read_only) model_.Config().File.flags |= CfgFile::ReadOnly;
   ApplySettings();
   if (YqApp()) model_.MarkBreakpoints(&YqApp()->m_Breakpoints);
   ShowInXref();

@@ -13,6 +13,7 @@
 
 #include "workbench/editor/view/editdoc.h"
 #include "workbench/framework/fwcommandids.h"
+#include "workbench/framework/fwopenrequest.h"
 #include "workbench/programs/progdoc.h"
 #include "workbench/shell/docid.h"
 #include "workbench/shell/saveas.h"
@@ -26,16 +27,14 @@ class CProgDoc : public CEditorDoc, public XrefSubject, public SaveAsDocument, p
   // The resource of the program documents: their template's id, the kind
   // of their frames, rows and menus, and the base of their help topic.
 
-  CProgDoc();
+  // `request`: how OnNewDocument or OnOpenDocument reads or makes the
+  // document (its file mode, the path a new document will be saved under,
+  // read-only).
+  explicit CProgDoc(const FwOpenRequest& request = {});
   ~CProgDoc() override;
 
   ProgDoc& Model() { return model_; }
   const ProgDoc& Model() const { return model_; }
-
-  // How the next OnNewDocument or OnOpenDocument reads or makes the
-  // document: the file mode (0 by the name), the path a new document will
-  // be saved under, read-only.
-  void SetOpenRequest(int mode, const std::string& new_path, bool read_only);
 
   // ---- opening and finding ----
   // Opens `path` (null: a new document) through the program documents'
@@ -193,9 +192,7 @@ class CProgDoc : public CEditorDoc, public XrefSubject, public SaveAsDocument, p
 
   ProgDoc model_;
   AutoSaver auto_saver_{this};
-  int request_mode_ = 0;
-  std::string request_path_;
-  bool request_read_only_ = false;
+  const FwOpenRequest request_;
   // Whether the cross-reference label last shown had the modified marker:
   // typing marks the text itself, so the flag that the idle update sets is
   // compared with this.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include <QMdiArea>
@@ -22,14 +21,6 @@
 namespace {
 
 FwDocTemplate* g_template = nullptr;
-
-// The explorer's request for the document made next.
-struct OpenRequest {
-  int mode = 0;
-  std::string new_path;
-  bool read_only = false;
-};
-std::optional<OpenRequest> g_request;
 
 std::vector<CProgDoc*> documents() { return Programs_Documents(); }
 
@@ -62,10 +53,8 @@ class ProgDocLink : public ProgramLink {
     // existing file over (a dialog file opens in the designer).
     if (!create && (mode == CfgFileMode_Auto || mode == CfgFileMode_PlugIn) && CProgDoc::OfferToPlugins(name))
       return true;
-    g_request = ::OpenRequest{mode, create ? name : std::string(), read_only};
-    FwDocument* doc = g_template->OpenDocument(create ? nullptr : name.c_str());
-    g_request.reset();
-    return doc != nullptr;
+    const FwOpenRequest request{.mode = mode, .new_path = create ? name : std::string(), .read_only = read_only};
+    return g_template->OpenDocument(create ? nullptr : name.c_str(), request) != nullptr;
   }
   // A modified document without a name is saved through the Save As window
   // as its Save would be (it was left out without a word). That window
@@ -173,12 +162,7 @@ void Programs_Install() {
   for (const auto& t : app->DocTemplates())
     if (t.get() == g_template) return;
   auto tmpl = std::make_unique<FwDocTemplate>(
-      IDR_EDITTYPE,
-      [] {
-        auto doc = std::make_unique<CProgDoc>();
-        if (g_request) doc->SetOpenRequest(g_request->mode, g_request->new_path, g_request->read_only);
-        return doc;
-      },
+      IDR_EDITTYPE, [](const FwOpenRequest& request) { return std::make_unique<CProgDoc>(request); },
       [](FwDocument* doc) -> FwChildFrame* { return new CChildFrame(doc); },
       [](FwDocument* doc, QWidget* parent) -> FwView* { return new CEditorView(doc, parent); });
   g_template = app->AddDocTemplate(std::move(tmpl));

@@ -888,8 +888,8 @@ class DesignerRig {
     if (!DocAlive() || doc_->IsModified() || !modified) return;
     const std::string copy = top_ + "/check/" + fs::path(path_).filename().string();
     fs::copy_file(path_, copy, fs::copy_options::overwrite_existing);
-    PluginID::SetPending(doc_->GetPlugin(), doc_->GetFileType());
-    std::unique_ptr<CDlgEditDoc> loaded(CDlgEditDoc::OpenFile(copy.c_str()));
+    std::unique_ptr<CDlgEditDoc> loaded(
+        CDlgEditDoc::OpenFile(copy.c_str(), {.plugin = doc_->GetPlugin(), .file_type = doc_->GetFileType()}));
     if (!loaded) {
       ADD_FAILURE() << "the saved file does not load:\n" << Slurp(copy) << "\nMODEL:\n" << Canonical(*doc_);
       return;

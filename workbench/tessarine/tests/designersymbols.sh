@@ -11,7 +11,7 @@ symbols=(
   "PluginID::NextFileType()"
   "PluginID::OpenDocument(char const*, PluginFileType*)"
   "CDlgEditDoc::SaveAll()"
-  "CDlgEditDoc::OpenFile(char const*)"
+  "CDlgEditDoc::OpenFile(char const*, FwOpenRequest const&)"
   "DlgEditCanvas::SetCoord(int, int)"
   "DlgWindows::OpenFile(char const*, PluginID*, PluginFileType*)"
   "DlgWindows::NewFile(PluginID*)"

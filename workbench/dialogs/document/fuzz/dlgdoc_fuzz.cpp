@@ -63,8 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Setup setup;
   const std::string in = setup.dir + "/in.idm";
   WriteFile(in, data, size);
-  PluginID::SetPending(setup.plugin, setup.plugin->FirstType());
-  if (CDlgEditDoc* doc = CDlgEditDoc::OpenFile(in.c_str())) {
+  if (CDlgEditDoc* doc =
+          CDlgEditDoc::OpenFile(in.c_str(), {.plugin = setup.plugin, .file_type = setup.plugin->FirstType()})) {
     doc->OnSaveDocument((setup.dir + "/out.idm").c_str());
     delete doc;
   }

@@ -127,8 +127,7 @@ class DlgDocTest : public ::testing::Test {
   }
   // Opens `path` through the plug-in's file type `type` (0: the first).
   CDlgEditDoc* Open(PluginID* p, const std::string& path, int type = 0) {
-    PluginID::SetPending(p, p->Desc()->FileTypes + type);
-    return CDlgEditDoc::OpenFile(path.c_str());
+    return CDlgEditDoc::OpenFile(path.c_str(), {.plugin = p, .file_type = p->Desc()->FileTypes + type});
   }
 
   vtest::TempDir tmp;

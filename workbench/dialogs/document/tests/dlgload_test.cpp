@@ -2,6 +2,7 @@
 // callbacks, include names (search lists, relative names, variables), the
 // error path with its offer to edit the source, and the typed store.
 #include "dlgdoc_fixture.h"
+#include "workbench/dialogs/document/dlgreader.h"
 #include "workbench/dialogs/model/dlg_anchor.h"
 #include "workbench/dialogs/model/dlg_obj.h"
 #include "workbench/base/settings/cfglists.h"
@@ -166,7 +167,7 @@ TEST_F(DlgLoad, FindChildTakesPathsOrDirectChildNames) {
   ASSERT_NE(doc, nullptr);
   pload ctx;
   CDlgEditDoc::InitReader(&ctx);
-  CDlgEditDoc::m_currDoc = doc;
+  auto work = std::make_unique<DlgPluginWork>(*doc);
   obj_hndl dlg = ctx.FindChild(&ctx, "dlg", nullptr);
   EXPECT_EQ(dlg.data, doc->FindObject("dlg"));
   EXPECT_EQ(ctx.FindChild(&ctx, "dlg.ok", nullptr).data, doc->FindObject("dlg.ok"));
@@ -175,8 +176,24 @@ TEST_F(DlgLoad, FindChildTakesPathsOrDirectChildNames) {
   EXPECT_EQ(ctx.FindChild(&ctx, "dlg.ok", &dlg).data, nullptr);
   EXPECT_EQ(ctx.FindChild(&ctx, "a.b", &dlg).data, nullptr);
   EXPECT_EQ(ctx.FindChild(&ctx, "nope", &dlg).data, nullptr);
-  CDlgEditDoc::m_currDoc = nullptr;
+  work.reset();
   // a reader callback outside a load is a failed check
+  EXPECT_THROW(ctx.FindChild(&ctx, "dlg", nullptr), SysAssertError);
+}
+
+// A plug-in call may wait on a question while another dialog opens: the
+// open's load ends and gives the outer call its document back; a document
+// that goes meanwhile is a failed check for the callbacks, not a freed one.
+TEST_F(DlgLoad, ACallbackFindsTheDocumentOfTheWorkInFlight) {
+  CDlgEditDoc* first = Open(plug, Write("a.tsd", kSample));
+  ASSERT_NE(first, nullptr);
+  pload ctx;
+  CDlgEditDoc::InitReader(&ctx);
+  DlgPluginWork outer(*first);
+  CDlgEditDoc* second = Open(plug, Write("b.tsd", kSample));
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(ctx.FindChild(&ctx, "dlg", nullptr).data, first->FindObject("dlg"));
+  delete first;
   EXPECT_THROW(ctx.FindChild(&ctx, "dlg", nullptr), SysAssertError);
 }
 
@@ -205,8 +222,6 @@ TEST_F(DlgLoad, ErrorsOfTheLoadAndTheOfferToEditTheSource) {
     ASSERT_FALSE(sink.boxes.empty());
     EXPECT_EQ(sink.boxes[0], "Dialog Plug-In: " + file + ", line " + std::to_string(c.line) + ":\n" + c.message +
                                  "\n\nDo you want to edit the source code?");
-    EXPECT_EQ(CDlgEditDoc::SourceToEdit(), file);
-    EXPECT_EQ(CDlgEditDoc::SourceLine(), c.line);
     EXPECT_TRUE(notify.has("source: " + file + ":" + std::to_string(c.line)));
   }
   // answered No: the status bar tells, and nothing is to be edited
@@ -214,7 +229,7 @@ TEST_F(DlgLoad, ErrorsOfTheLoadAndTheOfferToEditTheSource) {
   notify.events.clear();
   std::string file = Write("bad.tsd", "error plain\n");
   EXPECT_EQ(Open(plug, file), nullptr);
-  EXPECT_EQ(CDlgEditDoc::SourceToEdit(), "");
+  for (const std::string& e : notify.events) EXPECT_NE(e.rfind("source: ", 0), 0u) << e;
   EXPECT_TRUE(notify.has("error: \"" + file + "\" could not be opened."));
   EXPECT_TRUE(CDlgEditDoc::Documents().empty());
 }
@@ -226,7 +241,6 @@ TEST_F(DlgLoad, AnEmptyDialogIsAFailedLoadWithAQuestion) {
   ASSERT_EQ(sink.boxes.size(), 1u);
   EXPECT_EQ(sink.boxes[0], "Dialog Plug-In: This dialog file does not contain any objects:\n\"" + file +
                                "\"\n\nDo you want to edit the source code?");
-  EXPECT_EQ(CDlgEditDoc::SourceToEdit(), file);
   EXPECT_TRUE(notify.has("source: " + file + ":0"));
 }
 
@@ -266,21 +280,21 @@ TEST_F(DlgLoad, PropertyTextsAndTheTypedStore) {
   while (cur && std::string(style.name) != "style") cur = cb->NextAttrDef("Dialog", cur, &style);
   // an own value is shown without a source, as its constant's name
   int mark = 0;
-  EXPECT_STREQ(CDlgEditDoc::GetPropText(dlg, &style, &mark), "BIG");
+  EXPECT_EQ(CDlgEditDoc::GetPropText(dlg, &style, &mark), "BIG");
   EXPECT_EQ(mark, 0);
-  EXPECT_STREQ(CDlgEditDoc::GetPropText(ok, &caption, &mark), "OK");
+  EXPECT_EQ(CDlgEditDoc::GetPropText(ok, &caption, &mark), "OK");
   // a value of the plug-in shows its source; GetProp's mark 1 gets it bare
   mark = 0;
-  EXPECT_STREQ(CDlgEditDoc::GetPropText(dlg, &caption, &mark), "Plug (default)");
+  EXPECT_EQ(CDlgEditDoc::GetPropText(dlg, &caption, &mark), "Plug (default)");
   EXPECT_EQ(mark, 1);
   EXPECT_STREQ(plug->Desc()->Host.GetProp(DlgObject_Handle(dlg), &caption), "Plug");
-  EXPECT_STREQ(CDlgEditDoc::GetPropText(dlg, &caption, nullptr), "");
+  EXPECT_EQ(CDlgEditDoc::GetPropText(dlg, &caption, nullptr), "");
   // the definition's default, named by its constant
   mark = 0;
-  EXPECT_STREQ(CDlgEditDoc::GetPropText(ok, &style, &mark), "0 (default)");
+  EXPECT_EQ(CDlgEditDoc::GetPropText(ok, &style, &mark), "0 (default)");
   prop_def name_def{"name", "Object", PROP_KIND_NATIVE, PROP_TYPE_IDENT, 0, 0, PROP_NATIVE_NAME, nullptr,
                     0,      -1,       nullptr};
-  EXPECT_STREQ(CDlgEditDoc::GetPropText(ok, &name_def, &mark), "ok");
+  EXPECT_EQ(CDlgEditDoc::GetPropText(ok, &name_def, &mark), "ok");
   // typed store: a given value 5 is the constant BIG; a wrong kind leaves
   // no node behind
   prop_val five = PropVal_Int(5);
@@ -317,12 +331,12 @@ TEST_F(DlgLoad, InheritedValuesShowTheirTemplateObject) {
   prop_def caption{"caption", "Text", PROP_KIND_ATTR, PROP_TYPE_STRING, 0, 0, 0, nullptr, 0, -1, "Caption"};
   prop_def title{"title", "Text", PROP_KIND_ATTR, PROP_TYPE_STRING, 0, 0, 0, nullptr, 0, -1, nullptr};
   int mark = 0;
-  EXPECT_STREQ(CDlgEditDoc::GetPropText(b, &caption, &mark), "T (tpl.b)");
+  EXPECT_EQ(CDlgEditDoc::GetPropText(b, &caption, &mark), "T (tpl.b)");
   EXPECT_EQ(mark, 1);
   mark = 1;
-  EXPECT_STREQ(CDlgEditDoc::GetPropText(b, &caption, &mark), "T");
+  EXPECT_EQ(CDlgEditDoc::GetPropText(b, &caption, &mark), "T");
   mark = 0;
-  EXPECT_STREQ(CDlgEditDoc::GetPropText(inst, &title, &mark), "Own");
+  EXPECT_EQ(CDlgEditDoc::GetPropText(inst, &title, &mark), "Own");
   EXPECT_EQ(mark, 0);
   // written back with its template
   std::string out = tmp.file("t2.tsd");

@@ -230,13 +230,13 @@ TEST_F(DlgSave, NewDocumentsFromTheTemplateAreTitledByACounter) {
   std::string etc = tmp.file("etc");
   Write("etc/ide-testplug.tsd", "begin Dialog1 Dialog\nend\n");
   ASSERT_GE(Sys_RegSet("Directories", "etc", etc.c_str()), 0);
-  CDlgEditDoc* first = CDlgEditDoc::NewFile(plug);
+  CDlgEditDoc* first = CDlgEditDoc::NewFile({.plugin = plug});
   ASSERT_NE(first, nullptr) << sink.all();
   EXPECT_EQ(first->GetTitle(), "Dialog1");
   EXPECT_EQ(first->GetPathName(), "");
   EXPECT_NE(first->FirstRootObject(), nullptr);
   delete first;
-  CDlgEditDoc* second = CDlgEditDoc::NewFile(plug);
+  CDlgEditDoc* second = CDlgEditDoc::NewFile({.plugin = plug});
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(second->GetTitle(), "Dialog2");  // the counter never goes back
   second->SetModifiedFlag(true);
@@ -297,7 +297,7 @@ TEST_F(DlgSave, AnUntitledAutoSaveIsNamedNewFile) {
   Write("etc/ide-testplug.tsd", "begin Dialog1 Dialog\nend\n");
   ASSERT_GE(Sys_RegSet("Directories", "etc", tmp.file("etc").c_str()), 0);
   CDlgEditDoc::SetEnvironmentConfig(general, CfgFile());
-  CDlgEditDoc* doc = CDlgEditDoc::NewFile(plug);
+  CDlgEditDoc* doc = CDlgEditDoc::NewFile({.plugin = plug});
   CDlgEditDoc::SetEnvironmentConfig(CfgGeneral(), CfgFile());
   ASSERT_NE(doc, nullptr);
   doc->SetModifiedFlag(true);
@@ -329,19 +329,17 @@ TEST_F(DlgSave, ANewDocumentUnderARequestedPath) {
   Write("etc/ide-testplug.tsd", "begin Dialog1 Dialog\nend\n");
   ASSERT_GE(Sys_RegSet("Directories", "etc", tmp.file("etc").c_str()), 0);
   std::string path = tmp.file("n.tsd");
-  CDlgEditDoc::RequestNewPath(path.c_str(), true);
-  CDlgEditDoc* doc = CDlgEditDoc::NewFile(plug);
+  CDlgEditDoc* doc = CDlgEditDoc::NewFile({.plugin = plug, .new_path = path, .read_only = true});
   ASSERT_NE(doc, nullptr) << sink.all();
   EXPECT_EQ(doc->GetPathName(), path);
   EXPECT_EQ(doc->GetTitle(), "n.tsd");
   EXPECT_TRUE(doc->Root().Flags() & F_READ_ONLY);
   // a second request for the same path activates the first document
-  CDlgEditDoc::RequestNewPath(path.c_str(), false);
-  EXPECT_EQ(CDlgEditDoc::NewFile(plug), nullptr);
+  EXPECT_EQ(CDlgEditDoc::NewFile({.plugin = plug, .new_path = path}), nullptr);
   EXPECT_TRUE(notify.has("activate"));
   EXPECT_EQ(CDlgEditDoc::Documents().size(), 1u);
   // without a request the next one is untitled again
-  CDlgEditDoc* plain = CDlgEditDoc::NewFile(plug);
+  CDlgEditDoc* plain = CDlgEditDoc::NewFile({.plugin = plug});
   ASSERT_NE(plain, nullptr);
   EXPECT_EQ(plain->GetTitle(), "Dialog1");
 }

@@ -1316,7 +1316,7 @@ TEST_F(EditTest, ANewDialogTakesColoursFontsAndFormatsTypedInTheGrid) {
   std::filesystem::create_directories(etc);
   std::filesystem::copy_file(std::filesystem::path(PLUGPANE_CFG).replace_extension(".idm"), etc + "/ide-plugpane.idm");
   ASSERT_GE(Sys_RegSet("Directories", "etc", etc.c_str()), 0);
-  CDlgEditDoc* made = CDlgEditDoc::NewFile(plugin);
+  CDlgEditDoc* made = CDlgEditDoc::NewFile({.plugin = plugin});
   ASSERT_NE(made, nullptr) << sink.all();
   DlgObject* window = made->FirstRootObject();
   ASSERT_NE(window, nullptr);

@@ -16,18 +16,11 @@
 #include "workbench/dialogs/views/win/dlgeditview.h"
 #include "workbench/dialogs/views/win/dlgxref.h"
 #include "workbench/dialogs/views/win/dlgwinnotify.h"
+#include "workbench/framework/fwapp.h"
 #include "workbench/framework/fwchildframe.h"
 #include "workbench/framework/fwdoctemplate.h"
 
 namespace {
-
-// The anchor the next designer view shows.
-DlgAnchor* initial_anchor = nullptr;
-
-std::vector<CDlgDocWin*>& AllDocs() {
-  static std::vector<CDlgDocWin*> docs;
-  return docs;
-}
 
 CDlgEditView* ViewOf(FwChildFrame* frame) {
   if (!frame) return nullptr;
@@ -45,10 +38,9 @@ void ActivateFrame(FwChildFrame* frame, CDlgEditView* view) {
 
 }  // namespace
 
-CDlgDocWin::CDlgDocWin(DlgWinNotify* notify) : notify_(notify) { AllDocs().push_back(this); }
+CDlgDocWin::CDlgDocWin(DlgWinNotify* notify, const FwOpenRequest& request) : notify_(notify), request_(request) {}
 
 CDlgDocWin::~CDlgDocWin() {
-  std::erase(AllDocs(), this);
   xref_.reset();
   CDlgEditDoc* model = model_;
   model_ = nullptr;
@@ -56,9 +48,12 @@ CDlgDocWin::~CDlgDocWin() {
 }
 
 CDlgDocWin* CDlgDocWin::Of(const CDlgEditDoc* model) {
-  if (!model) return nullptr;
-  for (CDlgDocWin* d : AllDocs())
-    if (d->model_ == model) return d;
+  // The window documents are the templates' (the application's).
+  FwApp* app = Fw_App();
+  if (!model || !app) return nullptr;
+  for (const auto& t : app->DocTemplates())
+    for (FwDocument* d : t->Documents())
+      if (auto* w = dynamic_cast<CDlgDocWin*>(d); w && w->model_ == model) return w;
   return nullptr;
 }
 
@@ -66,14 +61,6 @@ DlgWinNotify* CDlgDocWin::NotifyOf(const CDlgEditDoc* model) {
   CDlgDocWin* d = Of(model);
   return d ? d->Notify() : nullptr;
 }
-
-DlgAnchor* CDlgDocWin::TakeInitialAnchor() {
-  DlgAnchor* a = initial_anchor;
-  initial_anchor = nullptr;
-  return a;
-}
-
-void CDlgDocWin::SetInitialAnchor(DlgAnchor* anchor) { initial_anchor = anchor; }
 
 void CDlgDocWin::TakeModel(CDlgEditDoc* model) {
   model_ = model;
@@ -89,15 +76,14 @@ void CDlgDocWin::TakeModel(CDlgEditDoc* model) {
 }
 
 bool CDlgDocWin::OnOpenDocument(const std::string& path) {
-  CDlgEditDoc* model = CDlgEditDoc::OpenFile(path.c_str());
+  CDlgEditDoc* model = request_.plugin ? CDlgEditDoc::OpenFile(path.c_str(), request_) : nullptr;
   if (!model) return false;
   TakeModel(model);
   return true;
 }
 
 bool CDlgDocWin::OnNewDocument() {
-  PluginID* plugin = PluginID::Pending();
-  CDlgEditDoc* model = plugin ? CDlgEditDoc::NewFile(plugin) : nullptr;
+  CDlgEditDoc* model = request_.plugin ? CDlgEditDoc::NewFile(request_) : nullptr;
   if (!model) return false;
   TakeModel(model);
   return true;

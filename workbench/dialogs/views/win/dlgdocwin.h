@@ -8,11 +8,13 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <QPointer>
 
 #include "workbench/dialogs/views/win/dlgwinnotify.h"
 #include "workbench/framework/fwdocument.h"
+#include "workbench/framework/fwopenrequest.h"
 #include "workbench/shell/saveas.h"
 
 class CDlgEditDoc;
@@ -27,8 +29,10 @@ struct PluginFileType;
 class CDlgDocWin : public FwDocument, public SaveAsDocument {
  public:
   // `notify`: the notifier of the designer whose template made the
-  // document (may be null: its windows tell nobody).
-  explicit CDlgDocWin(DlgWinNotify* notify = nullptr);
+  // document (may be null: its windows tell nobody); `request`: the
+  // plug-in and file type the model is read or made through, and a new
+  // document's path and read-only flag.
+  explicit CDlgDocWin(DlgWinNotify* notify = nullptr, const FwOpenRequest& request = {});
   ~CDlgDocWin() override;
 
   // The designer's notifier, through which the document's views reach the
@@ -45,7 +49,7 @@ class CDlgDocWin : public FwDocument, public SaveAsDocument {
   // The window document of a model, or null.
   static CDlgDocWin* Of(const CDlgEditDoc* model);
 
-  // FwDocument: the model is read through the pending plug-in, or made
+  // FwDocument: the model is read through the request's plug-in, or made
   // from its template file; the first designer frame shows the first
   // dialog of the file.
   bool OnOpenDocument(const std::string& path) override;
@@ -84,15 +88,18 @@ class CDlgDocWin : public FwDocument, public SaveAsDocument {
   std::string SaveAsName(const std::string& path) const override;
   bool SaveAsPath(const std::string& path) override;
 
-  // The anchor the next designer view shows (taken by the view).
-  static DlgAnchor* TakeInitialAnchor();
-  static void SetInitialAnchor(DlgAnchor* anchor);
+  // The anchor the next designer view of this document shows (taken by the
+  // view; null: a new one).
+  DlgAnchor* TakeInitialAnchor() { return std::exchange(initial_anchor_, nullptr); }
+  void SetInitialAnchor(DlgAnchor* anchor) { initial_anchor_ = anchor; }
 
  private:
   void TakeModel(CDlgEditDoc* model);
 
   CDlgEditDoc* model_ = nullptr;
   QPointer<DlgWinNotify> notify_;
+  const FwOpenRequest request_;
+  DlgAnchor* initial_anchor_ = nullptr;
   std::unique_ptr<DlgXrefDoc> xref_;
   bool question_asked_ = false;
 };

@@ -204,7 +204,7 @@ CDlgEditView::CDlgEditView(FwDocument* doc, QWidget* parent) : FwHandlers<CDlgEd
   auto* docwin = dynamic_cast<CDlgDocWin*>(doc);
   CDlgEditDoc* model = docwin ? docwin->Model() : nullptr;
   if (!model) return;
-  DlgAnchor* anchor = CDlgDocWin::TakeInitialAnchor();
+  DlgAnchor* anchor = docwin->TakeInitialAnchor();
   if (!anchor) anchor = new DlgAnchor(&model->Root());
   canvas_ = std::make_unique<ViewCanvas>(this, model, anchor);
   RecalcLayout();
@@ -770,7 +770,7 @@ void CDlgEditView::dropEvent(QDropEvent* event) {
 void CDlgEditView::OnWindowNew(int) {
   CDlgDocWin* d = DocWin();
   if (!d || !d->Template() || !Anchor()) return;
-  CDlgDocWin::SetInitialAnchor(Anchor());
+  d->SetInitialAnchor(Anchor());
   d->Template()->CreateFrame(d);
   d->UpdateFrameCounts();
 }

@@ -63,7 +63,7 @@ DlgWindows::DlgWindows(FwApp* app, DlgWinNotify* notify) {
   notify_ = notify;
   if (!app) return;
   auto tmpl = std::make_unique<FwDocTemplate>(
-      IDR_DLGEDITTYPE, [notify] { return std::make_unique<CDlgDocWin>(notify); },
+      IDR_DLGEDITTYPE, [notify](const FwOpenRequest& request) { return std::make_unique<CDlgDocWin>(notify, request); },
       [](FwDocument* doc) -> FwChildFrame* { return new CDlgEditFrame(doc); },
       [](FwDocument* doc, QWidget* parent) -> FwView* { return new CDlgEditView(doc, parent); });
   template_ = app->AddDocTemplate(std::move(tmpl));
@@ -128,18 +128,13 @@ bool DlgWindows::ClaimingType(const char* path, PluginID** plugin, PluginFileTyp
 
 bool DlgWindows::NewFile(PluginID* plugin) {
   if (!plugin || !template_ || !plugin->FirstType()) return false;
-  PluginID::SetPending(plugin, plugin->FirstType());
-  return notify_->OpenDocument(nullptr) != nullptr;
+  return notify_->OpenDocument(nullptr, {.plugin = plugin, .file_type = plugin->FirstType()}) != nullptr;
 }
 
 bool DlgWindows::NewFileAt(const char* path, PluginID* plugin, PluginFileType* type, bool read_only) {
   if (!path || !plugin || !template_) return false;
   if (!type) type = plugin->FirstType();
   if (!type) return false;
-  PluginID::SetPending(plugin, type);
-  CDlgEditDoc::RequestNewPath(path, read_only);
-  const bool made = notify_->OpenDocument(nullptr) != nullptr;
-  // A request that no new document took must not name the next one.
-  CDlgEditDoc::RequestNewPath(nullptr, false);
-  return made;
+  const FwOpenRequest request{.plugin = plugin, .file_type = type, .new_path = path, .read_only = read_only};
+  return notify_->OpenDocument(nullptr, request) != nullptr;
 }

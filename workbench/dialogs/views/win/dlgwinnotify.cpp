@@ -95,9 +95,9 @@ DlgView* DlgWinNotify::OpenAnchorView(CDlgEditDoc* doc, DlgAnchor* anchor) {
   return v ? v->Canvas() : nullptr;
 }
 
-CDlgEditDoc* DlgWinNotify::OpenDocument(const char* path) {
-  if (!template_) return DlgDocNotify::OpenDocument(path);
-  auto* d = dynamic_cast<CDlgDocWin*>(template_->OpenDocument(path));
+CDlgEditDoc* DlgWinNotify::OpenDocument(const char* path, const FwOpenRequest& request) {
+  if (!template_) return DlgDocNotify::OpenDocument(path, request);
+  auto* d = dynamic_cast<CDlgDocWin*>(template_->OpenDocument(path, request));
   return d ? d->Model() : nullptr;
 }
 

@@ -50,7 +50,7 @@ class DlgWinNotify : public QObject, public DlgDocNotify {
   void ActivateDocument(CDlgEditDoc* doc) override;
   DlgView* OpenAnchorView(CDlgEditDoc* doc, DlgAnchor* anchor) override;
   // Documents open through the template, in a designer frame.
-  CDlgEditDoc* OpenDocument(const char* path) override;
+  CDlgEditDoc* OpenDocument(const char* path, const FwOpenRequest& request) override;
   void ShowProperties(CDlgEditDoc* doc, DlgObject* obj, const prop_def* def) override;
   void ObjectRemoved(CDlgEditDoc* doc, DlgObject* obj) override;
   void PropertiesChanged(CDlgEditDoc* doc, DlgObject* obj, int native) override;

@@ -311,7 +311,7 @@ TEST_F(PlugSetup, FileNewStartsFromTheShippedTemplates) {
   for (PluginID* plugin : {pane, text}) {
     SCOPED_TRACE(plugin->Desc()->Ident);
     CDlgEditDoc::ResetUntitledCounter();
-    CDlgEditDoc* doc = CDlgEditDoc::NewFile(plugin);
+    CDlgEditDoc* doc = CDlgEditDoc::NewFile({.plugin = plugin});
     ASSERT_NE(doc, nullptr) << sink.all();
     EXPECT_EQ(doc->GetTitle(), "Dialog1");
     EXPECT_TRUE(doc->GetPathName().empty());
