@@ -5,6 +5,7 @@
 // that its command runs) and how one is made.
 #pragma once
 
+#include <any>
 #include <functional>
 
 class QWidget;
@@ -38,4 +39,9 @@ struct FwWindowKind {
   // Called once a window that Open made is placed and shown (not when Open
   // brings one that was open forward). May be empty.
   std::function<void(QWidget*)> opened = {};
+  // What the kind keeps while its windows come and go (a pane's text, which
+  // is there when the pane opens again): a std::shared_ptr<T>, reached
+  // through FwWindows::Record<T>() and freed with the registry, after the
+  // application's documents. May be empty.
+  std::any record = {};
 };

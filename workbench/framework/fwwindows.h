@@ -6,6 +6,7 @@
 // in a static: ask the registry.
 #pragma once
 
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -31,6 +32,14 @@ class FwWindows : public QObject {
   // check.
   void Register(FwWindowKind kind, std::span<const FwCommandRow> rows = {}, std::span<const FwPlaceRow> places = {});
   const FwWindowKind* Kind(int id) const;
+  // The record a kind keeps (fwwindowkind.h), or null when the kind is not
+  // registered or keeps no T.
+  template <class T>
+  T* Record(int id) const {
+    const FwWindowKind* kind = Kind(id);
+    const auto* held = kind != nullptr ? std::any_cast<std::shared_ptr<T>>(&kind->record) : nullptr;
+    return held != nullptr ? held->get() : nullptr;
+  }
 
   // The window of a single-instance kind: made, placed and shown when there
   // is none, shown and brought forward otherwise. Null when the kind is not

@@ -108,7 +108,6 @@ class EditorWindows : public ShellWindowTest {
   }
 
   void TearDown() override {
-    COutputDoc::Shutdown();
     StopShell();
     Shell_ResetNeighbours();
   }
