@@ -44,4 +44,8 @@ struct FwWindowKind {
   // through FwWindows::Record<T>() and freed with the registry, after the
   // application's documents. May be empty.
   std::any record = {};
+  // Whether a window of the kind is shown, where its own visibility does not
+  // tell (a docking bar whose client moved into a window of the MDI area).
+  // Empty: a window is shown when it is not hidden.
+  std::function<bool(const QWidget*)> shown = {};
 };

@@ -50,7 +50,8 @@ class FwWindows : public QObject {
   void Close(int kind);
   // Open when not shown, else Close: what the toggle command does.
   void Toggle(int kind);
-  // A window of the kind is shown: the toggle's check mark.
+  // A window of the kind is shown (as the kind's `shown` tells, if it has
+  // one): the toggle's check mark.
   bool IsShown(int kind) const;
   // A window of the kind made elsewhere (a template's child frame, which
   // FwDocTemplate tracks itself). Unknown kinds are ignored.
