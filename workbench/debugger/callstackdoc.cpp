@@ -3,7 +3,6 @@
 #include <memory>
 
 #include <QApplication>
-#include <QMdiArea>
 
 #include "workbench/base/sysassert.h"
 #include "workbench/debugger/session/debugcore.h"
@@ -16,22 +15,8 @@
 #include "workbench/framework/fwcommandids.h"
 #include "workbench/framework/fwdoctemplate.h"
 #include "workbench/framework/fwwindows.h"
-#include "workbench/shell/frames/yqapp.h"
 
 namespace {
-
-// The resource of the call-stack window (its template and icon).
-
-struct CallstackRecord {
-  TextObj text;
-  OutputLocList locations;
-  FwDocTemplate* tmpl = nullptr;
-};
-
-std::unique_ptr<CallstackRecord>& Record() {
-  static std::unique_ptr<CallstackRecord> record;
-  return record;
-}
 
 void ResetText(TextObj& text) {
   text.Clear();
@@ -41,6 +26,22 @@ void ResetText(TextObj& text) {
   }
   text.SetFlag(TextObj_READ_ONLY | TextObj_SUSPENDED);
   text.SetModified(false);
+}
+
+// What the window's kind keeps while the window comes and goes.
+struct CallstackRecord {
+  CallstackRecord() { ResetText(text); }
+  TextObj text;
+  OutputLocList locations;
+};
+
+// The record of the application in force, whose kind registers now when it
+// is not yet; null without an application.
+CallstackRecord* Record() {
+  FwApp* app = Fw_App();
+  if (app == nullptr) return nullptr;
+  CCallstackDoc::RegisterKind(*app);
+  return app->Windows().Record<CallstackRecord>(IDR_CALLSTACKTYPE);
 }
 
 // The view of the open window, null while it is closed.
@@ -62,125 +63,51 @@ void FillFromSession() {
 
 }  // namespace
 
-CCallstackDoc* CCallstackDoc::Find() {
-  FwApp* app = Fw_App();
-  if (app == nullptr) return nullptr;
-  for (const auto& t : app->DocTemplates())
-    if (t->ResourceId() == IDR_CALLSTACKTYPE)
-      for (FwDocument* d : t->Documents())
-        if (auto* doc = dynamic_cast<CCallstackDoc*>(d)) return doc;
-  return nullptr;
-}
+CCallstackDoc* CCallstackDoc::Find() { return dynamic_cast<CCallstackDoc*>(Pane_Document(IDR_CALLSTACKTYPE)); }
 
-CCallstackFrame::CCallstackFrame(FwDocument* doc, CfgWindowPositions* positions)
-    : CChildFrame(doc), place_(this, positions, CfgWnd_CallstackWindow) {
-  place_.Restore();
-}
-
-void CCallstackFrame::closeEvent(QCloseEvent* event) {
-  place_.Save();
-  CChildFrame::closeEvent(event);
-}
-
-void CCallstackDoc::Setup() {
-  auto& record = Record();
-  if (!record) {
-    record = std::make_unique<CallstackRecord>();
-    ResetText(record->text);
-  }
-  FwApp* app = Fw_App();
-  if (app == nullptr) return;
-  for (const auto& t : app->DocTemplates())
-    if (t.get() == record->tmpl) return;
-  // The application's registry owns the window kind: its toggle, its place
-  // and finding it.
-  FwWindows& windows = app->Windows();
-  const bool registered = windows.Kind(ID_VIEW_CALLSTACK) != nullptr;
-  auto tmpl = std::make_unique<FwDocTemplate>(
-      IDR_CALLSTACKTYPE, [] { return std::make_unique<CCallstackDoc>(); },
-      [registered](FwDocument* doc) -> FwChildFrame* {
-        return new CCallstackFrame(doc, registered || !YqApp() ? nullptr : &YqApp()->m_Config.WindowPositions);
-      },
-      [](FwDocument* doc, QWidget* parent) -> FwView* { return new CEditorView(doc, parent); });
-  record->tmpl = app->AddDocTemplate(std::move(tmpl));
-  RegisterKind();
-}
-
-void CCallstackDoc::RegisterKind() {
-  FwApp* app = Fw_App();
-  if (app == nullptr || app->Windows().Kind(ID_VIEW_CALLSTACK) != nullptr) return;
-  app->Windows().Register({ID_VIEW_CALLSTACK,
-                           ID_VIEW_CALLSTACK,
-                           CfgWindowKeys[CfgWnd_CallstackWindow],
-                           FwKindScope::Single,
-                           FwKindHost::MdiChild,
-                           [] {
-                             Setup();  // the record and the template, again after a Shutdown
-                             FwDocTemplate* t = Record() ? Record()->tmpl : nullptr;
-                             FwDocument* doc = t ? t->OpenDocument(nullptr) : nullptr;
-                             return doc && !doc->Frames().empty() ? static_cast<QWidget*>(doc->Frames().front())
-                                                                  : nullptr;
-                           },
-                           {},
-                           [](QWidget*) { FillFromSession(); }});
-}
-
-void CCallstackDoc::Shutdown() {
-  if (Find() != nullptr) Show(false);
-  Record().reset();
+void CCallstackDoc::RegisterKind(FwApp& app) {
+  if (app.Windows().Kind(IDR_CALLSTACKTYPE) != nullptr) return;
+  Pane_Register(app, {IDR_CALLSTACKTYPE, ID_VIEW_CALLSTACK, CfgWindowKeys[CfgWnd_CallstackWindow],
+                      [] { return std::make_unique<CCallstackDoc>(); },
+                      [](FwDocument* doc) -> FwChildFrame* { return new CCallstackFrame(doc); },
+                      [](FwDocument* doc, QWidget* parent) -> FwView* { return new CEditorView(doc, parent); },
+                      std::make_shared<CallstackRecord>(), [](QWidget*) { FillFromSession(); }});
 }
 
 TextObj* CCallstackDoc::Text() {
-  Setup();
-  return &Record()->text;
+  CallstackRecord* record = Record();
+  return record != nullptr ? &record->text : nullptr;
 }
 
 OutputLocList* CCallstackDoc::Locations() {
-  Setup();
-  return &Record()->locations;
+  CallstackRecord* record = Record();
+  return record != nullptr ? &record->locations : nullptr;
 }
 
-CCallstackDoc::CCallstackDoc() {
-  if (YqApp() != nullptr) config_ = YqApp()->m_Config;
-  config_.File.FileMode = CfgFileMode_BinaryPROG;
-  config_.File.Codepage = 1;
-  config_.Program.options |= CfgProgram::SyntaxCheck | CfgProgram::SyntaxColor;
-  CfgEditItem* edit_item = config_.Edit.GetItem(0);
-  SYS_ASSERT(edit_item);
-  edit_item->flags &= ~CfgEditItem::LineWrap;
-}
+CCallstackDoc::CCallstackDoc() : CPaneDoc(IDR_CALLSTACKTYPE, "Call Stack") {}
 
 CCallstackDoc::~CCallstackDoc() = default;
 
-bool CCallstackDoc::OnNewDocument() {
-  // One call-stack document: the template holds no other.
-  CCallstackDoc* open = Find();
-  SYS_ASSERT(!"CCallstackDoc::OnNewDocument() illegally called twice" || open == nullptr);
-  if (open != nullptr) return false;
-  SetTitle("Call Stack");
-  return true;
-}
-
 bool CCallstackDoc::IsOpen() {
-  if (FwApp* app = Fw_App(); app && app->Windows().Kind(ID_VIEW_CALLSTACK))
-    return app->Windows().IsShown(ID_VIEW_CALLSTACK);
-  return Find() != nullptr;
+  FwApp* app = Fw_App();
+  return app != nullptr && app->Windows().IsShown(IDR_CALLSTACKTYPE);
 }
 
 void CCallstackDoc::Show(bool show) {
-  Setup();
   FwApp* app = Fw_App();
   if (app == nullptr) return;
+  RegisterKind(*app);
   if (show)
-    app->Windows().Open(ID_VIEW_CALLSTACK);
+    app->Windows().Open(IDR_CALLSTACKTYPE);
   else
-    app->Windows().Close(ID_VIEW_CALLSTACK);
+    app->Windows().Close(IDR_CALLSTACKTYPE);
 }
 
 void CCallstackDoc::Clear() {
-  Setup();
+  CallstackRecord* record = Record();
+  if (record == nullptr) return;
   QWidget* focus = QApplication::focusWidget();
-  TextObj& text = Record()->text;
+  TextObj& text = record->text;
   if (CEditorView* view = FirstView(Find())) {
     view->Model().ClearText();
     text.SetFlag(TextObj_READ_ONLY | TextObj_SUSPENDED);
@@ -188,14 +115,15 @@ void CCallstackDoc::Clear() {
   } else {
     ResetText(text);
   }
-  Record()->locations.Clear();
+  record->locations.Clear();
   if (focus && QApplication::focusWidget() != focus) focus->setFocus();
 }
 
 void CCallstackDoc::AddEntry(const DebugLocation& entry) {
-  Setup();
+  CallstackRecord* record = Record();
+  if (record == nullptr) return;
   QWidget* focus = QApplication::focusWidget();
-  TextObj& text = Record()->text;
+  TextObj& text = record->text;
   std::string line = Debug_StackLine(entry);
   TextLine* added = nullptr;
   if (CEditorView* view = FirstView(Find())) {
@@ -208,19 +136,20 @@ void CCallstackDoc::AddEntry(const DebugLocation& entry) {
     if (!line.empty()) added->Insert(0, line.c_str(), TextAttr(&text));
     text.SetModified(false);
   }
-  if (added) Record()->locations.Add(added->ident, 0, entry.segment, entry.line, entry.file.c_str());
+  if (added) record->locations.Add(added->ident, 0, entry.segment, entry.line, entry.file.c_str());
   if (focus && QApplication::focusWidget() != focus) focus->setFocus();
 }
 
 bool CCallstackDoc::GoToLocation(EditorModel* view, uint32_t line_idx, int* flag) {
   (void)view;
   *flag = 1;
-  if (!DebugQueue) return true;
-  TextObj& text = Record()->text;
+  CallstackRecord* record = Record();
+  if (!DebugQueue || record == nullptr) return true;
+  TextObj& text = record->text;
   TextLine* line = line_idx < text.num_lines ? text.Line(line_idx) : nullptr;
-  OutputLoc* loc = line ? Record()->locations.Find(line->ident) : nullptr;
+  OutputLoc* loc = line ? record->locations.Find(line->ident) : nullptr;
   if (!loc) return true;
-  const char* file = loc->File() ? loc->File() : Record()->locations.default_file;
+  const char* file = loc->File() ? loc->File() : record->locations.default_file;
   if (!file || !*file) return true;
   DebugLocation where;
   where.file = file;

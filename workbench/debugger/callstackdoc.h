@@ -1,22 +1,22 @@
 // The call-stack window: one read-only text view listing the chain of active
 // program locations of a stopped debug session, one line per entry ("third
 // text (second text): first text"); a double click shows that location in
-// its source. The text and its locations live in one process-wide record,
-// so the list survives while the window is closed. Only one document is
-// open at a time (the application's template holds it).
+// its source. The text and its locations live as long as the application
+// (the window's kind keeps them), so the list survives while the window is
+// closed. Only one document is open at a time (the window's template holds
+// it).
 #pragma once
 
-#include "workbench/base/settings/config.h"
-#include "workbench/debugger/frameplace.h"
-#include "workbench/editor/view/editdoc.h"
 #include "workbench/editor/view/editorrows.h"
+#include "workbench/editor/view/panedoc.h"
 #include "workbench/shell/frames/childframe.h"
 
 struct DebugLocation;
+class FwApp;
 class OutputLocList;
 class TextObj;
 
-class CCallstackDoc : public CEditorDoc {
+class CCallstackDoc : public CPaneDoc {
  public:
   CCallstackDoc();
   ~CCallstackDoc() override;
@@ -25,9 +25,10 @@ class CCallstackDoc : public CEditorDoc {
   // at once) or closes it, as the kind's toggle does.
   static void Show(bool show);
   static bool IsOpen();
-  // Registers the window kind with the application's registry: the View
-  // menu's Call Stack command opens and closes it. Safe to call again.
-  static void RegisterKind();
+  // Registers the window kind with the application: the View menu's Call
+  // Stack command opens and closes it. The operations below register it with
+  // the application in force when it is not yet. Safe to call again.
+  static void RegisterKind(FwApp& app);
   // The call-stack document open in the application (its template's one
   // document), or null.
   static CCallstackDoc* Find();
@@ -35,33 +36,19 @@ class CCallstackDoc : public CEditorDoc {
   static void Clear();
   // Appends the line of an entry and its location.
   static void AddEntry(const DebugLocation& entry);
-  // The record's text and locations (tests, the view).
+  // The record's text and locations (tests, the view); null while there is
+  // no application.
   static TextObj* Text();
   static OutputLocList* Locations();
-  // Drops the record and the window (the end of the application).
-  static void Shutdown();
 
-  bool OnNewDocument() override;
   int GetContextMenu() override { return IDR_CALLSTACK_CONTEXT; }
-  CfgSettings* GetDocConfig() override { return &config_; }
   TextObj* GetTextObj() override { return Text(); }
   bool GoToLocation(EditorModel* view, uint32_t line_idx, int* flag) override;
-
- private:
-  static void Setup();
-  CfgSettings config_;
 };
 
 // The call-stack window's frame (no splitting: the child frame offers
-// none); its place is kept in the window positions.
+// none); its kind keeps its place in the window positions.
 class CCallstackFrame : public CChildFrame {
  public:
-  // `positions` may be null: no place is kept.
-  CCallstackFrame(FwDocument* doc, CfgWindowPositions* positions);
-
- protected:
-  void closeEvent(QCloseEvent* event) override;
-
- private:
-  FramePlace place_;
+  explicit CCallstackFrame(FwDocument* doc) : CChildFrame(doc) {}
 };

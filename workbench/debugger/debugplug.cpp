@@ -149,6 +149,6 @@ void Debugger_Install(VariablesPane* variables) {
   static ShellDebugHost host;
   host.variables = variables;
   Shell_Neighbours().debug = &link;
-  CCallstackDoc::RegisterKind();
+  if (FwApp* app = Fw_App()) CCallstackDoc::RegisterKind(*app);
   Debug_SetHost(&host);
 }

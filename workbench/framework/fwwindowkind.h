@@ -5,6 +5,7 @@
 // that its command runs) and how one is made.
 #pragma once
 
+#include <any>
 #include <functional>
 
 class QWidget;
@@ -38,4 +39,13 @@ struct FwWindowKind {
   // Called once a window that Open made is placed and shown (not when Open
   // brings one that was open forward). May be empty.
   std::function<void(QWidget*)> opened = {};
+  // What the kind keeps while its windows come and go (a pane's text, which
+  // is there when the pane opens again): a std::shared_ptr<T>, reached
+  // through FwWindows::Record<T>() and freed with the registry, after the
+  // application's documents. May be empty.
+  std::any record = {};
+  // Whether a window of the kind is shown, where its own visibility does not
+  // tell (a docking bar whose client moved into a window of the MDI area).
+  // Empty: a window is shown when it is not hidden.
+  std::function<bool(const QWidget*)> shown = {};
 };

@@ -168,7 +168,7 @@ bool FwWindows::IsShown(int kind) const {
   const Entry* e = EntryOf(kind);
   if (e == nullptr) return false;
   for (const auto& w : e->windows)
-    if (w != nullptr && !w->isHidden()) return true;
+    if (w != nullptr && (e->kind.shown ? e->kind.shown(w) : !w->isHidden())) return true;
   return false;
 }
 

@@ -6,6 +6,7 @@
 // in a static: ask the registry.
 #pragma once
 
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -31,6 +32,14 @@ class FwWindows : public QObject {
   // check.
   void Register(FwWindowKind kind, std::span<const FwCommandRow> rows = {}, std::span<const FwPlaceRow> places = {});
   const FwWindowKind* Kind(int id) const;
+  // The record a kind keeps (fwwindowkind.h), or null when the kind is not
+  // registered or keeps no T.
+  template <class T>
+  T* Record(int id) const {
+    const FwWindowKind* kind = Kind(id);
+    const auto* held = kind != nullptr ? std::any_cast<std::shared_ptr<T>>(&kind->record) : nullptr;
+    return held != nullptr ? held->get() : nullptr;
+  }
 
   // The window of a single-instance kind: made, placed and shown when there
   // is none, shown and brought forward otherwise. Null when the kind is not
@@ -41,7 +50,8 @@ class FwWindows : public QObject {
   void Close(int kind);
   // Open when not shown, else Close: what the toggle command does.
   void Toggle(int kind);
-  // A window of the kind is shown: the toggle's check mark.
+  // A window of the kind is shown (as the kind's `shown` tells, if it has
+  // one): the toggle's check mark.
   bool IsShown(int kind) const;
   // A window of the kind made elsewhere (a template's child frame, which
   // FwDocTemplate tracks itself). Unknown kinds are ignored.

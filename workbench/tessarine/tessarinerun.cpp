@@ -9,11 +9,9 @@
 #include <QApplication>
 
 #include "workbench/debugger/debuggerplug.h"
-#include "workbench/debugger/callstackdoc.h"
 #include "workbench/debugger/debugplug.h"
 #include "workbench/dialogs/views/win/dlgshellplug.h"
 #include "workbench/editor/view/editorplug.h"
-#include "workbench/editor/view/outputdoc.h"
 #include "workbench/explorer/view/exploredoc.h"
 #include "workbench/framework/fwdesktopsink.h"
 #include "workbench/framework/fwmainframe.h"
@@ -54,8 +52,6 @@ int Tessarine_Run(int argc, char** argv, const TessarineStarted& started) {
       Tessarine_SnapshotHooks(app, *explorer);
       if (started) started(app.MainWnd());
       QApplication::exec();
-      CCallstackDoc::Shutdown();
-      COutputDoc::Shutdown();
       code = app.ExitInstance();
     }
     CProgDoc::SetPluginOpener(nullptr);

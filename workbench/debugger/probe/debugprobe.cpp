@@ -306,8 +306,6 @@ int DebugProbe_Main(int argc, char** argv) {
         probe.Finish();
         code = probe.Failed() || sink.failed ? 1 : 0;
       }
-      CCallstackDoc::Shutdown();
-      COutputDoc::Shutdown();
       app.MainWnd()->close();
       app.ExitInstance();
     }

@@ -99,8 +99,6 @@ class DebuggerWindows : public ShellWindowTest {
     if (DebugQueue) Debug_EndSession();
     EXPECT_TRUE(DebugLocal_WaitAll(10000));
 
-    CCallstackDoc::Shutdown();
-    COutputDoc::Shutdown();
     StopShell();
     Debug_SetHost(nullptr);
     Shell_ResetNeighbours();

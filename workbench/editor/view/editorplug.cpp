@@ -34,6 +34,7 @@ void Editor_Install() {
   if (app->Commands().Row(Editor_CommandRows().front().id) != nullptr) return;
   app->Commands().AddRows(0, Editor_CommandRows(), Editor_PlaceRows());
   EditorDialogs_Register(app->Windows());
+  COutputDoc::RegisterKind(*app);
   // File/Page Setup: the application's page settings.
   if (YqApp() != nullptr)
     app->Windows().Register(

@@ -44,7 +44,6 @@
 
 namespace {
 
-CEditorView* g_last_focused = nullptr;
 std::string g_fallback_find;
 
 // The arrow that marks a wrapped row.
@@ -227,14 +226,17 @@ void CEditorView::SetEditFont(const QFont& font) {
   update();
 }
 
-CEditorView::~CEditorView() {
-  if (g_last_focused == this) g_last_focused = nullptr;
-  if (Indicator_EditorView() == this) Indicator_SetEditorView(nullptr);
-}
+CEditorView::~CEditorView() = default;
 
 CEditorDoc* CEditorView::EditorDoc() const { return CEditorDoc::From(Document()); }
 
-CEditorView* CEditorView::LastFocused() { return g_last_focused; }
+CEditorView* CEditorView::LastFocused() {
+  FwApp* app = Fw_App();
+  if (app == nullptr) return nullptr;
+  for (FwCmdTarget* target : app->RouteChain())
+    if (auto* view = dynamic_cast<CEditorView*>(target)) return view;
+  return nullptr;
+}
 
 void CEditorView::SetFallbackFindText(const std::string& text) { g_fallback_find = text; }
 
@@ -734,8 +736,6 @@ void CEditorView::wheelEvent(QWheelEvent* event) {
 
 void CEditorView::focusInEvent(QFocusEvent* event) {
   FwView::focusInEvent(event);
-  g_last_focused = this;
-  Indicator_SetEditorView(this);
   model_.SetFocus(true);
   update();
 }

@@ -30,7 +30,8 @@ class CEditorView : public FwHandlers<CEditorView, FwView>, public EditorHost, p
   EditorModel& Model() { return model_; }
   EditDocSlots* Slots() const { return slots_; }
   CEditorDoc* EditorDoc() const;
-  // The editor view that last had the focus (null when none).
+  // The editor view commands go to: the first of the application's command
+  // route (the active window's view), or null.
   static CEditorView* LastFocused();
 
   // The other pane of the frame's splitter showing the same document.

@@ -19,22 +19,18 @@
 namespace {
 
 struct TabRecord {
+  TabRecord();
   TextObj text;
   uint32_t view_state[4] = {};
   OutputLocList locations;
   bool clean = true;
 };
 
-struct OutputState {
+// What the pane's kind keeps while the pane comes and goes.
+struct OutputRecord {
   TabRecord tabs[OUTPUT_TABS];
-  FwDocTemplate* tmpl = nullptr;
   int last_active = 0;
 };
-
-std::unique_ptr<OutputState>& State() {
-  static std::unique_ptr<OutputState> state;
-  return state;
-}
 
 bool ValidTab(int tab) { return tab >= 0 && tab < OUTPUT_TABS; }
 
@@ -49,6 +45,23 @@ void ResetTab(TabRecord& r) {
   for (uint32_t& v : r.view_state) v = 0;
   r.locations.Clear();
   r.clean = true;
+}
+
+TabRecord::TabRecord() { ResetTab(*this); }
+
+// The record of the application in force, whose kind registers now when it
+// is not yet; null without an application.
+OutputRecord* Record() {
+  FwApp* app = Fw_App();
+  if (app == nullptr) return nullptr;
+  COutputDoc::RegisterKind(*app);
+  return app->Windows().Record<OutputRecord>(IDR_OUTPUTTYPE);
+}
+
+// A tab's record, or null.
+TabRecord* Tab(int tab) {
+  OutputRecord* record = ValidTab(tab) ? Record() : nullptr;
+  return record != nullptr ? &record->tabs[tab] : nullptr;
 }
 
 // Splits text at line feeds and puts each piece, without its carriage
@@ -78,65 +91,33 @@ TextLine* AppendLines(TextObj* tobj, const std::string& text) {
 
 }  // namespace
 
-COutputDoc* COutputDoc::Find() {
-  FwApp* app = Fw_App();
-  if (app == nullptr) return nullptr;
-  for (const auto& t : app->DocTemplates())
-    if (t->ResourceId() == IDR_OUTPUTTYPE)
-      for (FwDocument* d : t->Documents())
-        if (auto* doc = dynamic_cast<COutputDoc*>(d)) return doc;
-  return nullptr;
+COutputDoc* COutputDoc::Find() { return dynamic_cast<COutputDoc*>(Pane_Document(IDR_OUTPUTTYPE)); }
+
+void COutputDoc::RegisterKind(FwApp& app) {
+  if (app.Windows().Kind(IDR_OUTPUTTYPE) != nullptr) return;
+  Pane_Register(app, {IDR_OUTPUTTYPE, ID_VIEW_OUTPUT, nullptr, [] { return std::make_unique<COutputDoc>(); },
+                      [](FwDocument* doc) -> FwChildFrame* { return new COutputFrame(doc); },
+                      [](FwDocument*, QWidget*) -> FwView* { return nullptr; }, std::make_shared<OutputRecord>()});
+  app.Commands().AddRows(IDR_OUTPUTTYPE, {}, Editor_OutputKindPlaceRows());
 }
 
-void COutputDoc::Setup() {
-  auto& state = State();
-  if (!state) {
-    state = std::make_unique<OutputState>();
-    for (TabRecord& r : state->tabs) ResetTab(r);
-  }
-  // The template belongs to the application object in force.
-  FwApp* app = Fw_App();
-  if (app == nullptr) return;
-  for (const auto& t : app->DocTemplates())
-    if (t.get() == state->tmpl) return;
-  auto tmpl = std::make_unique<FwDocTemplate>(
-      IDR_OUTPUTTYPE, [] { return std::make_unique<COutputDoc>(); },
-      [](FwDocument* doc) -> FwChildFrame* { return new COutputFrame(doc); },
-      [](FwDocument*, QWidget*) -> FwView* { return nullptr; });
-  state->tmpl = app->AddDocTemplate(std::move(tmpl));
-  app->Commands().AddRows(IDR_OUTPUTTYPE, {}, Editor_OutputKindPlaceRows());
-}
-
-void COutputDoc::Shutdown() {
-  if (Find() != nullptr) Show(false);
-  State().reset();
-}
-
-COutputDoc::COutputDoc() {
-  if (YqApp() != nullptr) config_ = YqApp()->m_Config;
-  config_.File.FileMode = CfgFileMode_BinaryPROG;
-  config_.File.Codepage = 1;
-  config_.Program.options |= CfgProgram::SyntaxCheck | CfgProgram::SyntaxColor;
-  CfgEditItem* edit_item = config_.Edit.GetItem(0);
-  SYS_ASSERT(edit_item);
-  edit_item->flags &= ~CfgEditItem::LineWrap;
-}
+COutputDoc::COutputDoc() : CPaneDoc(IDR_OUTPUTTYPE, "Output") {}
 
 COutputDoc::~COutputDoc() = default;
 
-bool COutputDoc::OnNewDocument() {
-  // One output document: the template holds no other.
-  COutputDoc* open = Find();
-  SYS_ASSERT(!"COutputDoc::OnNewDocument() illegally called twice" || open == nullptr);
-  if (open != nullptr) return false;
-  SetTitle("Output");
+bool COutputDoc::SaveModified() {
+  SaveTabState(ActiveTab());
+  if (COutputFrame* f = Frame()) SetLastActiveTab(f->ActiveTab());
   return true;
 }
 
-bool COutputDoc::SaveModified() {
-  SaveTabState(ActiveTab());
-  if (COutputFrame* f = Frame()) State()->last_active = f->ActiveTab();
-  return true;
+int COutputDoc::LastActiveTab() {
+  OutputRecord* record = Record();
+  return record != nullptr ? record->last_active : 0;
+}
+
+void COutputDoc::SetLastActiveTab(int tab) {
+  if (OutputRecord* record = Record(); record != nullptr && ValidTab(tab)) record->last_active = tab;
 }
 
 COutputFrame* COutputDoc::Frame() const {
@@ -151,13 +132,13 @@ int COutputDoc::ActiveTab() const {
 }
 
 TextObj* COutputDoc::TabText(int tab) {
-  Setup();
-  return ValidTab(tab) ? &State()->tabs[tab].text : nullptr;
+  TabRecord* r = Tab(tab);
+  return r != nullptr ? &r->text : nullptr;
 }
 
 OutputLocList* COutputDoc::TabLocations(int tab) {
-  Setup();
-  return ValidTab(tab) ? &State()->tabs[tab].locations : nullptr;
+  TabRecord* r = Tab(tab);
+  return r != nullptr ? &r->locations : nullptr;
 }
 
 TextObj* COutputDoc::GetTextObj() {
@@ -168,11 +149,11 @@ TextObj* COutputDoc::GetTextObj() {
 
 void COutputDoc::SaveTabState(int tab) {
   COutputFrame* f = Frame();
-  if (!f || !ValidTab(tab)) return;
-  CEditorView* v = f->TabView(tab);
+  TabRecord* r = f != nullptr ? Tab(tab) : nullptr;
+  CEditorView* v = r != nullptr ? f->TabView(tab) : nullptr;
   if (!v) return;
   EditorModel& m = v->Model();
-  uint32_t* s = State()->tabs[tab].view_state;
+  uint32_t* s = r->view_state;
   s[0] = m.caret_line;
   s[1] = m.caret_col;
   s[2] = m.HasAnchor() ? m.sel_anchor_line : m.caret_line;
@@ -181,11 +162,11 @@ void COutputDoc::SaveTabState(int tab) {
 
 void COutputDoc::RestoreTabState(int tab) {
   COutputFrame* f = Frame();
-  if (!f || !ValidTab(tab)) return;
-  CEditorView* v = f->TabView(tab);
+  TabRecord* r = f != nullptr ? Tab(tab) : nullptr;
+  CEditorView* v = r != nullptr ? f->TabView(tab) : nullptr;
   if (!v) return;
   EditorModel& m = v->Model();
-  const uint32_t* s = State()->tabs[tab].view_state;
+  const uint32_t* s = r->view_state;
   m.UpdateScrollRanges();
   m.EndSelection();
   if (s[2] != s[0] || s[3] != s[1]) {
@@ -213,10 +194,10 @@ void COutputDoc::UpdateAutoScroll(FwCmdUI& ui) {
 }
 
 void COutputDoc::AppendText(int tab, const std::string& text, uint32_t value) {
-  Setup();
-  if (!ValidTab(tab)) return;
+  TabRecord* record = Tab(tab);
+  if (record == nullptr) return;
+  TabRecord& r = *record;
   QWidget* focus = QApplication::focusWidget();
-  TabRecord& r = State()->tabs[tab];
   COutputDoc* doc = Find();
   COutputFrame* frame = doc ? doc->Frame() : nullptr;
   CEditorView* view = nullptr;
@@ -257,10 +238,10 @@ void COutputDoc::QueueText(const std::string& text) {
 }
 
 void COutputDoc::ClearTab(int tab) {
-  Setup();
-  if (!ValidTab(tab)) return;
+  TabRecord* record = Tab(tab);
+  if (record == nullptr) return;
+  TabRecord& r = *record;
   QWidget* focus = QApplication::focusWidget();
-  TabRecord& r = State()->tabs[tab];
   COutputDoc* doc = Find();
   COutputFrame* frame = doc ? doc->Frame() : nullptr;
   CEditorView* view = frame ? frame->TabView(tab) : nullptr;
@@ -283,13 +264,12 @@ void COutputDoc::ClearTab(int tab) {
 }
 
 bool COutputDoc::IsTabClean(int tab) {
-  Setup();
-  return ValidTab(tab) && State()->tabs[tab].clean;
+  TabRecord* r = Tab(tab);
+  return r != nullptr && r->clean;
 }
 
 void COutputDoc::SetTabFileName(int tab, const char* name) {
-  Setup();
-  if (ValidTab(tab)) State()->tabs[tab].locations.SetDefaultFile(name);
+  if (TabRecord* r = Tab(tab)) r->locations.SetDefaultFile(name);
 }
 
 void COutputDoc::ShowTabOnIdle(int tab) {
@@ -297,23 +277,24 @@ void COutputDoc::ShowTabOnIdle(int tab) {
 }
 
 void COutputDoc::Show(bool show) {
-  Setup();
+  FwApp* app = Fw_App();
+  if (app == nullptr) return;
+  RegisterKind(*app);
   COutputDoc* doc = Find();
-  if (show) {
-    if (doc == nullptr) {
-      if (State()->tmpl) State()->tmpl->OpenDocument(nullptr);
-    } else if (COutputFrame* f = doc->Frame()) {
-      f->raise();
-      f->showNormal();
-      if (f->mdiArea()) f->mdiArea()->setActiveSubWindow(f);
-    }
-  } else if (doc != nullptr) {
-    if (COutputFrame* f = doc->Frame()) f->close();
+  COutputFrame* f = doc != nullptr ? doc->Frame() : nullptr;
+  if (!show) {
+    if (f != nullptr) f->close();
+  } else if (f == nullptr) {
+    app->Windows().Open(IDR_OUTPUTTYPE);
+  } else {
+    // Also out of a minimized frame.
+    f->raise();
+    f->showNormal();
+    if (f->mdiArea()) f->mdiArea()->setActiveSubWindow(f);
   }
 }
 
 CEditorView* COutputDoc::ActivateTab(int tab) {
-  Setup();
   if (!ValidTab(tab)) return nullptr;
   if (Find() == nullptr) Show(true);
   COutputDoc* doc = Find();
@@ -353,7 +334,9 @@ bool COutputDoc::GoToLocation(EditorModel* view, uint32_t line_idx, int* flag) {
   *flag = 0;
   if (ActiveTab() != OUTPUT_TAB_BUILD) return false;
   *flag = 1;
-  TabRecord& r = State()->tabs[OUTPUT_TAB_BUILD];
+  TabRecord* record = Tab(OUTPUT_TAB_BUILD);
+  if (record == nullptr) return true;
+  TabRecord& r = *record;
   TextLine* line = line_idx < r.text.num_lines ? r.text.Line(line_idx) : nullptr;
   OutputLoc* loc = line ? r.locations.Find(line->ident) : nullptr;
   if (!loc || !loc->File()) return true;

@@ -35,8 +35,6 @@ class OutputTabSlots : public EditDocSlots {
   int tab_;
 };
 
-int g_last_active_tab = 0;
-
 }  // namespace
 
 COutputFrame::COutputFrame(FwDocument* doc) : FwHandlers(doc) {}
@@ -66,16 +64,17 @@ void COutputFrame::CreateClient(FwDocTemplate* tmpl) {
     tabs_->addTab(views_[i], kNames[i]);
   }
   Splitter()->addWidget(tabs_);
-  tabs_->setCurrentIndex(g_last_active_tab);
+  const int last_active = COutputDoc::LastActiveTab();
+  tabs_->setCurrentIndex(last_active);
   for (CEditorView* v : views_) {
     v->OnInitialUpdate();
     v->installEventFilter(this);
   }
-  SetActiveView(views_[g_last_active_tab]);
+  SetActiveView(views_[last_active]);
   QObject::connect(tabs_, &QTabWidget::currentChanged, tabs_, [this](int i) {
     if (i >= 0 && i < OUTPUT_TABS) SetActiveView(views_[i]);
   });
-  doc->RestoreTabState(g_last_active_tab);
+  doc->RestoreTabState(last_active);
   // The frame's kind and icon: the tabs are its client already.
   CChildFrame::CreateClient(tmpl);
   // Wide and low, at the bottom of the main frame's area.
@@ -98,7 +97,7 @@ CEditorView* COutputFrame::TabView(int tab) const { return tab >= 0 && tab < OUT
 void COutputFrame::ActivateTab(int tab) {
   SYS_ASSERT(tabs_);
   tabs_->setCurrentIndex(tab);
-  g_last_active_tab = tab;
+  COutputDoc::SetLastActiveTab(tab);
 }
 
 void COutputFrame::paintEvent(QPaintEvent* event) {
@@ -108,7 +107,7 @@ void COutputFrame::paintEvent(QPaintEvent* event) {
 
 bool COutputFrame::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Paint) painted_ = true;
-  if (event->type() == QEvent::Hide && ActiveTab() >= 0) g_last_active_tab = ActiveTab();
+  if (event->type() == QEvent::Hide && ActiveTab() >= 0) COutputDoc::SetLastActiveTab(ActiveTab());
   return CChildFrame::eventFilter(watched, event);
 }
 

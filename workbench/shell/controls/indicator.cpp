@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "workbench/framework/fwapp.h"
 #include "workbench/framework/fwmessage.h"
 #include "workbench/shell/controls/guiutil.h"
 #include "workbench/shell/neighbours.h"
@@ -18,8 +19,6 @@
 #include "workbench/base/sysassert.h"
 
 namespace {
-
-IndicatorEditorView* g_editor_view = nullptr;
 
 void WarningBeep() { Shell_Sink().beep(SHELL_MB_ICONEXCLAMATION); }
 
@@ -37,8 +36,13 @@ void BackToParent(QWidget* parent) {
 
 }  // namespace
 
-void Indicator_SetEditorView(IndicatorEditorView* view) { g_editor_view = view; }
-IndicatorEditorView* Indicator_EditorView() { return g_editor_view; }
+IndicatorEditorView* Indicator_EditorView() {
+  FwApp* app = Fw_App();
+  if (app == nullptr) return nullptr;
+  for (FwCmdTarget* target : app->RouteChain())
+    if (auto* view = dynamic_cast<IndicatorEditorView*>(target)) return view;
+  return nullptr;
+}
 
 // ------------------------------------------------------------ label
 
@@ -132,7 +136,8 @@ void CNumericIndicator::OnEnter(const QString& t) {
     ok = ok && errno == 0 && *end == '\0' && u <= UINT_MAX;
     number = static_cast<long long>(u);
   }
-  bool have_view = ForDesigner() ? Shell_Neighbours().designer->HasView() : g_editor_view != nullptr;
+  IndicatorEditorView* editor = ForDesigner() ? nullptr : Indicator_EditorView();
+  bool have_view = ForDesigner() ? Shell_Neighbours().designer->HasView() : editor != nullptr;
   if (!ok || (!ZeroAllowed() && number == 0) || !have_view || !Act(number)) {
     WarningBeep();
     return;
@@ -142,8 +147,8 @@ void CNumericIndicator::OnEnter(const QString& t) {
   setModified(false);
   if (ForDesigner())
     Shell_Neighbours().designer->FocusView();
-  else if (g_editor_view != nullptr)
-    g_editor_view->TakeFocus();
+  else
+    editor->TakeFocus();
 }
 
 void CNumericIndicator::OnEscape() {
@@ -153,24 +158,24 @@ void CNumericIndicator::OnEscape() {
     Shell_Neighbours().designer->FocusView();
     return;
   }
-  if (g_editor_view != nullptr)
-    g_editor_view->TakeFocus();
+  if (IndicatorEditorView* editor = Indicator_EditorView())
+    editor->TakeFocus();
   else
     WarningBeep();
 }
 
 bool CLineIndicator::Act(long long number) {
-  g_editor_view->GoToLine(static_cast<unsigned>(number - 1));
+  Indicator_EditorView()->GoToLine(static_cast<unsigned>(number - 1));
   return true;
 }
 
 bool CLineNumberIndicator::Act(long long number) {
-  g_editor_view->GoToLineNumber(static_cast<int>(number));
+  Indicator_EditorView()->GoToLineNumber(static_cast<int>(number));
   return true;
 }
 
 bool CColumnIndicator::Act(long long number) {
-  g_editor_view->GoToColumn(static_cast<unsigned>(number - 1));
+  Indicator_EditorView()->GoToColumn(static_cast<unsigned>(number - 1));
   return true;
 }
 
@@ -225,17 +230,18 @@ void CHistoryCombo::OnEnter(const QString& text) {
     history_->AddText(text.toLatin1().constData());
     if (history_->Texts() != before) Refill();
   }
-  if (g_editor_view == nullptr) {
+  IndicatorEditorView* editor = Indicator_EditorView();
+  if (editor == nullptr) {
     WarningBeep();
     return;
   }
-  g_editor_view->TakeFocus();
-  Execute(g_editor_view);
+  editor->TakeFocus();
+  Execute(editor);
 }
 
 void CHistoryCombo::OnEscape() {
-  if (g_editor_view != nullptr)
-    g_editor_view->TakeFocus();
+  if (IndicatorEditorView* editor = Indicator_EditorView())
+    editor->TakeFocus();
   else
     WarningBeep();
 }

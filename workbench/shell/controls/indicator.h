@@ -27,8 +27,8 @@ class IndicatorEditorView {
   virtual void TakeFocus() = 0;
 };
 
-// The current views, set by those views when they are activated.
-void Indicator_SetEditorView(IndicatorEditorView* view);
+// The editor view the fields act on: the first target of the application's
+// command route that is one (the active window's view), or null.
 IndicatorEditorView* Indicator_EditorView();
 
 class CIndicatorLabel : public QLabel {

@@ -82,12 +82,12 @@ void CBrowseBar::SetPane(int index, QWidget* pane) {
 
 bool CBrowseBar::Shown() const { return window_ != nullptr || isVisible(); }
 
-void CBrowseBar::SetShown(bool shown) {
+void CBrowseBar::setVisible(bool visible) {
   if (window_ != nullptr) {
-    if (!shown) window_->close();
+    if (!visible) window_->close();
     return;
   }
-  setVisible(shown);
+  QDockWidget::setVisible(visible);
 }
 
 void CBrowseBar::SetInWindow(bool in_window, QMdiArea* area) {
@@ -95,7 +95,7 @@ void CBrowseBar::SetInWindow(bool in_window, QMdiArea* area) {
   if (in_window) {
     if (area == nullptr) return;
     setWidget(nullptr);
-    hide();
+    QDockWidget::setVisible(false);
     auto* window = new BrowseWindow(this, [this] { WindowClosed(); });
     window->setWindowTitle(windowTitle());
     window->setWindowIcon(windowIcon());

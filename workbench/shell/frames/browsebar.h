@@ -1,8 +1,9 @@
 // The docking browse bar with the tabs "Files" (the cross-reference window)
-// and "Help" (the help contents pane). There is at most one. "Docking View"
-// switches it between docking and a window of the MDI area; Shift+F10, the
-// menu key and the right button give its context menu. The main frame owns
-// it (CMainFrame::BrowseBar()).
+// and "Help" (the help contents pane). There is at most one: the main frame
+// makes it and registers it as a window kind of the application, whose
+// toggle (View/Browse) shows and hides it. "Docking View" switches it
+// between docking and a window of the MDI area; Shift+F10, the menu key and
+// the right button give its context menu.
 #pragma once
 
 #include <QDockWidget>
@@ -24,7 +25,11 @@ class CBrowseBar : public QDockWidget {
 
   // Shown docked or as a window.
   bool Shown() const;
-  void SetShown(bool shown);
+  void SetShown(bool shown) { setVisible(shown); }
+  // Hiding the bar while it is a window closes the window (the tabs come
+  // back to the bar, which stays hidden); showing it then leaves the window
+  // as it is.
+  void setVisible(bool visible) override;
   // As a window of the MDI area (true) or docked (false).
   bool InWindow() const { return window_ != nullptr; }
   void SetInWindow(bool in_window, QMdiArea* area);

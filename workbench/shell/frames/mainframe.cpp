@@ -99,7 +99,7 @@ bool CMainFrame::Create() {
   browse_->setAllowedAreas(Qt::AllDockWidgetAreas);
   addDockWidget(Qt::LeftDockWidgetArea, browse_);
   resizeDocks({browse_}, {192}, Qt::Horizontal);
-  RegisterBar(ID_VIEW_BROWSE, browse_);
+  RegisterBrowseKind();
   browse_->hide();
   bool visible = false;
   if (Cfg_GetBool(kWindowPositions, "BrowseBarVisible", &visible) && visible) browse_->show();
@@ -308,7 +308,6 @@ void CMainFrame::OnMessage(FwMessage& m) {
 const FwCmdEntry<CMainFrame> CMainFrame::kMap[] = {
     {ID_FILE_SAVE_ALL, ID_FILE_SAVE_ALL, &CMainFrame::OnSaveAll, nullptr},
     {ID_FIND_BOX, ID_FIND_BOX, &CMainFrame::OnFind, nullptr},
-    {ID_VIEW_OUTPUT, ID_VIEW_OUTPUT, &CMainFrame::OnOutput, &CMainFrame::OnUpdateOutput},
     {ID_DEBUG_RUN, ID_DEBUG_RUN, &CMainFrame::OnDebugCommand, &CMainFrame::OnUpdateDebugCommand},
     {ID_DEBUG_HALT, ID_DEBUG_HALT, &CMainFrame::OnDebugCommand, &CMainFrame::OnUpdateHalt},
     {ID_DEBUG_STOP, ID_DEBUG_STOP, &CMainFrame::OnDebugCommand, &CMainFrame::OnUpdateStop},
@@ -328,7 +327,6 @@ const FwCmdEntry<CMainFrame> CMainFrame::kMap[] = {
     {ID_WINDOW_CLOSE, ID_WINDOW_CLOSE, &CMainFrame::OnWindowClose, &CMainFrame::OnUpdateAnyChild},
     {ID_WINDOW_CHILD_FIRST, ID_WINDOW_CHILD_LAST, &CMainFrame::OnActivateChild, nullptr},
     {ID_WINDOW_MORE, ID_WINDOW_MORE, &CMainFrame::OnMoreWindows, nullptr},
-    {ID_VIEW_BROWSE, ID_VIEW_BROWSE, &CMainFrame::OnBrowse, &CMainFrame::OnUpdateBrowse},
     {ID_DOCKING_VIEW, ID_DOCKING_VIEW, &CMainFrame::OnDockingView, &CMainFrame::OnUpdateDockingView},
 };
 
@@ -340,15 +338,6 @@ void CMainFrame::OnSaveAll(int) {
 
 void CMainFrame::OnFind(int) {
   if (edit_bar_ != nullptr) edit_bar_->FocusFindBox();
-}
-
-void CMainFrame::OnOutput(int) {
-  OutputLink* o = Shell_Neighbours().output;
-  o->Show(!o->IsShown());
-}
-void CMainFrame::OnUpdateOutput(FwCmdUI& ui) {
-  ui.Enable(Shell_Neighbours().output->Plugged());
-  ui.SetCheck(Shell_Neighbours().output->IsShown());
 }
 
 void CMainFrame::OnDebugCommand(int id) {
@@ -597,11 +586,26 @@ void CMainFrame::contextMenuEvent(QContextMenuEvent* event) {
   FwMainFrame::contextMenuEvent(event);
 }
 
-void CMainFrame::OnBrowse(int) {
-  if (browse_ != nullptr) browse_->SetShown(!browse_->Shown());
+// The bar is the window of its kind: the registry's toggle shows and hides
+// it, docked or as a window.
+void CMainFrame::RegisterBrowseKind() {
+  FwWindows& windows = Fw_App()->Windows();
+  if (windows.Kind(ID_VIEW_BROWSE) == nullptr)
+    windows.Register({ID_VIEW_BROWSE,
+                      ID_VIEW_BROWSE,
+                      nullptr,
+                      FwKindScope::Single,
+                      FwKindHost::Dock,
+                      {},
+                      {},
+                      {},
+                      {},
+                      [](const QWidget* w) {
+                        auto* bar = dynamic_cast<const CBrowseBar*>(w);
+                        return bar != nullptr && bar->Shown();
+                      }});
+  windows.Track(ID_VIEW_BROWSE, browse_);
 }
-
-void CMainFrame::OnUpdateBrowse(FwCmdUI& ui) { ui.SetCheck(browse_ != nullptr && browse_->Shown()); }
 
 void CMainFrame::OnDockingView(int) {
   if (browse_ != nullptr) browse_->SetInWindow(!browse_->InWindow(), MdiArea());

@@ -87,8 +87,6 @@ class CMainFrame : public FwHandlers<CMainFrame, FwMainFrame>, public CfgWindow 
   static const FwCmdEntry<CMainFrame> kMap[];
   void OnSaveAll(int id);
   void OnFind(int id);
-  void OnOutput(int id);
-  void OnUpdateOutput(FwCmdUI& ui);
   void OnRemoveBreakpoints(int id);
   void OnUpdateRemoveBreakpoints(FwCmdUI& ui);
   void OnTrace(int id);
@@ -107,8 +105,7 @@ class CMainFrame : public FwHandlers<CMainFrame, FwMainFrame>, public CfgWindow 
   void OnWindowClose(int id);
   void OnActivateChild(int id);
   void OnMoreWindows(int id);
-  void OnBrowse(int id);
-  void OnUpdateBrowse(FwCmdUI& ui);
+  void RegisterBrowseKind();
   void OnDockingView(int id);
   void OnUpdateDockingView(FwCmdUI& ui);
   void BuildMenus();

@@ -30,7 +30,6 @@
 #include "workbench/dialogs/views/win/dlgeditframe.h"
 #include "workbench/editor/view/editorplug.h"
 #include "workbench/editor/view/editview.h"
-#include "workbench/editor/view/outputdoc.h"
 #include "workbench/explorer/view/driveview.h"
 #include "workbench/explorer/view/exploredoc.h"
 #include "workbench/explorer/view/tests/saveasrun.h"
@@ -92,7 +91,6 @@ class Designer : public ShellWindowTest {
         if (CExploreFrame* f = d->Frame()) f->close();
     QCoreApplication::processEvents();
     sink.answer = SHELL_IDNO;  // changes left are given up
-    COutputDoc::Shutdown();
     if (main != nullptr && main->isVisible()) main->close();
     if (app) app->ExitInstance();
     explorer.reset();

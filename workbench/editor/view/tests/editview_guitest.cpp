@@ -108,7 +108,6 @@ class EditorWindows : public ShellWindowTest {
   }
 
   void TearDown() override {
-    COutputDoc::Shutdown();
     StopShell();
     Shell_ResetNeighbours();
   }
@@ -563,6 +562,38 @@ TEST_F(EditorWindows, OutputAppendedWhileClosedIsThereWithTheCaretAtTheEnd) {
   COutputDoc::ClearTab(OUTPUT_TAB_DEBUG);
   EXPECT_TRUE(COutputDoc::IsTabClean(OUTPUT_TAB_DEBUG));
   EXPECT_EQ(COutputDoc::TabText(OUTPUT_TAB_DEBUG)->num_lines, 1u);
+}
+
+// View/Output opens the pane on the tab that was active when it closed and
+// closes it, checked while the pane is open; what was written stays while
+// the pane is closed. The tabs go with the application: the next one starts
+// with empty tabs on the Build tab.
+TEST_F(EditorWindows, TheOutputToggleKeepsTheTabsUntilTheApplicationEnds) {
+  COutputDoc::AppendText(OUTPUT_TAB_BUILD, "kept\n");
+  EXPECT_FALSE(*app->RouteUpdate(ID_VIEW_OUTPUT).checked);
+  ASSERT_TRUE(app->Commands().Trigger(ID_VIEW_OUTPUT));
+  ASSERT_TRUE(COutputDoc::IsShown());
+  EXPECT_TRUE(*app->RouteUpdate(ID_VIEW_OUTPUT).checked);
+  ASSERT_NE(COutputDoc::ActivateTab(OUTPUT_TAB_FIND), nullptr);
+  ASSERT_TRUE(app->Commands().Trigger(ID_VIEW_OUTPUT));
+  EXPECT_FALSE(*app->RouteUpdate(ID_VIEW_OUTPUT).checked);
+  ASSERT_TRUE(QTest::qWaitFor([] { return !COutputDoc::IsShown(); }));
+  ASSERT_TRUE(app->Commands().Trigger(ID_VIEW_OUTPUT));
+  ASSERT_TRUE(COutputDoc::IsShown());
+  EXPECT_EQ(COutputDoc::Find()->ActiveTab(), OUTPUT_TAB_FIND);
+  EXPECT_EQ(COutputDoc::TabText(OUTPUT_TAB_BUILD)->Line(0)->data, "kept");
+
+  StopShell();
+  Shell_ResetNeighbours();
+  ASSERT_NO_FATAL_FAILURE(StartShell([] {
+    Programs_Install();
+    Editor_Install();
+  }));
+  EXPECT_TRUE(COutputDoc::IsTabClean(OUTPUT_TAB_BUILD));
+  EXPECT_EQ(COutputDoc::TabText(OUTPUT_TAB_BUILD)->num_lines, 1u);
+  COutputDoc::Show(true);
+  ASSERT_TRUE(COutputDoc::IsShown());
+  EXPECT_EQ(COutputDoc::Find()->ActiveTab(), OUTPUT_TAB_BUILD);
 }
 
 // The view's bars keep the picture they painted while their looks stay: at

@@ -29,7 +29,6 @@
 #include "workbench/editor/view/editdialogs.h"
 #include "workbench/editor/view/editorplug.h"
 #include "workbench/editor/view/editview.h"
-#include "workbench/editor/view/outputdoc.h"
 #include "workbench/framework/fwchildframe.h"
 #include "workbench/framework/fwdoctemplate.h"
 #include "workbench/framework/fwwindows.h"
@@ -56,7 +55,6 @@ class KeepWork : public ShellWindowTest {
   }
 
   void TearDown() override {
-    COutputDoc::Shutdown();
     StopShell();
     Shell_ResetNeighbours();
   }

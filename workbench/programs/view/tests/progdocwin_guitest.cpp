@@ -80,7 +80,6 @@ class ProgDocWindows : public ShellWindowTest {
   }
 
   void TearDown() override {
-    COutputDoc::Shutdown();
     StopShell();
     Shell_ResetNeighbours();
   }
@@ -423,7 +422,6 @@ TEST_F(ProgDocWindows, TheContextMenusBreakpointGoesToTheLineRightClicked) {
 // A file named on the command line that cannot be opened is told in a box
 // that stands above the main window: the window is up before the box.
 TEST_F(ProgDocWindows, AFileOnTheCommandLineThatCannotBeOpenedIsToldOverTheMainWindow) {
-  COutputDoc::Shutdown();
   main->close();
   app->ExitInstance();
   app.reset();

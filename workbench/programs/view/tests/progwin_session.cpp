@@ -28,7 +28,6 @@
 #include "workbench/editor/view/editorplug.h"
 #include "workbench/editor/view/editview.h"
 #include "workbench/editor/view/linedraw.h"
-#include "workbench/editor/view/outputdoc.h"
 #include "workbench/framework/fwchildframe.h"
 #include "workbench/framework/fwcommandids.h"
 #include "workbench/framework/fwdoctemplate.h"
@@ -226,7 +225,6 @@ class ProgWindowsSession {
   void Stop() {
     sink_.chooser = [](const RecordedBox&) { return SHELL_IDNO; };
     CloseDialogs();
-    COutputDoc::Shutdown();
     if (main_ != nullptr && main_->isVisible()) main_->close();
     app_->ExitInstance();
     app_.reset();

@@ -11,7 +11,13 @@
 #include <QHeaderView>
 #include <QTreeWidget>
 
+#include "workbench/framework/fwapp.h"
+#include "workbench/framework/fwchildframe.h"
+#include "workbench/framework/fwdocument.h"
+#include "workbench/framework/fwdoctemplate.h"
+#include "workbench/framework/fwmainframe.h"
 #include "workbench/framework/fwmessage.h"
+#include "workbench/framework/fwview.h"
 #include "workbench/framework/tests/fwtest.h"
 #include "workbench/shell/controls/filecombos.h"
 #include "workbench/shell/controls/guiutil.h"
@@ -23,8 +29,11 @@
 
 namespace {
 
-class FakeEditor : public IndicatorEditorView {
+// An editor view as the fields see it: the view of a window of the main
+// frame.
+class FakeEditor : public FwView, public IndicatorEditorView {
  public:
+  using FwView::FwView;
   void GoToLine(unsigned line) override { calls.push_back("line " + std::to_string(line)); }
   void GoToColumn(unsigned column) override { calls.push_back("column " + std::to_string(column)); }
   void GoToLineNumber(int n) override { calls.push_back("number " + std::to_string(n)); }
@@ -52,16 +61,39 @@ class Indicators : public ::testing::Test {
     parent = holder.get();
     parent->resize(400, 200);
     parent->show();
-    Indicator_SetEditorView(&editor);
+    // The fields act on the view of the main frame's active window.
+    app = std::make_unique<FwApp>();
+    main = new FwMainFrame;
+    app->SetMainFrame(main);
+    FwDocTemplate* editors = app->AddDocTemplate(std::make_unique<FwDocTemplate>(
+        1, [] { return std::make_unique<FwDocument>(); }, nullptr,
+        [](FwDocument* d, QWidget* p) -> FwView* { return new FakeEditor(d, p); }));
+    others = app->AddDocTemplate(std::make_unique<FwDocTemplate>(
+        2, [] { return std::make_unique<FwDocument>(); }, nullptr,
+        [](FwDocument* d, QWidget* p) { return new FwView(d, p); }));
+    main->show();
+    FwDocument* doc = editors->OpenDocument(nullptr);
+    ASSERT_NE(doc, nullptr);
+    editor = dynamic_cast<FakeEditor*>(doc->Views().front());
+    ASSERT_NE(editor, nullptr);
   }
   void TearDown() override {
     CInPlaceEdit::DestroyCurrent();
     CInPlaceEditCB::DestroyCurrent();
-    Indicator_SetEditorView(nullptr);
     holder.reset();
+    delete main;
+    app.reset();
+  }
+  // A window whose view is no editor comes forward.
+  void ActivateOther() {
+    ASSERT_NE(others->OpenDocument(nullptr), nullptr);
+    ASSERT_EQ(dynamic_cast<FakeEditor*>(main->ActiveChild()->ActiveView()), nullptr);
   }
   RecordingSink sink;
-  FakeEditor editor;
+  std::unique_ptr<FwApp> app;
+  FwMainFrame* main = nullptr;
+  FwDocTemplate* others = nullptr;
+  FakeEditor* editor = nullptr;
   std::unique_ptr<Parent> holder;
   Parent* parent = nullptr;
 };
@@ -75,8 +107,8 @@ TEST_F(Indicators, LineFieldTakesDigitsAndGoesToTheLine) {
   EXPECT_EQ(line->text(), "12");
   EXPECT_EQ(sink.beeps.size(), 1u);
   QTest::keyClick(line, Qt::Key_Return);
-  EXPECT_EQ(editor.calls, std::vector<std::string>{"line 11"});
-  EXPECT_EQ(editor.focus, 1);
+  EXPECT_EQ(editor->calls, std::vector<std::string>{"line 11"});
+  EXPECT_EQ(editor->focus, 1);
 
   struct Case {
     const char* text;
@@ -87,7 +119,7 @@ TEST_F(Indicators, LineFieldTakesDigitsAndGoesToTheLine) {
     line->OnEnter(c.text);
     EXPECT_EQ(sink.beeps.size() - before, c.beeps ? 1u : 0u) << c.text;
   }
-  Indicator_SetEditorView(nullptr);
+  ActivateOther();
   line->OnEnter("5");
   line->OnEscape();
   EXPECT_EQ(sink.beeps.size(), 6u);
@@ -117,7 +149,7 @@ TEST_F(Indicators, HistoryComboAddsToTheFrontAndFinds) {
   combo.OnEnter("beta");
   EXPECT_EQ(combo.count(), 2);
   EXPECT_EQ(combo.itemText(0), "beta");
-  EXPECT_EQ(editor.calls, (std::vector<std::string>{"find alpha", "find beta"}));
+  EXPECT_EQ(editor->calls, (std::vector<std::string>{"find alpha", "find beta"}));
   combo.OnEnter("");
   EXPECT_EQ(sink.beeps.size(), 1u);
 }

@@ -636,6 +636,29 @@ QAction* ItemOf(QMenu* menu, const QString& text) {
   return nullptr;
 }
 
+// View/Browse hides the bar also while it is a window of its own: the
+// window closes with the tabs back in the bar; the next View/Browse shows
+// the bar docked.
+TEST_F(Tessarine, TheBrowseToggleClosesTheBarsWindow) {
+  CBrowseBar* browse = main->BrowseBar();
+  ASSERT_TRUE(app->RouteCommand(ID_VIEW_BROWSE));
+  ASSERT_TRUE(app->Commands().Trigger(ID_DOCKING_VIEW));
+  QPointer<QMdiSubWindow> window = browse->Window();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(*app->RouteUpdate(ID_VIEW_BROWSE).checked);
+  ASSERT_TRUE(app->RouteCommand(ID_VIEW_BROWSE));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }));
+  EXPECT_FALSE(browse->Shown());
+  EXPECT_FALSE(*app->RouteUpdate(ID_VIEW_BROWSE).checked);
+  EXPECT_EQ(browse->widget(), browse->Tabs());
+  ASSERT_TRUE(app->RouteCommand(ID_VIEW_BROWSE));
+  EXPECT_TRUE(browse->isVisible());
+  EXPECT_FALSE(browse->InWindow());
+  EXPECT_TRUE(*app->RouteUpdate(ID_VIEW_BROWSE).checked);
+  ASSERT_TRUE(app->RouteCommand(ID_VIEW_BROWSE));
+  EXPECT_FALSE(browse->isVisible());
+}
+
 // The browse bar's menu by Shift+F10 and by the right button: Docking View
 // moves it between docking and a window of its own and back; closing that
 // window hides the bar. The tool bars' menu lists the bars to show.

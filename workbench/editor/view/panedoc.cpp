@@ -1,0 +1,62 @@
+#include "workbench/editor/view/panedoc.h"
+
+#include <memory>
+#include <utility>
+
+#include "workbench/base/sysassert.h"
+#include "workbench/framework/fwapp.h"
+#include "workbench/framework/fwchildframe.h"
+#include "workbench/framework/fwdocument.h"
+#include "workbench/shell/frames/yqapp.h"
+
+CPaneDoc::CPaneDoc(int resource, const char* title) : resource_(resource), title_(title) {
+  if (YqApp() != nullptr) config_ = YqApp()->m_Config;
+  config_.File.FileMode = CfgFileMode_BinaryPROG;
+  config_.File.Codepage = 1;
+  config_.Program.options |= CfgProgram::SyntaxCheck | CfgProgram::SyntaxColor;
+  CfgEditItem* edit_item = config_.Edit.GetItem(0);
+  SYS_ASSERT(edit_item);
+  edit_item->flags &= ~CfgEditItem::LineWrap;
+}
+
+CPaneDoc::~CPaneDoc() = default;
+
+bool CPaneDoc::OnNewDocument() {
+  // One document of the pane: its template holds no other.
+  CPaneDoc* open = Pane_Document(resource_);
+  SYS_ASSERT(!"CPaneDoc::OnNewDocument() illegally called twice" || open == nullptr);
+  if (open != nullptr) return false;
+  SetTitle(title_);
+  return true;
+}
+
+void Pane_Register(FwApp& app, PaneKind pane) {
+  FwWindows& windows = app.Windows();
+  if (windows.Kind(pane.resource) != nullptr) return;
+  FwDocTemplate* tmpl = app.AddDocTemplate(
+      std::make_unique<FwDocTemplate>(pane.resource, std::move(pane.doc), std::move(pane.frame), std::move(pane.view)));
+  // The toggle opens the one document; its frame is the pane's window.
+  auto make = [tmpl]() -> QWidget* {
+    FwDocument* doc = tmpl->OpenDocument(nullptr);
+    return doc != nullptr && !doc->Frames().empty() ? doc->Frames().front() : nullptr;
+  };
+  windows.Register({pane.resource,
+                    pane.toggle,
+                    pane.placement_key,
+                    FwKindScope::Single,
+                    FwKindHost::MdiChild,
+                    std::move(make),
+                    {},
+                    std::move(pane.opened),
+                    std::move(pane.record)});
+}
+
+CPaneDoc* Pane_Document(int resource) {
+  FwApp* app = Fw_App();
+  if (app == nullptr) return nullptr;
+  for (const auto& t : app->DocTemplates())
+    if (t->ResourceId() == resource)
+      for (FwDocument* d : t->Documents())
+        if (auto* doc = dynamic_cast<CPaneDoc*>(d)) return doc;
+  return nullptr;
+}
