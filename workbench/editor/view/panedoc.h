@@ -39,7 +39,7 @@ struct PaneKind {
   int resource;               // the kind's id: its template's (its menus, its icon)
   int toggle;                 // the command that opens and closes it
   const char* placement_key;  // its value under "WindowPositions", or null
-  FwDocTemplate::DocFactory doc;
+  FwDocTemplate::PlainDocFactory doc;  // a pane opens without a request
   FwDocTemplate::FrameFactory frame;
   FwDocTemplate::ViewFactory view;
   std::any record;  // a std::shared_ptr to the pane's record
