@@ -379,13 +379,9 @@ CAppPropertyPage1::CAppPropertyPage1(CfgSettings* config)
   BindCombo(
       mode, [this] { return AppSheet_ModeIndex(copy_.NewFileMode); },
       [this](int i) { copy_.NewFileMode = i + CfgFileMode_BinaryPROG; });
-  BindCombo(
-      codepage, [this] { return copy_.Codepage; }, [this](int i) { copy_.Codepage = i; });
-  BindSpin(
-      interval, [this] { return copy_.AutoSaveTimeout; }, [this](int v) { copy_.AutoSaveTimeout = v; });
-  BindText(
-      directory, [this] { return copy_.AutoSaveLocation; },
-      [this](const std::string& t) { copy_.AutoSaveLocation = t; });
+  BindComboTo(codepage, [this]() -> int32_t& { return copy_.Codepage; });
+  BindSpinTo(interval, [this]() -> int32_t& { return copy_.AutoSaveTimeout; });
+  BindTextTo(directory, [this]() -> std::string& { return copy_.AutoSaveLocation; });
   auto enable = [this, interval, directory] {
     bool on = (copy_.flags & CfgGeneral::AutoSave) != 0;
     interval->setEnabled(on);
@@ -526,16 +522,10 @@ CAppPropertyPage4::CAppPropertyPage4(CfgSettings* config)
                     {"&Automatic line indenting", CfgEditItem::AutoIndent},
                     {"Use &enhancement characters", CfgEditItem::UseEnhancements},
                 });
-  BindSpin(
-      tab, [this] { return static_cast<int>(Shown().TabSize); },
-      [this](int v) { Shown().TabSize = static_cast<uint32_t>(v); });
-  BindSpin(
-      indent, [this] { return static_cast<int>(Shown().IndentSize); },
-      [this](int v) { Shown().IndentSize = static_cast<uint32_t>(v); });
-  BindCombo(
-      insert, [this] { return Shown().InsertCursorShape; }, [this](int i) { Shown().InsertCursorShape = i; });
-  BindCombo(
-      overwrite, [this] { return Shown().OverwriteCursorShape; }, [this](int i) { Shown().OverwriteCursorShape = i; });
+  BindSpinTo(tab, [this]() -> uint32_t& { return Shown().TabSize; });
+  BindSpinTo(indent, [this]() -> uint32_t& { return Shown().IndentSize; });
+  BindComboTo(insert, [this]() -> int32_t& { return Shown().InsertCursorShape; });
+  BindComboTo(overwrite, [this]() -> int32_t& { return Shown().OverwriteCursorShape; });
   OnReload([this] {
     QSignalBlocker block(category_combo_);
     category_combo_->setCurrentIndex(category_);
@@ -706,10 +696,8 @@ CAppPropertyPage7::CAppPropertyPage7(CfgSettings* config)
   layout->addWidget(url_label);
   layout->addWidget(url);
   layout->addStretch(1);
-  BindText(
-      location, [this] { return copy_.ConfigLocation; }, [this](const std::string& t) { copy_.ConfigLocation = t; });
-  BindText(
-      url, [this] { return copy_.ConfigURL; }, [this](const std::string& t) { copy_.ConfigURL = t; });
+  BindTextTo(location, [this]() -> std::string& { return copy_.ConfigLocation; });
+  BindTextTo(url, [this]() -> std::string& { return copy_.ConfigURL; });
   Reload();
 }
 
@@ -742,10 +730,8 @@ CAppPropertyPage8::CAppPropertyPage8(CfgSettings* config)
   QSpinBox* step = spin_of(this, "LineIncrement", kLineNumberMin, kLineNumberMax);
   form->addRow("Start with &line number", start);
   form->addRow("Increment line &number by", step);
-  BindSpin(
-      start, [this] { return copy_.StartLine; }, [this](int v) { copy_.StartLine = static_cast<uint16_t>(v); });
-  BindSpin(
-      step, [this] { return copy_.LineIncrement; }, [this](int v) { copy_.LineIncrement = static_cast<uint16_t>(v); });
+  BindSpinTo(start, [this]() -> uint16_t& { return copy_.StartLine; });
+  BindSpinTo(step, [this]() -> uint16_t& { return copy_.LineIncrement; });
   Reload();
 }
 

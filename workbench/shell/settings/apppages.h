@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "workbench/base/settings/config.h"
@@ -57,6 +58,25 @@ class CAppPropertyPage : public FwPropertyPage {
   void BindCombo(QComboBox* box, std::function<int()> get, std::function<void(int)> set);
   void BindSpin(QSpinBox* box, std::function<int()> get, std::function<void(int)> set);
   void BindText(QLineEdit* edit, std::function<std::string()> get, std::function<void(const std::string&)> set);
+  // The same for a control that shows one field as it is: `field` gives a
+  // reference to the field (asked each time: the Edit page's field moves
+  // with the category shown).
+  template <class Field>
+  void BindSpinTo(QSpinBox* box, Field field) {
+    using T = std::remove_reference_t<decltype(field())>;
+    BindSpin(
+        box, [field] { return static_cast<int>(field()); }, [field](int v) { field() = static_cast<T>(v); });
+  }
+  template <class Field>
+  void BindComboTo(QComboBox* box, Field field) {
+    BindCombo(
+        box, [field] { return static_cast<int>(field()); }, [field](int i) { field() = i; });
+  }
+  template <class Field>
+  void BindTextTo(QLineEdit* edit, Field field) {
+    BindText(
+        edit, [field] { return field(); }, [field](const std::string& text) { field() = text; });
+  }
   // One check box per row of `checks`, each tied to its bit of the flag
   // word `flags` gives, added to `form` in order.
   struct FlagCheck {
