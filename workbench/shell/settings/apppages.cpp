@@ -278,8 +278,8 @@ QCheckBox* CAppPropertyPage::FlagBox(const char* name) const { return findChild<
 
 // ------------------------------------------------------------ list pages
 
-template <class L, class D>
-CListPage<L, D>::CListPage(SettingsPage mask, const ListPageRows<L, D>& rows)
+template <class L, class D, class Row>
+CListPage<L, D, Row>::CListPage(SettingsPage mask, const ListPageRows<L, D, Row>& rows)
     : CAppPropertyPage(mask), list_(new L(this)), rows_(rows) {
   list_->setObjectName(rows_.list_name);
   QHBoxLayout* row = list_with_buttons(this, list_);
@@ -290,13 +290,13 @@ CListPage<L, D>::CListPage(SettingsPage mask, const ListPageRows<L, D>& rows)
       list_, [this] { OnNew(); }, [this] { OnEdit(); }, [this] { OnRemove(); });
 }
 
-template <class L, class D>
-void CListPage<L, D>::Activate() {
+template <class L, class D, class Row>
+void CListPage<L, D, Row>::Activate() {
   rows_.load(list_);
 }
 
-template <class L, class D>
-bool CListPage<L, D>::RunDialog(D* dlg, int except) {
+template <class L, class D, class Row>
+bool CListPage<L, D, Row>::RunDialog(D* dlg, int except) {
   std::vector<std::string> keys;
   for (const Row* row : list_->Records()) keys.push_back(row ? row->*rows_.key : std::string());
   for (;;) {
@@ -307,8 +307,8 @@ bool CListPage<L, D>::RunDialog(D* dlg, int except) {
   }
 }
 
-template <class L, class D>
-void CListPage<L, D>::OnNew() {
+template <class L, class D, class Row>
+void CListPage<L, D, Row>::OnNew() {
   if (!list_->ColumnsSetUp()) return;
   D dlg(this);
   if (rows_.prepare) rows_.prepare(&dlg);
@@ -323,8 +323,8 @@ void CListPage<L, D>::OnNew() {
   RowsChanged(RowChange::Added, index);
 }
 
-template <class L, class D>
-void CListPage<L, D>::OnEdit() {
+template <class L, class D, class Row>
+void CListPage<L, D, Row>::OnEdit() {
   const int index = list_->GetSelectedIdx();
   Row* row = list_->GetItemInfo(index);
   if (row == nullptr) return;
@@ -336,8 +336,8 @@ void CListPage<L, D>::OnEdit() {
   RowsChanged(RowChange::Edited, index);
 }
 
-template <class L, class D>
-void CListPage<L, D>::OnRemove() {
+template <class L, class D, class Row>
+void CListPage<L, D, Row>::OnRemove() {
   const int index = list_->GetSelectedIdx();
   const Row* row = list_->GetItemInfo(index);
   if (row == nullptr || !ask_remove(rows_.remove_question(row->*rows_.key))) return;
@@ -345,20 +345,20 @@ void CListPage<L, D>::OnRemove() {
   RowsChanged(RowChange::Removed, index);
 }
 
-template <class L, class D>
-void CListPage<L, D>::RowsChanged(RowChange, int) {
+template <class L, class D, class Row>
+void CListPage<L, D, Row>::RowsChanged(RowChange, int) {
   SetModified(true);
 }
 
-template <class L, class D>
-bool CListPage<L, D>::OnApply() {
+template <class L, class D, class Row>
+bool CListPage<L, D, Row>::OnApply() {
   return rows_.save(list_);
 }
 
-template class CListPage<CServerList, CServerDlg>;
-template class CListPage<CDebugList, CDebugSessionDlg>;
-template class CListPage<PasswdList, CPasswdSetupDlg>;
-template class CListPage<EnvList, CEnvVarDlg>;
+template class CListPage<CServerList, CServerDlg, ServerINFO>;
+template class CListPage<CDebugList, CDebugSessionDlg, DebugINFO>;
+template class CListPage<PasswdList, CPasswdSetupDlg, PasswdINFO>;
+template class CListPage<EnvList, CEnvVarDlg, EnvINFO>;
 
 // ------------------------------------------------------------ General
 
@@ -411,7 +411,7 @@ bool CAppPropertyPage1::OnApply() {
 
 namespace {
 
-const ListPageRows<CServerList, CServerDlg> kServerRows = {
+const ListPageRows<CServerList, CServerDlg, ServerINFO> kServerRows = {
     "ServerList",
     "&New Server...",
     [](CServerList* list) { list->Init(); },
@@ -449,7 +449,7 @@ CAppPropertyPage2::CAppPropertyPage2() : CListPage(SettingsPage_Server, kServerR
 
 namespace {
 
-const ListPageRows<CDebugList, CDebugSessionDlg> kDebugRows = {
+const ListPageRows<CDebugList, CDebugSessionDlg, DebugINFO> kDebugRows = {
     "DebugList",
     "&New Session...",
     [](CDebugList* list) { list->Setup(); },
@@ -750,7 +750,7 @@ bool CAppPropertyPage8::OnApply() {
 
 namespace {
 
-const ListPageRows<PasswdList, CPasswdSetupDlg> kPasswdRows = {
+const ListPageRows<PasswdList, CPasswdSetupDlg, PasswdINFO> kPasswdRows = {
     "PasswdList",
     "&New Password...",
     [](PasswdList* list) { list->Setup(); },
@@ -780,7 +780,7 @@ CAppPropertyPage9::CAppPropertyPage9() : CListPage(SettingsPage_Passwords, kPass
 
 namespace {
 
-const ListPageRows<EnvList, CEnvVarDlg> kEnvRows = {
+const ListPageRows<EnvList, CEnvVarDlg, EnvINFO> kEnvRows = {
     "EnvList",
     "&New Variable...",
     [](EnvList* list) { list->Setup(); },

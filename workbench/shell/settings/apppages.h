@@ -16,15 +16,17 @@
 #include <vector>
 
 #include "workbench/base/settings/config.h"
-#include "workbench/debugger/debuglist.h"
 #include "workbench/framework/fwpropertypage.h"
-#include "workbench/server/serverlist.h"
 #include "workbench/shell/neighbours.h"
 #include "workbench/shell/settings/settingslists.h"
 
+class CDebugList;
 class CDebugSessionDlg;
 class CPasswdSetupDlg;
 class CServerDlg;
+class CServerList;
+struct DebugINFO;
+struct ServerINFO;
 class QCheckBox;
 class QComboBox;
 class QFormLayout;
@@ -120,8 +122,8 @@ class CRecordPage : public CAppPropertyPage {
 };
 
 // The entries of one list page described once: the list control L, whose
-// rows own records of type L::Record, and the entry dialog D that edits one.
-template <class L, class D>
+// rows own records of type Row, and the entry dialog D that edits one.
+template <class L, class D, class Row>
 struct ListPageRows {
   const char* list_name;  // the list's object name
   const char* new_text;   // the New button's text
@@ -130,23 +132,22 @@ struct ListPageRows {
   void (*load)(L* list);
   bool (*save)(L* list);
   // The text no two entries may share; the question before one goes.
-  const std::string L::Record::*key;
+  const std::string Row::*key;
   SettingsBox (*remove_question)(const std::string& key);
   // The dialog of a new entry before it shows (null: as it comes); an
   // entry into the dialog and back; the refusal of the dialog's fields.
   void (*prepare)(D* dlg);
-  void (*fill)(D* dlg, const typename L::Record& row);
-  void (*take)(const D& dlg, typename L::Record* row);
+  void (*fill)(D* dlg, const Row& row);
+  void (*take)(const D& dlg, Row* row);
   std::optional<SettingsBox> (*check)(const D& dlg, const std::vector<std::string>& keys, int except);
 };
 
 // A page over a list of entries, each edited in an entry dialog, with the
 // buttons New, Edit and Remove under the list (Insert, Enter and Delete do
 // the same).
-template <class L, class D>
+template <class L, class D, class Row>
 class CListPage : public CAppPropertyPage {
  public:
-  using Row = typename L::Record;
   L* List() const { return list_; }
   void OnNew();
   void OnEdit();
@@ -155,7 +156,7 @@ class CListPage : public CAppPropertyPage {
 
  protected:
   enum class RowChange { Added, Edited, Removed };
-  CListPage(SettingsPage mask, const ListPageRows<L, D>& rows);
+  CListPage(SettingsPage mask, const ListPageRows<L, D, Row>& rows);
   void Activate() override;
   // After a row was added, edited or removed: the page is modified.
   virtual void RowsChanged(RowChange change, int row);
@@ -165,13 +166,13 @@ class CListPage : public CAppPropertyPage {
  private:
   // Runs the dialog until its fields pass the check or it is cancelled.
   bool RunDialog(D* dlg, int except);
-  const ListPageRows<L, D>& rows_;
+  const ListPageRows<L, D, Row>& rows_;
 };
 
-extern template class CListPage<CServerList, CServerDlg>;
-extern template class CListPage<CDebugList, CDebugSessionDlg>;
-extern template class CListPage<PasswdList, CPasswdSetupDlg>;
-extern template class CListPage<EnvList, CEnvVarDlg>;
+extern template class CListPage<CServerList, CServerDlg, ServerINFO>;
+extern template class CListPage<CDebugList, CDebugSessionDlg, DebugINFO>;
+extern template class CListPage<PasswdList, CPasswdSetupDlg, PasswdINFO>;
+extern template class CListPage<EnvList, CEnvVarDlg, EnvINFO>;
 
 // "General": the CfgGeneral record.
 class CAppPropertyPage1 : public CRecordPage<CfgGeneral> {
@@ -183,13 +184,13 @@ class CAppPropertyPage1 : public CRecordPage<CfgGeneral> {
 };
 
 // "Server": the configured program servers.
-class CAppPropertyPage2 : public CListPage<CServerList, CServerDlg> {
+class CAppPropertyPage2 : public CListPage<CServerList, CServerDlg, ServerINFO> {
  public:
   CAppPropertyPage2();
 };
 
 // "Debug": the debug sessions and the current one.
-class CAppPropertyPage3 : public CListPage<CDebugList, CDebugSessionDlg> {
+class CAppPropertyPage3 : public CListPage<CDebugList, CDebugSessionDlg, DebugINFO> {
  public:
   explicit CAppPropertyPage3(CfgSettings* config);
   bool OnApply() override;
@@ -284,13 +285,13 @@ class CAppPropertyPage8 : public CRecordPage<CfgProgram> {
 };
 
 // "Passwords": the known program passwords.
-class CAppPropertyPage9 : public CListPage<PasswdList, CPasswdSetupDlg> {
+class CAppPropertyPage9 : public CListPage<PasswdList, CPasswdSetupDlg, PasswdINFO> {
  public:
   CAppPropertyPage9();
 };
 
 // "Environment": the variables given to debugged programs.
-class CAppPropertyPage10 : public CListPage<EnvList, CEnvVarDlg> {
+class CAppPropertyPage10 : public CListPage<EnvList, CEnvVarDlg, EnvINFO> {
  public:
   CAppPropertyPage10();
 };
