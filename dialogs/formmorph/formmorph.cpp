@@ -56,29 +56,6 @@ constexpr unsigned long long kMaxSourceBytes = UINT32_MAX;
 // Longest dialog line; lines are read whole up to it.
 constexpr size_t kMaxLine = 1024 * 1024;
 
-const DlgMessages kMessages = {
-    "Not inside object",
-    "Extra '}'",
-    "Object name expected: unexpected token 0x%02x",
-    "Missing '}', level = %d",
-    "Identifier expected: unexpected token 0x%02x",
-    "Nesting to deep, MAX_DEPTH is %d",
-    "'{' Expected",
-    "Attribute expected",
-    "Attribute index expected",
-    "']' Expected",
-    "'=' Expected",
-    "Attribute value expected",
-    "define: attribute value expected",
-    "include: File name expected",
-    "Include: File nesting too deep",
-    "Missing quote",
-    "%s: Number does not fit 32 bits",
-    "Line longer than %zu characters",
-    "Out of memory",
-    "Unexpected character 0x00 in quoted text",
-};
-
 const char* g_program = "formmorph";
 DrvClient g_client;
 
@@ -234,7 +211,7 @@ void load_file(const std::string& file) {
     result.message = dlg_format("%.80s: Unable to open dialog file", file.c_str());
   } else {
     DlgReadOptions options;
-    options.messages = &kMessages;
+    options.messages = &DlgRead_ToolMessages;
     options.ide_lines = DLG_IDE_AS_COMMENT;
     options.max_line = kMaxLine;
     dlg_read(conversion, options, main, &result);

@@ -9,6 +9,29 @@
 #include <new>
 #include <vector>
 
+const DlgMessages DlgRead_ToolMessages = {
+    "Not inside object",
+    "Extra '}'",
+    "Object name expected: unexpected token 0x%02x",
+    "Missing '}', level = %d",
+    "Identifier expected: unexpected token 0x%02x",
+    "Nesting to deep, MAX_DEPTH is %d",
+    "'{' Expected",
+    "Attribute expected",
+    "Attribute index expected",
+    "']' Expected",
+    "'=' Expected",
+    "Attribute value expected",
+    "define: attribute value expected",
+    "include: File name expected",
+    "Include: File nesting too deep",
+    "Missing quote",
+    "%s: Number does not fit 32 bits",
+    "Line longer than %zu characters",
+    "Out of memory",
+    "Unexpected character 0x00 in quoted text",
+};
+
 namespace {
 
 bool ascii_letter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }

@@ -79,6 +79,10 @@ struct DlgMessages {
   const char* nul_in_text;             // a NUL byte between quotes
 };
 
+// The messages as the conversion tool words them (the reader's own tests and
+// fuzzing read with them too); a user with other words passes its own table.
+extern const DlgMessages DlgRead_ToolMessages;
+
 enum DlgValueKind { DLG_VALUE_TEXT = 1, DLG_VALUE_INTEGER = 2 };
 
 struct DlgValue {

@@ -31,12 +31,7 @@ CBreakpointList::~CBreakpointList() {
 bool CBreakpointList::Setup() {
   if (columns_set_up) return true;
   setSelectionMode(QAbstractItemView::ExtendedSelection);
-  setSelectionBehavior(QAbstractItemView::SelectRows);
-  // The selection stays visible when the list loses the focus.
-  QPalette pal = palette();
-  pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
-  pal.setColor(QPalette::Inactive, QPalette::HighlightedText, pal.color(QPalette::Active, QPalette::HighlightedText));
-  setPalette(pal);
+  SelectRowsVisibly();
   setColumnCount(3);
   setHeaderLabels({"File", "Segment", "Line"});
   // "File" takes what the other two leave.

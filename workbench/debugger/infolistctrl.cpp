@@ -72,3 +72,11 @@ void CInfoListCtrl::RedrawRow(int row) {
   QTreeWidgetItem* item = topLevelItem(row);
   if (item) viewport()->update(visualItemRect(item));
 }
+
+void CInfoListCtrl::SelectRowsVisibly() {
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
+  pal.setColor(QPalette::Inactive, QPalette::HighlightedText, pal.color(QPalette::Active, QPalette::HighlightedText));
+  setPalette(pal);
+}

@@ -74,21 +74,30 @@ int TextAttr::Step(const unsigned char* p) {
   return 0;
 }
 
-uint32_t TextAttr::Walk(const char* str, const char* end) {
-  SYS_ASSERT(str);
-  const uchar* p = reinterpret_cast<const uchar*>(str);
-  const uchar* e = reinterpret_cast<const uchar*>(end);
-  uint32_t cols = 0;
-  while (!e || p < e) {
+template <class At>
+const unsigned char* TextAttr::Scan(const unsigned char* p, const unsigned char* end, At at) {
+  while (!end || p < end) {
     int r = Step(p);
     if (r < 0) break;
     if (r > 0) {
       p += r;
       continue;
     }
-    ++cols;
+    const AtChar next = at(p);
+    if (next == AtChar::StopBefore) break;
     ++p;
+    if (next == AtChar::StopAfter) break;
   }
+  return p;
+}
+
+uint32_t TextAttr::Walk(const char* str, const char* end) {
+  SYS_ASSERT(str);
+  uint32_t cols = 0;
+  Scan(reinterpret_cast<const uchar*>(str), reinterpret_cast<const uchar*>(end), [&cols](const uchar*) {
+    ++cols;
+    return AtChar::Next;
+  });
   return cols;
 }
 
@@ -103,17 +112,7 @@ uint32_t TextAttr::ColumnToOffset(const char* str, uint32_t col) const {
   if (col == 0) return 0;
   TextAttr a = *this;
   const uchar* s = reinterpret_cast<const uchar*>(str);
-  const uchar* p = s;
-  for (;;) {
-    int r = a.Step(p);
-    if (r < 0) break;
-    if (r > 0) {
-      p += r;
-      continue;
-    }
-    ++p;
-    if (--col == 0) return static_cast<uint32_t>(p - s);
-  }
+  const uchar* p = a.Scan(s, nullptr, [&col](const uchar*) { return --col == 0 ? AtChar::StopAfter : AtChar::Next; });
   SYS_ASSERT(!col);
   return static_cast<uint32_t>(p - s);
 }
@@ -122,18 +121,11 @@ uint32_t TextAttr::CharOffset(const char* str, uint32_t col) const {
   SYS_ASSERT(str);
   TextAttr a = *this;
   const uchar* s = reinterpret_cast<const uchar*>(str);
-  const uchar* p = s;
-  for (;;) {
-    int r = a.Step(p);
-    if (r < 0) break;
-    if (r > 0) {
-      p += r;
-      continue;
-    }
-    if (col == 0) return static_cast<uint32_t>(p - s);
+  const uchar* p = a.Scan(s, nullptr, [&col](const uchar*) {
+    if (col == 0) return AtChar::StopBefore;
     --col;
-    ++p;
-  }
+    return AtChar::Next;
+  });
   SYS_ASSERT(!col);
   return static_cast<uint32_t>(p - s);
 }
@@ -141,36 +133,21 @@ uint32_t TextAttr::CharOffset(const char* str, uint32_t col) const {
 uint32_t TextAttr::TrailingBlankColumn(const char* str) const {
   SYS_ASSERT(str);
   TextAttr a = *this;
-  const uchar* p = reinterpret_cast<const uchar*>(str);
   uint32_t cols = 0, trail = 0;
-  for (;;) {
-    int r = a.Step(p);
-    if (r < 0) break;
-    if (r > 0) {
-      p += r;
-      continue;
-    }
+  a.Scan(reinterpret_cast<const uchar*>(str), nullptr, [&](const uchar* p) {
     ++cols;
     if (!IsBlank(*p)) trail = cols;
-    ++p;
-  }
+    return AtChar::Next;
+  });
   return trail;
 }
 
 const char* TextAttr::SeekAfter(const char* str, uint32_t n) {
   SYS_ASSERT(str);
-  const uchar* p = reinterpret_cast<const uchar*>(str);
-  while (n) {
-    int r = Step(p);
-    if (r < 0) return nullptr;
-    if (r > 0) {
-      p += r;
-      continue;
-    }
-    ++p;
-    --n;
-  }
-  return reinterpret_cast<const char*>(p);
+  if (n == 0) return str;
+  const uchar* p = Scan(reinterpret_cast<const uchar*>(str), nullptr,
+                        [&n](const uchar*) { return --n == 0 ? AtChar::StopAfter : AtChar::Next; });
+  return n == 0 ? reinterpret_cast<const char*>(p) : nullptr;
 }
 
 const char* TextAttr::SeekBefore(const char* str, uint32_t n) {
@@ -249,22 +226,16 @@ uint32_t TextAttr::CopyForDisplay(char* to, const char* from, uint32_t max_bytes
   SYS_ASSERT(from);
   SYS_ASSERT(to);
   const uchar* p = reinterpret_cast<const uchar*>(from);
-  const uchar* end = max_bytes ? p + max_bytes : nullptr;
   uint32_t n = 0;
-  while (!end || p < end) {
-    int r = Step(p);
-    if (r < 0) break;
-    if (r > 0) {
-      p += r;
-      continue;
-    }
-    uchar c = *p++;
+  Scan(p, max_bytes ? p + max_bytes : nullptr, [&](const uchar* at) {
+    uchar c = *at;
     if (c < 32)
       c = ' ';
     else if (char_mode == 2 && c >= 0x80)
       c = '~';
     to[n++] = static_cast<char>(c);
-  }
+    return AtChar::Next;
+  });
   to[n] = 0;
   return n;
 }
@@ -291,16 +262,10 @@ std::string TextAttr::DisplayChars(const char* str) const {
   SYS_ASSERT(str);
   TextAttr a = *this;
   std::string out;
-  const uchar* p = reinterpret_cast<const uchar*>(str);
-  for (;;) {
-    int r = a.Step(p);
-    if (r < 0) break;
-    if (r > 0) {
-      p += r;
-      continue;
-    }
-    out.push_back(static_cast<char>(*p++));
-  }
+  a.Scan(reinterpret_cast<const uchar*>(str), nullptr, [&out](const uchar* p) {
+    out.push_back(static_cast<char>(*p));
+    return AtChar::Next;
+  });
   return out;
 }
 

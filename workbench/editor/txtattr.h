@@ -66,6 +66,15 @@ class TextAttr {
 
  private:
   uint32_t WriteParts(char* to, const TextAttr* prev, bool colour) const;
+
+  // What a walk does at a character: goes on past it, stops in front of it,
+  // or stops just behind it (before any code that follows).
+  enum class AtChar { Next, StopBefore, StopAfter };
+  // Walks the bytes from `p` up to `end` (null: the NUL or a malformed
+  // code), applying every code to this state and asking `at` at every
+  // character. The byte the walk stopped at.
+  template <class At>
+  const unsigned char* Scan(const unsigned char* p, const unsigned char* end, At at);
 };
 
 bool IsWordChar(int ch);

@@ -7,23 +7,12 @@
 
 #include "workbench/base/settings/cfglists.h"
 #include "workbench/base/settings/cfgprofile.h"
-#include "workbench/base/sysassert.h"
 
-CServerList::CServerList(QWidget* parent) : CInfoListCtrl(parent) {}
-
-CServerList::~CServerList() {
-  for (int i = 0; i < GetItemCount(); ++i) delete static_cast<ServerINFO*>(GetItemData(i));
-  columns_set_up = false;
-}
+CServerList::CServerList(QWidget* parent) : CRecordList(parent) {}
 
 bool CServerList::Init() {
   if (columns_set_up) return true;
-  setSelectionBehavior(QAbstractItemView::SelectRows);
-  // The selection stays visible when the list loses the focus.
-  QPalette pal = palette();
-  pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
-  pal.setColor(QPalette::Inactive, QPalette::HighlightedText, pal.color(QPalette::Active, QPalette::HighlightedText));
-  setPalette(pal);
+  SelectRowsVisibly();
   setIconSize(QSize(16, 16));
   setColumnCount(2);
   setHeaderLabels({"Server", "Description"});
@@ -52,40 +41,22 @@ bool CServerList::Init() {
 }
 
 int CServerList::AddItem(ServerINFO* info) {
-  SYS_ASSERT(info);
-  if (!columns_set_up) return -1;
-  int row = AppendRow(info);
+  int row = CRecordList::AddItem(info);
   if (row >= 0) topLevelItem(row)->setIcon(0, server_icon_);
   return row;
 }
 
-bool CServerList::RemoveItem(int index) {
-  if (!columns_set_up || index < 0 || index >= GetItemCount()) return false;
-  auto* info = static_cast<ServerINFO*>(GetItemData(index));
-  DeleteRow(index);
-  delete info;
-  return true;
-}
-
-void CServerList::UpdateItem(int index, ServerINFO* srv) {
-  if (srv != static_cast<ServerINFO*>(GetItemData(index)))
-    Sys_AssertFailed("srv == (ServerINFO*)GetItemData(idx)", __FILE__, __LINE__);
-  SetItemData(index, srv);
-  RedrawRow(index);
-}
-
-std::string CServerList::ItemText(const void* record, int column) const {
-  const auto* info = static_cast<const ServerINFO*>(record);
-  if (!info) return "";
-  if (column == 0) return info->Server;
-  if (column == 1) return info->Title;
+std::string CServerList::RowText(const ServerINFO& info, int column) const {
+  if (column == 0) return info.Server;
+  if (column == 1) return info.Title;
   return "";
 }
 
 bool CServerList::SaveConfig() {
   if (!columns_set_up) return false;
-  for (int i = 0; i < GetItemCount(); ++i)
-    if (!GetItemData(i)) return false;
+  const std::vector<const ServerINFO*> rows = Records();
+  for (const ServerINFO* info : rows)
+    if (info == nullptr) return false;
   CfgProfileBatch batch;
   // A time-out set by hand in the profile stays with its server.
   std::map<std::string, int> timeouts;
@@ -98,8 +69,7 @@ bool CServerList::SaveConfig() {
   }
   Cfg_ListClear("Server");
   bool ok = true;
-  for (int i = 0; i < GetItemCount(); ++i) {
-    const auto* info = static_cast<const ServerINFO*>(GetItemData(i));
+  for (const ServerINFO* info : rows) {
     std::string entry = Cfg_ListAppendUnique("Server", info->Server.c_str());
     if (entry.empty()) {
       ok = false;

@@ -8,25 +8,22 @@
 #include "workbench/debugger/infolistctrl.h"
 #include "workbench/server/serverinfo.h"
 
-class CServerList : public CInfoListCtrl {
+class CServerList : public CRecordList<ServerINFO> {
  public:
   explicit CServerList(QWidget* parent = nullptr);
-  ~CServerList() override;  // frees every row's ServerINFO
 
   // Once per control: icons, columns and the rows in list order. False when
   // a row cannot be inserted.
   bool Init();
-  // Appends a row owning `info` (failed check on null); -1 before Init.
+  // Appends a row owning `info` with the server's icon (failed check on
+  // null); -1 before Init.
   int AddItem(ServerINFO* info);
-  // Deletes a row and its ServerINFO; false out of range or before Init.
-  bool RemoveItem(int index);
-  // `info` must be the row's own data; the row is repainted.
-  void UpdateItem(int index, ServerINFO* info);
   // Empties the profile list "Server" and writes one entry per row, in row
   // order. False before Init or when a row has no data.
   bool SaveConfig();
 
-  std::string ItemText(const void* record, int column) const override;
+ protected:
+  std::string RowText(const ServerINFO& info, int column) const override;
 
  private:
   QIcon server_icon_;

@@ -9,29 +9,6 @@
 
 namespace {
 
-const DlgMessages kMessages = {
-    "Not inside object",
-    "Extra '}'",
-    "Object name expected: unexpected token 0x%02x",
-    "Missing '}', level = %d",
-    "Identifier expected: unexpected token 0x%02x",
-    "Nesting to deep, MAX_DEPTH is %d",
-    "'{' Expected",
-    "Attribute expected",
-    "Attribute index expected",
-    "']' Expected",
-    "'=' Expected",
-    "Attribute value expected",
-    "define: attribute value expected",
-    "include: File name expected",
-    "Include: File nesting too deep",
-    "Missing quote",
-    "%s: Number does not fit 32 bits",
-    "Line longer than %zu characters",
-    "Out of memory",
-    "Unexpected character 0x00 in quoted text",
-};
-
 class User : public DlgReaderUser {
  public:
   explicit User(const std::string& text) : text_(text) {}
@@ -68,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);
   User user(text);
   DlgReadOptions options;
-  options.messages = &kMessages;
+  options.messages = &DlgRead_ToolMessages;
   options.ide_lines = size % 2 ? DLG_IDE_AS_CONTENT : DLG_IDE_AS_COMMENT;
   options.max_line = 4096;
   options.keep_source = size % 4 >= 2;

@@ -10,29 +10,6 @@
 
 namespace {
 
-const DlgMessages kMessages = {
-    "Not inside object",
-    "Extra '}'",
-    "Object name expected: unexpected token 0x%02x",
-    "Missing '}', level = %d",
-    "Identifier expected: unexpected token 0x%02x",
-    "Nesting to deep, MAX_DEPTH is %d",
-    "'{' Expected",
-    "Attribute expected",
-    "Attribute index expected",
-    "']' Expected",
-    "'=' Expected",
-    "Attribute value expected",
-    "define: attribute value expected",
-    "include: File name expected",
-    "Include: File nesting too deep",
-    "Missing quote",
-    "%s: Number does not fit 32 bits",
-    "Line longer than %zu characters",
-    "Out of memory",
-    "Unexpected character 0x00 in quoted text",
-};
-
 std::string show(const DlgValue& v) {
   return v.kind == DLG_VALUE_TEXT ? "\"" + v.text + "\"" : std::to_string(v.number);
 }
@@ -107,7 +84,7 @@ class Recorder : public DlgReaderUser {
 DlgReadResult read(Recorder& user, const std::string& text, DlgIdeLines ide = DLG_IDE_AS_COMMENT,
                    bool keep_source = false) {
   DlgReadOptions options;
-  options.messages = &kMessages;
+  options.messages = &DlgRead_ToolMessages;
   options.ide_lines = ide;
   options.keep_source = keep_source;
   options.max_line = 200;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "server.h"
+#include "tests/support/peerlisten.h"
 
 namespace {
 
@@ -169,22 +170,8 @@ int main(int argc, char** argv) {
     }
   }
 
-  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  int one = 1;
-  setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  struct sockaddr_in addr;
-  std::memset(&addr, 0, sizeof addr);
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  socklen_t len = sizeof addr;
-  if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      listen(listener, 16) != 0 || getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-    std::fprintf(stderr, "dbserver: cannot listen: %s\n", std::strerror(errno));
-    return 1;
-  }
-  std::printf("%d\n", ntohs(addr.sin_port));
-  std::fflush(stdout);
+  int listener = vtest::Peer_Listen("dbserver", static_cast<uint16_t>(port), 16);
+  if (listener < 0) return 1;
 
   // One thread per session, blocked in its own receive; the state is shared
   // under one lock. This loop only accepts connections and watches stdin.
@@ -205,37 +192,21 @@ int main(int argc, char** argv) {
     std::erase_if(sessions, [](const auto& live) { return !live->session; });
   };
   int next_number = 1;
-  for (;;) {
-    struct pollfd fds[2] = {{listener, POLLIN, 0}, {0, POLLIN, 0}};
-    int rc = poll(fds, watch_stdin ? 2 : 1, -1);
-    if (rc < 0) {
-      if (errno == EINTR) continue;
-      return 1;
-    }
-    if (watch_stdin && fds[1].revents) {
-      char sink[256];
-      if (read(0, sink, sizeof sink) <= 0) break;
-    }
+  const int status = vtest::Peer_AcceptLoop(listener, watch_stdin, [&](int fd) {
     reap(false);
-    if (fds[0].revents & POLLIN) {
-      int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-      if (fd < 0) continue;
-      // Replies go out when sent, as a real server's do.
-      int nodelay = 1;
-      setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &nodelay, sizeof nodelay);
-      auto live = std::make_unique<Live>();
-      {
-        std::lock_guard<std::mutex> hold(lock);
-        live->session = std::make_unique<dbserver::Session>(state, fd, next_number++);
-      }
-      Live* raw = live.get();
-      live->thread = std::thread([raw, &lock] {
-        raw->session->serve(lock);
-        raw->done = true;
-      });
-      sessions.push_back(std::move(live));
+    auto live = std::make_unique<Live>();
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      live->session = std::make_unique<dbserver::Session>(state, fd, next_number++);
     }
-  }
+    Live* raw = live.get();
+    live->thread = std::thread([raw, &lock] {
+      raw->session->serve(lock);
+      raw->done = true;
+    });
+    sessions.push_back(std::move(live));
+  });
+  if (status != 0) return status;
   {
     std::lock_guard<std::mutex> hold(lock);
     for (auto& live : sessions) live->session->wake();

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "refcrypto.h"
+#include "tests/support/peerlisten.h"
 
 namespace {
 
@@ -732,43 +733,16 @@ int main(int argc, char** argv) {
   }
   g.root = real;
 
-  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  int one = 1;
-  setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listener, 8) != 0) {
-    std::fprintf(stderr, "progserver: cannot listen: %s\n", std::strerror(errno));
-    return 1;
-  }
-  socklen_t len = sizeof addr;
-  getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
-  std::printf("%u\n", ntohs(addr.sin_port));
-  std::fflush(stdout);
-
-  for (;;) {
-    pollfd p[2] = {{listener, POLLIN, 0}, {0, POLLIN, 0}};
-    int rc = poll(p, watch_stdin ? 2 : 1, -1);
-    if (rc < 0 && errno == EINTR) continue;
-    if (rc < 0) return 1;
-    if (watch_stdin && p[1].revents) {
-      char c;
-      if (read(0, &c, 1) <= 0) {
-        // Sessions may still be running on their threads: end without
-        // waiting for them (the log is flushed after every line).
-        _exit(0);
-      }
-    }
-    if (!p[0].revents) continue;
-    int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) continue;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  int listener = vtest::Peer_Listen("progserver", static_cast<uint16_t>(port), 8);
+  if (listener < 0) return 1;
+  const int status = vtest::Peer_AcceptLoop(listener, watch_stdin, [](int fd) {
     std::thread([fd] {
       Session(fd).run();
       close(fd);
       OPENSSL_thread_stop();  // the thread's own cipher state
     }).detach();
-  }
+  });
+  // Sessions may still be running on their threads: end without waiting for
+  // them (the log is flushed after every line).
+  _exit(status);
 }

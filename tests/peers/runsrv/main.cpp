@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/peerlisten.h"
+
 namespace {
 
 struct Config {
@@ -162,34 +164,10 @@ int main(int argc, char** argv) {
       default: std::fputs(kUsage, stderr); return 2;
     }
   }
-  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  int one = 1;
-  setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  struct sockaddr_in addr;
-  std::memset(&addr, 0, sizeof addr);
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof addr;
-  if (bind(listener, reinterpret_cast<struct sockaddr*>(&addr), sizeof addr) != 0 || listen(listener, 5) != 0 ||
-      getsockname(listener, reinterpret_cast<struct sockaddr*>(&addr), &size) != 0) {
-    std::fprintf(stderr, "runsrv: cannot listen: %s\n", std::strerror(errno));
-    return 1;
-  }
-  std::printf("%d\n", ntohs(addr.sin_port));
-  std::fflush(stdout);
-  for (;;) {
-    struct pollfd p[2] = {{listener, POLLIN, 0}, {0, POLLIN, 0}};
-    int rc = poll(p, watch_stdin ? 2 : 1, -1);
-    if (rc < 0 && errno == EINTR) continue;
-    if (rc < 0) return 1;
-    if (watch_stdin && p[1].revents) {
-      char c;
-      if (read(0, &c, 1) <= 0) return 0;
-    }
-    if (!p[0].revents) continue;
-    int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) continue;
+  int listener = vtest::Peer_Listen("runsrv", 0, 5);
+  if (listener < 0) return 1;
+  return vtest::Peer_AcceptLoop(listener, watch_stdin, [](int fd) {
     serve(fd);
     close(fd);
-  }
+  });
 }

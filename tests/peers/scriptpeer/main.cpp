@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/peerlisten.h"
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -237,21 +239,8 @@ int main(int argc, char** argv) {
   }
   if (!log_path.empty()) g_log = std::fopen(log_path.c_str(), "a");
 
-  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  int one = 1;
-  setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in addr = {};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  if (bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listener, 8) != 0) {
-    std::fprintf(stderr, "scriptpeer: cannot listen: %s\n", std::strerror(errno));
-    return 1;
-  }
-  socklen_t len = sizeof addr;
-  getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
-  std::printf("%d\n", ntohs(addr.sin_port));
-  std::fflush(stdout);
+  int listener = vtest::Peer_Listen("scriptpeer", static_cast<uint16_t>(port), 8);
+  if (listener < 0) return 1;
   if (g_watch_stdin) std::thread(stdin_watch).detach();
   return run(listener, script) ? 0 : 1;
 }

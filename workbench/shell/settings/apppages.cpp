@@ -83,14 +83,6 @@ QLineEdit* edit_of(QWidget* parent, const char* name, bool read_only = false) {
   return edit;
 }
 
-// A flag bit of a record as a check box's value.
-std::function<bool()> flag_get(const uint32_t* flags, uint32_t bit) {
-  return [flags, bit] { return (*flags & bit) != 0; };
-}
-std::function<void(bool)> flag_set(uint32_t* flags, uint32_t bit) {
-  return [flags, bit](bool on) { *flags = on ? *flags | bit : *flags & ~bit; };
-}
-
 void show_box(const SettingsBox& box) {
   Shell_Sink().message_box(Shell_OwnerWindow(), box.caption.c_str(), box.text.c_str(),
                            SHELL_MB_OK | SHELL_MB_ICONEXCLAMATION);
@@ -270,40 +262,133 @@ void CAppPropertyPage::BindText(QLineEdit* edit, std::function<std::string()> ge
   });
 }
 
+void CAppPropertyPage::AddFlagChecks(QFormLayout* form, std::function<uint32_t&()> flags,
+                                     std::initializer_list<FlagCheck> checks) {
+  for (const FlagCheck& check : checks) {
+    QCheckBox* box =
+        check_of(this, check.text, check.name ? check.name : QString(check.text).remove('&').toUtf8().constData());
+    form->addRow(box);
+    BindCheck(
+        box, [flags, bit = check.bit] { return (flags() & bit) != 0; },
+        [flags, bit = check.bit](bool on) { flags() = on ? flags() | bit : flags() & ~bit; });
+  }
+}
+
+QCheckBox* CAppPropertyPage::FlagBox(const char* name) const { return findChild<QCheckBox*>(name); }
+
+// ------------------------------------------------------------ list pages
+
+template <class L, class D, class Row>
+CListPage<L, D, Row>::CListPage(SettingsPage mask, const ListPageRows<L, D, Row>& rows)
+    : CAppPropertyPage(mask), list_(new L(this)), rows_(rows) {
+  list_->setObjectName(rows_.list_name);
+  QHBoxLayout* row = list_with_buttons(this, list_);
+  button_of(this, row, rows_.new_text, [this] { OnNew(); });
+  enable_with_selection(list_, {button_of(this, row, "&Edit...", [this] { OnEdit(); }),
+                                button_of(this, row, "&Remove", [this] { OnRemove(); })});
+  new ListKeys(
+      list_, [this] { OnNew(); }, [this] { OnEdit(); }, [this] { OnRemove(); });
+}
+
+template <class L, class D, class Row>
+void CListPage<L, D, Row>::Activate() {
+  rows_.load(list_);
+}
+
+template <class L, class D, class Row>
+bool CListPage<L, D, Row>::RunDialog(D* dlg, int except) {
+  std::vector<std::string> keys;
+  for (const Row* row : list_->Records()) keys.push_back(row ? row->*rows_.key : std::string());
+  for (;;) {
+    if (dlg->DoModal() != QDialog::Accepted) return false;
+    std::optional<SettingsBox> refused = rows_.check(*dlg, keys, except);
+    if (!refused) return true;
+    show_box(*refused);
+  }
+}
+
+template <class L, class D, class Row>
+void CListPage<L, D, Row>::OnNew() {
+  if (!list_->ColumnsSetUp()) return;
+  D dlg(this);
+  if (rows_.prepare) rows_.prepare(&dlg);
+  if (!RunDialog(&dlg, -1)) return;
+  auto* added = new Row;
+  rows_.take(dlg, added);
+  const int index = list_->AddItem(added);
+  if (index < 0) {
+    delete added;
+    return;
+  }
+  RowsChanged(RowChange::Added, index);
+}
+
+template <class L, class D, class Row>
+void CListPage<L, D, Row>::OnEdit() {
+  const int index = list_->GetSelectedIdx();
+  Row* row = list_->GetItemInfo(index);
+  if (row == nullptr) return;
+  D dlg(this);
+  rows_.fill(&dlg, *row);
+  if (!RunDialog(&dlg, index)) return;
+  rows_.take(dlg, row);
+  list_->UpdateItem(index, row);
+  RowsChanged(RowChange::Edited, index);
+}
+
+template <class L, class D, class Row>
+void CListPage<L, D, Row>::OnRemove() {
+  const int index = list_->GetSelectedIdx();
+  const Row* row = list_->GetItemInfo(index);
+  if (row == nullptr || !ask_remove(rows_.remove_question(row->*rows_.key))) return;
+  list_->RemoveItem(index);
+  RowsChanged(RowChange::Removed, index);
+}
+
+template <class L, class D, class Row>
+void CListPage<L, D, Row>::RowsChanged(RowChange, int) {
+  SetModified(true);
+}
+
+template <class L, class D, class Row>
+bool CListPage<L, D, Row>::OnApply() {
+  return rows_.save(list_);
+}
+
+template class CListPage<CServerList, CServerDlg, ServerINFO>;
+template class CListPage<CDebugList, CDebugSessionDlg, DebugINFO>;
+template class CListPage<PasswdList, CPasswdSetupDlg, PasswdINFO>;
+template class CListPage<EnvList, CEnvVarDlg, EnvINFO>;
+
 // ------------------------------------------------------------ General
 
 CAppPropertyPage1::CAppPropertyPage1(CfgSettings* config)
-    : CAppPropertyPage(SettingsPage_General), record_(&checked_config(config)->General), copy_(*record_) {
+    : CRecordPage(SettingsPage_General, &checked_config(config)->General) {
   auto* form = new QFormLayout(this);
   QComboBox* mode = combo_of(this, "NewFileMode", AppSheet_ModeTexts, std::size(AppSheet_ModeTexts));
   QComboBox* codepage = combo_of(this, "Codepage", AppSheet_CodepageTexts, std::size(AppSheet_CodepageTexts));
-  QCheckBox* autosave = check_of(this, "Enable &Auto-Save", "AutoSave");
   QSpinBox* interval = spin_of(this, "Interval", kIntervalMin, kIntervalMax);
   QLineEdit* directory = edit_of(this, "AutoSaveLocation");
   form->addRow("New-File Default:", mode);
   form->addRow("Code page:", codepage);
-  form->addRow(autosave);
+  AddFlagChecks(form, [this]() -> uint32_t& { return copy_.flags; },
+                {{"Enable &Auto-Save", CfgGeneral::AutoSave, "AutoSave"}});
   form->addRow("&Interval (minutes):", interval);
   form->addRow("Auto-Save &Directory:", directory);
 
   BindCombo(
       mode, [this] { return AppSheet_ModeIndex(copy_.NewFileMode); },
       [this](int i) { copy_.NewFileMode = i + CfgFileMode_BinaryPROG; });
-  BindCombo(
-      codepage, [this] { return copy_.Codepage; }, [this](int i) { copy_.Codepage = i; });
-  BindCheck(autosave, flag_get(&copy_.flags, CfgGeneral::AutoSave), flag_set(&copy_.flags, CfgGeneral::AutoSave));
-  BindSpin(
-      interval, [this] { return copy_.AutoSaveTimeout; }, [this](int v) { copy_.AutoSaveTimeout = v; });
-  BindText(
-      directory, [this] { return copy_.AutoSaveLocation; },
-      [this](const std::string& t) { copy_.AutoSaveLocation = t; });
+  BindComboTo(codepage, [this]() -> int32_t& { return copy_.Codepage; });
+  BindSpinTo(interval, [this]() -> int32_t& { return copy_.AutoSaveTimeout; });
+  BindTextTo(directory, [this]() -> std::string& { return copy_.AutoSaveLocation; });
   auto enable = [this, interval, directory] {
     bool on = (copy_.flags & CfgGeneral::AutoSave) != 0;
     interval->setEnabled(on);
     directory->setEnabled(on);
   };
   OnReload(enable);
-  connect(autosave, &QCheckBox::toggled, this, enable);
+  connect(FlagBox("AutoSave"), &QCheckBox::toggled, this, enable);
   Reload();
 }
 
@@ -317,116 +402,72 @@ bool CAppPropertyPage1::OnKillActive() {
 
 bool CAppPropertyPage1::OnApply() {
   DirUtil_NormalizePath(copy_.AutoSaveLocation);
-  if (copy_.differs(*record_)) {
-    *record_ = copy_;
-    record_->modified = 1;
-    record_->Save();
-  }
+  SaveCopy();
   Reload();
   return true;
 }
 
 // ------------------------------------------------------------ Server
 
-CAppPropertyPage2::CAppPropertyPage2() : CAppPropertyPage(SettingsPage_Server), list_(new CServerList(this)) {
-  list_->setObjectName("ServerList");
-  QHBoxLayout* row = list_with_buttons(this, list_);
-  button_of(this, row, "&New Server...", [this] { OnNew(); });
-  enable_with_selection(list_, {button_of(this, row, "&Edit...", [this] { OnEdit(); }),
-                                button_of(this, row, "&Remove", [this] { OnRemove(); })});
-  new ListKeys(
-      list_, [this] { OnNew(); }, [this] { OnEdit(); }, [this] { OnRemove(); });
-}
-
-void CAppPropertyPage2::Activate() { list_->Init(); }
-
 namespace {
 
-std::vector<std::string> server_names(const CServerList& list) {
-  std::vector<std::string> names;
-  for (int i = 0; i < list.GetItemCount(); ++i)
-    names.push_back(static_cast<const ServerINFO*>(list.GetItemInfo(i))->Server);
-  return names;
-}
-
-// Runs the server dialog until its fields pass or it is cancelled.
-bool run_server_dialog(QWidget* parent, CServerDlg* dlg, const std::vector<std::string>& names, int except) {
-  (void)parent;
-  for (;;) {
-    if (dlg->DoModal() != QDialog::Accepted) return false;
-    ServerFields fields{dlg->m_Title, dlg->m_Server, dlg->m_Service, dlg->m_Login, dlg->m_Password, dlg->m_Password2};
-    std::optional<SettingsBox> refused = Server_CheckEntry(fields, names, except);
-    if (!refused) return true;
-    show_box(*refused);
-  }
-}
-
-void take_server_fields(const CServerDlg& dlg, ServerINFO* info) {
-  info->Title = dlg.m_Title;
-  info->Server = dlg.m_Server;
-  info->Service = dlg.m_Service;
-  info->Login = dlg.m_Login;
-  info->SecurePswd = EncryptString(dlg.m_Password.c_str(), dlg.m_Server.c_str());
-}
+const ListPageRows<CServerList, CServerDlg, ServerINFO> kServerRows = {
+    "ServerList",
+    "&New Server...",
+    [](CServerList* list) { list->Init(); },
+    [](CServerList* list) { return list->SaveConfig(); },
+    &ServerINFO::Server,
+    Server_RemoveQuestion,
+    [](CServerDlg* dlg) { dlg->m_Service = Server_DefaultService; },
+    [](CServerDlg* dlg, const ServerINFO& row) {
+      dlg->m_Title = row.Title;
+      dlg->m_Server = row.Server;
+      dlg->m_Service = row.Service;
+      dlg->m_Login = row.Login;
+      // A stored password that does not decipher gives empty fields.
+      dlg->m_Password = DecryptString(row.SecurePswd.c_str(), row.Server.c_str());
+      dlg->m_Password2 = dlg->m_Password;
+    },
+    [](const CServerDlg& dlg, ServerINFO* row) {
+      row->Title = dlg.m_Title;
+      row->Server = dlg.m_Server;
+      row->Service = dlg.m_Service;
+      row->Login = dlg.m_Login;
+      row->SecurePswd = EncryptString(dlg.m_Password.c_str(), dlg.m_Server.c_str());
+    },
+    [](const CServerDlg& dlg, const std::vector<std::string>& keys, int except) {
+      return Server_CheckEntry({dlg.m_Title, dlg.m_Server, dlg.m_Service, dlg.m_Login, dlg.m_Password, dlg.m_Password2},
+                               keys, except);
+    },
+};
 
 }  // namespace
 
-void CAppPropertyPage2::OnNew() {
-  if (!list_->ColumnsSetUp()) return;
-  CServerDlg dlg(this);
-  dlg.m_Service = Server_DefaultService;
-  if (!run_server_dialog(this, &dlg, server_names(*list_), -1)) return;
-  auto* info = new ServerINFO;
-  take_server_fields(dlg, info);
-  if (list_->AddItem(info) < 0) {
-    delete info;
-    return;
-  }
-  SetModified(true);
-}
-
-void CAppPropertyPage2::OnEdit() {
-  int index = list_->GetSelectedIdx();
-  auto* info = static_cast<ServerINFO*>(list_->GetItemInfo(index));
-  if (info == nullptr) return;
-  CServerDlg dlg(this);
-  dlg.m_Title = info->Title;
-  dlg.m_Server = info->Server;
-  dlg.m_Service = info->Service;
-  dlg.m_Login = info->Login;
-  // A stored password that does not decipher gives empty fields.
-  dlg.m_Password = DecryptString(info->SecurePswd.c_str(), info->Server.c_str());
-  dlg.m_Password2 = dlg.m_Password;
-  if (!run_server_dialog(this, &dlg, server_names(*list_), index)) return;
-  take_server_fields(dlg, info);
-  list_->UpdateItem(index, info);
-  SetModified(true);
-}
-
-void CAppPropertyPage2::OnRemove() {
-  int index = list_->GetSelectedIdx();
-  auto* info = static_cast<ServerINFO*>(list_->GetItemInfo(index));
-  if (info == nullptr || !ask_remove(Server_RemoveQuestion(info->Server))) return;
-  list_->RemoveItem(index);
-  SetModified(true);
-}
-
-bool CAppPropertyPage2::OnApply() { return list_->SaveConfig(); }
+CAppPropertyPage2::CAppPropertyPage2() : CListPage(SettingsPage_Server, kServerRows) {}
 
 // ------------------------------------------------------------ Debug
 
+namespace {
+
+const ListPageRows<CDebugList, CDebugSessionDlg, DebugINFO> kDebugRows = {
+    "DebugList",
+    "&New Session...",
+    [](CDebugList* list) { list->Setup(); },
+    [](CDebugList* list) { return list->SaveConfig(); },
+    &DebugINFO::Description,
+    Debug_RemoveQuestion,
+    nullptr,
+    [](CDebugSessionDlg* dlg, const DebugINFO& row) { dlg->SetInfo(row); },
+    [](const CDebugSessionDlg& dlg, DebugINFO* row) { *row = dlg.GetInfo(); },
+    [](const CDebugSessionDlg& dlg, const std::vector<std::string>& keys, int except) {
+      return Debug_CheckEntry(dlg.m_Description, keys, except);
+    },
+};
+
+}  // namespace
+
 CAppPropertyPage3::CAppPropertyPage3(CfgSettings* config)
-    : CAppPropertyPage(SettingsPage_Debug),
-      list_(new CDebugList(this)),
-      record_(&checked_config(config)->Debug),
-      copy_(*record_) {
-  list_->setObjectName("DebugList");
-  QHBoxLayout* row = list_with_buttons(this, list_);
-  button_of(this, row, "&New Session...", [this] { OnNew(); });
-  enable_with_selection(list_, {button_of(this, row, "&Edit...", [this] { OnEdit(); }),
-                                button_of(this, row, "&Remove", [this] { OnRemove(); })});
-  new ListKeys(
-      list_, [this] { OnNew(); }, [this] { OnEdit(); }, [this] { OnRemove(); });
+    : CListPage(SettingsPage_Debug, kDebugRows), record_(&checked_config(config)->Debug), copy_(*record_) {
   connect(list_, &QTreeWidget::itemSelectionChanged, this, [this] {
     copy_.CurrentSession = list_->GetSelectedIdx();
     Changed();
@@ -435,67 +476,16 @@ CAppPropertyPage3::CAppPropertyPage3(CfgSettings* config)
 
 void CAppPropertyPage3::Activate() {
   if (list_->ColumnsSetUp()) return;
-  list_->Setup();
+  CListPage::Activate();
   QSignalBlocker block(list_);
   if (copy_.CurrentSession >= 0 && copy_.CurrentSession < list_->GetItemCount())
     list_->SelectItem(copy_.CurrentSession);
 }
 
-std::vector<std::string> CAppPropertyPage3::Titles() const {
-  std::vector<std::string> titles;
-  for (int i = 0; i < list_->GetItemCount(); ++i)
-    titles.push_back(static_cast<const DebugINFO*>(list_->GetItemInfo(i))->Description);
-  return titles;
-}
-
-namespace {
-
-bool run_session_dialog(CDebugSessionDlg* dlg, const std::vector<std::string>& titles, int except) {
-  for (;;) {
-    if (dlg->DoModal() != QDialog::Accepted) return false;
-    std::optional<SettingsBox> refused = Debug_CheckEntry(dlg->m_Description, titles, except);
-    if (!refused) return true;
-    show_box(*refused);
-  }
-}
-
-}  // namespace
-
-void CAppPropertyPage3::OnNew() {
-  if (!list_->ColumnsSetUp()) return;
-  CDebugSessionDlg dlg(this);
-  if (!run_session_dialog(&dlg, Titles(), -1)) return;
-  auto* info = new DebugINFO(dlg.GetInfo());
-  int row = list_->AddItem(info);
-  if (row < 0) {
-    delete info;
-    return;
-  }
+void CAppPropertyPage3::RowsChanged(RowChange change, int row) {
   list_changed_ = true;
-  list_->SelectItem(row);
-  Changed();
-}
-
-void CAppPropertyPage3::OnEdit() {
-  int index = list_->GetSelectedIdx();
-  auto* info = static_cast<DebugINFO*>(list_->GetItemInfo(index));
-  if (info == nullptr) return;
-  CDebugSessionDlg dlg(this);
-  dlg.SetInfo(*info);
-  if (!run_session_dialog(&dlg, Titles(), index)) return;
-  *info = dlg.GetInfo();
-  list_->UpdateItem(index, info);
-  list_changed_ = true;
-  Changed();
-}
-
-void CAppPropertyPage3::OnRemove() {
-  int index = list_->GetSelectedIdx();
-  auto* info = static_cast<DebugINFO*>(list_->GetItemInfo(index));
-  if (info == nullptr || !ask_remove(Debug_RemoveQuestion(info->Description))) return;
-  list_->RemoveItem(index);
-  list_changed_ = true;
-  copy_.CurrentSession = list_->GetSelectedIdx();
+  if (change == RowChange::Added) list_->SelectItem(row);
+  if (change == RowChange::Removed) copy_.CurrentSession = list_->GetSelectedIdx();
   Changed();
 }
 
@@ -505,7 +495,7 @@ bool CAppPropertyPage3::OnApply() {
     record_->modified = 1;
     record_->Save();
   }
-  if (list_changed_ && !list_->SaveConfig()) return false;
+  if (list_changed_ && !CListPage::OnApply()) return false;
   list_changed_ = false;
   return true;
 }
@@ -513,7 +503,7 @@ bool CAppPropertyPage3::OnApply() {
 // ------------------------------------------------------------ Edit
 
 CAppPropertyPage4::CAppPropertyPage4(CfgSettings* config)
-    : CAppPropertyPage(SettingsPage_Edit), record_(&checked_config(config)->Edit), copy_(*record_) {
+    : CRecordPage(SettingsPage_Edit, &checked_config(config)->Edit) {
   auto* form = new QFormLayout(this);
   category_combo_ = combo_of(this, "Category", AppSheet_EditCategoryTexts, std::size(AppSheet_EditCategoryTexts));
   QSpinBox* tab = spin_of(this, "TabSize", kTabSizeMin, kTabSizeMax);
@@ -525,29 +515,17 @@ CAppPropertyPage4::CAppPropertyPage4(CfgSettings* config)
   form->addRow("&Indent:", indent);
   form->addRow("Insert cursor:", insert);
   form->addRow("Overwrite cursor:", overwrite);
-  const std::pair<const char*, uint32_t> checks[] = {
-      {"&Overwrite", CfgEditItem::Overwrite},
-      {"&Line wrap", CfgEditItem::LineWrap},
-      {"&Automatic line indenting", CfgEditItem::AutoIndent},
-      {"Use &enhancement characters", CfgEditItem::UseEnhancements},
-  };
-  for (const auto& [text, bit] : checks) {
-    QCheckBox* box = check_of(this, text, QString(text).remove('&').toUtf8().constData());
-    form->addRow(box);
-    BindCheck(
-        box, [this, bit] { return (Shown().flags & bit) != 0; },
-        [this, bit](bool on) { Shown().flags = on ? Shown().flags | bit : Shown().flags & ~bit; });
-  }
-  BindSpin(
-      tab, [this] { return static_cast<int>(Shown().TabSize); },
-      [this](int v) { Shown().TabSize = static_cast<uint32_t>(v); });
-  BindSpin(
-      indent, [this] { return static_cast<int>(Shown().IndentSize); },
-      [this](int v) { Shown().IndentSize = static_cast<uint32_t>(v); });
-  BindCombo(
-      insert, [this] { return Shown().InsertCursorShape; }, [this](int i) { Shown().InsertCursorShape = i; });
-  BindCombo(
-      overwrite, [this] { return Shown().OverwriteCursorShape; }, [this](int i) { Shown().OverwriteCursorShape = i; });
+  AddFlagChecks(form, [this]() -> uint32_t& { return Shown().flags; },
+                {
+                    {"&Overwrite", CfgEditItem::Overwrite},
+                    {"&Line wrap", CfgEditItem::LineWrap},
+                    {"&Automatic line indenting", CfgEditItem::AutoIndent},
+                    {"Use &enhancement characters", CfgEditItem::UseEnhancements},
+                });
+  BindSpinTo(tab, [this]() -> uint32_t& { return Shown().TabSize; });
+  BindSpinTo(indent, [this]() -> uint32_t& { return Shown().IndentSize; });
+  BindComboTo(insert, [this]() -> int32_t& { return Shown().InsertCursorShape; });
+  BindComboTo(overwrite, [this]() -> int32_t& { return Shown().OverwriteCursorShape; });
   OnReload([this] {
     QSignalBlocker block(category_combo_);
     category_combo_->setCurrentIndex(category_);
@@ -570,21 +548,14 @@ void CAppPropertyPage4::Activate() {
 }
 
 bool CAppPropertyPage4::OnApply() {
-  if (copy_.differs(*record_)) {
-    *record_ = copy_;
-    record_->modified = 1;
-    record_->Save();
-  }
+  SaveCopy();
   return true;
 }
 
 // ------------------------------------------------------------ Colors
 
 CAppPropertyPage5::CAppPropertyPage5(CfgSettings* config)
-    : CAppPropertyPage(SettingsPage_Colors),
-      record_(&checked_config(config)->Colors),
-      copy_(*record_),
-      list_(new ColorList(this)) {
+    : CRecordPage(SettingsPage_Colors, &checked_config(config)->Colors), list_(new ColorList(this)) {
   list_->setObjectName("ColorList");
   auto* layout = new QHBoxLayout(this);
   layout->addWidget(list_, 1);
@@ -638,30 +609,30 @@ void CAppPropertyPage5::SetSelectedColor(bool background, CfgColor color) {
 }
 
 bool CAppPropertyPage5::OnApply() {
-  if (copy_.differs(*record_)) {
-    *record_ = copy_;
-    record_->modified = 1;
-    record_->Save();
-  }
+  SaveCopy();
   return true;
 }
 
 // ------------------------------------------------------------ File
 
-CAppPropertyPage6::CAppPropertyPage6(CfgSettings* config)
-    : CAppPropertyPage(SettingsPage_File), record_(&checked_config(config)->File), copy_(*record_) {
+CFilePage::CFilePage(SettingsPage mask, CfgSettings* config) : CRecordPage(mask, &checked_config(config)->File) {}
+
+void CFilePage::AddFileChecks(QFormLayout* form) {
+  AddFlagChecks(form, [this]() -> uint32_t& { return copy_.flags; },
+                {{"Enable &Auto-Save", CfgFile::AutoSave, "AutoSave"}, {"&Read-Only", CfgFile::ReadOnly, "ReadOnly"}});
+  OnReload([this] { FlagBox("ReadOnly")->setEnabled(!(copy_.flags & CfgFile::Locked)); });
+}
+
+CAppPropertyPage6::CAppPropertyPage6(CfgSettings* config) : CFilePage(SettingsPage_File, config) {
   auto* form = new QFormLayout(this);
   add_file_facts(this, form, copy_);
   QComboBox* mode = combo_of(this, "FileMode", AppSheet_ModeTexts, std::size(AppSheet_ModeTexts));
   QComboBox* codepage = combo_of(this, "Codepage", AppSheet_CodepageTexts, std::size(AppSheet_CodepageTexts));
-  QCheckBox* autosave = check_of(this, "Enable &Auto-Save", "AutoSave");
-  QCheckBox* read_only = check_of(this, "&Read-Only", "ReadOnly");
-  password_ = new QPushButton(this);
-  password_->setObjectName("Password");
   form->addRow("&Mode:", mode);
   form->addRow("&Code page:", codepage);
-  form->addRow(autosave);
-  form->addRow(read_only);
+  AddFileChecks(form);
+  password_ = new QPushButton(this);
+  password_->setObjectName("Password");
   form->addRow(password_);
   BindCombo(
       mode, [this] { return AppSheet_ModeIndex(copy_.FileMode); },
@@ -675,11 +646,7 @@ CAppPropertyPage6::CAppPropertyPage6(CfgSettings* config)
         copy_.Codepage = i;
         AppSheet_UpdateFileChanged(&copy_, *record_, password_changed_);
       });
-  BindCheck(autosave, flag_get(&copy_.flags, CfgFile::AutoSave), flag_set(&copy_.flags, CfgFile::AutoSave));
-  BindCheck(read_only, flag_get(&copy_.flags, CfgFile::ReadOnly), flag_set(&copy_.flags, CfgFile::ReadOnly));
-  OnReload([this, read_only] {
-    bool locked = (copy_.flags & CfgFile::Locked) != 0;
-    read_only->setEnabled(!locked);
+  OnReload([this] {
     password_->setText(QString::fromStdString(AppSheet_PasswordButtonText(copy_)));
     password_->setEnabled(AppSheet_PasswordAllowed(copy_));
   });
@@ -695,8 +662,6 @@ void CAppPropertyPage6::ModeChanged() {
     CAppPropertySheet::RemovePage(this, SettingsPage_Program);
   Reload();
 }
-
-void CAppPropertyPage6::Activate() {}
 
 void CAppPropertyPage6::OnPassword() {
   std::string digest = copy_.PasswordDigest;
@@ -718,7 +683,7 @@ bool CAppPropertyPage6::OnApply() {
 // ------------------------------------------------------------ Help
 
 CAppPropertyPage7::CAppPropertyPage7(CfgSettings* config)
-    : CAppPropertyPage(SettingsPage_Help), record_(&checked_config(config)->Help), copy_(*record_) {
+    : CRecordPage(SettingsPage_Help, &checked_config(config)->Help) {
   auto* layout = new QVBoxLayout(this);
   QLineEdit* location = edit_of(this, "ConfigLocation");
   QLineEdit* url = edit_of(this, "ConfigURL");
@@ -731,19 +696,15 @@ CAppPropertyPage7::CAppPropertyPage7(CfgSettings* config)
   layout->addWidget(url_label);
   layout->addWidget(url);
   layout->addStretch(1);
-  BindText(
-      location, [this] { return copy_.ConfigLocation; }, [this](const std::string& t) { copy_.ConfigLocation = t; });
-  BindText(
-      url, [this] { return copy_.ConfigURL; }, [this](const std::string& t) { copy_.ConfigURL = t; });
+  BindTextTo(location, [this]() -> std::string& { return copy_.ConfigLocation; });
+  BindTextTo(url, [this]() -> std::string& { return copy_.ConfigURL; });
   Reload();
 }
 
 bool CAppPropertyPage7::OnApply() {
   DirUtil_NormalizePath(copy_.ConfigLocation);
   if (copy_.differs(*record_)) {
-    *record_ = copy_;
-    record_->modified = 1;
-    record_->Save();
+    SaveCopy();
     if (ContentWnd* pane = Browse_HelpPane()) pane->Reload();  // the pane reads the new file
   }
   copy_ = *record_;  // with the base address the new file names
@@ -754,174 +715,95 @@ bool CAppPropertyPage7::OnApply() {
 // ------------------------------------------------------------ Program
 
 CAppPropertyPage8::CAppPropertyPage8(CfgSettings* config)
-    : CAppPropertyPage(SettingsPage_Program), record_(&checked_config(config)->Program), copy_(*record_) {
+    : CRecordPage(SettingsPage_Program, &checked_config(config)->Program) {
   auto* form = new QFormLayout(this);
-  const std::pair<const char*, uint32_t> checks[] = {
-      {"&On-line syntax-checking", CfgProgram::SyntaxCheck},
-      {"&Syntax-coloring", CfgProgram::SyntaxColor},
-      {"Space &dependent typing", CfgProgram::SpaceDepend},
-      {"L&anguage-sensitive line indenting", CfgProgram::AutoIndent},
-      {"&Re-indent lines", CfgProgram::ReIndent},
-      {"S&how line number", CfgProgram::ShowLineNumber},
-  };
-  for (const auto& [text, bit] : checks) {
-    QCheckBox* box = check_of(this, text, QString(text).remove('&').toUtf8().constData());
-    form->addRow(box);
-    BindCheck(box, flag_get(&copy_.options, bit), flag_set(&copy_.options, bit));
-  }
+  AddFlagChecks(form, [this]() -> uint32_t& { return copy_.options; },
+                {
+                    {"&On-line syntax-checking", CfgProgram::SyntaxCheck},
+                    {"&Syntax-coloring", CfgProgram::SyntaxColor},
+                    {"Space &dependent typing", CfgProgram::SpaceDepend},
+                    {"L&anguage-sensitive line indenting", CfgProgram::AutoIndent},
+                    {"&Re-indent lines", CfgProgram::ReIndent},
+                    {"S&how line number", CfgProgram::ShowLineNumber},
+                });
   QSpinBox* start = spin_of(this, "StartLine", kLineNumberMin, kLineNumberMax);
   QSpinBox* step = spin_of(this, "LineIncrement", kLineNumberMin, kLineNumberMax);
   form->addRow("Start with &line number", start);
   form->addRow("Increment line &number by", step);
-  BindSpin(
-      start, [this] { return copy_.StartLine; }, [this](int v) { copy_.StartLine = static_cast<uint16_t>(v); });
-  BindSpin(
-      step, [this] { return copy_.LineIncrement; }, [this](int v) { copy_.LineIncrement = static_cast<uint16_t>(v); });
+  BindSpinTo(start, [this]() -> uint16_t& { return copy_.StartLine; });
+  BindSpinTo(step, [this]() -> uint16_t& { return copy_.LineIncrement; });
   Reload();
 }
 
 void CAppPropertyPage8::SetSyntaxColor(bool on) {
-  flag_set(&copy_.options, CfgProgram::SyntaxColor)(on);
+  copy_.options = on ? copy_.options | CfgProgram::SyntaxColor : copy_.options & ~CfgProgram::SyntaxColor;
   Reload();
   Changed();
 }
 
 bool CAppPropertyPage8::OnApply() {
-  if (copy_.differs(*record_)) {
-    *record_ = copy_;
-    record_->modified = 1;
-    record_->Save();
-  }
+  SaveCopy();
   return true;
 }
 
 // ------------------------------------------------------------ Passwords
 
-CAppPropertyPage9::CAppPropertyPage9() : CAppPropertyPage(SettingsPage_Passwords), list_(new PasswdList(this)) {
-  list_->setObjectName("PasswdList");
-  QHBoxLayout* row = list_with_buttons(this, list_);
-  button_of(this, row, "&New Password...", [this] { OnNew(); });
-  enable_with_selection(list_, {button_of(this, row, "&Edit...", [this] { OnEdit(); }),
-                                button_of(this, row, "&Remove", [this] { OnRemove(); })});
-  new ListKeys(
-      list_, [this] { OnNew(); }, [this] { OnEdit(); }, [this] { OnRemove(); });
-}
-
-void CAppPropertyPage9::Activate() { list_->Setup(); }
-
 namespace {
 
-bool run_passwd_dialog(CPasswdSetupDlg* dlg, const std::vector<std::string>& names, int except) {
-  for (;;) {
-    if (dlg->DoModal() != QDialog::Accepted) return false;
-    std::optional<SettingsBox> refused =
-        Passwd_CheckEntry({dlg->m_Description, dlg->m_Password, dlg->m_Confirm}, names, except);
-    if (!refused) return true;
-    show_box(*refused);
-  }
-}
+const ListPageRows<PasswdList, CPasswdSetupDlg, PasswdINFO> kPasswdRows = {
+    "PasswdList",
+    "&New Password...",
+    [](PasswdList* list) { list->Setup(); },
+    [](PasswdList* list) { return list->Save(); },
+    &PasswdINFO::Description,
+    Passwd_RemoveQuestion,
+    nullptr,
+    [](CPasswdSetupDlg* dlg, const PasswdINFO& row) {
+      dlg->m_Description = row.Description;
+      dlg->m_Password = row.Digest;
+      dlg->m_Confirm = row.Digest;
+    },
+    [](const CPasswdSetupDlg& dlg, PasswdINFO* row) {
+      row->Description = dlg.m_Description;
+      row->Digest = Passwd_EntryDigest(row->Digest, dlg.m_Password);
+    },
+    [](const CPasswdSetupDlg& dlg, const std::vector<std::string>& keys, int except) {
+      return Passwd_CheckEntry({dlg.m_Description, dlg.m_Password, dlg.m_Confirm}, keys, except);
+    },
+};
 
 }  // namespace
 
-void CAppPropertyPage9::OnNew() {
-  if (!list_->ColumnsSetUp()) return;
-  CPasswdSetupDlg dlg(this);
-  if (!run_passwd_dialog(&dlg, list_->Names(), -1)) return;
-  auto* pwi = new PasswdINFO{dlg.m_Description, Passwd_Digest(dlg.m_Password)};
-  if (list_->AddItem(pwi) < 0) {
-    delete pwi;
-    return;
-  }
-  SetModified(true);
-}
-
-void CAppPropertyPage9::OnEdit() {
-  int index = list_->GetSelected();
-  PasswdINFO* pwi = list_->GetItem(index);
-  if (pwi == nullptr) return;
-  CPasswdSetupDlg dlg(this);
-  dlg.m_Description = pwi->Description;
-  dlg.m_Password = pwi->Digest;
-  dlg.m_Confirm = pwi->Digest;
-  if (!run_passwd_dialog(&dlg, list_->Names(), index)) return;
-  pwi->Description = dlg.m_Description;
-  pwi->Digest = Passwd_EntryDigest(pwi->Digest, dlg.m_Password);
-  list_->ReplaceItem(index, pwi);
-  SetModified(true);
-}
-
-void CAppPropertyPage9::OnRemove() {
-  int index = list_->GetSelected();
-  PasswdINFO* pwi = list_->GetItem(index);
-  if (pwi == nullptr || !ask_remove(Passwd_RemoveQuestion(pwi->Description))) return;
-  list_->RemoveItem(index);
-  SetModified(true);
-}
-
-bool CAppPropertyPage9::OnApply() { return list_->Save(); }
+CAppPropertyPage9::CAppPropertyPage9() : CListPage(SettingsPage_Passwords, kPasswdRows) {}
 
 // ------------------------------------------------------------ Environment
 
-CAppPropertyPage10::CAppPropertyPage10() : CAppPropertyPage(SettingsPage_Environment), list_(new EnvList(this)) {
-  list_->setObjectName("EnvList");
-  QHBoxLayout* row = list_with_buttons(this, list_);
-  button_of(this, row, "&New Variable...", [this] { OnNew(); });
-  enable_with_selection(list_, {button_of(this, row, "&Edit...", [this] { OnEdit(); }),
-                                button_of(this, row, "&Remove", [this] { OnRemove(); })});
-  new ListKeys(
-      list_, [this] { OnNew(); }, [this] { OnEdit(); }, [this] { OnRemove(); });
-}
-
-void CAppPropertyPage10::Activate() { list_->Setup(); }
-
 namespace {
 
-bool run_env_dialog(CEnvVarDlg* dlg, const std::vector<std::string>& names, int except) {
-  for (;;) {
-    if (dlg->DoModal() != QDialog::Accepted) return false;
-    std::optional<SettingsBox> refused = Env_CheckEntry({dlg->m_Name, dlg->m_Value}, names, except);
-    if (!refused) return true;
-    show_box(*refused);
-  }
-}
+const ListPageRows<EnvList, CEnvVarDlg, EnvINFO> kEnvRows = {
+    "EnvList",
+    "&New Variable...",
+    [](EnvList* list) { list->Setup(); },
+    [](EnvList* list) { return list->Save(); },
+    &EnvINFO::Name,
+    Env_RemoveQuestion,
+    nullptr,
+    [](CEnvVarDlg* dlg, const EnvINFO& row) {
+      dlg->m_Name = row.Name;
+      dlg->m_Value = row.Value;
+    },
+    [](const CEnvVarDlg& dlg, EnvINFO* row) {
+      row->Name = dlg.m_Name;
+      row->Value = dlg.m_Value;
+    },
+    [](const CEnvVarDlg& dlg, const std::vector<std::string>& keys, int except) {
+      return Env_CheckEntry({dlg.m_Name, dlg.m_Value}, keys, except);
+    },
+};
 
 }  // namespace
 
-void CAppPropertyPage10::OnNew() {
-  if (!list_->ColumnsSetUp()) return;
-  CEnvVarDlg dlg(this);
-  if (!run_env_dialog(&dlg, list_->Names(), -1)) return;
-  auto* env = new EnvINFO{dlg.m_Name, dlg.m_Value};
-  if (list_->AddItem(env) < 0) {
-    delete env;
-    return;
-  }
-  SetModified(true);
-}
-
-void CAppPropertyPage10::OnEdit() {
-  int index = list_->GetSelected();
-  EnvINFO* env = list_->GetItem(index);
-  if (env == nullptr) return;
-  CEnvVarDlg dlg(this);
-  dlg.m_Name = env->Name;
-  dlg.m_Value = env->Value;
-  if (!run_env_dialog(&dlg, list_->Names(), index)) return;
-  env->Name = dlg.m_Name;
-  env->Value = dlg.m_Value;
-  list_->ReplaceItem(index, env);
-  SetModified(true);
-}
-
-void CAppPropertyPage10::OnRemove() {
-  int index = list_->GetSelected();
-  EnvINFO* env = list_->GetItem(index);
-  if (env == nullptr || !ask_remove(Env_RemoveQuestion(env->Name))) return;
-  list_->RemoveItem(index);
-  SetModified(true);
-}
-
-bool CAppPropertyPage10::OnApply() { return list_->Save(); }
+CAppPropertyPage10::CAppPropertyPage10() : CListPage(SettingsPage_Environment, kEnvRows) {}
 
 // ------------------------------------------------------------ Plug-In
 
@@ -968,17 +850,10 @@ void CAppPropertyPage11::OnSetup() {
 
 // ------------------------------------------------------------ other File
 
-CAppPropertyPage12::CAppPropertyPage12(CfgSettings* config)
-    : CAppPropertyPage(SettingsPage_OtherFile), record_(&checked_config(config)->File), copy_(*record_) {
+CAppPropertyPage12::CAppPropertyPage12(CfgSettings* config) : CFilePage(SettingsPage_OtherFile, config) {
   auto* form = new QFormLayout(this);
   add_file_facts(this, form, copy_);
-  QCheckBox* autosave = check_of(this, "Enable &Auto-Save", "AutoSave");
-  QCheckBox* read_only = check_of(this, "&Read-Only", "ReadOnly");
-  form->addRow(autosave);
-  form->addRow(read_only);
-  BindCheck(autosave, flag_get(&copy_.flags, CfgFile::AutoSave), flag_set(&copy_.flags, CfgFile::AutoSave));
-  BindCheck(read_only, flag_get(&copy_.flags, CfgFile::ReadOnly), flag_set(&copy_.flags, CfgFile::ReadOnly));
-  OnReload([this, read_only] { read_only->setEnabled(!(copy_.flags & CfgFile::Locked)); });
+  AddFileChecks(form);
   Reload();
 }
 

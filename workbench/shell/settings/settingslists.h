@@ -30,40 +30,31 @@ class ColorList : public CInfoListCtrl {
 };
 
 // The environment variables, each row owning its record.
-class EnvList : public CInfoListCtrl {
+class EnvList : public CRecordList<EnvINFO> {
  public:
   enum { VariableColumnWidth = 80 };
   explicit EnvList(QWidget* parent = nullptr);
-  ~EnvList() override;
   // Once: the columns "Variable" and "Value" and the rows of the profile.
   bool Setup();
-  int AddItem(EnvINFO* env);
-  int GetSelected() const { return GetSelectedIdx(); }
-  EnvINFO* GetItem(int index) const { return static_cast<EnvINFO*>(GetItemInfo(index)); }
-  bool RemoveItem(int index);
-  // `env` must be the row's own record; the row is redrawn.
-  void ReplaceItem(int index, EnvINFO* env);
   // Rewrites the profile list from the rows in one batch; false before
   // Setup, for a row without record, or when names clash (nothing written).
   bool Save();
   std::vector<std::string> Names() const;
-  std::string ItemText(const void* record, int column) const override;
+
+ protected:
+  std::string RowText(const EnvINFO& env, int column) const override;
 };
 
 // The known program passwords, each row owning its record.
-class PasswdList : public CInfoListCtrl {
+class PasswdList : public CRecordList<PasswdINFO> {
  public:
   explicit PasswdList(QWidget* parent = nullptr);
-  ~PasswdList() override;
   bool Setup();
-  int AddItem(PasswdINFO* pwi);
-  int GetSelected() const { return GetSelectedIdx(); }
-  PasswdINFO* GetItem(int index) const { return static_cast<PasswdINFO*>(GetItemInfo(index)); }
-  bool RemoveItem(int index);
-  void ReplaceItem(int index, PasswdINFO* pwi);
   bool Save();
   std::vector<std::string> Names() const;
-  std::string ItemText(const void* record, int column) const override;
+
+ protected:
+  std::string RowText(const PasswdINFO& pwi, int column) const override;
 };
 
 // "Setup Environment Variable": a name and a value.
