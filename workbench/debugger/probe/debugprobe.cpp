@@ -34,6 +34,7 @@
 #include "workbench/framework/fwcommandids.h"
 #include "workbench/framework/fwmessage.h"
 #include "workbench/programs/view/programsplug.h"
+#include "workbench/server/srvnet.h"
 #include "workbench/shell/frames/mainframe.h"
 #include "workbench/shell/frames/yqapp.h"
 
@@ -289,6 +290,8 @@ int DebugProbe_Main(int argc, char** argv) {
   Shell_SetSink(&sink);
   int code = 1;
   {
+    // The server link: a local session listens for its run-time through it.
+    SrvNet server_link;
     CYqApp app;
     Programs_Install();
     Editor_Install();

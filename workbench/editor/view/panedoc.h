@@ -36,9 +36,9 @@ class CPaneDoc : public CEditorDoc {
 
 // What a pane kind is made of.
 struct PaneKind {
-  int resource;               // the kind's id: its template's (its menus, its icon)
-  int toggle;                 // the command that opens and closes it
-  const char* placement_key;  // its value under "WindowPositions", or null
+  int resource;                        // the kind's id: its template's (its menus, its icon)
+  int toggle;                          // the command that opens and closes it
+  const char* placement_key;           // its value under "WindowPositions", or null
   FwDocTemplate::PlainDocFactory doc;  // a pane opens without a request
   FwDocTemplate::FrameFactory frame;
   FwDocTemplate::ViewFactory view;
