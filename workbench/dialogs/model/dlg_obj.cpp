@@ -636,14 +636,12 @@ void DlgObject::MoveTo(const DlgRect& canvas) {
 
 int DlgObject::Reorder(DlgObject* new_parent, DlgObject* sibling) {
   DlgObject* target = nullptr;
-  int mode = DLG_LINK_AFTER;
   if (sibling) {
     if (sibling == this || sibling->anchor_ != anchor_ || sibling->next == this) return 0;
     target = sibling->parent_;
   } else {
     if (!new_parent || new_parent->anchor_ != anchor_ || new_parent->GetHead() == this) return 0;
     target = new_parent;
-    mode = DLG_LINK_FIRST_CHILD;
   }
   // The root cannot move, and no object can move into its own subtree or
   // under an object that holds no children.
@@ -660,11 +658,28 @@ int DlgObject::Reorder(DlgObject* new_parent, DlgObject* sibling) {
   if (!DlgTemplatesStayAhead(this, place) || !DlgFitsFileDepth(this, place)) return 0;
   DlgRootAnchor* root = RootAnchor();
   if (root && root->IsRecording()) new DlgUndoItem_ORDER(&root->UndoList(), this, parent_, prev, new_parent, sibling);
+  Relink(new_parent, sibling);
+  return 1;
+}
+
+int DlgObject::PutBack(DlgObject* new_parent, DlgObject* sibling) {
+  DlgObject* target = sibling ? sibling->parent_ : new_parent;
+  if (!parent_ || !target || sibling == this || target->anchor_ != anchor_) return 0;
+  if (sibling ? sibling->next == this : new_parent->GetHead() == this) return 1;
+  for (const DlgObject* p = target; p; p = p->parent_) {
+    if (p == this) return 0;
+  }
+  Relink(new_parent, sibling);
+  return 1;
+}
+
+void DlgObject::Relink(DlgObject* new_parent, DlgObject* sibling) {
+  DlgRootAnchor* root = RootAnchor();
   int32_t x = 0, y = 0, w = 0, h = 0;
   GetGeometry(&x, &y, &w, &h);
   Invalidate();
   Unlink();
-  Link(sibling ? sibling : new_parent, mode);
+  Link(sibling ? sibling : new_parent, sibling ? DLG_LINK_AFTER : DLG_LINK_FIRST_CHILD);
   SetGeometry(x, y, w, h);
   Invalidate();
   NotifyChanged();
@@ -673,7 +688,6 @@ int DlgObject::Reorder(DlgObject* new_parent, DlgObject* sibling) {
     root->Document()->XrefAdd(this);
     root->Document()->XrefSelect(this);
   }
-  return 1;
 }
 
 void DlgObject::ApplyGeometryProps(int) {

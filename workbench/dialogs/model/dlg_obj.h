@@ -91,6 +91,12 @@ class DlgObject {
   // Moves the object after `sibling`, or first under `new_parent`; 0 when
   // refused.
   int Reorder(DlgObject* new_parent, DlgObject* sibling);
+  // Puts the object back after `sibling`, or first under `new_parent`, as
+  // an undo or redo does: the place held when the step was made, so only a
+  // place inside the object itself is refused (0). A user's checks may not
+  // hold halfway through a step's replay (the copies of a template's child
+  // come back before the child does).
+  int PutBack(DlgObject* new_parent, DlgObject* sibling);
 
   // Names.
   int SetName(const char* name);
@@ -206,6 +212,9 @@ class DlgObject {
   friend class DlgContainer;
 
  private:
+  // Takes the object out and links it after `sibling` or first under
+  // `new_parent`, keeping its geometry; marks the document modified.
+  void Relink(DlgObject* new_parent, DlgObject* sibling);
   void Init(DlgAnchor* anchor, const char* name);
   // Whether a child of `parent` other than this one is called `name`.
   bool ChildNamed(const DlgObject* parent, const char* name) const;

@@ -568,9 +568,9 @@ void DlgUndoItem_ORDER::Step(bool undo) {
   DlgContextBracket bracket(dlg_anch, view);
   dlg_anch->ClearSelection();
   if (undo) {
-    obj->Reorder(undo_parent, undo_after);
+    obj->PutBack(undo_parent, undo_after);
   } else {
-    obj->Reorder(redo_parent, redo_after);
+    obj->PutBack(redo_parent, redo_after);
   }
   obj->Select();
 }
@@ -631,9 +631,9 @@ void DlgUndoItem_MOVE::Step(bool undo) {
     dlg_anch->ClearSelection();
     if (undo_parent && redo_parent) {
       if (undo) {
-        obj->Reorder(undo_parent, undo_after);
+        obj->PutBack(undo_parent, undo_after);
       } else {
-        obj->Reorder(redo_parent, redo_after);
+        obj->PutBack(redo_parent, redo_after);
       }
     }
     DlgPoint o = OriginOf(obj);

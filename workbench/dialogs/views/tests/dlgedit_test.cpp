@@ -759,6 +759,31 @@ TEST_F(EditTest, ObjectsMadeFromATemplateFollowItsChildren) {
   EXPECT_EQ(ChildrenOf(copy), "Ok<Main.Ok Cancel<Main.Cancel Box<Main.Box Untitled1 ");
 }
 
+// A child of a template moved into the template's group takes its copies
+// out of the objects made from it, down a second template. The undo brings
+// the copies back first and then the child: it once stayed in the group,
+// refused by the name of its copy's copy, and the copies named a template
+// child they did not lie under.
+TEST_F(EditTest, UndoingAMoveOfATemplatesChildIntoItsGroupPutsItBack) {
+  CDlgEditDoc* d = Open(plugin, Write("dlg/copies.idm", std::string(kDialog) + "Copy Again { .title \"Again\"; }\n"));
+  ASSERT_NE(d, nullptr) << sink.all();
+  DlgObject* top = d->FindObject("Main");
+  auto* top_view = static_cast<DlgEditCanvas*>(canvases.OpenAnchorView(d, top->Anchor()));
+  DlgObject* ok = d->FindObject("Main.Ok");
+  DlgObject* box = d->FindObject("Main.Box");
+  DlgObject* again = d->Root().FindRootObject("Again");
+  const std::string top_before = ChildrenOf(top), again_before = ChildrenOf(again);
+  top_view->ReorderObject(ok, box, nullptr);
+  ASSERT_EQ(ok->Parent(), box);
+  ASSERT_NE(ChildrenOf(again), again_before);
+  top_view->Undo();
+  EXPECT_EQ(ok->Parent(), top);
+  EXPECT_EQ(ChildrenOf(top), top_before);
+  EXPECT_EQ(ChildrenOf(again), again_before);
+  top_view->Redo();
+  EXPECT_EQ(ok->Parent(), box);
+}
+
 // An object that others are made from is not deleted while they stay: the
 // saved dialog would name a template it does not hold.
 TEST_F(EditTest, ATemplateOthersAreMadeFromIsNotDeleted) {
