@@ -141,15 +141,8 @@ SrvQueue* SrvNet::Connect(const char* host_name, const char* service_name, const
     c->password = pw;
     return new SrvQueue(c);
   }
-  SrvConn* c = new SrvConn(*this);
-  c->host = host_name;
-  c->service = service_name;
-  c->login = login_name;
-  c->password = pw;
-  if (!c->Reconnect()) {
-    delete c;
-    return nullptr;
-  }
+  SrvConn* c = Dial(host_name, service_name, login_name, pw, 0);
+  if (!c) return nullptr;
   uint32_t seconds = SrvConn::DefaultTimeout;
   std::string entry = Cfg_ListFind("Server", host_name);
   if (!entry.empty()) Cfg_GetInt(entry.c_str(), "Timeout", &seconds);
@@ -163,8 +156,14 @@ SrvQueue* SrvNet::DebugConnect(const char* host_name, const char* service_name, 
   SYS_ASSERT(service_name);
   SYS_ASSERT(login_name);
   SYS_ASSERT(pw);
+  SrvConn* c = Dial(host_name, service_name, login_name, pw, SrvConn::SrvConn_DEBUG);
+  return c ? new SrvQueue(c) : nullptr;
+}
+
+SrvConn* SrvNet::Dial(const char* host_name, const char* service_name, const char* login_name, const char* pw,
+                      uint16_t flags) {
   SrvConn* c = new SrvConn(*this);
-  c->flags = SrvConn::SrvConn_DEBUG;
+  c->flags = flags;
   c->host = host_name;
   c->service = service_name;
   c->login = login_name;
@@ -173,7 +172,7 @@ SrvQueue* SrvNet::DebugConnect(const char* host_name, const char* service_name, 
     delete c;
     return nullptr;
   }
-  return new SrvQueue(c);
+  return c;
 }
 
 SrvQueue* SrvNet::DebugListen(bool use_host_address) {

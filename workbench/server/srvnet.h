@@ -72,6 +72,10 @@ class SrvNet : public ServerLink {
   void ForgetWaits(const SrvQueue* queue);
 
  private:
+  // A new connection of these flags to a server, logged in; null (the
+  // user told) when it cannot be had.
+  SrvConn* Dial(const char* host_name, const char* service_name, const char* login_name, const char* pw,
+                uint16_t flags);
   struct Waiting {
     const SrvQueue* queue;
     FwNestedWait* wait;
