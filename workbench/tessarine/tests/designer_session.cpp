@@ -994,6 +994,13 @@ class DesignerRig {
     return false;
   }
 
+  // Whether `c` sticks out of a container `w` wide and `h` high, or is
+  // turned inside out.
+  static bool Outside(const DlgObject* c, int32_t w, int32_t h) {
+    const DlgRect& cr = c->Rect();
+    return cr.left < 0 || cr.top < 0 || cr.right > w || cr.bottom > h || cr.left > cr.right || cr.top > cr.bottom;
+  }
+
   // Every object lies inside its container.
   void CheckContainment() {
     for (DlgAnchor* a = doc_->Root().head; a; a = a->next) {
@@ -1008,17 +1015,22 @@ class DesignerRig {
         for (DlgObject* c = o->GetHead(); c; c = c->next) {
           stack.push_back(c);
           // A place or size typed by the user is taken as typed, and a
-          // handle drag pushes a container's edge out to a child typed past it.
-          if (Typed(c) || Typed(o) || TypedInside(c)) continue;
+          // handle drag pushes a container's edge out to a child typed past
+          // it. The container keeps that size when the child goes, so it
+          // counts as typed from then on.
+          if (Typed(c) || Typed(o)) continue;
+          if (TypedInside(c)) {
+            if (Outside(c, w, h)) typed_.insert(c->Id());
+            continue;
+          }
           // A copy of a template's child takes the child's place in the
           // template (checked there), which an object made from the
           // template may be too small for, as a load of the file gives it.
           if (c->HasFlag(DLG_F_TEMPLATE_CHILD)) continue;
           const DlgRect& cr = c->Rect();
-          EXPECT_TRUE(cr.left >= 0 && cr.top >= 0 && cr.right <= w && cr.bottom <= h && cr.left <= cr.right &&
-                      cr.top <= cr.bottom)
-              << c->GetPath() << " (" << cr.left << "," << cr.top << "," << cr.right << "," << cr.bottom
-              << ") lies outside " << o->GetPath() << " (0,0," << w << "," << h << ")";
+          EXPECT_FALSE(Outside(c, w, h)) << c->GetPath() << " (" << cr.left << "," << cr.top << "," << cr.right << ","
+                                         << cr.bottom << ") lies outside " << o->GetPath() << " (0,0," << w << "," << h
+                                         << ")";
         }
       }
     }
