@@ -613,11 +613,17 @@ TEST_F(FrameworkTest, IdleRunsWithGrowingCountsAlsoInsideANestedWait) {
   app->counts.clear();
   FwNestedWait wait;
   int depth_inside = 0;
-  QTimer::singleShot(20, [&] {
+  // The wait ends once an idle run has come inside it, however late a
+  // loaded machine lets it come.
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (app->counts.size() < 3) return;
     depth_inside = FwNestedWait::Depth();
     wait.Exit(5);
   });
+  poll.start(FwApp::kIdleFrameMs);
   EXPECT_EQ(wait.Run(5000), 5);
+  poll.stop();
   EXPECT_EQ(depth_inside, 1);
   ASSERT_GE(app->counts.size(), 3u);
   EXPECT_EQ(app->counts[0], 0);

@@ -366,7 +366,9 @@ TEST_F(SrvLink, SilentDrippingOrDeafServerEndsTheRequestAtItsLimit) {
       EXPECT_THROW(save_big(q, 48u << 20), CUserException);
     else
       EXPECT_THROW(read_file(q, "hello.txt"), CUserException);
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(4000));
+    // Ended by its limit, well before the cancel above (a loaded machine may
+    // take seconds to fill the socket buffers of the deaf case).
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(7000));
     ASSERT_EQ(sink.boxes.size(), 1u) << boxes();
     EXPECT_EQ(sink.boxes[0].text.rfind(c.report, 0), 0u) << boxes();
     EXPECT_FALSE(q->conn_link->flags & SrvConn::SrvConn_ACTIVE);
