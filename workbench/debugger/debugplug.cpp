@@ -160,12 +160,13 @@ class ShellDebuggerPlug : public DebuggerPlug {
     previous_link_ = Shell_Neighbours().debug;
     Shell_Neighbours().debug = &link_;
     if (FwApp* app = Fw_App()) CCallstackDoc::RegisterKind(*app);
+    previous_stack_core_ = CCallstackDoc::Core();
     CCallstackDoc::SetCore(&core_);
     core_.SetHost(&host_);
   }
   ~ShellDebuggerPlug() override {
     if (core_.Host() == &host_) core_.SetHost(nullptr);
-    if (CCallstackDoc::Core() == &core_) CCallstackDoc::SetCore(nullptr);
+    if (CCallstackDoc::Core() == &core_) CCallstackDoc::SetCore(previous_stack_core_);
     if (Shell_Neighbours().debug == &link_) Shell_Neighbours().debug = previous_link_;
   }
   void SetVariables(VariablesPane* variables) override { host_.variables = variables; }
@@ -175,6 +176,7 @@ class ShellDebuggerPlug : public DebuggerPlug {
   ShellDebugLink link_;
   ShellDebugHost host_;
   DebugLink* previous_link_ = nullptr;
+  DebugCore* previous_stack_core_ = nullptr;
 };
 
 }  // namespace

@@ -6,7 +6,8 @@
 // application's Variables window (DebuggerWindows), or null; it forgets
 // itself as it goes. The program keeps the returned object while the
 // debugger is plugged in: as it goes it unplugs from the core and puts back
-// the debugger link that was plugged before it.
+// the debugger link and the call stack's core that were plugged before it
+// (plugs go in the reverse order of their making).
 #pragma once
 
 #include <memory>

@@ -800,6 +800,29 @@ TEST_F(DebuggerWindows, TheVariablesRefreshButtonServesItsWindowWhileAnotherIsAc
   windows->variables.Show(false);
 }
 
+// A second core plugged in takes the main frame's debug commands and the
+// call stack; when its plug goes, the first core has them back and the
+// second is left without a host.
+TEST_F(DebuggerWindows, APlugThatGoesGivesTheCommandsBackToThePlugBeforeIt) {
+  DebugLink* const installed = Shell_Neighbours().debug;
+  EXPECT_EQ(CCallstackDoc::Core(), &core);
+  DebugCore other;
+  std::unique_ptr<DebuggerPlug> plug = Debugger_Install(other);
+  EXPECT_NE(Shell_Neighbours().debug, installed);
+  EXPECT_EQ(CCallstackDoc::Core(), &other);
+  EXPECT_NE(other.Host(), nullptr);
+  Fw_SendMessage(main, FW_MSG_DEBUG_STEP_INTO);
+  EXPECT_NE(other.Queue(), nullptr) << Boxes();
+  EXPECT_EQ(core.Queue(), nullptr);
+  Fw_SendMessage(main, FW_MSG_DEBUG_STOP);
+  EXPECT_EQ(other.Queue(), nullptr);
+  plug.reset();
+  EXPECT_EQ(Shell_Neighbours().debug, installed);
+  EXPECT_EQ(CCallstackDoc::Core(), &core);
+  EXPECT_EQ(other.Host(), nullptr);
+  EXPECT_TRUE(other.LocalRuns().WaitAll(10000));
+}
+
 TEST_F(DebuggerWindows, TheWindowsAreKindsOfTheApplicationsRegistry) {
   std::unique_ptr<::DebuggerWindows> windows = Debugger_InstallWindows(*app, core);
   FwCommandTable& commands = app->Commands();

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <signal.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <set>
@@ -381,6 +382,34 @@ TEST_F(DebugSession, ARunTimeThatIgnoresSigtermIsKilled) {
   EXPECT_FALSE(cont(DEBUG_MODE_RUN));
   ASSERT_TRUE(wait_for([&] { return host.ended > 0; }, 9000));
   EXPECT_NE(joined(host.posted).find("exit code 137 (0x89)."), std::string::npos) << joined(host.posted);
+}
+
+// A core that goes with its session stopped ends that session: its
+// run-time has ended and is reaped, and its threads have ended, before the
+// core is gone. Another core knows nothing of that session.
+TEST_F(DebugSession, ACoreThatGoesStopsItsRunTimeAndEndsItsThreads) {
+  configure("stop m.PROG 1 1 0 A||M\nstop m.PROG 1 2 0 B||M\n");
+  long pid = 0;
+  {
+    DebugCore other;
+    RecordingHost other_host(other);
+    other_host.debug.CurrentSession = host.debug.CurrentSession;
+    other.SetHost(&other_host);
+    ASSERT_NE(other.StartSession(true), nullptr) << boxes();
+    EXPECT_EQ(other_host.stops, (std::vector<std::string>{"m.PROG:1:1"}));
+    EXPECT_EQ(core.Queue(), nullptr);
+    const std::string started = "started: pid ";
+    const size_t at = log().rfind(started);
+    ASSERT_NE(at, std::string::npos) << log();
+    pid = std::atol(log().c_str() + at + started.size());
+    // Its host goes first; unplugged, no thread calls it any more.
+    other.SetHost(nullptr);
+  }
+  ASSERT_GT(pid, 0);
+  errno = 0;
+  EXPECT_EQ(kill(static_cast<pid_t>(pid), 0), -1);
+  EXPECT_EQ(errno, ESRCH);
+  EXPECT_TRUE(sink.boxes.empty()) << boxes();
 }
 
 TEST_F(DebugSession, FaultsEndInTheirTextWithoutHanging) {
