@@ -1,7 +1,6 @@
 #include "workbench/debugger/debuggerplug.h"
 
 #include "workbench/debugger/breakpointsdlg.h"
-#include "workbench/debugger/debugplug.h"
 #include "workbench/debugger/session/debugcore.h"
 #include "workbench/debugger/session/debughost.h"
 #include "workbench/framework/fwapp.h"
@@ -32,18 +31,18 @@ void RegisterBreakpoints(FwWindows& windows, CfgBreakpoints& stored, std::functi
 
 }  // namespace
 
-DebuggerWindows::DebuggerWindows(CfgBreakpoints& stored, CfgWindowPositions* positions,
+DebuggerWindows::DebuggerWindows(DebugCore& debug_core, CfgBreakpoints& stored, CfgWindowPositions* positions,
                                  std::function<void(const std::string&)> help)
-    : variables(target, positions) {
+    : core(debug_core), target(debug_core), variables(target, positions) {
   if (FwApp* app = Fw_App()) RegisterBreakpoints(app->Windows(), stored, std::move(help));
 }
 
 DebuggerWindows::~DebuggerWindows() {
   // The core stops reading the window that goes.
-  if (DebugHost* host = Debug_Host(); host != nullptr && host->Variables() == &variables) Debugger_Install();
+  if (DebugHost* host = core.Host()) host->DropVariables(&variables);
 }
 
-std::unique_ptr<DebuggerWindows> Debugger_InstallWindows(CYqApp& app) {
-  return std::make_unique<DebuggerWindows>(app.m_Breakpoints, &app.m_Config.WindowPositions,
+std::unique_ptr<DebuggerWindows> Debugger_InstallWindows(CYqApp& app, DebugCore& core) {
+  return std::make_unique<DebuggerWindows>(core, app.m_Breakpoints, &app.m_Config.WindowPositions,
                                            [&app](const std::string& topic) { app.ShowHelp(topic); });
 }

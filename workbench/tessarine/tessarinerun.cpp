@@ -10,6 +10,7 @@
 
 #include "workbench/debugger/debuggerplug.h"
 #include "workbench/debugger/debugplug.h"
+#include "workbench/debugger/session/debugcore.h"
 #include "workbench/dialogs/views/win/dlgshellplug.h"
 #include "workbench/editor/view/editorplug.h"
 #include "workbench/explorer/view/exploredoc.h"
@@ -33,11 +34,13 @@ int Tessarine_Run(int argc, char** argv, const TessarineStarted& started) {
   {
     // The program-server link; the application's connections live in it.
     SrvNet server_link;
+    // The debugger core: the debug session and the run-times it started.
+    DebugCore debug_core;
     CYqApp app;
     Programs_Install();  // program and text files open as program documents
     Editor_Install();
-    std::unique_ptr<DebuggerWindows> debugger_windows = Debugger_InstallWindows(app);
-    Debugger_Install(&debugger_windows->variables);
+    std::unique_ptr<DebuggerWindows> debugger_windows = Debugger_InstallWindows(app, debug_core);
+    std::unique_ptr<DebuggerPlug> debugger = Debugger_Install(debug_core, &debugger_windows->variables);
     Settings_Install();
     // Dialog files open in the designer; plug-ins load as the application starts.
     std::unique_ptr<DlgShellPlug> designer = Designer_Install(app);
