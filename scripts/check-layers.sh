@@ -31,8 +31,7 @@ plugin_header_glob='workbench/dialogs/*plugin*.h'
 plugin_expr_header='workbench/dialogs/model/expr.h'
 
 # Includes against the floors that stay until each room adds its own pages
-# to the settings sheet and the list controls move to shell/controls/:
-# "file -> included file", one per line.
+# to the settings sheet: "file -> included file", one per line.
 pending_upward="
 workbench/shell/settings/apppages.cpp -> workbench/debugger/debuglist.h
 workbench/shell/settings/apppages.cpp -> workbench/debugger/debugsessiondlg.h
@@ -40,8 +39,6 @@ workbench/shell/settings/apppages.cpp -> workbench/server/serverdlg.h
 workbench/shell/settings/apppages.cpp -> workbench/server/serverlist.h
 workbench/shell/settings/apppages.cpp -> workbench/browse/browseplug.h
 workbench/shell/settings/apppages.cpp -> workbench/browse/contentwnd.h
-workbench/shell/settings/settingslists.h -> workbench/debugger/infolistctrl.h
-workbench/server/serverlist.h -> workbench/debugger/infolistctrl.h
 "
 
 # workbench_room FILE: sets $wb_room to the room of a file of workbench/
