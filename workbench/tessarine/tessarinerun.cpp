@@ -9,6 +9,7 @@
 #include <QApplication>
 
 #include "workbench/debugger/debuggerplug.h"
+#include "workbench/debugger/debugpage.h"
 #include "workbench/debugger/debugplug.h"
 #include "workbench/dialogs/views/win/dlgshellplug.h"
 #include "workbench/editor/view/editorplug.h"
@@ -18,6 +19,8 @@
 #include "workbench/programs/view/programsplug.h"
 #include "workbench/programs/view/progdocwin.h"
 #include "workbench/browse/browseplug.h"
+#include "workbench/browse/helppage.h"
+#include "workbench/server/serverpage.h"
 #include "workbench/server/srvnet.h"
 #include "workbench/shell/frames/mainframe.h"
 #include "workbench/shell/frames/yqapp.h"
@@ -33,12 +36,18 @@ int Tessarine_Run(int argc, char** argv, const TessarineStarted& started) {
   {
     // The program-server link; the application's connections live in it.
     SrvNet server_link;
+    // The pages of the Application Properties, each room's own.
+    AppSheetPages settings_pages;
+    Settings_AddShellPages(settings_pages);
+    Server_AddSettingsPages(settings_pages);
+    Debugger_AddSettingsPages(settings_pages);
+    Browse_AddSettingsPages(settings_pages);
     CYqApp app;
     Programs_Install();  // program and text files open as program documents
     Editor_Install();
     std::unique_ptr<DebuggerWindows> debugger_windows = Debugger_InstallWindows(app);
     Debugger_Install(&debugger_windows->variables);
-    Settings_Install();
+    Settings_Install(settings_pages);
     // Dialog files open in the designer; plug-ins load as the application starts.
     std::unique_ptr<DlgShellPlug> designer = Designer_Install(app);
     // From the command line, the recent files and the explorer alike.
