@@ -9,6 +9,7 @@
 #include <QApplication>
 
 #include "workbench/debugger/debuggerplug.h"
+#include "workbench/debugger/debugpage.h"
 #include "workbench/debugger/debugplug.h"
 #include "workbench/debugger/session/debugcore.h"
 #include "workbench/dialogs/views/win/dlgshellplug.h"
@@ -19,6 +20,8 @@
 #include "workbench/programs/view/programsplug.h"
 #include "workbench/programs/view/progdocwin.h"
 #include "workbench/browse/browseplug.h"
+#include "workbench/browse/helppage.h"
+#include "workbench/server/serverpage.h"
 #include "workbench/server/srvnet.h"
 #include "workbench/shell/frames/mainframe.h"
 #include "workbench/shell/frames/yqapp.h"
@@ -36,12 +39,18 @@ int Tessarine_Run(int argc, char** argv, const TessarineStarted& started) {
     SrvNet server_link;
     // The debugger core: the debug session and the run-times it started.
     DebugCore debug_core;
+    // The pages of the Application Properties, each room's own.
+    AppSheetPages settings_pages;
+    Settings_AddShellPages(settings_pages);
+    Server_AddSettingsPages(settings_pages);
+    Debugger_AddSettingsPages(settings_pages);
+    Browse_AddSettingsPages(settings_pages);
     CYqApp app;
     Programs_Install();  // program and text files open as program documents
     Editor_Install();
     std::unique_ptr<DebuggerWindows> debugger_windows = Debugger_InstallWindows(app, debug_core);
     std::unique_ptr<DebuggerPlug> debugger = Debugger_Install(debug_core, &debugger_windows->variables);
-    Settings_Install();
+    Settings_Install(settings_pages);
     // Dialog files open in the designer; plug-ins load as the application starts.
     std::unique_ptr<DlgShellPlug> designer = Designer_Install(app);
     // From the command line, the recent files and the explorer alike.

@@ -40,6 +40,7 @@
 #include "workbench/programs/view/programsplug.h"
 #include "workbench/shell/settings/appsheet.h"
 #include "workbench/shell/settings/tests/dialogscript.h"
+#include "workbench/shell/settings/tests/everypage.h"
 #include "workbench/base/settings/cfglists.h"
 #include "workbench/base/tests/shelltest.h"
 #include "workbench/dialogs/document/dlgeditdoc.h"
@@ -77,7 +78,7 @@ class Designer : public ShellWindowTest {
     ASSERT_NO_FATAL_FAILURE(StartShell([this] {
       Programs_Install();
       Editor_Install();
-      Settings_Install();
+      Settings_Install(settings_pages);
       designer = Designer_Install(*app, PluginDir());
       CProgDoc::SetPluginOpener([this](const std::string& path) { return designer->OpenClaimedFile(path); });
       app->m_Explore.SaveDirectory = dir;
@@ -155,6 +156,11 @@ class Designer : public ShellWindowTest {
 
   RecordingSink sink;
   std::string dir = TempDir();
+  AppSheetPages settings_pages = [] {
+    AppSheetPages pages;
+    AddEverySettingsPage(pages);
+    return pages;
+  }();
   std::unique_ptr<DlgShellPlug> designer;
   std::unique_ptr<ExplorerWindows> explorer;
 };

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "workbench/debugger/infolistctrl.h"
+#include "workbench/shell/controls/infolistctrl.h"
 
 class PluginID;
 

@@ -18,7 +18,7 @@
 #include <QMenu>
 #include <QPointer>
 
-#include "workbench/debugger/itemlistview.h"
+#include "workbench/shell/controls/itemlistview.h"
 #include "workbench/dialogs/views/dlg_proprows.h"
 
 class CDlgEditDoc;

@@ -191,7 +191,7 @@ class ProgWindowsSession {
       return answer;
     };
     app_ = std::make_unique<CYqApp>();
-    Settings_Install();
+    Settings_Install(settings_pages_);
     Programs_Install();
     Editor_Install();
     ASSERT_TRUE(app_->InitInstance({"-nologo"}));
@@ -670,6 +670,12 @@ class ProgWindowsSession {
   vtest::Session& s_;
   vtest::TempDir dir_;
   RecordingSink sink_;
+  // The documents' sheets and the password dialogs show the shell's pages.
+  AppSheetPages settings_pages_ = [] {
+    AppSheetPages pages;
+    Settings_AddShellPages(pages);
+    return pages;
+  }();
   std::unique_ptr<CYqApp> app_;
   CMainFrame* main_ = nullptr;
   Slot slots_[kFiles];

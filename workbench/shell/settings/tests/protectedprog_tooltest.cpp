@@ -34,6 +34,7 @@ class ProtectedProgram : public SettingsTest {
     return dir.file("secret.PROG");
   }
 
+  AppSheetPages pages;
   CfgSettings config;
   RecordingSink sink;
   DialogScript script;
@@ -50,7 +51,7 @@ class NeighbourHost : public ProgDocHost {
 };
 
 TEST_F(ProtectedProgram, ProtectedProgramOpensThroughTheRealDialogAndJoinsTheList) {
-  Settings_Install();
+  Settings_Install(pages);  // the password dialogs
   NeighbourHost host;
   const std::string program = store_protected("secret");
   Cfg_ListAppendUnique("Passwords", "Shop");  // taken, in another case
