@@ -10,6 +10,7 @@
 
 #include "workbench/debugger/debuggerplug.h"
 #include "workbench/debugger/debugplug.h"
+#include "workbench/dialogs/document/dlgdesigner.h"
 #include "workbench/dialogs/views/win/dlgshellplug.h"
 #include "workbench/editor/view/editorplug.h"
 #include "workbench/explorer/view/exploredoc.h"
@@ -33,6 +34,9 @@ int Tessarine_Run(int argc, char** argv, const TessarineStarted& started) {
   {
     // The program-server link; the application's connections live in it.
     SrvNet server_link;
+    // The dialog designer's plug-ins and documents: it outlives the
+    // application, whose templates hold the documents to its end.
+    DlgDesigner dialogs;
     CYqApp app;
     Programs_Install();  // program and text files open as program documents
     Editor_Install();
@@ -40,7 +44,7 @@ int Tessarine_Run(int argc, char** argv, const TessarineStarted& started) {
     Debugger_Install(&debugger_windows->variables);
     Settings_Install();
     // Dialog files open in the designer; plug-ins load as the application starts.
-    std::unique_ptr<DlgShellPlug> designer = Designer_Install(app);
+    std::unique_ptr<DlgShellPlug> designer = Designer_Install(app, dialogs);
     // From the command line, the recent files and the explorer alike.
     CProgDoc::SetPluginOpener([&designer](const std::string& path) { return designer->OpenClaimedFile(path); });
     std::unique_ptr<ExplorerWindows> explorer = Explorer_Install(app.m_Explore, app.m_Config, &app.m_MruFiles);
