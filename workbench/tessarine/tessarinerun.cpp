@@ -12,6 +12,7 @@
 #include "workbench/debugger/debugpage.h"
 #include "workbench/debugger/debugplug.h"
 #include "workbench/debugger/session/debugcore.h"
+#include "workbench/dialogs/document/dlgdesigner.h"
 #include "workbench/dialogs/views/win/dlgshellplug.h"
 #include "workbench/editor/view/editorplug.h"
 #include "workbench/explorer/view/exploredoc.h"
@@ -45,6 +46,9 @@ int Tessarine_Run(int argc, char** argv, const TessarineStarted& started) {
     Server_AddSettingsPages(settings_pages);
     Debugger_AddSettingsPages(settings_pages);
     Browse_AddSettingsPages(settings_pages);
+    // The dialog designer's plug-ins and documents: it outlives the
+    // application, whose templates hold the documents to its end.
+    DlgDesigner dialogs;
     CYqApp app;
     Programs_Install();  // program and text files open as program documents
     Editor_Install();
@@ -52,7 +56,7 @@ int Tessarine_Run(int argc, char** argv, const TessarineStarted& started) {
     std::unique_ptr<DebuggerPlug> debugger = Debugger_Install(debug_core, &debugger_windows->variables);
     Settings_Install(settings_pages);
     // Dialog files open in the designer; plug-ins load as the application starts.
-    std::unique_ptr<DlgShellPlug> designer = Designer_Install(app);
+    std::unique_ptr<DlgShellPlug> designer = Designer_Install(app, dialogs);
     // From the command line, the recent files and the explorer alike.
     CProgDoc::SetPluginOpener([&designer](const std::string& path) { return designer->OpenClaimedFile(path); });
     std::unique_ptr<ExplorerWindows> explorer = Explorer_Install(app.m_Explore, app.m_Config, &app.m_MruFiles);
