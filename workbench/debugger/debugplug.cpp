@@ -15,7 +15,7 @@
 #include "workbench/shell/frames/mainframe.h"
 #include "workbench/shell/frames/yqapp.h"
 #include "workbench/shell/frames/yqstatusbar.h"
-#include "workbench/shell/neighbours.h"
+#include "workbench/shell/appneighbours.h"
 #include "workbench/shell/xrefmodel.h"
 #include "workbench/shell/statusmodel.h"
 
@@ -145,10 +145,11 @@ class ShellDebugHost : public DebugHost {
 }  // namespace
 
 void Debugger_Install(VariablesPane* variables) {
-  static ShellDebugLink link;
   static ShellDebugHost host;
   host.variables = variables;
-  Shell_Neighbours().debug = &link;
-  if (FwApp* app = Fw_App()) CCallstackDoc::RegisterKind(*app);
+  if (FwApp* app = Fw_App()) {
+    Shell_Neighbours(*app).debug = &app->Part<ShellDebugLink>();
+    CCallstackDoc::RegisterKind(*app);
+  }
   Debug_SetHost(&host);
 }

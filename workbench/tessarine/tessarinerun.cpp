@@ -31,9 +31,10 @@ int Tessarine_Run(int argc, char** argv, const TessarineStarted& started) {
   Shell_SetSink(&sink);
   int code = 1;
   {
-    // The program-server link; the application's connections live in it.
-    SrvNet server_link;
     CYqApp app;
+    // The program-server link, plugged into the application's neighbour
+    // table; the application's connections live in it.
+    SrvNet server_link(app.Neighbours());
     Programs_Install();  // program and text files open as program documents
     Editor_Install();
     std::unique_ptr<DebuggerWindows> debugger_windows = Debugger_InstallWindows(app);

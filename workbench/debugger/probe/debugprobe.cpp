@@ -290,9 +290,9 @@ int DebugProbe_Main(int argc, char** argv) {
   Shell_SetSink(&sink);
   int code = 1;
   {
-    // The server link: a local session listens for its run-time through it.
-    SrvNet server_link;
     CYqApp app;
+    // The server link: a local session listens for its run-time through it.
+    SrvNet server_link(app.Neighbours());
     Programs_Install();
     Editor_Install();
     std::unique_ptr<DebuggerWindows> windows = Debugger_InstallWindows(app);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -54,7 +55,7 @@
 #include "workbench/shell/frames/yqstatusbar.h"
 #include "workbench/programs/view/progdocwin.h"
 #include "workbench/programs/view/programsplug.h"
-#include "workbench/shell/neighbours.h"
+#include "workbench/shell/appneighbours.h"
 #include "workbench/shell/xrefmodel.h"
 #include "workbench/shell/pswdcrypt.h"
 #include "workbench/shell/settings/tests/dialogscript.h"
@@ -75,7 +76,8 @@ class DebuggerWindows : public ShellWindowTest {
   static void SetUpTestSuite() { UseTemporaryProfile("debugger-guitest"); }
 
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(StartShell([] {
+    ASSERT_NO_FATAL_FAILURE(StartShell([this] {
+      net.emplace(app->Neighbours());
       Programs_Install();
       Editor_Install();
       Debugger_Install();
@@ -99,9 +101,9 @@ class DebuggerWindows : public ShellWindowTest {
     if (DebugQueue) Debug_EndSession();
     EXPECT_TRUE(DebugLocal_WaitAll(10000));
 
+    net.reset();
     StopShell();
     Debug_SetHost(nullptr);
-    Shell_ResetNeighbours();
   }
 
   // Runs the events and idle time until `done`, at most 8 s.
@@ -157,8 +159,8 @@ class DebuggerWindows : public ShellWindowTest {
 
   vtest::TempDir dir;
   RecordingSink sink;
-  // The test's server link, plugged into the neighbour table.
-  SrvNet net;
+  // The test's server link, plugged into the application's neighbour table.
+  std::optional<SrvNet> net;
 };
 
 TEST_F(DebuggerWindows, StepsFromTheMainFrameFillTheCallStackAndTheDebugTab) {

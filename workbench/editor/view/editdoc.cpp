@@ -4,7 +4,7 @@
 
 #include "platform/dirpath.h"
 #include "workbench/shell/frames/yqapp.h"
-#include "workbench/shell/neighbours.h"
+#include "workbench/shell/appneighbours.h"
 #include "workbench/base/sysassert.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "workbench/programs/view/programsrows.h"
 #include "workbench/shell/frames/childframe.h"
 #include "workbench/shell/frames/yqapp.h"
-#include "workbench/shell/neighbours.h"
+#include "workbench/shell/appneighbours.h"
 
 namespace {
 
@@ -174,7 +174,6 @@ void Programs_Install() {
                              return doc != nullptr && !doc->Frames().empty() ? doc->Frames().front() : nullptr;
                            }},
                           Programs_CommandRows(), Programs_PlaceRows());
-  static ProgDocLink program;
-  ShellNeighbours& n = Shell_Neighbours();
-  if (!n.program->Plugged()) n.program = &program;
+  ShellNeighbours& n = Shell_Neighbours(*app);
+  if (!n.program->Plugged()) n.program = &app->Part<ProgDocLink>();
 }

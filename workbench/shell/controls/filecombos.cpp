@@ -8,7 +8,7 @@
 #include "workbench/base/settings/config.h"
 #include "workbench/shell/controls/guiutil.h"
 #include "workbench/shell/saveas.h"
-#include "workbench/shell/neighbours.h"
+#include "workbench/shell/appneighbours.h"
 #include "workbench/base/settings/cfglists.h"
 #include "workbench/base/sysassert.h"
 

@@ -29,7 +29,7 @@
 #include "workbench/browse/browseplug.h"
 #include "workbench/browse/contentwnd.h"
 #include "workbench/shell/controls/guiutil.h"
-#include "workbench/shell/neighbours.h"
+#include "workbench/shell/appneighbours.h"
 #include "workbench/shell/pswdcrypt.h"
 #include "workbench/shell/settings/appsheet.h"
 #include "workbench/shell/settings/passwddlgs.h"

@@ -13,7 +13,7 @@
 #include "workbench/framework/fwapp.h"
 #include "workbench/framework/fwcommandids.h"
 #include "workbench/shell/frames/yqapp.h"
-#include "workbench/shell/neighbours.h"
+#include "workbench/shell/appneighbours.h"
 #include "workbench/shell/settings/apppages.h"
 #include "workbench/shell/settings/passwddlgs.h"
 
@@ -101,16 +101,18 @@ std::string application_title() {
 
 // The Application Properties command: the application's settings;
 // afterwards the program documents take them over.
-void RegisterAppProperties(FwWindows& windows) {
+void RegisterAppProperties(FwApp& app) {
+  FwWindows& windows = app.Windows();
   if (windows.Kind(ID_APP_PROPERTIES) != nullptr) return;
+  ShellNeighbours& neighbours = Shell_Neighbours(app);
   windows.Register({ID_APP_PROPERTIES, ID_APP_PROPERTIES, nullptr, FwKindScope::Single, FwKindHost::Modal,
                     []() -> QWidget* {
-                      CYqApp* app = YqApp();
-                      if (app == nullptr) return nullptr;
-                      return new CAppPropertySheet(application_title(), &app->m_Config, SettingsPages_Application,
+                      CYqApp* yq = YqApp();
+                      if (yq == nullptr) return nullptr;
+                      return new CAppPropertySheet(application_title(), &yq->m_Config, SettingsPages_Application,
                                                    owner());
                     },
-                    [](QWidget*, int) { Shell_Neighbours().program->ApplySettings(); }});
+                    [&neighbours](QWidget*, int) { neighbours.program->ApplySettings(); }});
 }
 
 class DocumentSettingsLink : public SettingsLink {
@@ -144,9 +146,10 @@ void snapshot_sheet(const QString& path) {
 }  // namespace
 
 void Settings_Install() {
-  static DocumentSettingsLink settings;
-  Shell_Neighbours().settings = &settings;
-  if (FwApp* app = Fw_App(); app != nullptr && YqApp() != nullptr) RegisterAppProperties(app->Windows());
+  FwApp* app = Fw_App();
+  if (app == nullptr) return;
+  Shell_Neighbours(*app).settings = &app->Part<DocumentSettingsLink>();
+  if (YqApp() != nullptr) RegisterAppProperties(*app);
   const char* shot = std::getenv("VARNICA_SNAPSHOT_PROPERTIES");
   if (shot != nullptr && *shot != '\0' && QApplication::instance() != nullptr) {
     QString path = QString::fromLocal8Bit(shot);

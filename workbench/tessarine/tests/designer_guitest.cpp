@@ -58,7 +58,7 @@
 #include "workbench/shell/controls/indicator.h"
 #include "workbench/shell/frames/yqstatusbar.h"
 #include "workbench/shell/frames/yqapp.h"
-#include "workbench/shell/neighbours.h"
+#include "workbench/shell/appneighbours.h"
 
 namespace {
 
@@ -98,7 +98,6 @@ class Designer : public ShellWindowTest {
     designer.reset();
     app.reset();
     PluginID::Shutdown();
-    Shell_ResetNeighbours();
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
   }

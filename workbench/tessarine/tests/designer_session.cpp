@@ -347,7 +347,6 @@ class DesignerRig {
     app_.reset();
     EXPECT_TRUE(CDlgEditDoc::Documents().empty()) << "a dialog document outlives the environment";
     PluginID::Shutdown();
-    Shell_ResetNeighbours();
   }
 
   // Starts the environment and opens an example chosen by the seed.

@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@
 #include "workbench/base/tests/shelltest.h"
 #include "workbench/debugger/debuginfo.h"
 #include "workbench/debugger/debuglist.h"
+#include "workbench/framework/fwapp.h"
 #include "workbench/framework/tests/fwtest.h"
 #include "workbench/server/serverdlg.h"
 #include "workbench/server/serverlist.h"
@@ -50,8 +52,14 @@ class AppSheetTest : public SettingsTest {
   void SetUp() override {
     SettingsTest::SetUp();
     Fw_TestQApp();
+    // The pages ask the application's neighbours (the plug-in list).
+    app = std::make_unique<FwApp>();
     AppSheet_SetLastActive(0);
     AppSheet_SetEditCategory(EditCategory_Program);
+  }
+  void TearDown() override {
+    app.reset();
+    SettingsTest::TearDown();
   }
 
   std::string ProfileText() const { return vtest::read_file(dir.file("user.reg")); }
@@ -91,6 +99,7 @@ class AppSheetTest : public SettingsTest {
     return added;
   }
 
+  std::unique_ptr<FwApp> app;
   CfgSettings config;
   RecordingSink sink;
   DialogScript script;

@@ -29,6 +29,7 @@
 #include "workbench/base/settings/cfgprofile.h"
 #include "workbench/base/settings/config.h"
 #include "workbench/base/tests/shelltest.h"
+#include "workbench/framework/fwapp.h"
 #include "workbench/framework/fwpropertypage.h"
 #include "workbench/framework/tests/fwtest.h"
 #include "workbench/shell/settings/appsheet.h"
@@ -328,6 +329,9 @@ class SheetSession : public QObject {
   }
 
   vtest::Session& s_;
+  // The application whose neighbours the pages ask (the plug-in list).
+  QApplication* qt_ = Fw_TestQApp();
+  FwApp app_;
   vtest::TempDir dir_;
   RecordingSink sink_;
   CfgSettings config_;

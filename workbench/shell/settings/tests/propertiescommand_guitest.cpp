@@ -57,8 +57,8 @@ class PropertiesCommand : public SettingsTest {
     SettingsTest::SetUp();
     Fw_TestQApp();
     AppSheet_SetLastActive(0);
-    Shell_Neighbours().program = &program;
     app = std::make_unique<CYqApp>();
+    app->Neighbours().program = &program;
     ASSERT_TRUE(app->InitInstance({"-nologo"}));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(app->MainWnd()));
   }
@@ -68,7 +68,6 @@ class PropertiesCommand : public SettingsTest {
       app->ExitInstance();
       app.reset();
     }
-    Shell_ResetNeighbours();
     SettingsTest::TearDown();
   }
 
