@@ -45,8 +45,6 @@ const DesignerFileType* MatchingType(const DesignerPlugin& plugin, const std::st
   return nullptr;
 }
 
-bool g_read_only = false;
-
 }  // namespace
 
 int FileCombo_Clamp(int remembered, int count) {
@@ -179,8 +177,8 @@ CIndicatorButton::CIndicatorButton(const QString& text, QWidget* parent) : QPush
   GUI_SetStandardFont(this);
 }
 
-CReadOnlyBN::CReadOnlyBN(QWidget* parent) : QCheckBox("Read-only", parent) {
+CReadOnlyBN::CReadOnlyBN(bool* last, QWidget* parent) : QCheckBox("Read-only", parent) {
   GUI_SetStandardFont(this);
-  setChecked(g_read_only);
-  connect(this, &QPushButton::clicked, this, [](bool checked) { g_read_only = checked; });
+  setChecked(*last);
+  connect(this, &QPushButton::clicked, this, [last](bool checked) { *last = checked; });
 }

@@ -202,7 +202,7 @@ CAppPropertyPage::CAppPropertyPage(SettingsPage mask) : FwPropertyPage(AppSheet_
 
 bool CAppPropertyPage::OnSetActive() {
   if (Sheet() == nullptr) return true;
-  AppSheet_SetLastActive(mask_);
+  AppSheet_Memory().last_active = mask_;
   Reload();
   Activate();
   return true;
@@ -533,16 +533,16 @@ CAppPropertyPage4::CAppPropertyPage4(CfgSettings* config)
   connect(category_combo_, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (index < 0) return;
     category_ = index;
-    AppSheet_SetEditCategory(index);
+    AppSheet_Memory().SetEditCategory(index);
     Reload();
   });
-  category_ = AppSheet_EditCategory(false, 0);
+  category_ = AppSheet_Memory().EditCategory(false, 0);
   Reload();
 }
 
 void CAppPropertyPage4::Activate() {
   auto* file = dynamic_cast<CAppPropertyPage6*>(CAppPropertySheet::GetSheetPage(this, SettingsPage_File));
-  category_ = AppSheet_EditCategory(file != nullptr, file ? file->Copy().FileMode : 0);
+  category_ = AppSheet_Memory().EditCategory(file != nullptr, file ? file->Copy().FileMode : 0);
   category_combo_->setEnabled(file == nullptr);
   Reload();
 }

@@ -44,7 +44,7 @@ CAppPropertySheet::CAppPropertySheet(const std::string& title, CfgSettings* conf
   }
   // Adding the first page makes it active: the page to open at is chosen
   // before that.
-  int start = AppSheet_StartIndex(mask_);
+  int start = AppSheet_Memory().StartIndex(mask_);
   for (SettingsPage page : AppSheet_Pages(mask_)) FwPropertySheet::AddPage(GetPage(page));
   SetActivePage(start);
 }
@@ -144,6 +144,12 @@ void snapshot_sheet(const QString& path) {
 }
 
 }  // namespace
+
+SheetMemory& AppSheet_Memory() {
+  FwApp* app = Fw_App();
+  SYS_ASSERT(app != nullptr);
+  return app->Part<SheetMemory>();
+}
 
 void Settings_Install() {
   FwApp* app = Fw_App();

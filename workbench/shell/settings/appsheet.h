@@ -38,6 +38,10 @@ class CAppPropertySheet : public FwPropertySheet {
   unsigned mask_;
 };
 
+// What the application's sheets remember from one to the next (one of the
+// application's parts); there must be an application.
+SheetMemory& AppSheet_Memory();
+
 // Plugs the sheet into the environment: the main frame's Application
 // Properties (the application's settings, after which the program
 // documents take them over) and the documents' sheets and password dialogs.

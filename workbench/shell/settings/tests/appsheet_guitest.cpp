@@ -52,10 +52,9 @@ class AppSheetTest : public SettingsTest {
   void SetUp() override {
     SettingsTest::SetUp();
     Fw_TestQApp();
-    // The pages ask the application's neighbours (the plug-in list).
+    // The pages ask the application's neighbours (the plug-in list), and the
+    // sheets remember their last page and category in it.
     app = std::make_unique<FwApp>();
-    AppSheet_SetLastActive(0);
-    AppSheet_SetEditCategory(EditCategory_Program);
   }
   void TearDown() override {
     app.reset();

@@ -341,7 +341,6 @@ class SheetSession : public QObject {
 };
 
 void Drive(vtest::Session& s) {
-  AppSheet_SetLastActive(0);
   SheetSession session(s);
   session.Run();
 }

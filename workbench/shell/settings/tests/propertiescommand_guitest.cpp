@@ -56,7 +56,6 @@ class PropertiesCommand : public SettingsTest {
   void SetUp() override {
     SettingsTest::SetUp();
     Fw_TestQApp();
-    AppSheet_SetLastActive(0);
     app = std::make_unique<CYqApp>();
     app->Neighbours().program = &program;
     ASSERT_TRUE(app->InitInstance({"-nologo"}));
