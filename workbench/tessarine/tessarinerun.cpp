@@ -36,10 +36,6 @@ int Tessarine_Run(int argc, char** argv, const TessarineStarted& started) {
   Shell_SetSink(&sink);
   int code = 1;
   {
-    // The program-server link; the application's connections live in it.
-    SrvNet server_link;
-    // The debugger core: the debug session and the run-times it started.
-    DebugCore debug_core;
     // The pages of the Application Properties, each room's own.
     AppSheetPages settings_pages;
     Settings_AddShellPages(settings_pages);
@@ -50,6 +46,12 @@ int Tessarine_Run(int argc, char** argv, const TessarineStarted& started) {
     // application, whose templates hold the documents to its end.
     DlgDesigner dialogs;
     CYqApp app;
+    // The program-server link, plugged into the application's neighbour
+    // table; the application's connections live in it.
+    SrvNet server_link(app.Neighbours());
+    // The debugger core: the debug session and the run-times it started. It
+    // goes before the server link its session's connection belongs to.
+    DebugCore debug_core;
     Programs_Install();  // program and text files open as program documents
     Editor_Install();
     std::unique_ptr<DebuggerWindows> debugger_windows = Debugger_InstallWindows(app, debug_core);

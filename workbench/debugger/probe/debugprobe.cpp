@@ -292,10 +292,10 @@ int DebugProbe_Main(int argc, char** argv) {
   Shell_SetSink(&sink);
   int code = 1;
   {
-    // The server link: a local session listens for its run-time through it.
-    SrvNet server_link;
-    DebugCore debug_core;
     CYqApp app;
+    // The server link: a local session listens for its run-time through it.
+    SrvNet server_link(app.Neighbours());
+    DebugCore debug_core;
     Programs_Install();
     Editor_Install();
     std::unique_ptr<DebuggerWindows> windows = Debugger_InstallWindows(app, debug_core);

@@ -25,7 +25,7 @@
 #include "workbench/server/srvconn.h"
 #include "workbench/server/srvqueue.h"
 #include "workbench/server/srvrequests.h"
-#include "workbench/shell/neighbours.h"
+#include "workbench/shell/appneighbours.h"
 #include "workbench/shell/pswdcrypt.h"
 #include "workbench/shell/statusmodel.h"
 

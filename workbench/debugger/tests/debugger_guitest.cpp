@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -54,7 +55,7 @@
 #include "workbench/shell/frames/yqstatusbar.h"
 #include "workbench/programs/view/progdocwin.h"
 #include "workbench/programs/view/programsplug.h"
-#include "workbench/shell/neighbours.h"
+#include "workbench/shell/appneighbours.h"
 #include "workbench/shell/xrefmodel.h"
 #include "workbench/shell/pswdcrypt.h"
 #include "workbench/shell/settings/tests/dialogscript.h"
@@ -76,6 +77,7 @@ class DebuggerWindows : public ShellWindowTest {
 
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(StartShell([this] {
+      net.emplace(app->Neighbours());
       Programs_Install();
       Editor_Install();
       debugger = Debugger_Install(core);
@@ -99,9 +101,11 @@ class DebuggerWindows : public ShellWindowTest {
     if (core.Queue()) core.EndSession();
     EXPECT_TRUE(core.LocalRuns().WaitAll(10000));
 
-    StopShell();
+    // The plug and the link leave the application's neighbour table while
+    // it is there.
     debugger.reset();
-    Shell_ResetNeighbours();
+    net.reset();
+    StopShell();
   }
 
   // Runs the events and idle time until `done`, at most 8 s.
@@ -157,8 +161,8 @@ class DebuggerWindows : public ShellWindowTest {
 
   vtest::TempDir dir;
   RecordingSink sink;
-  // The test's server link, plugged into the neighbour table.
-  SrvNet net;
+  // The test's server link, plugged into the application's neighbour table.
+  std::optional<SrvNet> net;
   // The test's debugger core and what plugs it into the environment.
   DebugCore core;
   std::unique_ptr<DebuggerPlug> debugger;

@@ -27,6 +27,7 @@
 #include "workbench/framework/fwmessage.h"
 #include "workbench/framework/tests/fwtest.h"
 #include "workbench/server/srvnet.h"
+#include "workbench/shell/appneighbours.h"
 #include "workbench/shell/controls/indicator.h"
 #include "workbench/shell/statusmodel.h"
 
@@ -122,8 +123,11 @@ class VariablesSession : public ::testing::Test {
 
   vtest::TempDir profile, dir;
   RecordingSink sink;
-  // The test's server link, plugged into the neighbour table.
-  SrvNet net;
+  // The test's server link, plugged into the neighbour table of the
+  // application, where the session finds it.
+  QApplication* qt = Fw_TestQApp();
+  FwApp app;
+  SrvNet net{Shell_Neighbours(app)};
   DebugCore core;
   DebugVariableTarget target{core};
   CfgWindowPositions positions;

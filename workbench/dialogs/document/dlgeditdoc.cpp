@@ -20,7 +20,7 @@
 #include "workbench/base/sysassert.h"
 #include "workbench/base/sysutil.h"
 #include "workbench/server/cuserexception.h"
-#include "workbench/shell/neighbours.h"
+#include "workbench/shell/appneighbours.h"
 
 namespace {
 

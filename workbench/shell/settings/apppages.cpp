@@ -23,7 +23,8 @@
 #include "workbench/base/shellsink.h"
 #include "workbench/base/sysassert.h"
 #include "workbench/shell/controls/guiutil.h"
-#include "workbench/shell/neighbours.h"
+#include "workbench/shell/appneighbours.h"
+#include "workbench/shell/pswdcrypt.h"
 #include "workbench/shell/settings/appsheet.h"
 #include "workbench/shell/settings/passwddlgs.h"
 #include "workbench/shell/settings/settingslists.h"
@@ -187,7 +188,7 @@ CAppPropertyPage::CAppPropertyPage(SettingsPage mask) : FwPropertyPage(AppSheet_
 
 bool CAppPropertyPage::OnSetActive() {
   if (Sheet() == nullptr) return true;
-  AppSheet_SetLastActive(mask_);
+  AppSheet_Memory().last_active = mask_;
   Reload();
   Activate();
   return true;
@@ -365,16 +366,16 @@ CAppPropertyPage4::CAppPropertyPage4(CfgSettings* config)
   connect(category_combo_, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (index < 0) return;
     category_ = index;
-    AppSheet_SetEditCategory(index);
+    AppSheet_Memory().SetEditCategory(index);
     Reload();
   });
-  category_ = AppSheet_EditCategory(false, 0);
+  category_ = AppSheet_Memory().EditCategory(false, 0);
   Reload();
 }
 
 void CAppPropertyPage4::Activate() {
   auto* file = dynamic_cast<CAppPropertyPage6*>(CAppPropertySheet::GetSheetPage(this, SettingsPage_File));
-  category_ = AppSheet_EditCategory(file != nullptr, file ? file->Copy().FileMode : 0);
+  category_ = AppSheet_Memory().EditCategory(file != nullptr, file ? file->Copy().FileMode : 0);
   category_combo_->setEnabled(file == nullptr);
   Reload();
 }

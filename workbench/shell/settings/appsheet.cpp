@@ -13,7 +13,7 @@
 #include "workbench/framework/fwapp.h"
 #include "workbench/framework/fwcommandids.h"
 #include "workbench/shell/frames/yqapp.h"
-#include "workbench/shell/neighbours.h"
+#include "workbench/shell/appneighbours.h"
 #include "workbench/shell/settings/apppages.h"
 #include "workbench/shell/settings/passwddlgs.h"
 
@@ -71,7 +71,7 @@ CAppPropertySheet::CAppPropertySheet(const AppSheetPages& pages, const std::stri
   }
   // Adding the first page makes it active: the page to open at is chosen
   // before that.
-  int start = AppSheet_StartIndex(mask_);
+  int start = AppSheet_Memory().StartIndex(mask_);
   for (SettingsPage page : AppSheet_Pages(mask_)) FwPropertySheet::AddPage(GetPage(page));
   SetActivePage(start);
 }
@@ -130,16 +130,18 @@ std::string application_title() {
 
 // The Application Properties command: the application's settings;
 // afterwards the program documents take them over.
-void RegisterAppProperties(FwWindows& windows, const AppSheetPages& pages) {
+void RegisterAppProperties(FwApp& app, const AppSheetPages& pages) {
+  FwWindows& windows = app.Windows();
   if (windows.Kind(ID_APP_PROPERTIES) != nullptr) return;
+  ShellNeighbours& neighbours = Shell_Neighbours(app);
   windows.Register({ID_APP_PROPERTIES, ID_APP_PROPERTIES, nullptr, FwKindScope::Single, FwKindHost::Modal,
                     [&pages]() -> QWidget* {
-                      CYqApp* app = YqApp();
-                      if (app == nullptr) return nullptr;
-                      return new CAppPropertySheet(pages, application_title(), &app->m_Config,
+                      CYqApp* yq = YqApp();
+                      if (yq == nullptr) return nullptr;
+                      return new CAppPropertySheet(pages, application_title(), &yq->m_Config,
                                                    SettingsPages_Application, owner());
                     },
-                    [](QWidget*, int) { Shell_Neighbours().program->ApplySettings(); }});
+                    [&neighbours](QWidget*, int) { neighbours.program->ApplySettings(); }});
 }
 
 class DocumentSettingsLink : public SettingsLink {
@@ -175,11 +177,19 @@ void snapshot_sheet(const AppSheetPages& pages, const QString& path) {
 
 }  // namespace
 
+SheetMemory& AppSheet_Memory() {
+  FwApp* app = Fw_App();
+  SYS_ASSERT(app != nullptr);
+  return app->Part<SheetMemory>();
+}
+
 void Settings_Install(const AppSheetPages& pages) {
-  static DocumentSettingsLink settings;
+  FwApp* app = Fw_App();
+  if (app == nullptr) return;
+  DocumentSettingsLink& settings = app->Part<DocumentSettingsLink>();
   settings.pages = &pages;
-  Shell_Neighbours().settings = &settings;
-  if (FwApp* app = Fw_App(); app != nullptr && YqApp() != nullptr) RegisterAppProperties(app->Windows(), pages);
+  Shell_Neighbours(*app).settings = &settings;
+  if (YqApp() != nullptr) RegisterAppProperties(*app, pages);
   const char* shot = std::getenv("VARNICA_SNAPSHOT_PROPERTIES");
   if (shot != nullptr && *shot != '\0' && QApplication::instance() != nullptr) {
     QString path = QString::fromLocal8Bit(shot);

@@ -67,6 +67,10 @@ class CAppPropertySheet : public FwPropertySheet {
 // Program, Passwords, Environment and Plug-In.
 void Settings_AddShellPages(AppSheetPages& pages);
 
+// What the application's sheets remember from one to the next (one of the
+// application's parts); there must be an application.
+SheetMemory& AppSheet_Memory();
+
 // Plugs the sheet into the environment: the main frame's Application
 // Properties (the application's settings, after which the program
 // documents take them over) and the documents' sheets and password dialogs.

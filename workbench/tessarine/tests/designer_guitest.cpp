@@ -60,7 +60,7 @@
 #include "workbench/shell/controls/indicator.h"
 #include "workbench/shell/frames/yqstatusbar.h"
 #include "workbench/shell/frames/yqapp.h"
-#include "workbench/shell/neighbours.h"
+#include "workbench/shell/appneighbours.h"
 
 namespace {
 
@@ -100,7 +100,6 @@ class Designer : public ShellWindowTest {
     designer.reset();
     app.reset();
     dialogs.Plugins().Shutdown();
-    Shell_ResetNeighbours();
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
   }

@@ -348,7 +348,6 @@ class DesignerRig {
     app_.reset();
     EXPECT_TRUE(dialogs_.Documents().empty()) << "a dialog document outlives the environment";
     dialogs_.Plugins().Shutdown();
-    Shell_ResetNeighbours();
   }
 
   // Starts the environment and opens an example chosen by the seed.

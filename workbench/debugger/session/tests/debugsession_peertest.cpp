@@ -30,6 +30,7 @@
 #include "workbench/server/srvconn.h"
 #include "workbench/server/srvnet.h"
 #include "workbench/server/srvqueue.h"
+#include "workbench/shell/appneighbours.h"
 #include "workbench/shell/pswdcrypt.h"
 #include "workbench/server/tests/serverentry.h"
 #include "tests/support/standin.h"
@@ -182,8 +183,11 @@ class DebugSession : public ::testing::Test {
 
   vtest::TempDir profile, dir;
   RecordingSink sink;
-  // The test's server link, plugged into the neighbour table.
-  SrvNet net;
+  // The test's server link, plugged into the neighbour table of the
+  // application, where the session finds it.
+  QApplication* qt = Fw_TestQApp();
+  FwApp app;
+  SrvNet net{Shell_Neighbours(app)};
   DebugCore core;
   RecordingHost host{core};
   SysAssertHandler previous_ = nullptr;

@@ -20,7 +20,7 @@
 #include "workbench/shell/frames/mainframe.h"
 #include "workbench/shell/frames/yqapp.h"
 #include "workbench/shell/frames/yqstatusbar.h"
-#include "workbench/shell/neighbours.h"
+#include "workbench/shell/appneighbours.h"
 #include "platform/dynlib.h"
 
 namespace {
@@ -108,13 +108,14 @@ class Plug final : public DlgShellPlug, public DesignerLink {
         notify_(designer),
         windows_(&app, designer, &notify_),
         plugin_dir_(std::move(plugin_dir)),
-        before_(Shell_Neighbours().designer) {
-    Shell_Neighbours().designer = this;
+        before_(Shell_Neighbours(app).designer) {
+    Shell_Neighbours(app).designer = this;
     if (CYqApp* yq = dynamic_cast<CYqApp*>(&app)) designer_.SetEnvironment(&yq->m_Config, &yq->m_Explore);
   }
   ~Plug() override {
     designer_.SetEnvironment(nullptr, nullptr);
-    if (Shell_Neighbours().designer == this) Shell_Neighbours().designer = before_;
+    ShellNeighbours& neighbours = Shell_Neighbours(app_);
+    if (neighbours.designer == this) neighbours.designer = before_;
   }
 
   DlgWindows& Windows() override { return windows_; }

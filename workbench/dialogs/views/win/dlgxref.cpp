@@ -10,7 +10,7 @@
 #include "workbench/dialogs/views/win/dlgeditview.h"
 #include "workbench/dialogs/views/win/dlgwinnotify.h"
 #include "workbench/framework/fwchildframe.h"
-#include "workbench/shell/neighbours.h"
+#include "workbench/shell/appneighbours.h"
 
 namespace {
 

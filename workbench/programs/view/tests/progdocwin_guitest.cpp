@@ -61,7 +61,7 @@
 #include "workbench/shell/frames/tests/shellwindowtest.h"
 #include "workbench/shell/frames/yqapp.h"
 #include "workbench/shell/frames/yqstatusbar.h"
-#include "workbench/shell/neighbours.h"
+#include "workbench/shell/appneighbours.h"
 #include "workbench/shell/settings/appsheet.h"
 #include "workbench/shell/settings/passwddlgs.h"
 
@@ -79,10 +79,7 @@ class ProgDocWindows : public ShellWindowTest {
     }));
   }
 
-  void TearDown() override {
-    StopShell();
-    Shell_ResetNeighbours();
-  }
+  void TearDown() override { StopShell(); }
 
   std::string store(const std::string& source, const std::vector<std::string>& options = {}) {
     vtest::write_file(dir.file("p.txt"), source);
@@ -431,7 +428,6 @@ TEST_F(ProgDocWindows, AFileOnTheCommandLineThatCannotBeOpenedIsToldOverTheMainW
   main->close();
   app->ExitInstance();
   app.reset();
-  Shell_ResetNeighbours();
 
   class WindowWatch : public RecordingSink {
    public:

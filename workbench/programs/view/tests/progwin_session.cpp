@@ -37,7 +37,7 @@
 #include "workbench/programs/view/programsplug.h"
 #include "workbench/shell/frames/mainframe.h"
 #include "workbench/shell/frames/yqapp.h"
-#include "workbench/shell/neighbours.h"
+#include "workbench/shell/appneighbours.h"
 #include "workbench/shell/settings/appsheet.h"
 
 namespace {
@@ -228,7 +228,6 @@ class ProgWindowsSession {
     if (main_ != nullptr && main_->isVisible()) main_->close();
     app_->ExitInstance();
     app_.reset();
-    Shell_ResetNeighbours();
   }
 
   void Open(Slot& slot) {

@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@
 #include "workbench/debugger/debuginfo.h"
 #include "workbench/debugger/debuglist.h"
 #include "workbench/debugger/debugpage.h"
+#include "workbench/framework/fwapp.h"
 #include "workbench/framework/tests/fwtest.h"
 #include "workbench/server/serverdlg.h"
 #include "workbench/server/serverlist.h"
@@ -53,9 +55,14 @@ class AppSheetTest : public SettingsTest {
   void SetUp() override {
     SettingsTest::SetUp();
     Fw_TestQApp();
-    AppSheet_SetLastActive(0);
-    AppSheet_SetEditCategory(EditCategory_Program);
+    // The pages ask the application's neighbours (the plug-in list), and the
+    // sheets remember their last page and category in it.
+    app = std::make_unique<FwApp>();
     AddEverySettingsPage(pages);
+  }
+  void TearDown() override {
+    app.reset();
+    SettingsTest::TearDown();
   }
 
   std::string ProfileText() const { return vtest::read_file(dir.file("user.reg")); }
@@ -96,6 +103,7 @@ class AppSheetTest : public SettingsTest {
   }
 
   AppSheetPages pages;
+  std::unique_ptr<FwApp> app;
   CfgSettings config;
   RecordingSink sink;
   DialogScript script;

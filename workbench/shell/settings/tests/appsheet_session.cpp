@@ -29,6 +29,7 @@
 #include "workbench/base/settings/cfgprofile.h"
 #include "workbench/base/settings/config.h"
 #include "workbench/base/tests/shelltest.h"
+#include "workbench/framework/fwapp.h"
 #include "workbench/framework/fwpropertypage.h"
 #include "workbench/framework/tests/fwtest.h"
 #include "workbench/shell/settings/appsheet.h"
@@ -329,6 +330,9 @@ class SheetSession : public QObject {
   }
 
   vtest::Session& s_;
+  // The application whose neighbours the pages ask (the plug-in list).
+  QApplication* qt_ = Fw_TestQApp();
+  FwApp app_;
   vtest::TempDir dir_;
   RecordingSink sink_;
   CfgSettings config_;
@@ -339,7 +343,6 @@ class SheetSession : public QObject {
 };
 
 void Drive(vtest::Session& s) {
-  AppSheet_SetLastActive(0);
   SheetSession session(s);
   session.Run();
 }

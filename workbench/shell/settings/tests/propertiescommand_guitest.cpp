@@ -57,10 +57,9 @@ class PropertiesCommand : public SettingsTest {
   void SetUp() override {
     SettingsTest::SetUp();
     Fw_TestQApp();
-    AppSheet_SetLastActive(0);
     AddEverySettingsPage(pages);
-    Shell_Neighbours().program = &program;
     app = std::make_unique<CYqApp>();
+    app->Neighbours().program = &program;
     ASSERT_TRUE(app->InitInstance({"-nologo"}));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(app->MainWnd()));
   }
@@ -70,7 +69,6 @@ class PropertiesCommand : public SettingsTest {
       app->ExitInstance();
       app.reset();
     }
-    Shell_ResetNeighbours();
     SettingsTest::TearDown();
   }
 

@@ -53,7 +53,7 @@
 #include "workbench/framework/fwmainframe.h"
 #include "workbench/framework/tests/fwtest.h"
 #include "workbench/shell/controls/indicator.h"
-#include "workbench/shell/neighbours.h"
+#include "workbench/shell/appneighbours.h"
 #include "workbench/shell/xrefmodel.h"
 
 namespace {
