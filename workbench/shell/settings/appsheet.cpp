@@ -138,8 +138,8 @@ void RegisterAppProperties(FwApp& app, const AppSheetPages& pages) {
                     [&pages]() -> QWidget* {
                       CYqApp* yq = YqApp();
                       if (yq == nullptr) return nullptr;
-                      return new CAppPropertySheet(pages, application_title(), &yq->m_Config,
-                                                   SettingsPages_Application, owner());
+                      return new CAppPropertySheet(pages, application_title(), &yq->m_Config, SettingsPages_Application,
+                                                   owner());
                     },
                     [&neighbours](QWidget*, int) { neighbours.program->ApplySettings(); }});
 }
