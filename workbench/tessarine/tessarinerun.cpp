@@ -10,7 +10,7 @@
 
 #include "workbench/debugger/debuggerplug.h"
 #include "workbench/debugger/debugplug.h"
-#include "workbench/dialogs/views/win/dlgshellplug.h"
+#include "workbench/dialogs/view/dlgshellplug.h"
 #include "workbench/editor/view/editorplug.h"
 #include "workbench/explorer/view/exploredoc.h"
 #include "workbench/framework/fwdesktopsink.h"
