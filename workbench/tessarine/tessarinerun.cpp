@@ -8,8 +8,8 @@
 
 #include <QApplication>
 
-#include "workbench/debugger/debuggerplug.h"
-#include "workbench/debugger/debugplug.h"
+#include "workbench/debugger/debuggerwindows.h"
+#include "workbench/debugger/debuginstall.h"
 #include "workbench/dialogs/view/dlgshellplug.h"
 #include "workbench/editor/view/editorplug.h"
 #include "workbench/explorer/view/exploredoc.h"

@@ -1,4 +1,4 @@
-#include "workbench/debugger/debugplug.h"
+#include "workbench/debugger/debuginstall.h"
 
 #include "workbench/debugger/callstackdoc.h"
 #include "workbench/debugger/session/debugcore.h"

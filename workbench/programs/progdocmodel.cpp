@@ -1,4 +1,4 @@
-#include "workbench/programs/progdoc.h"
+#include "workbench/programs/progdocmodel.h"
 
 #include <unistd.h>
 
@@ -109,7 +109,7 @@ SegmentNumbers segments_of(const YqApiProgram& program) {
 
 }  // namespace
 
-ProgDoc::ProgDoc(ProgDocHost* host, const CfgSettings& config)
+ProgDocModel::ProgDocModel(ProgDocHost* host, const CfgSettings& config)
     : host_(host), config_(config), identity_(CfgGeneral::NewDocumentIdentity()), open_limit_(DIR_OPEN_LIMIT) {
   SYS_ASSERT(host_);
   config_.SetModified(false);
@@ -119,9 +119,9 @@ ProgDoc::ProgDoc(ProgDocHost* host, const CfgSettings& config)
   config_.File.Codepage = config_.General.Codepage;
 }
 
-ProgDoc::~ProgDoc() { DeleteAutosaveFile(); }
+ProgDocModel::~ProgDocModel() { DeleteAutosaveFile(); }
 
-void ProgDoc::SetFileMode(int mode) {
+void ProgDocModel::SetFileMode(int mode) {
   if (mode < CfgFileMode_BinaryPROG || mode > CfgFileMode_Text_CR)
     Sys_AssertFailed("!\"CProgDoc::SetFileMode() invalid CfgFileMode\"", __FILE__, __LINE__);
   config_.File.FileMode = mode;
@@ -129,9 +129,9 @@ void ProgDoc::SetFileMode(int mode) {
   text_.SetUseEnhancements(edit && (edit->flags & CfgEditItem::UseEnhancements));
 }
 
-std::string ProgDoc::FrameTitle() const { return IsModified() ? title_ + " *" : title_; }
+std::string ProgDocModel::FrameTitle() const { return IsModified() ? title_ + " *" : title_; }
 
-void ProgDoc::NewDocument(int mode, const char* path) {
+void ProgDocModel::NewDocument(int mode, const char* path) {
   if (path && *path) {
     path_ = path;
     DirUtil_NormalizePath(path_);
@@ -150,7 +150,7 @@ void ProgDoc::NewDocument(int mode, const char* path) {
     title_ = DirUtil_GetName(path_).empty() ? path_ : DirUtil_GetName(path_);
 }
 
-void ProgDoc::SetTextLines(const std::vector<std::string>& lines) {
+void ProgDocModel::SetTextLines(const std::vector<std::string>& lines) {
   text_.Clear();
   {
     TextSuspend suspend(&text_);
@@ -163,7 +163,7 @@ void ProgDoc::SetTextLines(const std::vector<std::string>& lines) {
   text_.SetModified(false);
 }
 
-void ProgDoc::SetText(const std::string& text) {
+void ProgDocModel::SetText(const std::string& text) {
   std::vector<std::string> lines;
   size_t pos = 0;
   for (;;) {
@@ -177,7 +177,7 @@ void ProgDoc::SetText(const std::string& text) {
   SetTextLines(lines);
 }
 
-bool ProgDoc::Open(const char* path, int mode) {
+bool ProgDocModel::Open(const char* path, int mode) {
   SYS_ASSERT(path);
   std::string name = path;
   DirUtil_ExactName(name);
@@ -186,7 +186,7 @@ bool ProgDoc::Open(const char* path, int mode) {
   return Read(DirUtil_OpenFile(name.c_str(), 0, open_limit_), name, mode);
 }
 
-bool ProgDoc::OpenDebugFile(SrvQueue* debug, const char* debug_name) {
+bool ProgDocModel::OpenDebugFile(SrvQueue* debug, const char* debug_name) {
   SYS_ASSERT(debug_name);
   host_->ShowProgress(std::string("Opening ") + debug_name, kOpenProgress);
   ProgressScope progress(host_);
@@ -195,7 +195,7 @@ bool ProgDoc::OpenDebugFile(SrvQueue* debug, const char* debug_name) {
   return true;
 }
 
-bool ProgDoc::Read(std::unique_ptr<FileBuffer> file, const std::string& path, int mode) {
+bool ProgDocModel::Read(std::unique_ptr<FileBuffer> file, const std::string& path, int mode) {
   if (!file) {
     host_->StatusText("");  // the reason was shown by the file access layer
     return false;
@@ -221,7 +221,7 @@ bool ProgDoc::Read(std::unique_ptr<FileBuffer> file, const std::string& path, in
   return true;
 }
 
-bool ProgDoc::UnlockProgram(const std::string& path) {
+bool ProgDocModel::UnlockProgram(const std::string& path) {
   for (const std::string& name : Cfg_ListNames(kPasswordList)) {
     std::string digest = Cfg_GetString(Cfg_ListFind(kPasswordList, name.c_str()).c_str(), kPasswordValue);
     if (!digest.empty() && program_->CheckPassword(digest.c_str()) == 1) {
@@ -246,7 +246,7 @@ bool ProgDoc::UnlockProgram(const std::string& path) {
   }
 }
 
-bool ProgDoc::LoadProgram(FileBuffer& file, const std::string& path) {
+bool ProgDocModel::LoadProgram(FileBuffer& file, const std::string& path) {
   const char* data = nullptr;
   uint32_t size = 0;
   file.GetData(&data, &size);
@@ -284,14 +284,14 @@ bool ProgDoc::LoadProgram(FileBuffer& file, const std::string& path) {
   return true;
 }
 
-bool ProgDoc::LoadText(FileBuffer& file) {
+bool ProgDocModel::LoadText(FileBuffer& file) {
   ReadTextLines(file);
   int sep = file.Separator();
   SetFileMode(sep == DIRSEP_CR ? CfgFileMode_Text_CR : sep == DIRSEP_LF ? CfgFileMode_Text_LF : CfgFileMode_Text_CRLF);
   return true;
 }
 
-void ProgDoc::ReadTextLines(FileBuffer& file) {
+void ProgDocModel::ReadTextLines(FileBuffer& file) {
   const CfgEditItem* edit = config_.Edit.GetItemFor(config_.File);
   SYS_ASSERT(edit);
   TextSuspend suspend(&text_);
@@ -348,7 +348,7 @@ void ProgDoc::ReadTextLines(FileBuffer& file) {
   if (lent) text_.Hold(std::move(buffer));
 }
 
-std::string ProgDoc::PlainLine(const TextLine* line, bool trim) const {
+std::string ProgDocModel::PlainLine(const TextLine* line, bool trim) const {
   std::string out;
   const std::string_view d = line->data;
   out.reserve(d.size());
@@ -368,18 +368,18 @@ std::string ProgDoc::PlainLine(const TextLine* line, bool trim) const {
   return out;
 }
 
-std::string ProgDoc::CompileText(const TextLine* line) const {
+std::string ProgDocModel::CompileText(const TextLine* line) const {
   std::string text = PlainLine(line, false);
   if (config_.File.Codepage == CHARSET_ISO8859_1)
     yq__charset_map(CHARSET_ISO8859_1, CHARSET_ROMAN8, text.data(), text.size());
   return text;
 }
 
-void ProgDoc::ListedText(std::string& listed) const {
+void ProgDocModel::ListedText(std::string& listed) const {
   if (config_.File.Codepage == CHARSET_ISO8859_1) convert_text(listed, CHARSET_ROMAN8, CHARSET_ISO8859_1);
 }
 
-void ProgDoc::PutListed(TextLine* line, const std::string& listed) {
+void ProgDocModel::PutListed(TextLine* line, const std::string& listed) {
   // Deleting from column 0 to the end takes the switches in front of the
   // first character too.
   if (line->Size()) line->Delete(0, 0);
@@ -390,7 +390,7 @@ void ProgDoc::PutListed(TextLine* line, const std::string& listed) {
 // indent stops, as Tab and Return put them: level 0 on the first stop
 // (column IndentSize - 1), each level one TabSize further. The compiler
 // counts columns from 1.
-void ProgDoc::SetUpIndentation() {
+void ProgDocModel::SetUpIndentation() {
   const CfgEditItem* edit = config_.Edit.GetItem(0);
   SYS_ASSERT(edit);
   indent_.enabled = (config_.Program.options & CfgProgram::ReIndent) ? 1 : 0;
@@ -400,7 +400,7 @@ void ProgDoc::SetUpIndentation() {
   program_->SetIndentation(&indent_);
 }
 
-int ProgDoc::Compile() {
+int ProgDocModel::Compile() {
   if (!IsProgramFile()) Sys_AssertFailed("!\"invalid file mode\"", __FILE__, __LINE__);
   host_->StatusText("Compiling " + title_);
   host_->BuildClear(path_.empty() ? title_ : path_);
@@ -467,7 +467,7 @@ int ProgDoc::Compile() {
   return static_cast<int>(errors);
 }
 
-void ProgDoc::RebuildSegments() {
+void ProgDocModel::RebuildSegments() {
   segments_.clear();
   if (!IsProgramFile() || !program_ || program_->IsEmpty()) {
     host_->SegmentsChanged();
@@ -498,7 +498,7 @@ void ProgDoc::RebuildSegments() {
   host_->SegmentsChanged();
 }
 
-bool ProgDoc::Save(const std::string& requested) {
+bool ProgDocModel::Save(const std::string& requested) {
   std::string path = requested;
   if (path.empty()) {
     CfgExplore explore;
@@ -566,7 +566,7 @@ bool ProgDoc::Save(const std::string& requested) {
   return true;
 }
 
-void ProgDoc::OnAutoSave() {
+void ProgDocModel::OnAutoSave() {
   std::string name = config_.General.GetAutoSaveFile(path_.c_str(), identity_);
   if (name.empty()) return;
   Diag_Trace('D', 2, "CProgDoc::OnAutoSave() genuine file name: %s, auto-save file name: %s", path_.c_str(),
@@ -594,13 +594,13 @@ void ProgDoc::OnAutoSave() {
   autosave_name_ = name;
 }
 
-std::string ProgDoc::WriteCopyNow() {
+std::string ProgDocModel::WriteCopyNow() {
   if (!IsModified()) return std::string();
   if (NeedsAutoSave()) OnAutoSave();
   return NeedsAutoSave() ? std::string() : autosave_name_;
 }
 
-void ProgDoc::DeleteAutosaveFile() {
+void ProgDocModel::DeleteAutosaveFile() {
   if (autosave_name_.empty()) return;
   Diag_Trace('D', 2, "CProgDoc::DeleteAutosaveFile() deleting file: %s", autosave_name_.c_str());
   if (unlink(autosave_name_.c_str()) != 0)
@@ -610,7 +610,7 @@ void ProgDoc::DeleteAutosaveFile() {
   autosave_time_ = 0;
 }
 
-bool ProgDoc::CheckLine(uint32_t line_idx) {
+bool ProgDocModel::CheckLine(uint32_t line_idx) {
   if (!IsProgramFile() || !(config_.Program.options & CfgProgram::SyntaxCheck)) return true;
   TextLine* line = text_.Line(line_idx);
   if (!line) return true;
@@ -640,7 +640,7 @@ bool ProgDoc::CheckLine(uint32_t line_idx) {
   return true;
 }
 
-void ProgDoc::FillFileRecord() {
+void ProgDocModel::FillFileRecord() {
   CfgFile& file = config_.File;
   file.FileName = path_.empty() ? "(New File)" : path_;
   unsigned long bytes = 0;
@@ -666,7 +666,7 @@ void ProgDoc::FillFileRecord() {
     file.flags &= ~CfgFile::ReadOnly;
 }
 
-int ProgDoc::ApplySettings() {
+int ProgDocModel::ApplySettings() {
   SetFileMode(config_.File.FileMode);
   if (config_.File.flags & CfgFile::ReadOnly)
     text_.SetFlag(TextObj_READ_ONLY);
@@ -676,7 +676,7 @@ int ProgDoc::ApplySettings() {
   return auto_save ? config_.General.AutoSaveTimeout : 0;
 }
 
-void ProgDoc::TakeAutoSaveSettings(const CfgGeneral& general) {
+void ProgDocModel::TakeAutoSaveSettings(const CfgGeneral& general) {
   CfgGeneral& own = config_.General;
   own.flags = (own.flags & ~CfgGeneral::AutoSave) | (general.flags & CfgGeneral::AutoSave);
   own.AutoSaveLocation = general.AutoSaveLocation;
@@ -685,20 +685,20 @@ void ProgDoc::TakeAutoSaveSettings(const CfgGeneral& general) {
 
 // ------------------------------------------------------------ breakpoints
 
-bool ProgDoc::CanToggleBreakpoint(uint32_t line_idx) const {
+bool ProgDocModel::CanToggleBreakpoint(uint32_t line_idx) const {
   if (!IsProgramFile() || line_idx >= text_.num_lines) return false;
   const TextLine* line = const_cast<TextObj&>(text_).Line(line_idx);
   return line && line->line_number != 0;
 }
 
-bool ProgDoc::ToggleBreakpoint(uint32_t line_idx, CfgBreakpoints* stored) {
+bool ProgDocModel::ToggleBreakpoint(uint32_t line_idx, CfgBreakpoints* stored) {
   if (!CanToggleBreakpoint(line_idx)) return false;
   text_.Line(line_idx)->line_flags ^= TextLine_BREAKPOINT;
   if (stored) stored->SetModified(true);
   return true;
 }
 
-TextLine* ProgDoc::RunToLine(uint32_t line_idx) {
+TextLine* ProgDocModel::RunToLine(uint32_t line_idx) {
   if (!IsProgramFile() || line_idx >= text_.num_lines) return nullptr;
   TextLine* line = text_.Line(line_idx);
   if (line == nullptr || line->line_number != 0) return line;
@@ -710,13 +710,13 @@ TextLine* ProgDoc::RunToLine(uint32_t line_idx) {
   return after;
 }
 
-TextLine* ProgDoc::FindLine(uint16_t segment, uint16_t line_number) {
+TextLine* ProgDocModel::FindLine(uint16_t segment, uint16_t line_number) {
   for (TextLine* line = text_.head; line; line = line->next)
     if (line->line_number == line_number && line->line_aux == segment) return line;
   return nullptr;
 }
 
-void ProgDoc::MarkBreakpoints(CfgBreakpoints* stored) {
+void ProgDocModel::MarkBreakpoints(CfgBreakpoints* stored) {
   if (!stored || !IsProgramFile() || path_.empty()) return;
   for (CfgBreakpoint* bp = stored->head; bp;) {
     CfgBreakpoint* next = bp->next;
@@ -732,7 +732,7 @@ void ProgDoc::MarkBreakpoints(CfgBreakpoints* stored) {
   }
 }
 
-bool ProgDoc::DropBreakpointMark(const CfgBreakpoint& breakpoint) {
+bool ProgDocModel::DropBreakpointMark(const CfgBreakpoint& breakpoint) {
   if (!DirUtil_SamePath(breakpoint.FileName.c_str(), path_.c_str())) return false;
   TextLine* line = FindLine(breakpoint.Segment, breakpoint.Line);
   if (line == nullptr || !(line->line_flags & TextLine_BREAKPOINT)) return false;
@@ -740,7 +740,7 @@ bool ProgDoc::DropBreakpointMark(const CfgBreakpoint& breakpoint) {
   return true;
 }
 
-bool ProgDoc::ClearBreakpointMarks() {
+bool ProgDocModel::ClearBreakpointMarks() {
   bool cleared = false;
   for (TextLine* line = text_.head; line; line = line->next)
     if (line->line_flags & TextLine_BREAKPOINT) {
@@ -750,7 +750,7 @@ bool ProgDoc::ClearBreakpointMarks() {
   return cleared;
 }
 
-void ProgDoc::StoreBreakpoints(CfgBreakpoints* list) {
+void ProgDocModel::StoreBreakpoints(CfgBreakpoints* list) {
   if (!list || !IsProgramFile() || path_.empty()) return;
   for (CfgBreakpoint* bp = list->head; bp;) {
     CfgBreakpoint* next = bp->next;
@@ -760,7 +760,7 @@ void ProgDoc::StoreBreakpoints(CfgBreakpoints* list) {
   CollectBreakpoints(list);
 }
 
-void ProgDoc::CollectBreakpoints(CfgBreakpoints* list) {
+void ProgDocModel::CollectBreakpoints(CfgBreakpoints* list) {
   if (!list || !IsProgramFile() || path_.empty()) return;
   // A file the target cannot reach keeps no target name: the upload tries
   // it again and leaves it out while it still does not translate.

@@ -1,7 +1,7 @@
-#include "workbench/debugger/debuggerplug.h"
+#include "workbench/debugger/debuggerwindows.h"
 
 #include "workbench/debugger/breakpointsdlg.h"
-#include "workbench/debugger/debugplug.h"
+#include "workbench/debugger/debuginstall.h"
 #include "workbench/debugger/session/debugcore.h"
 #include "workbench/debugger/session/debughost.h"
 #include "workbench/framework/fwapp.h"

@@ -80,13 +80,13 @@ struct ProgDocSegment {
   uint32_t start_line = 0;  // index of its first text line
 };
 
-class ProgDoc {
+class ProgDocModel {
  public:
   // `config` is the global configuration the document copies.
-  ProgDoc(ProgDocHost* host, const CfgSettings& config);
-  ~ProgDoc();  // deletes the auto-save copy
-  ProgDoc(const ProgDoc&) = delete;
-  ProgDoc& operator=(const ProgDoc&) = delete;
+  ProgDocModel(ProgDocHost* host, const CfgSettings& config);
+  ~ProgDocModel();  // deletes the auto-save copy
+  ProgDocModel(const ProgDocModel&) = delete;
+  ProgDocModel& operator=(const ProgDocModel&) = delete;
 
   // ---- life ----
   // An empty document (one empty line) of the mode asked for (0: the
