@@ -18,9 +18,8 @@
 #   6 programs, browse  7 debugger, explorer  8 dialogs  9 tessarine
 #
 # A room includes its own headers and those of lower floors, never one of
-# its own floor or above; a room's tests may include any room. The includes
-# that still reach up are named in $pending_upward. workbench/base/ includes
-# no Qt.
+# its own floor or above; a room's tests may include any room.
+# workbench/base/ includes no Qt.
 #   scripts/check-layers.sh          check every tracked and new file
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
@@ -29,20 +28,6 @@ cd "$top"
 # The environment headers a dialog plug-in may include.
 plugin_header_glob='workbench/dialogs/*plugin*.h'
 plugin_expr_header='workbench/dialogs/model/expr.h'
-
-# Includes against the floors that stay until each room adds its own pages
-# to the settings sheet and the list controls move to shell/controls/:
-# "file -> included file", one per line.
-pending_upward="
-workbench/shell/settings/apppages.cpp -> workbench/debugger/debuglist.h
-workbench/shell/settings/apppages.cpp -> workbench/debugger/debugsessiondlg.h
-workbench/shell/settings/apppages.cpp -> workbench/server/serverdlg.h
-workbench/shell/settings/apppages.cpp -> workbench/server/serverlist.h
-workbench/shell/settings/apppages.cpp -> workbench/browse/browseplug.h
-workbench/shell/settings/apppages.cpp -> workbench/browse/contentwnd.h
-workbench/shell/settings/settingslists.h -> workbench/debugger/infolistctrl.h
-workbench/server/serverlist.h -> workbench/debugger/infolistctrl.h
-"
 
 # workbench_room FILE: sets $wb_room to the room of a file of workbench/
 # and $wb_floor to its floor, or the floor to nothing for a file outside
@@ -140,12 +125,7 @@ while IFS= read -r hit; do
     if [ -z "$from_floor" ] || [ -z "$wb_floor" ]; then
       fail "$f" "includes $target (a folder of workbench/ that is no room: add it to workbench/README.md)"
     elif [ "$wb_floor" -ge "$from_floor" ]; then
-      case "$pending_upward" in
-        *"
-$f -> $target
-"*) ;;
-        *) fail "$f" "includes $target (room $wb_room is not below $from_room: workbench/README.md)" ;;
-      esac
+      fail "$f" "includes $target (room $wb_room is not below $from_room: workbench/README.md)"
     fi
     continue
   fi

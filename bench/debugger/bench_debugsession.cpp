@@ -79,7 +79,9 @@ class Measure : public VariableListHost {
 // are there only while "open".
 class BenchHost : public DebugHost, public VariablesPane {
  public:
-  BenchHost() : rows(target, measure) { rows.SetGeometry(800, 7); }
+  explicit BenchHost(DebugCore& debug_core) : core(debug_core), target(debug_core), rows(target, measure) {
+    rows.SetGeometry(800, 7);
+  }
   void PostOutput(std::string) override {}
   void PostEnded() override {}
   DebugShown ShowStop(const DebugLocation&, bool, const std::string&, bool, bool) override { return DebugShown::SHOWN; }
@@ -92,6 +94,7 @@ class BenchHost : public DebugHost, public VariablesPane {
   CfgDebug& DebugSettings() override { return debug; }
   CfgBreakpoints& Breakpoints() override { return breakpoints; }
 
+  DebugCore& core;
   DebugVariableTarget target;
   Measure measure;
   VariableRowList rows;
@@ -118,18 +121,18 @@ bool StartSession(BenchHost& host, const std::string& script) {
   std::string entry = Cfg_ListAppend("Debug", "bench");
   Cfg_PutString(entry.c_str(), "Command", ("--script " + file + " main").c_str());
   host.debug.CurrentSession = 0;
-  return Debug_StartSession(true) != nullptr;
+  return host.core.StartSession(true) != nullptr;
 }
 
-void EndSession() {
-  if (DebugQueue) Debug_EndSession();
-  DebugLocal_WaitAll(10000);
+void EndSession(DebugCore& core) {
+  if (core.Queue()) core.EndSession();
+  core.LocalRuns().WaitAll(10000);
 }
 
-bool Step(int mode) {
-  Debug_SetBusy(true);
-  const bool ok = Debug_Cmd_CONT(mode, false);
-  Debug_SetBusy(false);
+bool Step(DebugCore& core, int mode) {
+  core.SetBusy(true);
+  const bool ok = core.Cmd_CONT(mode, false);
+  core.SetBusy(false);
   return ok;
 }
 
@@ -150,16 +153,16 @@ double RefreshPerVariable(BenchHost& host, int count, int rounds) {
   host.open = false;  // the stops fetch nothing; the refresh is timed alone
   if (!StartSession(host, script)) return -1;
   host.rows.Clear();
-  if (!Debug_Cmd_GET_ELEMENTS(host.rows, nullptr, -1)) return -1;
+  if (!host.core.Cmd_GET_ELEMENTS(host.rows, nullptr, -1)) return -1;
   std::vector<double> times;
   for (int round = 0; round < rounds; ++round) {
-    if (!Step(DEBUG_MODE_STEP_OVER)) return -1;
+    if (!Step(host.core, DEBUG_MODE_STEP_OVER)) return -1;
     const auto t0 = Clock::now();
-    if (!Debug_Cmd_GET_ELEMENTS(host.rows, nullptr, -1)) return -1;
+    if (!host.core.Cmd_GET_ELEMENTS(host.rows, nullptr, -1)) return -1;
     times.push_back(Seconds(t0));
     if (host.rows.GetItemCount() != count) return -1;
   }
-  EndSession();
+  EndSession(host.core);
   return Median(times) / count;
 }
 
@@ -176,10 +179,10 @@ double StepTime(BenchHost& host, int count, bool open) {
   std::vector<double> times;
   for (int i = 0; i < count; ++i) {
     const auto t0 = Clock::now();
-    if (!Step(DEBUG_MODE_STEP_OVER)) return -1;
+    if (!Step(host.core, DEBUG_MODE_STEP_OVER)) return -1;
     times.push_back(Seconds(t0));
   }
-  EndSession();
+  EndSession(host.core);
   return Median(times);
 }
 
@@ -315,12 +318,13 @@ int main(int argc, char** argv) {
   Sys_RegSet("Directories", "bin", BinDirectory().c_str());
   int code = 0;
   {
-    BenchHost host;
-    Debug_SetHost(&host);
+    DebugCore core;
+    BenchHost host(core);
+    core.SetHost(&host);
     if (what != "steps") code = RunRefresh(host, n);
     if (code == 0 && what != "refresh") code = RunSteps(host, n);
-    EndSession();
-    Debug_SetHost(nullptr);
+    EndSession(core);
+    core.SetHost(nullptr);
   }
   qt.Net().CloseAll();
   Shell_SetSink(nullptr);

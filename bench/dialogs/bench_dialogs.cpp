@@ -24,6 +24,7 @@
 #include <fstream>
 #include <string>
 
+#include "workbench/dialogs/document/dlgdesigner.h"
 #include "workbench/dialogs/document/dlgeditdoc.h"
 #include "workbench/dialogs/document/pluginid.h"
 #include "workbench/base/shellsink.h"
@@ -74,12 +75,12 @@ struct Times {
   double save = 0;
 };
 
-Times Run(const std::string& dir, const char* ext, const std::string& text) {
+Times Run(const PluginList& plugins, const std::string& dir, const char* ext, const std::string& text) {
   const std::string in = dir + "/in" + ext, out = dir + "/out" + ext;
   std::ofstream(in, std::ios::binary) << text;
   PluginID* plugin = nullptr;
   PluginFileType* type = nullptr;
-  for (PluginID* p = PluginID::GetHead(); p && !type; p = p->next) {
+  for (PluginID* p = plugins.GetHead(); p && !type; p = p->next) {
     for (PluginFileType* t = p->FirstFileType(); t && !type; t = p->NextFileType()) {
       if (t->Ext && std::string(t->Ext) == ext) {
         plugin = p;
@@ -111,7 +112,8 @@ Times Run(const std::string& dir, const char* ext, const std::string& text) {
 
 // Generates the dialog and runs one load and save in a child process, which
 // sends its times back through a pipe.
-Times RunApart(const std::string& dir, const char* ext, std::string (*generate)(int), int objects) {
+Times RunApart(const PluginList& plugins, const std::string& dir, const char* ext, std::string (*generate)(int),
+               int objects) {
   int fds[2];
   if (pipe(fds) != 0) std::exit(1);
   std::fflush(stdout);  // the child must not print the parent's lines again
@@ -119,7 +121,7 @@ Times RunApart(const std::string& dir, const char* ext, std::string (*generate)(
   if (pid < 0) std::exit(1);
   if (pid == 0) {
     close(fds[0]);
-    const Times t = Run(dir, ext, generate(objects));
+    const Times t = Run(plugins, dir, ext, generate(objects));
     const bool sent = write(fds[1], &t, sizeof t) == static_cast<ssize_t>(sizeof t);
     _exit(sent ? 0 : 1);
   }
@@ -140,8 +142,10 @@ int main(int argc, char** argv) {
   if (objects < 64) objects = 64;
   QuietSink sink;
   Shell_SetSink(&sink);
-  PluginID::InitializeFrom(PLUGIN_DIR);
-  if (!PluginID::Sync()) return 1;
+  DlgDesigner designer;
+  PluginList& plugins = designer.Plugins();
+  plugins.InitializeFrom(PLUGIN_DIR);
+  if (!plugins.Sync()) return 1;
   // The save ends with an fsync: in memory where the system has a tmpfs, so
   // that the disk's pace does not hide the walk's.
   struct stat st {};
@@ -159,7 +163,7 @@ int main(int argc, char** argv) {
     for (int n = objects / 8; n <= objects; n *= 2) {
       Times best{1e9, 1e9};
       for (int r = 0; r < 3; ++r) {
-        Times t = RunApart(dir, k.ext, k.generate, n);
+        Times t = RunApart(plugins, dir, k.ext, k.generate, n);
         best.load = std::min(best.load, t.load);
         best.save = std::min(best.save, t.save);
       }
@@ -173,7 +177,7 @@ int main(int argc, char** argv) {
   }
   for (const char* f : {"/in.idm", "/out.idm", "/in.dlg", "/out.dlg"}) unlink((dir + f).c_str());
   rmdir(dir.c_str());
-  PluginID::Shutdown();
+  plugins.Shutdown();
   Shell_SetSink(nullptr);
   return 0;
 }

@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QTest>
 
+#include "workbench/dialogs/document/dlgdesigner.h"
 #include "workbench/dialogs/document/pluginid.h"
 #include "workbench/dialogs/model/dlg_anchor.h"
 #include "workbench/dialogs/model/dlg_obj.h"
@@ -130,8 +131,9 @@ bool DlgBench_Drag(const char* plugin_dir, int objects, DlgBenchResult* small, D
   static char* argv[] = {name, nullptr};
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   if (!QApplication::instance()) new QApplication(argc, argv);
-  PluginID::InitializeFrom(plugin_dir);
-  if (!PluginID::Sync()) return false;
+  DlgDesigner designer;
+  designer.Plugins().InitializeFrom(plugin_dir);
+  if (!designer.Plugins().Sync()) return false;
   char dir[] = "/tmp/bench_designer.XXXXXX";
   if (!mkdtemp(dir)) return false;
   {
@@ -140,12 +142,12 @@ bool DlgBench_Drag(const char* plugin_dir, int objects, DlgBenchResult* small, D
     app.SetMainFrame(main);
     main->resize(1400, 1000);
     main->show();
-    DlgWindows windows(&app);
+    DlgWindows windows(&app, designer);
     *small = Run(windows, main, dir, objects / 4);
     *large = Run(windows, main, dir, objects);
     delete main;
   }
-  PluginID::Shutdown();
+  designer.Plugins().Shutdown();
   std::filesystem::remove_all(dir);
   return true;
 }

@@ -7,7 +7,7 @@
 #include "workbench/shell/frames/browsebar.h"
 #include "workbench/shell/frames/mainframe.h"
 #include "workbench/shell/frames/yqapp.h"
-#include "workbench/shell/neighbours.h"
+#include "workbench/shell/appneighbours.h"
 
 namespace {
 
@@ -46,8 +46,7 @@ BrowsePanes Browse_Install(CBrowseBar* bar) {
   panes.contents = new ContentWnd(&app->m_Config.Help, show_help);
   bar->SetPane(kFilesTab, panes.xref);
   bar->SetPane(kHelpTab, panes.contents);
-  static XrefPaneLink xref;
-  Shell_Neighbours().xref = &xref;
+  Shell_Neighbours(*app).xref = &app->Part<XrefPaneLink>();
   return panes;
 }
 

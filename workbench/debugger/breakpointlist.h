@@ -5,7 +5,7 @@
 // program documents drop its mark.
 #pragma once
 
-#include "workbench/debugger/infolistctrl.h"
+#include "workbench/shell/controls/infolistctrl.h"
 
 class CfgBreakpoint;
 class CfgBreakpoints;

@@ -33,6 +33,7 @@ struct CallstackRecord {
   CallstackRecord() { ResetText(text); }
   TextObj text;
   OutputLocList locations;
+  DebugCore* core = nullptr;
 };
 
 // The record of the application in force, whose kind registers now when it
@@ -55,10 +56,11 @@ CEditorView* FirstView(CCallstackDoc* doc) {
 // A window that was not open: filled at once from a session that is not
 // busy or waiting (the kind's toggle and Show alike).
 void FillFromSession() {
-  if (CCallstackDoc::Find() == nullptr || !DebugQueue || Debug_SessionWaiting() || Debug_Busy()) return;
-  Debug_SetBusy(true);
-  if (!Debug_Cmd_CALLSTACK()) Debug_CheckSession();
-  Debug_SetBusy(false);
+  DebugCore* core = CCallstackDoc::Core();
+  if (CCallstackDoc::Find() == nullptr || !core || !core->Queue() || core->SessionWaiting() || core->Busy()) return;
+  core->SetBusy(true);
+  if (!core->Cmd_CALLSTACK()) core->CheckSession();
+  core->SetBusy(false);
 }
 
 }  // namespace
@@ -72,6 +74,15 @@ void CCallstackDoc::RegisterKind(FwApp& app) {
                       [](FwDocument* doc) -> FwChildFrame* { return new CCallstackFrame(doc); },
                       [](FwDocument* doc, QWidget* parent) -> FwView* { return new CEditorView(doc, parent); },
                       std::make_shared<CallstackRecord>(), [](QWidget*) { FillFromSession(); }});
+}
+
+void CCallstackDoc::SetCore(DebugCore* core) {
+  if (CallstackRecord* record = Record()) record->core = core;
+}
+
+DebugCore* CCallstackDoc::Core() {
+  CallstackRecord* record = Record();
+  return record != nullptr ? record->core : nullptr;
 }
 
 TextObj* CCallstackDoc::Text() {
@@ -144,7 +155,7 @@ bool CCallstackDoc::GoToLocation(EditorModel* view, uint32_t line_idx, int* flag
   (void)view;
   *flag = 1;
   CallstackRecord* record = Record();
-  if (!DebugQueue || record == nullptr) return true;
+  if (record == nullptr || record->core == nullptr || !record->core->Queue()) return true;
   TextObj& text = record->text;
   TextLine* line = line_idx < text.num_lines ? text.Line(line_idx) : nullptr;
   OutputLoc* loc = line ? record->locations.Find(line->ident) : nullptr;
@@ -155,6 +166,6 @@ bool CCallstackDoc::GoToLocation(EditorModel* view, uint32_t line_idx, int* flag
   where.file = file;
   where.segment = loc->segment;
   where.line = loc->line;
-  if (Debug_ShowLocation(where, false, true)) *flag = 0;
+  if (record->core->ShowLocation(where, false, true)) *flag = 0;
   return true;
 }

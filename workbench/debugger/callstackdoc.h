@@ -11,6 +11,7 @@
 #include "workbench/editor/view/panedoc.h"
 #include "workbench/shell/frames/childframe.h"
 
+class DebugCore;
 struct DebugLocation;
 class FwApp;
 class OutputLocList;
@@ -29,6 +30,10 @@ class CCallstackDoc : public CPaneDoc {
   // Stack command opens and closes it. The operations below register it with
   // the application in force when it is not yet. Safe to call again.
   static void RegisterKind(FwApp& app);
+  // The debugger core whose session fills the window and whose stops its
+  // double click shows (null: none), kept with the kind's record.
+  static void SetCore(DebugCore* core);
+  static DebugCore* Core();
   // The call-stack document open in the application (its template's one
   // document), or null.
   static CCallstackDoc* Find();

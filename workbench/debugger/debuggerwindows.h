@@ -16,13 +16,17 @@
 
 class CYqApp;
 class CfgBreakpoints;
+class DebugCore;
 
 struct DebuggerWindows {
-  DebuggerWindows(CfgBreakpoints& stored, CfgWindowPositions* positions, std::function<void(const std::string&)> help);
+  DebuggerWindows(DebugCore& core, CfgBreakpoints& stored, CfgWindowPositions* positions,
+                  std::function<void(const std::string&)> help);
   ~DebuggerWindows();
+  DebugCore& core;
   DebugVariableTarget target;
   VariablesWindow variables;
 };
 
-// Makes the windows for the application and plugs them in.
-std::unique_ptr<DebuggerWindows> Debugger_InstallWindows(CYqApp& app);
+// Makes the windows for the application on the program's debugger core and
+// plugs them in.
+std::unique_ptr<DebuggerWindows> Debugger_InstallWindows(CYqApp& app, DebugCore& core);

@@ -15,7 +15,7 @@
 #include "workbench/shell/frames/mainframe.h"
 #include "workbench/shell/frames/yqapp.h"
 #include "workbench/shell/frames/yqstatusbar.h"
-#include "workbench/shell/neighbours.h"
+#include "workbench/shell/appneighbours.h"
 #include "workbench/shell/xrefmodel.h"
 #include "workbench/shell/statusmodel.h"
 
@@ -24,29 +24,33 @@ namespace {
 // The shell's debugger link: the main frame's debug commands.
 class ShellDebugLink : public DebugLink {
  public:
+  explicit ShellDebugLink(DebugCore& core) : core_(core) {}
   bool Plugged() const override { return true; }
-  bool SessionExists() const override { return DebugQueue != nullptr; }
-  bool SessionWaiting() const override { return Debug_SessionWaiting(); }
+  bool SessionExists() const override { return core_.Queue() != nullptr; }
+  bool SessionWaiting() const override { return core_.SessionWaiting(); }
   bool StartSession(int run_mode) override {
-    Debug_SetBusy(true);
-    bool ok = Debug_StartSession(run_mode != 0) != nullptr;
-    Debug_SetBusy(false);
+    core_.SetBusy(true);
+    bool ok = core_.StartSession(run_mode != 0) != nullptr;
+    core_.SetBusy(false);
     return ok;
   }
   bool Continue(int kind, bool trace) override {
-    Debug_SetBusy(true);
-    bool ok = Debug_Cmd_CONT(kind, trace);
-    Debug_SetBusy(false);
+    core_.SetBusy(true);
+    bool ok = core_.Cmd_CONT(kind, trace);
+    core_.SetBusy(false);
     return ok;
   }
-  bool Break() override { return Debug_Cmd_BREAK(); }
-  void CheckSession() override { Debug_CheckSession(); }
-  void EndSession() override { Debug_EndSession(); }
-  void CancelPending() override { Debug_CancelPending(); }
-  void ProcessEnded() override { Debug_RunTimeEnded(); }
+  bool Break() override { return core_.Cmd_BREAK(); }
+  void CheckSession() override { core_.CheckSession(); }
+  void EndSession() override { core_.EndSession(); }
+  void CancelPending() override { core_.CancelPending(); }
+  void ProcessEnded() override { core_.RunTimeEnded(); }
   bool TranslatePath(const std::string& path, std::string* target) override {
-    return Debug_TranslatePath(path, target);
+    return core_.TranslatePath(path, target);
   }
+
+ private:
+  DebugCore& core_;
 };
 
 // The environment's windows as the core sees them.
@@ -54,6 +58,7 @@ class ShellDebugHost : public DebugHost {
   static FwMainFrame* MainFrame() { return Fw_App() != nullptr ? Fw_App()->MainFrame() : nullptr; }
 
  public:
+  explicit ShellDebugHost(DebugCore& core) : core_(core) {}
   // From the session's reader and watcher threads: the messages go to the
   // main frame's event queue.
   void PostOutput(std::string text) override {
@@ -91,7 +96,7 @@ class ShellDebugHost : public DebugHost {
         // Read through the debug connection; a file that cannot be read
         // takes its new window with it.
         doc = dynamic_cast<CProgDoc*>(tmpl->OpenDocument(nullptr));
-        if (doc != nullptr && !doc->OpenDebugFile(DebugQueue, location.file)) {
+        if (doc != nullptr && !doc->OpenDebugFile(core_.Queue(), location.file)) {
           for (FwChildFrame* frame : doc->Frames()) frame->close();
           doc = nullptr;
         }
@@ -132,6 +137,9 @@ class ShellDebugHost : public DebugHost {
   void ShowCallStack() override { CCallstackDoc::Show(true); }
   // The application's Variables window, when it has one.
   VariablesPane* Variables() override { return variables; }
+  void DropVariables(const VariablesPane* pane) override {
+    if (variables == pane) variables = nullptr;
+  }
   CfgDebug& DebugSettings() override { return YqApp()->m_Config.Debug; }
   CfgBreakpoints& Breakpoints() override { return YqApp()->m_Breakpoints; }
   void StatusWarning(const char* text) override { Status(SK_WARNING, text); }
@@ -140,15 +148,39 @@ class ShellDebugHost : public DebugHost {
   }
 
   VariablesPane* variables = nullptr;
+
+ private:
+  DebugCore& core_;
+};
+
+class ShellDebuggerPlug : public DebuggerPlug {
+ public:
+  ShellDebuggerPlug(DebugCore& core, VariablesPane* variables) : core_(core), link_(core), host_(core) {
+    host_.variables = variables;
+    previous_link_ = Shell_Neighbours().debug;
+    Shell_Neighbours().debug = &link_;
+    if (FwApp* app = Fw_App()) CCallstackDoc::RegisterKind(*app);
+    previous_stack_core_ = CCallstackDoc::Core();
+    CCallstackDoc::SetCore(&core_);
+    core_.SetHost(&host_);
+  }
+  ~ShellDebuggerPlug() override {
+    if (core_.Host() == &host_) core_.SetHost(nullptr);
+    if (CCallstackDoc::Core() == &core_) CCallstackDoc::SetCore(previous_stack_core_);
+    if (Shell_Neighbours().debug == &link_) Shell_Neighbours().debug = previous_link_;
+  }
+  void SetVariables(VariablesPane* variables) override { host_.variables = variables; }
+
+ private:
+  DebugCore& core_;
+  ShellDebugLink link_;
+  ShellDebugHost host_;
+  DebugLink* previous_link_ = nullptr;
+  DebugCore* previous_stack_core_ = nullptr;
 };
 
 }  // namespace
 
-void Debugger_Install(VariablesPane* variables) {
-  static ShellDebugLink link;
-  static ShellDebugHost host;
-  host.variables = variables;
-  Shell_Neighbours().debug = &link;
-  if (FwApp* app = Fw_App()) CCallstackDoc::RegisterKind(*app);
-  Debug_SetHost(&host);
+std::unique_ptr<DebuggerPlug> Debugger_Install(DebugCore& core, VariablesPane* variables) {
+  return std::make_unique<ShellDebuggerPlug>(core, variables);
 }

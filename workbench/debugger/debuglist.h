@@ -4,7 +4,7 @@
 #pragma once
 
 #include "workbench/debugger/debuginfo.h"
-#include "workbench/debugger/infolistctrl.h"
+#include "workbench/shell/controls/infolistctrl.h"
 
 class CDebugList : public CRecordList<DebugINFO> {
  public:

@@ -13,7 +13,7 @@
 
 #include <memory>
 
-#include "workbench/debugger/itemlistview.h"
+#include "workbench/shell/controls/itemlistview.h"
 #include "workbench/debugger/variables/variablerows.h"
 #include "workbench/shell/controls/keyrepeatguard.h"
 

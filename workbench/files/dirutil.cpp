@@ -23,7 +23,7 @@
 #include "workbench/server/srvqueue.h"
 #include "workbench/server/srvrequests.h"
 #include "workbench/base/diag.h"
-#include "workbench/shell/neighbours.h"
+#include "workbench/shell/appneighbours.h"
 #include "workbench/shell/pswdcrypt.h"
 #include "workbench/base/settings/cfglists.h"
 #include "workbench/base/settings/cfgprofile.h"

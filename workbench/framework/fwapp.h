@@ -9,7 +9,9 @@
 // the interval).
 #pragma once
 
+#include <map>
 #include <memory>
+#include <typeindex>
 #include <vector>
 
 #include <QElapsedTimer>
@@ -67,12 +69,26 @@ class FwApp : public QObject, public FwCmdTarget, public FwCommandRouter {
   // The idle handler: count 0 updates the bars and panes of the main frame.
   virtual bool OnIdle(int count);
 
+  // What a room above keeps for as long as the application lives: one
+  // object of each type T, made when first asked for and destroyed with the
+  // application, after its windows. The rooms keep here what they share
+  // between windows (the neighbour table, counters, last choices), never in
+  // a static.
+  template <class T>
+  T& Part() {
+    std::shared_ptr<void>& held = parts_[std::type_index(typeid(T))];
+    if (!held) held = std::make_shared<T>();
+    return *static_cast<T*>(held.get());
+  }
+
   // The application's own commands: the toggles of the window kinds.
   bool OnCommand(int id) override { return windows_.OnCommand(id); }
   bool OnUpdateCommand(FwCmdUI& ui) override { return windows_.OnUpdateCommand(ui); }
   bool HasCommand(int id) const override { return windows_.HasCommand(id); }
 
  private:
+  // First, so that they outlive everything else of the application.
+  std::map<std::type_index, std::shared_ptr<void>> parts_;
   FwCommandTable commands_;
   FwWindows windows_;
   FwMainFrame* main_frame_ = nullptr;

@@ -49,9 +49,6 @@ int64_t progress_of(uint64_t done, uint64_t total, int64_t upper) {
   return total == 0 ? upper : static_cast<int64_t>(done * static_cast<uint64_t>(upper) / total);
 }
 
-// One running number for the titles of new documents of both kinds.
-int g_untitled = 0;
-
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string format(const char* fmt, ...) {
   char text[1024];
@@ -145,7 +142,7 @@ void ProgDocModel::NewDocument(int mode, const char* path) {
   program_.reset();
   segments_.clear();
   if (path_.empty())
-    title_ = format("%s%d", IsProgramFile() ? "Prog" : "Text", ++g_untitled);
+    title_ = format("%s%d", IsProgramFile() ? "Prog" : "Text", host_->NextUntitled());
   else
     title_ = DirUtil_GetName(path_).empty() ? path_ : DirUtil_GetName(path_);
 }

@@ -71,6 +71,12 @@ class ProgDocHost {
   }
   // The segment table was rebuilt (the cross reference shows it).
   virtual void SegmentsChanged() {}
+  // The number of the next new document's title ("Prog%d", "Text%d"): one
+  // count for the documents of both kinds; by default the host's own.
+  virtual int NextUntitled() { return ++untitled_; }
+
+ private:
+  int untitled_ = 0;
 };
 
 // One segment of the compiled or loaded program.

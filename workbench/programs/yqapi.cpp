@@ -282,7 +282,7 @@ void YqApiProgram::Reindent() {
 
 int YqApiProgram::ParseLine(const char* text, int mode, int retry_mode, std::string* listed, int* kwflags) {
   ProgContext& ctx = Prog_Context();
-  static ProgSegment one_line;
+  ProgSegment& one_line = one_line_;
   int rc;
   {
     Swap swap(&segments_);

@@ -146,6 +146,7 @@ class YqApiProgram {
   YqApiIndent* indent_ = nullptr;
   bool compiled_ = false;  // cleared by Reset
   std::string error_;
+  ProgSegment one_line_;  // the line ParseLine reads, kept for its buffers
 };
 
 // The digest text of a password.

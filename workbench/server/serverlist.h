@@ -5,7 +5,7 @@
 
 #include <QIcon>
 
-#include "workbench/debugger/infolistctrl.h"
+#include "workbench/shell/controls/infolistctrl.h"
 #include "workbench/server/serverinfo.h"
 
 class CServerList : public CRecordList<ServerINFO> {

@@ -4,15 +4,19 @@
 
 #include <QApplication>
 
+#include "workbench/framework/fwapp.h"
 #include "workbench/server/srvnet.h"
+#include "workbench/shell/appneighbours.h"
 
 SrvHost::SrvHost(int& argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   app_ = new QApplication(argc, argv);
-  net_ = std::make_unique<SrvNet>();
+  fw_ = std::make_unique<FwApp>();
+  net_ = std::make_unique<SrvNet>(Shell_Neighbours(*fw_));
 }
 
 SrvHost::~SrvHost() {
   net_.reset();
+  fw_.reset();
   delete static_cast<QApplication*>(app_);
 }

@@ -1,11 +1,13 @@
 // A host for the server link in a program without windows of its own (the
 // probe of the tests and the demo): the offscreen application whose event
-// loop the link's nested waits run on, and the link itself. The header is
-// free of Qt.
+// loop the link's nested waits run on, the window layer's application whose
+// neighbour table the file layer finds the link in, and the link itself.
+// The header is free of Qt.
 #pragma once
 
 #include <memory>
 
+class FwApp;
 class SrvNet;
 
 class SrvHost {
@@ -20,5 +22,6 @@ class SrvHost {
 
  private:
   void* app_;
+  std::unique_ptr<FwApp> fw_;
   std::unique_ptr<SrvNet> net_;
 };

@@ -12,12 +12,12 @@
 #include "workbench/server/srvconn.h"
 #include "workbench/server/srvqueue.h"
 
-SrvNet::SrvNet() { Shell_Neighbours().server = this; }
+SrvNet::SrvNet(ShellNeighbours& table) : table_(table) { table_.server = this; }
 
 SrvNet::~SrvNet() {
   CloseAll();
   quit_watch_.reset();
-  Shell_UnplugServer(this);
+  table_.UnplugServer(this);
 }
 
 void SrvNet::Status(const char* text) const {

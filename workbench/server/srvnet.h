@@ -2,7 +2,8 @@
 // of its exchanges in progress, the status-bar text and how long a start-up
 // exchange waits. The program owns one (the environment, the probes, a
 // test's fixture) for as long as connections may exist, and plugs it into
-// the neighbour table, where the shell and the file layer reach it.
+// the application's neighbour table, where the shell and the file layer
+// reach it.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +20,8 @@ class SrvQueue;
 
 class SrvNet : public ServerLink {
  public:
-  // Plugs itself into the neighbour table.
-  SrvNet();
+  // Plugs itself into `table`, which outlives it.
+  explicit SrvNet(ShellNeighbours& table);
   // Closes every connection and unplugs itself.
   ~SrvNet() override;
   SrvNet(const SrvNet&) = delete;
@@ -80,6 +81,7 @@ class SrvNet : public ServerLink {
     const SrvQueue* queue;
     FwNestedWait* wait;
   };
+  ShellNeighbours& table_;
   SrvConn* head_ = nullptr;
   SrvConn* tail_ = nullptr;
   bool initialized_ = false;

@@ -329,7 +329,22 @@ class XrefLink {
   virtual XrefTree* Tree() { return nullptr; }
 };
 
-struct ShellNeighbours {
+// The table the rooms reach each other through; the application keeps one
+// (FwApp::Part, through Shell_Neighbours() of shell/appneighbours.h), a test
+// or a probe without one may keep its own. Every pointer is set: to the
+// table's own default until a neighbour plugs its object in.
+class ShellNeighbours {
+ public:
+  ShellNeighbours();
+  ShellNeighbours(const ShellNeighbours&) = delete;
+  ShellNeighbours& operator=(const ShellNeighbours&) = delete;
+
+  // Puts every neighbour back to its default.
+  void Reset();
+  // Puts the default server link back when `link` is the one plugged (a
+  // link that goes unplugs itself).
+  void UnplugServer(const ServerLink* link);
+
   DebugLink* debug;
   ServerLink* server;
   ExplorerLink* explorer;
@@ -338,12 +353,14 @@ struct ShellNeighbours {
   XrefLink* xref;
   SettingsLink* settings;
   DesignerLink* designer;
-};
 
-// The neighbours in force; every pointer is set (defaults until plugged).
-ShellNeighbours& Shell_Neighbours();
-// Puts every neighbour back to its default.
-void Shell_ResetNeighbours();
-// Puts the default server link back when `link` is the one plugged (a link
-// that goes unplugs itself).
-void Shell_UnplugServer(const ServerLink* link);
+ private:
+  DebugLink no_debug_;
+  ServerLink no_server_;
+  ExplorerLink no_explorer_;
+  ProgramLink no_program_;
+  OutputLink no_output_;
+  XrefLink no_xref_;
+  SettingsLink no_settings_;
+  DesignerLink no_designer_;
+};

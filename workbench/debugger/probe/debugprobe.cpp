@@ -87,7 +87,8 @@ std::vector<std::string> split_path(const std::string& path) {
 
 class Probe {
  public:
-  Probe(CYqApp& app, DebuggerWindows& windows) : app_(app), windows_(windows), main_(app.MainWnd()) {}
+  Probe(CYqApp& app, DebugCore& core, DebuggerWindows& windows)
+      : app_(app), core_(core), windows_(windows), main_(app.MainWnd()) {}
 
   bool Run(const std::vector<std::string>& args) {
     for (size_t i = 0; i < args.size(); ++i) {
@@ -122,8 +123,8 @@ class Probe {
         if (!ok) std::printf("cannot open %s\n", file->c_str());
       } else if (cmd == "terminate") {
         Fw_SendMessage(main_, FW_MSG_DEBUG_STOP);
-        std::printf("%s\n", DebugQueue ? "still running" : "ended");
-        ok = DebugQueue == nullptr;
+        std::printf("%s\n", core_.Queue() ? "still running" : "ended");
+        ok = core_.Queue() == nullptr;
       } else if (cmd == "shot") {
         const std::string* file = arg();
         if (!file) return Usage();
@@ -139,10 +140,10 @@ class Probe {
 
   // The end: the run-time's output and exit line reach the Debug tab.
   void Finish() {
-    if (DebugQueue) Debug_EndSession();
+    if (core_.Queue()) core_.EndSession();
     QElapsedTimer timer;
     timer.start();
-    while (!DebugLocal_WaitAll(0) && timer.elapsed() < kCommandLimitMs) Pump();
+    while (!core_.LocalRuns().WaitAll(0) && timer.elapsed() < kCommandLimitMs) Pump();
     Pump();
     TextObj* tab = COutputDoc::TabText(OUTPUT_TAB_DEBUG);
     for (uint32_t i = 0; tab && i < tab->num_lines; ++i) {
@@ -186,12 +187,12 @@ class Probe {
                                         : FW_MSG_DEBUG_STEP_OUT;
     Fw_SendMessage(main_, message);
     Pump();
-    if (!DebugQueue) {
+    if (!core_.Queue()) {
       std::printf("ended\n");
       return true;
     }
     OutputLoc* top = CCallstackDoc::Locations()->head;
-    std::printf("stop %s %u %u\n", Debug_LastFile().c_str(), static_cast<unsigned>(Debug_LastSegment()),
+    std::printf("stop %s %u %u\n", core_.LastFile().c_str(), static_cast<unsigned>(core_.LastSegment()),
                 top ? static_cast<unsigned>(top->line) : 0u);
     return true;
   }
@@ -274,6 +275,7 @@ class Probe {
   }
 
   CYqApp& app_;
+  DebugCore& core_;
   DebuggerWindows& windows_;
   CMainFrame* main_;
   bool failed_ = false;
@@ -290,18 +292,19 @@ int DebugProbe_Main(int argc, char** argv) {
   Shell_SetSink(&sink);
   int code = 1;
   {
-    // The server link: a local session listens for its run-time through it.
-    SrvNet server_link;
     CYqApp app;
+    // The server link: a local session listens for its run-time through it.
+    SrvNet server_link(app.Neighbours());
+    DebugCore debug_core;
     Programs_Install();
     Editor_Install();
-    std::unique_ptr<DebuggerWindows> windows = Debugger_InstallWindows(app);
-    Debugger_Install(&windows->variables);
+    std::unique_ptr<DebuggerWindows> windows = Debugger_InstallWindows(app, debug_core);
+    std::unique_ptr<DebuggerPlug> debugger = Debugger_Install(debug_core, &windows->variables);
     if (app.InitInstance({"-nologo"})) {
       app.MainWnd()->show();
       // The call stack is fetched at each stop while its window is open.
       CCallstackDoc::Show(true);
-      Probe probe(app, *windows);
+      Probe probe(app, debug_core, *windows);
       probe.Run(std::vector<std::string>(argv + 1, argv + argc));
       if (probe.UsageError()) {
         code = usage();
@@ -313,7 +316,6 @@ int DebugProbe_Main(int argc, char** argv) {
       app.ExitInstance();
     }
   }
-  Debug_SetHost(nullptr);
   Shell_SetSink(nullptr);
   return code;
 }

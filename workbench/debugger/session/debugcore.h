@@ -1,34 +1,34 @@
-// The debugger core: at most one debug session, held as the exchange
-// `DebugQueue` of the server link, started locally (the run-time connects
-// back to us) or remotely (through a program server); the debug requests,
-// the reply loop that every request ends in, stop locations, variable paths
-// and the environment's macro expansion.
+// The debugger core: at most one debug session, held as the exchange of the
+// server link that `DebugCore::Queue` gives, started locally (the run-time
+// connects back to us) or remotely (through a program server); the debug
+// requests, the reply loop that every request ends in, stop locations,
+// variable paths and the environment's macro expansion.
 //
-// States: no session (DebugQueue null) -> starting -> stopped (no exchange
+// States: no session (no exchange) -> starting -> stopped (no exchange
 // pending, the current statement marked) <-> running (an exchange pending,
 // the GUI thread in the server link's nested wait) -> no session. Halt sends
 // BREAK one-way; Terminate or the run-time's end cancel the pending exchange,
-// whose failure ends the session through Debug_CheckSession.
+// whose failure ends the session through CheckSession.
 //
 // Everything here runs on the GUI thread, except the two worker threads of a
 // local session, which only post 0x71f (an output text) and 0x71a (the
-// run-time ended) through DebugHost::PostOutput and PostEnded.
+// run-time ended) through DebugCore::PostOutput and PostEnded.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "workbench/debugger/session/debughost.h"
 
+class DebugLocalRuns;
 class SrvQueue;
 class Variable;
 struct VariableElement;
 class VariableRows;
-
-// The exchange of the running session; null when there is none.
-extern SrvQueue* DebugQueue;
 
 // Reply codes of the reply loop.
 enum : int {
@@ -63,70 +63,127 @@ enum : int { DEBUG_OUTPUT_FRAME_MS = 16 };
 // at once.
 enum : size_t { DEBUG_OUTPUT_PIECE_MAX = 64 * 1024 };
 
-// ---- plugging --------------------------------------------------------------
+// ---- the debugger core ---------------------------------------------------------
 
-// The environment's side; must be set before a session starts (null
-// unplugs).
-void Debug_SetHost(DebugHost* host);
-DebugHost* Debug_Host();
+// The debug state of one program: the session's exchange, the stop display,
+// the Debug tab's text flag, the busy flag, the environment's side and the
+// local run-times with their threads. The program owns one (the
+// environment, the debug probe, a test's fixture, a benchmark) for as long
+// as sessions may run, and hands it to the windows and links that drive it.
+class DebugCore {
+ public:
+  DebugCore();
+  // Ends a session still running and waits until every local run-time is
+  // stopped and its threads have ended.
+  ~DebugCore();
+  DebugCore(const DebugCore&) = delete;
+  DebugCore& operator=(const DebugCore&) = delete;
 
-// ---- session control ---------------------------------------------------------
+  // ---- plugging ----
+  // The environment's side; must be set before a session starts (null
+  // unplugs). Once SetHost returns, no worker thread calls the host it
+  // replaced.
+  void SetHost(DebugHost* host);
+  DebugHost* Host() const { return host_; }
+  // From the worker threads: DebugHost::PostOutput and PostEnded of the
+  // host in force, if any.
+  void PostOutput(std::string text);
+  void PostEnded();
 
-// Starts the current session entry and uploads the breakpoints; wait_stop:
-// the start ends at the first stop (a step), else the program runs on.
-SrvQueue* Debug_StartSession(bool wait_stop);
-SrvQueue* Debug_StartLocal(const std::string& entry, bool wait_stop);
-SrvQueue* Debug_StartRemote(const std::string& entry, int server_index, bool wait_stop);
-void Debug_EndSession();
-// After a failed command: ends the session unless its exchange was not
-// cancelled and its connection is still active.
-void Debug_CheckSession();
-void Debug_DropQueue();
-bool Debug_ClearStopDisplay();
-bool Debug_ResetState();
-bool Debug_FlushBreakpoints();
-void Debug_ReportNoSetup();
-// 0x71a: the local run-time of the session ended. A session waiting for it
-// has its exchange cancelled (the failed request ends it); a stopped one
-// ends at once with the status-bar warning, as its next command would.
-void Debug_RunTimeEnded();
-// True while the session's exchange waits for the target.
-bool Debug_SessionWaiting();
-// Cancels the exchange the session waits for (Terminate while running, the
-// run-time's end).
-void Debug_CancelPending();
-// A debug command is in progress (the main frame's busy flag).
-bool Debug_Busy();
-void Debug_SetBusy(bool busy);
-// 0x71f: the text of one output block for the Debug tab.
-void Debug_OnOutputText(const std::string& text);
-// True when the Debug tab received text since it was last cleared.
-bool Debug_TabHasText();
+  // The exchange of the running session; null when there is none.
+  SrvQueue* Queue() const { return queue_; }
 
-// ---- requests ----------------------------------------------------------------
+  // The run-times that local sessions started.
+  DebugLocalRuns& LocalRuns() { return *local_; }
 
-int Debug_Response();
-void Debug_WaitStop();
-bool Debug_GetLocation(DebugLocation* location);
-bool Debug_ShowLocation(const DebugLocation& location, bool activate, bool force);
-bool Debug_TranslatePath(const std::string& path, std::string* out);
-bool Debug_Cmd_CONT(int mode, bool trace);
-bool Debug_Cmd_BREAK();
-bool Debug_Cmd_CALLSTACK();
-// parent null: the top level of the current scope (rows from the Variables
-// pane); idx: the parent's row, -1 for none.
-bool Debug_Cmd_GET_ELEMENTS(Variable* parent, int idx);
-bool Debug_Cmd_GET_ELEMENTS(VariableRows& rows, Variable* parent, int idx);
-bool Debug_Cmd_SET_ELEMENT(const Variable* var);
-bool Debug_Cmd_SET_BREAKPT();
+  // ---- session control ----
+  // Starts the current session entry and uploads the breakpoints; wait_stop:
+  // the start ends at the first stop (a step), else the program runs on.
+  SrvQueue* StartSession(bool wait_stop);
+  SrvQueue* StartLocal(const std::string& entry, bool wait_stop);
+  SrvQueue* StartRemote(const std::string& entry, int server_index, bool wait_stop);
+  void EndSession();
+  // After a failed command: ends the session unless its exchange was not
+  // cancelled and its connection is still active.
+  void CheckSession();
+  void DropQueue();
+  bool ClearStopDisplay();
+  bool ResetState();
+  bool FlushBreakpoints();
+  // 0x71a: the local run-time of the session ended. A session waiting for it
+  // has its exchange cancelled (the failed request ends it); a stopped one
+  // ends at once with the status-bar warning, as its next command would.
+  void RunTimeEnded();
+  // True while the session's exchange waits for the target.
+  bool SessionWaiting() const;
+  // Cancels the exchange the session waits for (Terminate while running, the
+  // run-time's end).
+  void CancelPending();
+  // A debug command is in progress (the main frame's busy flag).
+  bool Busy() const { return busy_; }
+  void SetBusy(bool busy);
+  // 0x71f: the text of one output block for the Debug tab.
+  void OnOutputText(const std::string& text);
+  // Queues a line of program output for the Debug tab and notes that the tab
+  // holds text.
+  void QueueOutputLine(const std::string& line);
+  // True when the Debug tab received text since it was last cleared; the
+  // worker threads note it too.
+  bool TabHasText() const { return tab_has_text_.load(); }
+  void MarkTabText() { tab_has_text_ = true; }
 
-// The stop-display state of the session.
-const std::string& Debug_UnshownFile();
-const std::string& Debug_LastFile();
-uint16_t Debug_LastSegment();
+  // ---- requests ----
+  int Response();
+  void WaitStop();
+  bool GetLocation(DebugLocation* location);
+  bool ShowLocation(const DebugLocation& location, bool activate, bool force);
+  bool TranslatePath(const std::string& path, std::string* out);
+  bool Cmd_CONT(int mode, bool trace);
+  bool Cmd_BREAK();
+  bool Cmd_CALLSTACK();
+  // parent null: the top level of the current scope (rows from the Variables
+  // pane); idx: the parent's row, -1 for none.
+  bool Cmd_GET_ELEMENTS(Variable* parent, int idx);
+  bool Cmd_GET_ELEMENTS(VariableRows& rows, Variable* parent, int idx);
+  bool Cmd_SET_ELEMENT(const Variable* var);
+  bool Cmd_SET_BREAKPT();
+
+  // ---- the stop-display state of the session ----
+  const std::string& UnshownFile() const { return stop_.unshown_file; }
+  const std::string& LastFile() const { return stop_.last_file; }
+  uint16_t LastSegment() const { return stop_.last_segment; }
+
+ private:
+  struct StopState {
+    std::string unshown_file;  // file of the last stop no document could show
+    std::string last_file;     // file of the last stop shown
+    uint16_t last_segment = 0;
+  };
+  // The host, which a session needs.
+  DebugHost& host() const;
+  void FinishStart(bool wait_stop);
+  bool AppendForegroundProgram(std::string* command);
+  bool LaunchLocalTarget(const std::string& executable, const std::string& command, const std::string& environment,
+                         const std::string& start_dir, bool hide);
+  bool AcceptLocalTarget(bool wait_stop);
+  SrvQueue& BeginRequest(const char* trace_line);
+
+  DebugHost* host_ = nullptr;
+  // Held by a worker thread while it calls the host, and to replace it.
+  std::mutex host_mutex_;
+  SrvQueue* queue_ = nullptr;
+  StopState stop_;
+  std::atomic<bool> tab_has_text_{false};
+  bool busy_ = false;
+  // Declared last: it goes first, while what its threads use is still there.
+  std::unique_ptr<DebugLocalRuns> local_;
+};
 
 // ---- pieces without a session -------------------------------------------------
 
+void Debug_ReportNoSetup();
+// Reads one stop location from the exchange; false when it does not decode.
+bool Debug_GetLocation(SrvQueue& queue, DebugLocation* location);
 // Writes the path of a variable (null: the top level) to the exchange.
 void Debug_PutVariablePath(SrvQueue& queue, const Variable* var);
 // Reads one element of a GET_ELEMENTS reply; throws CUserException (after a
@@ -151,6 +208,10 @@ std::vector<std::string> Debug_LocalArguments(const std::string& executable, boo
 // The command with the foreground program appended (one quoted word, its
 // extension cut when the dot follows the last slash or backslash).
 std::string Debug_AppendProgram(const std::string& command, const std::string& path);
+
+// Drops the bytes the Debug tab must not get from a line of program
+// output: NUL and ESC, and 0x80-0x9F when `drop_c1` is set.
+std::string Debug_CleanOutputLine(const std::string& line, bool drop_c1);
 
 // Splits the run-time's output into lines as the output reader does:
 // carriage returns are dropped, each line feed ends a line (empty lines

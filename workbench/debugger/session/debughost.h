@@ -92,6 +92,8 @@ class DebugHost {
 
   // ---- the Variables window (null: none exists) ----
   virtual VariablesPane* Variables() { return nullptr; }
+  // A Variables window that goes: Variables() gives it out no more.
+  virtual void DropVariables(const VariablesPane* pane) { (void)pane; }
 
   // ---- settings and the status bar ----
   virtual CfgDebug& DebugSettings() = 0;

@@ -18,7 +18,6 @@
 #include "workbench/base/shellsink.h"
 #include "workbench/base/sysutil.h"
 #include "workbench/debugger/session/debugcore.h"
-#include "workbench/debugger/session/debugstate.h"
 
 namespace {
 
@@ -44,18 +43,13 @@ struct DebugLocalRun {
   std::thread reader, watcher, stopper;
 };
 
-DebugContext::DebugContext() = default;
-DebugContext::~DebugContext() = default;
-
 namespace {
 
 using LocalRun = DebugLocalRun;
 
-std::vector<std::unique_ptr<LocalRun>>& runs() { return Debug_Context().runs; }
-
-void post(const std::string& text) {
-  Debug_MarkTabText();
-  if (DebugHost* h = Debug_Host()) h->PostOutput(text);
+void post(DebugCore& core, const std::string& text) {
+  core.MarkTabText();
+  core.PostOutput(text);
 }
 
 // Waits on the stop pipe alone until `until`; true when it was written.
@@ -70,7 +64,7 @@ bool stopped_before(LocalRun* run, std::chrono::steady_clock::time_point until) 
   }
 }
 
-void read_output(LocalRun* run) {
+void read_output(LocalRun* run, DebugCore* core) {
   DebugLineSplitter splitter(run->drop_c1);
   char buffer[READ_PIECE];
   // A program that prints a line at a time would wake the environment a
@@ -92,19 +86,19 @@ void read_output(LocalRun* run) {
       break;
     }
     if (got == 0) break;
-    for (const std::string& line : splitter.Feed(buffer, static_cast<size_t>(got))) post(line);
+    for (const std::string& line : splitter.Feed(buffer, static_cast<size_t>(got))) post(*core, line);
     if (static_cast<size_t>(got) < sizeof buffer)
       next_read = std::chrono::steady_clock::now() + std::chrono::milliseconds(DEBUG_OUTPUT_FRAME_MS);
   }
   std::string rest = splitter.Finish();
-  if (!rest.empty()) post(rest);
+  if (!rest.empty()) post(*core, rest);
   close(run->out_fd);
   std::lock_guard<std::mutex> lock(run->m);
   run->reader_done = true;
   run->cv.notify_all();
 }
 
-void watch_exit(LocalRun* run) {
+void watch_exit(LocalRun* run, DebugCore* core) {
   siginfo_t info{};
   int rc;
   do {
@@ -136,9 +130,9 @@ void watch_exit(LocalRun* run) {
         }
       }
     }
-    std::string line = Debug_ExitLine(code, Debug_TabHasText());
-    if (!line.empty()) post(line);
-    if (DebugHost* h = Debug_Host()) h->PostEnded();
+    std::string line = Debug_ExitLine(code, core->TabHasText());
+    if (!line.empty()) post(*core, line);
+    core->PostEnded();
   }
   std::lock_guard<std::mutex> lock(run->m);
   run->watcher_done = true;
@@ -172,8 +166,7 @@ bool drop_if_finished(LocalRun* r, std::unique_lock<std::mutex>& lock) {
   return true;
 }
 
-void drop_finished_runs() {
-  auto& list = runs();
+void drop_finished_runs(std::vector<std::unique_ptr<LocalRun>>& list) {
   for (auto it = list.begin(); it != list.end();) {
     std::unique_lock<std::mutex> lock((*it)->m);
     if (drop_if_finished(it->get(), lock))
@@ -185,9 +178,22 @@ void drop_finished_runs() {
 
 }  // namespace
 
-bool DebugLocal_Start(const std::string& executable, const std::vector<std::string>& args,
-                      const std::string& environment, const std::string& start_dir, bool drop_c1) {
-  drop_finished_runs();
+DebugLocalRuns::DebugLocalRuns(DebugCore& core) : core_(core) {}
+
+DebugLocalRuns::~DebugLocalRuns() {
+  SessionEnded();
+  for (auto& run : runs_) {
+    run->reader.join();
+    run->watcher.join();
+    if (run->stopper.joinable()) run->stopper.join();
+    close_fd(&run->stop_pipe[0]);
+    close_fd(&run->stop_pipe[1]);
+  }
+}
+
+bool DebugLocalRuns::Start(const std::string& executable, const std::vector<std::string>& args,
+                           const std::string& environment, const std::string& start_dir, bool drop_c1) {
+  drop_finished_runs(runs_);
   int in_pipe[2] = {-1, -1}, out_pipe[2] = {-1, -1}, err_pipe[2] = {-1, -1};
   if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) {
     int err = errno;
@@ -244,23 +250,22 @@ bool DebugLocal_Start(const std::string& executable, const std::vector<std::stri
     return false;
   }
   auto run = std::make_unique<LocalRun>();
-  DebugContext& c = Debug_Context();
-  run->number = ++c.runs_started;
-  c.current_run = run->number;
+  run->number = ++runs_started_;
+  current_run_ = run->number;
   run->pid = pid;
   run->out_fd = out_pipe[0];
   run->drop_c1 = drop_c1;
   if (pipe2(run->stop_pipe, O_CLOEXEC) != 0) run->stop_pipe[0] = run->stop_pipe[1] = -1;
   LocalRun* r = run.get();
-  run->reader = std::thread(read_output, r);
-  run->watcher = std::thread(watch_exit, r);
-  runs().push_back(std::move(run));
+  run->reader = std::thread(read_output, r, &core_);
+  run->watcher = std::thread(watch_exit, r, &core_);
+  runs_.push_back(std::move(run));
   return true;
 }
 
-void DebugLocal_SessionEnded() {
-  Debug_Context().current_run = 0;
-  for (auto& run : runs()) {
+void DebugLocalRuns::SessionEnded() {
+  current_run_ = 0;
+  for (auto& run : runs_) {
     std::lock_guard<std::mutex> lock(run->m);
     if (run->stopping || run->exited) continue;
     run->stopping = true;
@@ -269,20 +274,19 @@ void DebugLocal_SessionEnded() {
   }
 }
 
-bool DebugLocal_CurrentRunEnded() {
-  const uint64_t current = Debug_Context().current_run;
-  if (current == 0) return false;
-  for (auto& run : runs()) {
-    if (run->number != current) continue;
+bool DebugLocalRuns::CurrentRunEnded() const {
+  if (current_run_ == 0) return false;
+  for (auto& run : runs_) {
+    if (run->number != current_run_) continue;
     std::lock_guard<std::mutex> lock(run->m);
     return run->exited;
   }
   return true;  // finished and dropped already
 }
 
-bool DebugLocal_WaitAll(int ms) {
+bool DebugLocalRuns::WaitAll(int ms) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  auto& list = runs();
+  auto& list = runs_;
   for (auto it = list.begin(); it != list.end();) {
     LocalRun* r = it->get();
     std::unique_lock<std::mutex> lock(r->m);
@@ -293,7 +297,7 @@ bool DebugLocal_WaitAll(int ms) {
   return true;
 }
 
-size_t DebugLocal_DropFinished() {
-  drop_finished_runs();
-  return runs().size();
+size_t DebugLocalRuns::DropFinished() {
+  drop_finished_runs(runs_);
+  return runs_.size();
 }

@@ -7,7 +7,6 @@
 #include "workbench/base/shellsink.h"
 #include "workbench/base/sysassert.h"
 #include "workbench/debugger/session/debugcore.h"
-#include "workbench/debugger/session/debugstate.h"
 #include "workbench/debugger/variables/variable.h"
 #include "workbench/debugger/variables/variablelink.h"
 #include "workbench/server/srvconn.h"
@@ -18,34 +17,28 @@
 namespace {
 
 // The session's exchange, checked at each round of the reply loop.
-SrvQueue& queue_or_throw() {
-  if (!DebugQueue) throw CUserException();
-  return *DebugQueue;
-}
-
-// A request's start: the trace line, the session check, a clean exchange.
-SrvQueue& begin_request(const char* trace_line) {
-  Diag_Trace('Q', 2, "%s", trace_line);
-  SYS_ASSERT(DebugQueue);
-  DebugQueue->Reset();
-  return *DebugQueue;
+SrvQueue& queue_or_throw(SrvQueue* queue) {
+  if (!queue) throw CUserException();
+  return *queue;
 }
 
 // A short-lived second exchange on the remote session's server, for the
 // requests that must not disturb the stopped target; null for a local
 // session or when none can be opened.
-SrvQueue* open_second_exchange() {
-  if (!DebugQueue || !DebugQueue->conn_link) return nullptr;
-  SrvConn* c = DebugQueue->conn_link;
+SrvQueue* open_second_exchange(const SrvQueue* session) {
+  if (!session || !session->conn_link) return nullptr;
+  SrvConn* c = session->conn_link;
   if (c->login.empty()) return nullptr;
   return c->net.Connect(c->host.c_str(), c->service.c_str(), c->login.c_str(), c->password.c_str());
 }
 
-bool is_remote_session() { return DebugQueue && DebugQueue->conn_link && !DebugQueue->conn_link->login.empty(); }
+bool is_remote_session(const SrvQueue* session) {
+  return session && session->conn_link && !session->conn_link->login.empty();
+}
 
 // Request 63 or 64 on a second exchange: the answer, or false.
-bool ask_server(int request, const std::string& text, bool raw_answer, std::string* answer) {
-  SrvQueue* q = open_second_exchange();
+bool ask_server(const SrvQueue* session, int request, const std::string& text, bool raw_answer, std::string* answer) {
+  SrvQueue* q = open_second_exchange(session);
   if (!q) return false;
   bool ok = false;
   try {
@@ -67,11 +60,19 @@ bool ask_server(int request, const std::string& text, bool raw_answer, std::stri
 
 }  // namespace
 
+// A request's start: the trace line, the session check, a clean exchange.
+SrvQueue& DebugCore::BeginRequest(const char* trace_line) {
+  Diag_Trace('Q', 2, "%s", trace_line);
+  SYS_ASSERT(queue_);
+  queue_->Reset();
+  return *queue_;
+}
+
 // ------------------------------------------------------------ reply loop
 
-int Debug_Response() {
+int DebugCore::Response() {
   for (;;) {
-    SrvQueue& q = queue_or_throw();
+    SrvQueue& q = queue_or_throw(queue_);
     int32_t code = q.GetShort();
     switch (code) {
       case DEBUG_REPLY_DONE: return 0;
@@ -79,12 +80,12 @@ int Debug_Response() {
         for (;;) {
           std::string line = q.GetString();
           unsigned more = q.GetByte();
-          Debug_QueueOutputLine(line);
+          QueueOutputLine(line);
           if (more == 0) break;
         }
         if (!(q.flags & DEBUG_QUEUE_TAB_SHOWN)) {
           q.flags |= DEBUG_QUEUE_TAB_SHOWN;
-          if (DebugHost* h = Debug_Host()) h->ShowDebugTabOnIdle();
+          if (DebugHost* h = Host()) h->ShowDebugTabOnIdle();
         }
         // More output or the stop is read with what else came in the frame.
         q.Continue(DEBUG_OUTPUT_FRAME_MS);
@@ -105,10 +106,10 @@ int Debug_Response() {
   }
 }
 
-bool Debug_GetLocation(DebugLocation* location) {
-  if (!DebugQueue) return false;
+bool DebugCore::GetLocation(DebugLocation* location) { return queue_ && Debug_GetLocation(*queue_, location); }
+
+bool Debug_GetLocation(SrvQueue& q, DebugLocation* location) {
   try {
-    SrvQueue& q = *DebugQueue;
     location->file = q.GetStringRaw();
     location->segment = static_cast<uint16_t>(q.GetUShort());
     location->line = static_cast<uint16_t>(q.GetUShort());
@@ -123,22 +124,22 @@ bool Debug_GetLocation(DebugLocation* location) {
   return true;
 }
 
-void Debug_WaitStop() {
-  Debug_Response();
+void DebugCore::WaitStop() {
+  Response();
   DebugLocation location;
-  if (!Debug_GetLocation(&location)) throw CUserException();
-  if (!Debug_ShowLocation(location, true, false)) throw CUserException();
-  if (!Debug_Cmd_CALLSTACK()) throw CUserException();
-  DebugHost* h = Debug_Host();
+  if (!GetLocation(&location)) throw CUserException();
+  if (!ShowLocation(location, true, false)) throw CUserException();
+  if (!Cmd_CALLSTACK()) throw CUserException();
+  DebugHost* h = Host();
   VariablesPane* pane = h ? h->Variables() : nullptr;
-  if (pane && pane->IsOpen() && !Debug_Cmd_GET_ELEMENTS(nullptr, -1)) throw CUserException();
+  if (pane && pane->IsOpen() && !Cmd_GET_ELEMENTS(nullptr, -1)) throw CUserException();
 }
 
 // ------------------------------------------------------------ stop display
 
-bool Debug_ShowLocation(const DebugLocation& location, bool activate, bool force) {
-  DebugHost* h = Debug_Host();
-  DebugStopState& s = Debug_StopState();
+bool DebugCore::ShowLocation(const DebugLocation& location, bool activate, bool force) {
+  DebugHost* h = Host();
+  StopState& s = stop_;
   std::string open_name;
   // A document that shows this file already is taken as it is: the server
   // is not asked for the file again at every stop.
@@ -146,10 +147,10 @@ bool Debug_ShowLocation(const DebugLocation& location, bool activate, bool force
   const bool look_up = !known && location.file != s.unshown_file;
   if (look_up) {
     s.unshown_file.clear();
-    if (is_remote_session()) {
+    if (is_remote_session(queue_)) {
       std::string path;
-      if (ask_server(SRV_REQ_LOCATION, location.file, false, &path))
-        open_name = DebugQueue->conn_link->host + "://" + path;
+      if (ask_server(queue_, SRV_REQ_LOCATION, location.file, false, &path))
+        open_name = queue_->conn_link->host + "://" + path;
     } else {
       open_name = location.file;
     }
@@ -173,12 +174,12 @@ bool Debug_ShowLocation(const DebugLocation& location, bool activate, bool force
   return true;
 }
 
-bool Debug_TranslatePath(const std::string& path, std::string* out) {
-  if (!DebugQueue) return false;
+bool DebugCore::TranslatePath(const std::string& path, std::string* out) {
+  if (!queue_) return false;
   size_t sep = path.find("://");
-  if (is_remote_session()) {
+  if (is_remote_session(queue_)) {
     if (sep == std::string::npos) return false;
-    return ask_server(SRV_REQ_TRANSLATE_PATH, path.substr(sep + 3), true, out);
+    return ask_server(queue_, SRV_REQ_TRANSLATE_PATH, path.substr(sep + 3), true, out);
   }
   if (sep != std::string::npos) return false;
   *out = path;
@@ -187,46 +188,46 @@ bool Debug_TranslatePath(const std::string& path, std::string* out) {
 
 // ------------------------------------------------------------ requests
 
-bool Debug_Cmd_CONT(int mode, bool trace) {
-  SrvQueue& q = begin_request("Debug_Cmd_CONT()");
-  if (!Debug_FlushBreakpoints()) return false;
+bool DebugCore::Cmd_CONT(int mode, bool trace) {
+  SrvQueue& q = BeginRequest("Debug_Cmd_CONT()");
+  if (!FlushBreakpoints()) return false;
   try {
     q.Reset();
     q.PutShort(SRV_REQ_CONTINUE);
     q.PutShort(mode);
     q.PutShort(trace ? 1 : 0);
     q.Go();
-    Debug_WaitStop();
+    WaitStop();
   } catch (const CUserException&) {
     return false;
   }
   return true;
 }
 
-bool Debug_Cmd_BREAK() {
+bool DebugCore::Cmd_BREAK() {
   // The program runs: the pending exchange stays as it is.
   Diag_Trace('Q', 2, "Debug_Cmd_BREAK()");
-  SYS_ASSERT(DebugQueue);
-  SrvQueue& q = *DebugQueue;
+  SYS_ASSERT(queue_);
+  SrvQueue& q = *queue_;
   q.send_buf.Clear();
   q.PutShort(SRV_REQ_BREAK);
   return q.SendOneWay();
 }
 
-bool Debug_Cmd_CALLSTACK() {
-  SrvQueue& q = begin_request("Debug_Cmd_CALLSTACK()");
-  DebugHost* h = Debug_Host();
+bool DebugCore::Cmd_CALLSTACK() {
+  SrvQueue& q = BeginRequest("Debug_Cmd_CALLSTACK()");
+  DebugHost* h = Host();
   if (!h) return true;
   h->ClearCallStack();
   if (!h->CallStackOpen()) return true;
   try {
     q.PutShort(SRV_REQ_CALL_STACK);
     q.Go();
-    Debug_Response();
+    Response();
     uint32_t n = q.GetUShort();
     for (uint32_t i = 0; i < n; ++i) {
       DebugLocation entry;
-      if (!Debug_GetLocation(&entry)) return false;
+      if (!GetLocation(&entry)) return false;
       h->AddCallStackEntry(entry);
     }
   } catch (const CUserException&) {
@@ -262,33 +263,33 @@ std::unique_ptr<Variable> Debug_GetElement(SrvQueue& queue, int32_t handle) {
   return Variable_Create(element);
 }
 
-bool Debug_Cmd_GET_ELEMENTS(Variable* parent, int idx) {
-  DebugHost* h = Debug_Host();
+bool DebugCore::Cmd_GET_ELEMENTS(Variable* parent, int idx) {
+  DebugHost* h = Host();
   VariablesPane* pane = h ? h->Variables() : nullptr;
   VariableRows* rows = pane ? pane->Rows() : nullptr;
   if (!rows) {
     Diag_Trace('Q', 2, "Debug_Cmd_GET_ELEMENTS()");
     return true;
   }
-  return Debug_Cmd_GET_ELEMENTS(*rows, parent, idx);
+  return Cmd_GET_ELEMENTS(*rows, parent, idx);
 }
 
-bool Debug_Cmd_GET_ELEMENTS(VariableRows& rows, Variable* parent, int idx) {
+bool DebugCore::Cmd_GET_ELEMENTS(VariableRows& rows, Variable* parent, int idx) {
   if (!parent)
     Diag_Trace('Q', 2, "Debug_Cmd_GET_ELEMENTS()");
   else if (idx < 0)
     Diag_Trace('Q', 2, "Debug_Cmd_GET_ELEMENTS(parent=%s)", parent->GetName().c_str());
   else
     Diag_Trace('Q', 2, "Debug_Cmd_GET_ELEMENTS(parent=%s, idx=%d)", parent->GetName().c_str(), idx);
-  SYS_ASSERT(DebugQueue);
+  SYS_ASSERT(queue_);
   VariableHandOver hand_over(rows, parent, idx);
   try {
-    SrvQueue& q = *DebugQueue;
+    SrvQueue& q = *queue_;
     q.Reset();
     q.PutShort(SRV_REQ_GET_ELEMENTS);
     Debug_PutVariablePath(q, parent);
     q.Go();
-    Debug_Response();
+    Response();
     int32_t handle = static_cast<int32_t>(q.GetLong());
     uint32_t n = q.GetUShort();
     // Every element is decoded before any reaches the rows: a reply that
@@ -307,24 +308,24 @@ bool Debug_Cmd_GET_ELEMENTS(VariableRows& rows, Variable* parent, int idx) {
   return hand_over.Finish();
 }
 
-bool Debug_Cmd_SET_ELEMENT(const Variable* var) {
-  SrvQueue& q = begin_request("Debug_Cmd_SET_ELEMENT()");
+bool DebugCore::Cmd_SET_ELEMENT(const Variable* var) {
+  SrvQueue& q = BeginRequest("Debug_Cmd_SET_ELEMENT()");
   SYS_ASSERT(var);
   try {
     q.PutShort(SRV_REQ_SET_ELEMENT);
     Debug_PutVariablePath(q, var);
     q.PutString(var->GetValueText().c_str());
     q.Go();
-    Debug_Response();
+    Response();
   } catch (const CUserException&) {
     return false;
   }
   return true;
 }
 
-bool Debug_Cmd_SET_BREAKPT() {
-  SrvQueue& q = begin_request("Debug_Cmd_SET_BREAKPT()");
-  DebugHost* h = Debug_Host();
+bool DebugCore::Cmd_SET_BREAKPT() {
+  SrvQueue& q = BeginRequest("Debug_Cmd_SET_BREAKPT()");
+  DebugHost* h = Host();
   SYS_ASSERT(h);
   q.PutShort(SRV_REQ_SET_BREAKPOINTS);
   h->UpdateBreakpointList();
@@ -338,7 +339,7 @@ bool Debug_Cmd_SET_BREAKPT() {
       if (!have_last || b->FileName != last_file) {
         last_file = b->FileName;
         last_target.clear();
-        last_ok = Debug_TranslatePath(b->FileName, &last_target);
+        last_ok = TranslatePath(b->FileName, &last_target);
         have_last = true;
       }
       if (!last_ok) continue;
@@ -356,7 +357,7 @@ bool Debug_Cmd_SET_BREAKPT() {
   h->RefreshBreakpointMarks();
   try {
     q.Go();
-    Debug_Response();
+    Response();
   } catch (const CUserException&) {
     h->RefreshBreakpointMarks();
     return false;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "workbench/base/diag.h"
 #include "workbench/base/settings/cfglists.h"
@@ -20,21 +21,13 @@
 #include "workbench/base/sysutil.h"
 #include "workbench/debugger/session/debugcore.h"
 #include "workbench/debugger/session/debuglocal.h"
-#include "workbench/debugger/session/debugstate.h"
 #include "workbench/debugger/variables/variablelink.h"
 #include "workbench/server/srvconn.h"
 #include "workbench/server/srvqueue.h"
 #include "workbench/server/srvrequests.h"
-#include "workbench/shell/neighbours.h"
+#include "workbench/shell/appneighbours.h"
 #include "workbench/shell/pswdcrypt.h"
 #include "workbench/shell/statusmodel.h"
-
-SrvQueue* DebugQueue = nullptr;
-
-DebugContext& Debug_Context() {
-  static auto* context = new DebugContext;
-  return *context;
-}
 
 namespace {
 
@@ -42,49 +35,62 @@ void box(const char* caption, const char* text, unsigned icon) {
   Shell_Sink().message_box(Shell_OwnerWindow(), caption, text, SHELL_MB_OK | icon);
 }
 
-DebugHost& host() {
-  SYS_ASSERT(Debug_Context().host);
-  return *Debug_Context().host;
+}  // namespace
+
+DebugCore::DebugCore() : local_(std::make_unique<DebugLocalRuns>(*this)) {}
+
+DebugCore::~DebugCore() {
+  // The host may be gone: the exchange goes without a word to the windows,
+  // and the run-times are stopped and waited for as the runs go.
+  if (queue_) DropQueue();
+}
+
+DebugHost& DebugCore::host() const {
+  SYS_ASSERT(host_);
+  return *host_;
 }
 
 // Receives the start's first message and waits for the first stop, or only
 // for the reply loop when the program runs on.
-void finish_start(bool wait_stop) {
-  DebugQueue->flags |= SrvQueue::SrvQueue_CONVERT;
+void DebugCore::FinishStart(bool wait_stop) {
+  queue_->flags |= SrvQueue::SrvQueue_CONVERT;
   if (wait_stop)
-    Debug_WaitStop();
+    WaitStop();
   else
-    Debug_Response();
+    Response();
 }
 
-}  // namespace
-
-void Debug_SetHost(DebugHost* h) { Debug_Context().host = h; }
-DebugHost* Debug_Host() { return Debug_Context().host; }
-DebugStopState& Debug_StopState() { return Debug_Context().stop; }
-const std::string& Debug_UnshownFile() { return Debug_Context().stop.unshown_file; }
-const std::string& Debug_LastFile() { return Debug_Context().stop.last_file; }
-uint16_t Debug_LastSegment() { return Debug_Context().stop.last_segment; }
-bool Debug_TabHasText() { return Debug_Context().tab_has_text.load(); }
-void Debug_MarkTabText() { Debug_Context().tab_has_text = true; }
-bool Debug_Busy() { return Debug_Context().busy; }
-void Debug_SetBusy(bool busy) {
-  Debug_Context().busy = busy;
-  if (DebugHost* h = Debug_Host()) h->SetBusy(busy);
+void DebugCore::SetHost(DebugHost* host) {
+  std::lock_guard<std::mutex> lock(host_mutex_);
+  host_ = host;
 }
 
-void Debug_QueueOutputLine(const std::string& line) {
-  DebugContext& c = Debug_Context();
-  c.tab_has_text = true;
-  if (c.host) c.host->QueueOutputLine(Debug_CleanOutputLine(line, c.host->DebugTabUsesEnhancements()));
+void DebugCore::PostOutput(std::string text) {
+  std::lock_guard<std::mutex> lock(host_mutex_);
+  if (host_) host_->PostOutput(std::move(text));
 }
 
-void Debug_OnOutputText(const std::string& text) {
-  DebugContext& c = Debug_Context();
-  c.tab_has_text = true;
-  if (!c.host) return;
-  c.host->ShowDebugTabOnIdle();
-  c.host->QueueOutputLine(text);
+void DebugCore::PostEnded() {
+  std::lock_guard<std::mutex> lock(host_mutex_);
+  if (host_) host_->PostEnded();
+}
+
+void DebugCore::SetBusy(bool busy) {
+  busy_ = busy;
+  if (DebugHost* h = Host()) h->SetBusy(busy);
+}
+
+void DebugCore::QueueOutputLine(const std::string& line) {
+  tab_has_text_ = true;
+  if (DebugHost* h = Host()) h->QueueOutputLine(Debug_CleanOutputLine(line, h->DebugTabUsesEnhancements()));
+}
+
+void DebugCore::OnOutputText(const std::string& text) {
+  tab_has_text_ = true;
+  DebugHost* h = Host();
+  if (!h) return;
+  h->ShowDebugTabOnIdle();
+  h->QueueOutputLine(text);
 }
 
 std::string Debug_CleanOutputLine(const std::string& line, bool drop_c1) {
@@ -106,85 +112,84 @@ void Debug_ReportNoSetup() {
       SHELL_MB_ICONEXCLAMATION);
 }
 
-bool Debug_ResetState() {
-  DebugContext& c = Debug_Context();
-  if (c.host) {
-    c.host->ClearDebugTab();
-    if (VariablesPane* pane = c.host->Variables()) pane->ResetContents();
-    c.host->ClearCallStack();
+bool DebugCore::ResetState() {
+  if (DebugHost* h = Host()) {
+    h->ClearDebugTab();
+    if (VariablesPane* pane = h->Variables()) pane->ResetContents();
+    h->ClearCallStack();
   }
-  c.tab_has_text = false;
-  c.stop = DebugStopState();
+  tab_has_text_ = false;
+  stop_ = StopState();
   return true;
 }
 
-bool Debug_ClearStopDisplay() {
-  if (DebugHost* h = Debug_Host()) {
+bool DebugCore::ClearStopDisplay() {
+  if (DebugHost* h = Host()) {
     h->ClearStatementMarks();
     h->BringMainFrameForward();
   }
   return true;
 }
 
-void Debug_DropQueue() {
-  SrvQueue* old = DebugQueue;
-  DebugQueue = nullptr;
+void DebugCore::DropQueue() {
+  SrvQueue* old = queue_;
+  queue_ = nullptr;
   delete old;
-  DebugLocal_SessionEnded();
+  local_->SessionEnded();
 }
 
-void Debug_EndSession() {
-  Debug_DropQueue();
-  Debug_ClearStopDisplay();
+void DebugCore::EndSession() {
+  DropQueue();
+  ClearStopDisplay();
   // What the windows showed of the stopped program is gone with it.
-  if (DebugHost* h = Debug_Host()) {
+  if (DebugHost* h = Host()) {
     h->ClearCallStack();
     if (VariablesPane* pane = h->Variables()) pane->ResetContents();
   }
 }
 
-bool Debug_SessionWaiting() { return DebugQueue && (DebugQueue->flags & SrvQueue::SrvQueue_BUSY); }
+bool DebugCore::SessionWaiting() const { return queue_ && (queue_->flags & SrvQueue::SrvQueue_BUSY); }
 
-void Debug_CancelPending() {
-  if (Debug_SessionWaiting()) DebugQueue->Cancel();
+void DebugCore::CancelPending() {
+  if (SessionWaiting()) queue_->Cancel();
 }
 
-void Debug_RunTimeEnded() {
-  if (!DebugQueue || !DebugLocal_CurrentRunEnded()) return;
-  if (Debug_SessionWaiting()) {
+void DebugCore::RunTimeEnded() {
+  if (!queue_ || !local_->CurrentRunEnded()) return;
+  if (SessionWaiting()) {
     // What the run-time sent before it ended is still read.
-    DebugQueue->CancelOnceRead();
+    queue_->CancelOnceRead();
     return;
   }
   // A command in progress fails on the closed connection and checks the
   // session itself.
-  if (Debug_Busy()) return;
-  Debug_EndSession();
-  if (DebugHost* h = Debug_Host()) h->StatusWarning("The current debug session has been terminated.");
+  if (Busy()) return;
+  EndSession();
+  if (DebugHost* h = Host()) h->StatusWarning("The current debug session has been terminated.");
 }
 
-void Debug_CheckSession() {
-  if (!DebugQueue) return;
-  bool cancelled = (DebugQueue->flags & SrvQueue::SrvQueue_CANCELLED) != 0;
-  bool active = DebugQueue->conn_link && (DebugQueue->conn_link->flags & SrvConn::SrvConn_ACTIVE);
+void DebugCore::CheckSession() {
+  if (!queue_) return;
+  bool cancelled = (queue_->flags & SrvQueue::SrvQueue_CANCELLED) != 0;
+  bool active = queue_->conn_link && (queue_->conn_link->flags & SrvConn::SrvConn_ACTIVE);
   if (!cancelled && active) return;
-  Debug_EndSession();
-  if (DebugHost* h = Debug_Host()) h->StatusWarning("The current debug session has been terminated.");
+  EndSession();
+  if (DebugHost* h = Host()) h->StatusWarning("The current debug session has been terminated.");
 }
 
-bool Debug_FlushBreakpoints() {
+bool DebugCore::FlushBreakpoints() {
   CfgBreakpoints& list = host().Breakpoints();
   if (list.pending) {
     list.pending = 0;
-    return Debug_Cmd_SET_BREAKPT();
+    return Cmd_SET_BREAKPT();
   }
   host().ClearStatementMarks();
   return true;
 }
 
-SrvQueue* Debug_StartSession(bool wait_stop) {
-  SYS_ASSERT(!DebugQueue);
-  Debug_ResetState();
+SrvQueue* DebugCore::StartSession(bool wait_stop) {
+  SYS_ASSERT(!queue_);
+  ResetState();
   // The status bar's word on the last session's end is old news now.
   host().Status(SK_PLAIN, "");
   int32_t current = host().DebugSettings().CurrentSession;
@@ -202,18 +207,18 @@ SrvQueue* Debug_StartSession(bool wait_stop) {
   }
   int server_index = Cfg_GetInt(entry.c_str(), "ServerIndex");
   if (server_index >= 1)
-    Debug_StartRemote(entry, server_index - 1, wait_stop);
+    StartRemote(entry, server_index - 1, wait_stop);
   else
-    Debug_StartLocal(entry, wait_stop);
-  if (!DebugQueue) return nullptr;
+    StartLocal(entry, wait_stop);
+  if (!queue_) return nullptr;
   host().Breakpoints().pending = 0;
-  if (Debug_Cmd_SET_BREAKPT()) return DebugQueue;
-  Debug_EndSession();
+  if (Cmd_SET_BREAKPT()) return queue_;
+  EndSession();
   return nullptr;
 }
 
-SrvQueue* Debug_StartRemote(const std::string& entry, int server_index, bool wait_stop) {
-  SYS_ASSERT(!DebugQueue);
+SrvQueue* DebugCore::StartRemote(const std::string& entry, int server_index, bool wait_stop) {
+  SYS_ASSERT(!queue_);
   const char* path = entry.c_str();
   std::string command = Cfg_GetString(path, "Command");
   if (command.empty()) {
@@ -245,13 +250,12 @@ SrvQueue* Debug_StartRemote(const std::string& entry, int server_index, bool wai
   std::string login = Cfg_GetString(server.c_str(), "Login");
   std::string secure = Cfg_GetString(server.c_str(), "SecurePswd");
   std::string password = secure.empty() ? std::string() : DecryptString(secure.c_str(), host_name.c_str());
-  Debug_DropQueue();
-  DebugQueue =
-      Shell_Neighbours().server->DebugConnect(host_name.c_str(), service.c_str(), login.c_str(), password.c_str());
-  if (!DebugQueue) return nullptr;
+  DropQueue();
+  queue_ = Shell_Neighbours().server->DebugConnect(host_name.c_str(), service.c_str(), login.c_str(), password.c_str());
+  if (!queue_) return nullptr;
   try {
     CfgDebug& words = host().DebugSettings();
-    SrvQueue& q = *DebugQueue;
+    SrvQueue& q = *queue_;
     q.PutShort(SRV_REQ_REMOTE_DEBUG);
     q.PutString(start_dir.c_str());
     q.PutString(tty.c_str());
@@ -264,24 +268,22 @@ SrvQueue* Debug_StartRemote(const std::string& entry, int server_index, bool wai
     for (int i = 0; i < words.WordCount(); ++i) q.PutString(words.GetWord(i)->c_str());
     words.FreeWords();
     q.Go();
-    finish_start(wait_stop);
+    FinishStart(wait_stop);
   } catch (const CUserException&) {
-    Debug_DropQueue();
+    DropQueue();
     box("Remote Debug Session [22]",
         "The current remote debug session cannot be started.\nPlease check your Debug Session Parameters\nin the "
         "Application Properties.\n",
         SHELL_MB_ICONEXCLAMATION);
     return nullptr;
   }
-  return DebugQueue;
+  return queue_;
 }
-
-namespace {
 
 // With "Execute current window" the program of the foreground window goes
 // on the command line; false when there is none to take (the box has said
 // why).
-bool AppendForegroundProgram(std::string* command) {
+bool DebugCore::AppendForegroundProgram(std::string* command) {
   std::string program;
   DebugForeground fg = host().ForegroundProgram(&program);
   if (fg == DebugForeground::NONE) {
@@ -319,27 +321,27 @@ bool AppendForegroundProgram(std::string* command) {
 
 // Starts the local target with the command's words, told to connect back
 // to the queue's listening socket; false when it could not start.
-bool LaunchLocalTarget(const std::string& executable, const std::string& command, const std::string& environment,
-                       const std::string& start_dir, bool hide) {
+bool DebugCore::LaunchLocalTarget(const std::string& executable, const std::string& command,
+                                  const std::string& environment, const std::string& start_dir, bool hide) {
   CfgDebug& words = host().DebugSettings();
   words.SplitWords(command.c_str());
   std::vector<std::string> args =
-      Debug_LocalArguments(executable, !hide, DebugQueue->conn_link->host, DebugQueue->conn_link->service, words.words);
+      Debug_LocalArguments(executable, !hide, queue_->conn_link->host, queue_->conn_link->service, words.words);
   words.BuildEnvironment(Debug_ExpandMacros(environment.c_str(), nullptr, nullptr).c_str());
   std::string block = words.words.empty() ? std::string(2, '\0') : words.words[0];
   words.FreeWords();
-  return DebugLocal_Start(executable, args, block, start_dir, host().DebugTabUsesEnhancements());
+  return local_->Start(executable, args, block, start_dir, host().DebugTabUsesEnhancements());
 }
 
 // Takes the target's connection and lets it run to its first stop; false
 // (reported) when that fails.
-bool AcceptLocalTarget(bool wait_stop) {
+bool DebugCore::AcceptLocalTarget(bool wait_stop) {
   try {
-    DebugQueue->Accept();
-    DebugQueue->Continue();
-    finish_start(wait_stop);
+    queue_->Accept();
+    queue_->Continue();
+    FinishStart(wait_stop);
   } catch (const CUserException&) {
-    Debug_DropQueue();
+    DropQueue();
     box("Local Debug Session [16]",
         "The current local debug session cannot be started:\nFailed to establish inter-process communication.\n",
         SHELL_MB_ICONEXCLAMATION);
@@ -348,10 +350,8 @@ bool AcceptLocalTarget(bool wait_stop) {
   return true;
 }
 
-}  // namespace
-
-SrvQueue* Debug_StartLocal(const std::string& entry, bool wait_stop) {
-  SYS_ASSERT(!DebugQueue);
+SrvQueue* DebugCore::StartLocal(const std::string& entry, bool wait_stop) {
+  SYS_ASSERT(!queue_);
   const char* bin = Sys_GetBinDirectory();
   if (!bin) {
     Diag_GeneralFailure(
@@ -372,15 +372,15 @@ SrvQueue* Debug_StartLocal(const std::string& entry, bool wait_stop) {
   std::string start_dir = Cfg_GetString(path, "StartDirectory");
   bool hide = true;
   Cfg_GetBool(path, "HideLocalZazoVADI", &hide);
-  Debug_DropQueue();
-  DebugQueue = Shell_Neighbours().server->DebugListen(false);
-  if (!DebugQueue) return nullptr;
+  DropQueue();
+  queue_ = Shell_Neighbours().server->DebugListen(false);
+  if (!queue_) return nullptr;
   if (!LaunchLocalTarget(executable, command, environment, start_dir, hide)) {
-    Debug_DropQueue();
+    DropQueue();
     return nullptr;
   }
   if (!AcceptLocalTarget(wait_stop)) return nullptr;
-  return DebugQueue;
+  return queue_;
 }
 
 // ------------------------------------------------------------ pieces

@@ -3,24 +3,24 @@
 #include "workbench/base/shellsink.h"
 #include "workbench/debugger/session/debugcore.h"
 
-bool DebugVariableTarget::IsStopped() const { return DebugQueue && !Debug_SessionWaiting() && !Debug_Busy(); }
+bool DebugVariableTarget::IsStopped() const { return core_.Queue() && !core_.SessionWaiting() && !core_.Busy(); }
 
 bool DebugVariableTarget::GetElements(VariableRows& rows, Variable* parent, int idx) {
-  if (!DebugQueue) return false;
-  return Debug_Cmd_GET_ELEMENTS(rows, parent, idx);
+  if (!core_.Queue()) return false;
+  return core_.Cmd_GET_ELEMENTS(rows, parent, idx);
 }
 
 bool DebugVariableTarget::SetElement(const Variable& var) {
-  if (!DebugQueue) return false;
-  return Debug_Cmd_SET_ELEMENT(&var);
+  if (!core_.Queue()) return false;
+  return core_.Cmd_SET_ELEMENT(&var);
 }
 
-void DebugVariableTarget::CheckSession() { Debug_CheckSession(); }
+void DebugVariableTarget::CheckSession() { core_.CheckSession(); }
 
-void DebugVariableTarget::SetBusy(bool busy) { Debug_SetBusy(busy); }
+void DebugVariableTarget::SetBusy(bool busy) { core_.SetBusy(busy); }
 
 void DebugVariableTarget::Beep(unsigned kind) { Shell_Sink().beep(kind); }
 
 void DebugVariableTarget::Status(int kind, const std::string& text) {
-  if (DebugHost* h = Debug_Host()) h->Status(kind, text);
+  if (DebugHost* h = core_.Host()) h->Status(kind, text);
 }

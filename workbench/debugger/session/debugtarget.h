@@ -4,8 +4,11 @@
 
 #include "workbench/debugger/variables/variablelink.h"
 
+class DebugCore;
+
 class DebugVariableTarget : public VariableTarget {
  public:
+  explicit DebugVariableTarget(DebugCore& core) : core_(core) {}
   bool IsStopped() const override;
   bool GetElements(VariableRows& rows, Variable* parent, int idx) override;
   bool SetElement(const Variable& var) override;
@@ -13,4 +16,7 @@ class DebugVariableTarget : public VariableTarget {
   void SetBusy(bool busy) override;
   void Beep(unsigned kind) override;
   void Status(int kind, const std::string& text) override;
+
+ private:
+  DebugCore& core_;
 };

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -54,7 +55,7 @@
 #include "workbench/shell/frames/yqstatusbar.h"
 #include "workbench/programs/view/progdocwin.h"
 #include "workbench/programs/view/programsplug.h"
-#include "workbench/shell/neighbours.h"
+#include "workbench/shell/appneighbours.h"
 #include "workbench/shell/xrefmodel.h"
 #include "workbench/shell/pswdcrypt.h"
 #include "workbench/shell/settings/tests/dialogscript.h"
@@ -75,10 +76,11 @@ class DebuggerWindows : public ShellWindowTest {
   static void SetUpTestSuite() { UseTemporaryProfile("debugger-guitest"); }
 
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(StartShell([] {
+    ASSERT_NO_FATAL_FAILURE(StartShell([this] {
+      net.emplace(app->Neighbours());
       Programs_Install();
       Editor_Install();
-      Debugger_Install();
+      debugger = Debugger_Install(core);
     }));
     Sys_RegSet("Directories", "bin", vtest::bin_dir().c_str());
     vtest::write_file(dir.file("s.txt"),
@@ -96,12 +98,14 @@ class DebuggerWindows : public ShellWindowTest {
   }
 
   void TearDown() override {
-    if (DebugQueue) Debug_EndSession();
-    EXPECT_TRUE(DebugLocal_WaitAll(10000));
+    if (core.Queue()) core.EndSession();
+    EXPECT_TRUE(core.LocalRuns().WaitAll(10000));
 
+    // The plug and the link leave the application's neighbour table while
+    // it is there.
+    debugger.reset();
+    net.reset();
     StopShell();
-    Debug_SetHost(nullptr);
-    Shell_ResetNeighbours();
   }
 
   // Runs the events and idle time until `done`, at most 8 s.
@@ -134,7 +138,7 @@ class DebuggerWindows : public ShellWindowTest {
     vtest::write_file(dir.file("s.txt"), "stop " + prog + " 0 1 0 S1||MAIN\nspin 20000\nstop " + prog +
                                              " 0 2 0 S2||MAIN\nstop " + prog + " 0 3 0 S3||MAIN\n");
     Fw_SendMessage(main, FW_MSG_DEBUG_STEP_INTO);
-    CProgDoc* doc = DebugQueue != nullptr ? Programs_FindByDebugName(prog) : nullptr;
+    CProgDoc* doc = core.Queue() != nullptr ? Programs_FindByDebugName(prog) : nullptr;
     auto* view = doc != nullptr ? dynamic_cast<CEditorView*>(doc->Views().front()) : nullptr;
     if (view == nullptr) {
       ADD_FAILURE() << "no session stopped in the program's window\n" << Boxes();
@@ -157,8 +161,11 @@ class DebuggerWindows : public ShellWindowTest {
 
   vtest::TempDir dir;
   RecordingSink sink;
-  // The test's server link, plugged into the neighbour table.
-  SrvNet net;
+  // The test's server link, plugged into the application's neighbour table.
+  std::optional<SrvNet> net;
+  // The test's debugger core and what plugs it into the environment.
+  DebugCore core;
+  std::unique_ptr<DebuggerPlug> debugger;
 };
 
 TEST_F(DebuggerWindows, StepsFromTheMainFrameFillTheCallStackAndTheDebugTab) {
@@ -168,7 +175,7 @@ TEST_F(DebuggerWindows, StepsFromTheMainFrameFillTheCallStackAndTheDebugTab) {
   ASSERT_TRUE(CCallstackDoc::IsOpen());
   // F10 with no session starts one and stops at the first statement.
   Fw_SendMessage(main, FW_MSG_DEBUG_STEP_OVER);
-  ASSERT_NE(DebugQueue, nullptr);
+  ASSERT_NE(core.Queue(), nullptr);
   EXPECT_EQ(TextOf(CCallstackDoc::Text()), "MAIN: LET A = 1\n\n");
   Fw_SendMessage(main, FW_MSG_DEBUG_STEP_OVER);
   Fw_SendMessage(main, FW_MSG_DEBUG_STEP_INTO);
@@ -180,7 +187,7 @@ TEST_F(DebuggerWindows, StepsFromTheMainFrameFillTheCallStackAndTheDebugTab) {
   // F5 runs to the end: the session ends and the Debug tab gets the
   // program's output and its exit line.
   Fw_SendMessage(main, FW_MSG_DEBUG_RUN);
-  EXPECT_EQ(DebugQueue, nullptr);
+  EXPECT_EQ(core.Queue(), nullptr);
   ASSERT_TRUE(WaitFor([] {
     return TextOf(COutputDoc::TabText(OUTPUT_TAB_DEBUG)).find("exit code 3 (0x3).") != std::string::npos;
   })) << TextOf(COutputDoc::TabText(OUTPUT_TAB_DEBUG));
@@ -200,8 +207,8 @@ TEST_F(DebuggerWindows, StepsFromTheMainFrameFillTheCallStackAndTheDebugTab) {
 // window marks the values that changed on the way; once the session ends,
 // it and the call stack show nothing of the ended program.
 TEST_F(DebuggerWindows, EveryStopMarksChangedVariablesAndTheEndEmptiesTheWindows) {
-  std::unique_ptr<::DebuggerWindows> windows = Debugger_InstallWindows(*app);
-  Debugger_Install(&windows->variables);
+  std::unique_ptr<::DebuggerWindows> windows = Debugger_InstallWindows(*app, core);
+  debugger->SetVariables(&windows->variables);
   vtest::write_file(dir.file("s.txt"),
                     "var n I 1\nvar m I 7\n"
                     "stop main.PROG 1 10 0 A||MAIN\n"
@@ -214,7 +221,7 @@ TEST_F(DebuggerWindows, EveryStopMarksChangedVariablesAndTheEndEmptiesTheWindows
   ASSERT_TRUE(app->Commands().Trigger(ID_VIEW_VARIABLES));
   ToggleCallStack();
   Fw_SendMessage(main, FW_MSG_DEBUG_STEP_INTO);
-  ASSERT_NE(DebugQueue, nullptr) << Boxes();
+  ASSERT_NE(core.Queue(), nullptr) << Boxes();
   VariableRowList& rows = windows->variables.View()->Rows();
   ASSERT_EQ(rows.GetItemCount(), 2);
   auto marked = [&] {
@@ -242,7 +249,7 @@ TEST_F(DebuggerWindows, EveryStopMarksChangedVariablesAndTheEndEmptiesTheWindows
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
     step.command();
-    ASSERT_NE(DebugQueue, nullptr) << Boxes();
+    ASSERT_NE(core.Queue(), nullptr) << Boxes();
     // The marks outlast the events and idle time that follow the stop.
     QTest::qWait(100);
     app->RunIdle();
@@ -253,7 +260,7 @@ TEST_F(DebuggerWindows, EveryStopMarksChangedVariablesAndTheEndEmptiesTheWindows
   EXPECT_NE(TextOf(CCallstackDoc::Text()), "\n");
 
   Fw_SendMessage(main, FW_MSG_DEBUG_STOP);
-  ASSERT_EQ(DebugQueue, nullptr);
+  ASSERT_EQ(core.Queue(), nullptr);
   EXPECT_EQ(rows.GetItemCount(), 0);
   EXPECT_EQ(TextOf(CCallstackDoc::Text()), "\n");
   windows->variables.Show(false);
@@ -266,7 +273,7 @@ TEST_F(DebuggerWindows, ARunTimeKilledAtAStopEndsTheSessionAndItsCommands) {
   vtest::write_file(dir.file("s.txt"), "stop " + prog + " 0 1 0 S1||MAIN\nstop " + prog + " 0 2 0 S2||MAIN\n");
   ToggleCallStack();
   Fw_SendMessage(main, FW_MSG_DEBUG_STEP_INTO);
-  ASSERT_NE(DebugQueue, nullptr) << Boxes();
+  ASSERT_NE(core.Queue(), nullptr) << Boxes();
   CProgDoc* doc = Programs_FindByDebugName(prog);
   ASSERT_NE(doc, nullptr) << Boxes();
   uint32_t stop = 0;
@@ -278,7 +285,7 @@ TEST_F(DebuggerWindows, ARunTimeKilledAtAStopEndsTheSessionAndItsCommands) {
   ASSERT_NE(at, std::string::npos) << log;
   ASSERT_EQ(kill(std::atoi(log.c_str() + at + started.size()), SIGKILL), 0);
 
-  ASSERT_TRUE(WaitFor([] { return DebugQueue == nullptr; })) << vtest::read_file(dir.file("log"));
+  ASSERT_TRUE(WaitFor([this] { return core.Queue() == nullptr; })) << vtest::read_file(dir.file("log"));
   EXPECT_EQ(Shell_StatusBar()->Model().Message(), "The current debug session has been terminated.");
   EXPECT_FALSE(doc->GetStopLine(&stop));
   EXPECT_EQ(TextOf(CCallstackDoc::Text()), "\n");
@@ -287,7 +294,7 @@ TEST_F(DebuggerWindows, ARunTimeKilledAtAStopEndsTheSessionAndItsCommands) {
   EXPECT_FALSE(app->RouteUpdate(ID_DEBUG_HALT).enabled);
   // The next step starts a new session instead of failing on the dead one.
   Fw_SendMessage(main, FW_MSG_DEBUG_STEP_INTO);
-  EXPECT_NE(DebugQueue, nullptr) << Boxes();
+  EXPECT_NE(core.Queue(), nullptr) << Boxes();
   EXPECT_EQ(Boxes().find("Unable to connect"), std::string::npos) << Boxes();
 }
 
@@ -298,7 +305,7 @@ TEST_F(DebuggerWindows, AFirstStopInAProgramFileWithoutItsExtensionOpensItAsAPro
   vtest::write_file(prog, vtest::read_file(Store("PRINT 1\nLET A=2\nPRINT A\n")));
   vtest::write_file(dir.file("s.txt"), "stop " + prog + " 0 2 0 S2||MAIN\nstop " + prog + " 0 3 0 S3||MAIN\n");
   Fw_SendMessage(main, FW_MSG_DEBUG_STEP_INTO);
-  ASSERT_NE(DebugQueue, nullptr) << Boxes();
+  ASSERT_NE(core.Queue(), nullptr) << Boxes();
   CProgDoc* doc = Programs_FindByDebugName(prog);
   ASSERT_NE(doc, nullptr) << Boxes();
   EXPECT_TRUE(doc->Model().IsProgramFile());
@@ -314,13 +321,13 @@ TEST_F(DebuggerWindows, AFirstStopInAProgramFileWithoutItsExtensionOpensItAsAPro
 // session is not shown as terminated.
 TEST_F(DebuggerWindows, ANewSessionRightAfterTheLastOnesEndStartsAndTakesItsWordAway) {
   Fw_SendMessage(main, FW_MSG_DEBUG_STEP_OVER);
-  ASSERT_NE(DebugQueue, nullptr) << Boxes();
+  ASSERT_NE(core.Queue(), nullptr) << Boxes();
   Fw_SendMessage(main, FW_MSG_DEBUG_RUN);  // to the program's end
-  ASSERT_EQ(DebugQueue, nullptr);
+  ASSERT_EQ(core.Queue(), nullptr);
   EXPECT_EQ(Shell_StatusBar()->Model().Message(), "The current debug session has been terminated.");
   sink.boxes.clear();
   Fw_SendMessage(main, FW_MSG_DEBUG_STEP_OVER);
-  ASSERT_NE(DebugQueue, nullptr) << Boxes();
+  ASSERT_NE(core.Queue(), nullptr) << Boxes();
   EXPECT_EQ(TextOf(CCallstackDoc::Text()), "MAIN: LET A = 1\n\n");
   EXPECT_EQ(Shell_StatusBar()->Model().Message(), "");
   for (const auto& b : sink.boxes) EXPECT_EQ(b.caption.find("Local Debug Session"), std::string::npos) << Boxes();
@@ -330,7 +337,7 @@ TEST_F(DebuggerWindows, ANewSessionRightAfterTheLastOnesEndStartsAndTakesItsWord
 // list at once.
 TEST_F(DebuggerWindows, OpeningTheCallStackDuringAStopFillsIt) {
   Fw_SendMessage(main, FW_MSG_DEBUG_STEP_OVER);  // no program window: the stop shows the call stack
-  ASSERT_NE(DebugQueue, nullptr) << Boxes();
+  ASSERT_NE(core.Queue(), nullptr) << Boxes();
   ASSERT_TRUE(CCallstackDoc::IsOpen());
   ToggleCallStack();
   ASSERT_FALSE(CCallstackDoc::IsOpen());
@@ -396,10 +403,10 @@ TEST_F(DebuggerWindows, TheCallStackHasOneDocumentAtATime) {
 TEST_F(DebuggerWindows, TerminateWhileRunningEndsTheSession) {
   vtest::write_file(dir.file("s.txt"), "stop m.PROG 1 1 0 A||M\nspin 20000\nstop m.PROG 1 2 0 B||M\n");
   Fw_SendMessage(main, FW_MSG_DEBUG_STEP_INTO);
-  ASSERT_NE(DebugQueue, nullptr);
+  ASSERT_NE(core.Queue(), nullptr);
   QTimer::singleShot(200, main, [this] { Fw_PostMessage(main, FW_MSG_DEBUG_STOP); });
   Fw_SendMessage(main, FW_MSG_DEBUG_RUN);
-  EXPECT_EQ(DebugQueue, nullptr);
+  EXPECT_EQ(core.Queue(), nullptr);
   // A call-stack line without a session does nothing on a double click.
   DebugLocation e;
   e.file = "m.PROG";
@@ -435,7 +442,7 @@ TEST_F(DebuggerWindows, AStopIsMarkedWithTheArrowInItsProgramWindow) {
   XrefLink* const previous_xref = std::exchange(Shell_Neighbours().xref, &xref);
   ToggleCallStack();
   Fw_SendMessage(main, FW_MSG_DEBUG_STEP_INTO);
-  ASSERT_NE(DebugQueue, nullptr) << Boxes();
+  ASSERT_NE(core.Queue(), nullptr) << Boxes();
   // The stop's file was opened by its path and took the target's name.
   CProgDoc* doc = Programs_FindByDebugName(prog);
   ASSERT_NE(doc, nullptr) << Boxes();
@@ -475,7 +482,7 @@ TEST_F(DebuggerWindows, AStopIsMarkedWithTheArrowInItsProgramWindow) {
 
   // The session's end takes the mark away.
   Fw_SendMessage(main, FW_MSG_DEBUG_STOP);
-  EXPECT_EQ(DebugQueue, nullptr);
+  EXPECT_EQ(core.Queue(), nullptr);
   EXPECT_FALSE(doc->GetStopLine(&stop));
   EXPECT_TRUE(sink.boxes.empty()) << Boxes();
 
@@ -500,7 +507,7 @@ TEST_F(DebuggerWindows, AStopInASegmentThePaneDoesNotListFailsTheStep) {
   XrefLink* const previous_xref = std::exchange(Shell_Neighbours().xref, &xref);
   ToggleCallStack();
   Fw_SendMessage(main, FW_MSG_DEBUG_STEP_INTO);
-  ASSERT_NE(DebugQueue, nullptr) << Boxes();
+  ASSERT_NE(core.Queue(), nullptr) << Boxes();
   CProgDoc* doc = Programs_FindByDebugName(prog);
   ASSERT_NE(doc, nullptr) << Boxes();
   uint32_t stop = 0;
@@ -510,7 +517,7 @@ TEST_F(DebuggerWindows, AStopInASegmentThePaneDoesNotListFailsTheStep) {
   // The document's own table knows segment 0; the pane no longer does.
   xref.tree.RemoveChildren(doc);
   Fw_SendMessage(main, FW_MSG_DEBUG_STEP_OVER);
-  EXPECT_NE(DebugQueue, nullptr);
+  EXPECT_NE(core.Queue(), nullptr);
   EXPECT_FALSE(doc->GetStopLine(&stop));
   EXPECT_EQ(TextOf(CCallstackDoc::Text()), "MAIN: PRINT 1\n\n");  // not asked for
 
@@ -535,7 +542,7 @@ TEST_F(DebuggerWindows, RunToCursorStopsAtTheCaretsLineAlsoOnALineTypedSince) {
     script += "stop " + prog + " 0 " + std::to_string(n) + " 0 S" + std::to_string(n) + "||MAIN\n";
   vtest::write_file(dir.file("s.txt"), script);
   Fw_SendMessage(main, FW_MSG_DEBUG_STEP_INTO);
-  ASSERT_NE(DebugQueue, nullptr) << Boxes();
+  ASSERT_NE(core.Queue(), nullptr) << Boxes();
   CProgDoc* doc = Programs_FindByDebugName(prog);
   ASSERT_NE(doc, nullptr) << Boxes();
   auto* view = dynamic_cast<CEditorView*>(doc->Views().front());
@@ -590,11 +597,11 @@ TEST_F(DebuggerWindows, ClosingTheMainWindowDuringRunToCursorCancelsTheRun) {
   sink.answer = SHELL_IDYES;
   bool asked = false, closed = true;
   QTimer::singleShot(300, main, [&] {
-    asked = Debug_SessionWaiting();
+    asked = core.SessionWaiting();
     closed = main->close();
   });
   QTest::keyClick(view, Qt::Key_F10, Qt::ControlModifier);
-  ASSERT_TRUE(WaitFor([] { return DebugQueue == nullptr; })) << Boxes();
+  ASSERT_TRUE(WaitFor([this] { return core.Queue() == nullptr; })) << Boxes();
   EXPECT_TRUE(asked);
   EXPECT_FALSE(closed);
   EXPECT_TRUE(main->isVisible());
@@ -610,11 +617,11 @@ TEST_F(DebuggerWindows, RunToCursorIsGreyWhileTheProgramRunsAndCarriesTrace) {
   EXPECT_TRUE(app->RouteUpdate(ID_RUN_TO_CURSOR).enabled);
   bool while_running = true;
   QTimer::singleShot(300, main, [&] {
-    if (Debug_SessionWaiting()) while_running = app->RouteUpdate(ID_RUN_TO_CURSOR).enabled;
+    if (core.SessionWaiting()) while_running = app->RouteUpdate(ID_RUN_TO_CURSOR).enabled;
     Fw_PostMessage(main, FW_MSG_DEBUG_HALT);
   });
   Fw_SendMessage(main, FW_MSG_DEBUG_RUN);
-  ASSERT_NE(DebugQueue, nullptr) << Boxes();  // halted in the spin
+  ASSERT_NE(core.Queue(), nullptr) << Boxes();  // halted in the spin
   EXPECT_FALSE(while_running);
 
   ASSERT_TRUE(app->Commands().Trigger(ID_DEBUG_TRACE));
@@ -641,7 +648,7 @@ TEST_F(DebuggerWindows, ARemoteStopOpensItsFileFromTheProgramServer) {
   vtest::write_file(dir.file("s.txt"), "stop p.PROG 0 2 0 LET A=2||MAIN\nstop p.PROG 0 3 0 PRINT A||MAIN\n");
   Cfg_PutInt(Cfg_ListGet("Debug", 0).c_str(), "ServerIndex", 1);
   Fw_SendMessage(main, FW_MSG_DEBUG_STEP_INTO);
-  ASSERT_NE(DebugQueue, nullptr) << Boxes() << server.log();
+  ASSERT_NE(core.Queue(), nullptr) << Boxes() << server.log();
   // The target's name is located on the server (request 63) and the file
   // opens from there.
   CProgDoc* doc = Programs_FindByDebugName("p.PROG");
@@ -654,13 +661,13 @@ TEST_F(DebuggerWindows, ARemoteStopOpensItsFileFromTheProgramServer) {
   // The next stop in the same file is shown by the open document: the
   // server is not asked for the file again.
   Fw_SendMessage(main, FW_MSG_DEBUG_STEP_OVER);
-  ASSERT_NE(DebugQueue, nullptr) << Boxes() << server.log();
+  ASSERT_NE(core.Queue(), nullptr) << Boxes() << server.log();
   ASSERT_TRUE(doc->GetStopLine(&stop));
   EXPECT_EQ(stop, 3u);
   const std::string slog = server.log();
   EXPECT_EQ(slog.find("# locate", slog.find("# locate") + 1), std::string::npos) << slog;
   Fw_SendMessage(main, FW_MSG_DEBUG_STOP);
-  EXPECT_EQ(DebugQueue, nullptr);
+  EXPECT_EQ(core.Queue(), nullptr);
   EXPECT_TRUE(sink.boxes.empty()) << Boxes();
 }
 
@@ -679,7 +686,7 @@ class GoToRecorder : public ProgramLink {
 // and the dialog is freed.
 TEST_F(DebuggerWindows, TheBreakpointsCommandGoesToTheChosenLine) {
   EXPECT_FALSE(app->RouteUpdate(ID_EDIT_BREAKPOINTS).enabled);  // no debugger windows yet
-  std::unique_ptr<::DebuggerWindows> windows = Debugger_InstallWindows(*app);
+  std::unique_ptr<::DebuggerWindows> windows = Debugger_InstallWindows(*app, core);
   GoToRecorder program;
   ProgramLink* const previous = std::exchange(Shell_Neighbours().program, &program);
   new CfgBreakpoint(&app->m_Breakpoints, "/work/a.PROG", 3, 10);
@@ -721,7 +728,7 @@ class PaintCounter : public QObject {
 // while the dialog is still open (the mark stayed until something else
 // repainted the window).
 TEST_F(DebuggerWindows, ABreakpointRemovedInTheDialogLeavesItsWindowAtOnce) {
-  std::unique_ptr<::DebuggerWindows> windows = Debugger_InstallWindows(*app);
+  std::unique_ptr<::DebuggerWindows> windows = Debugger_InstallWindows(*app, core);
   const std::string prog = Store("PRINT 1\nLET A=2\nPRINT A\n");
   ASSERT_TRUE(Shell_Neighbours().program->OpenFile(prog.c_str(), 0));
   CProgDoc* doc = Programs_FindByPath(prog);
@@ -764,11 +771,11 @@ TEST_F(DebuggerWindows, ABreakpointRemovedInTheDialogLeavesItsWindowAtOnce) {
 // stopped it is enabled and refreshes also when another window (the call
 // stack, the program) is the active one.
 TEST_F(DebuggerWindows, TheVariablesRefreshButtonServesItsWindowWhileAnotherIsActive) {
-  std::unique_ptr<::DebuggerWindows> windows = Debugger_InstallWindows(*app);
-  Debugger_Install(&windows->variables);
+  std::unique_ptr<::DebuggerWindows> windows = Debugger_InstallWindows(*app, core);
+  debugger->SetVariables(&windows->variables);
   ASSERT_TRUE(app->Commands().Trigger(ID_VIEW_VARIABLES));
   Fw_SendMessage(main, FW_MSG_DEBUG_STEP_OVER);
-  ASSERT_NE(DebugQueue, nullptr) << Boxes();
+  ASSERT_NE(core.Queue(), nullptr) << Boxes();
   ASSERT_TRUE(CCallstackDoc::IsOpen());  // no program window: the stop showed the call stack
   QPointer<CCallstackFrame> stack = app->Windows().Window<CCallstackFrame>();
   ASSERT_NE(stack, nullptr);
@@ -791,14 +798,37 @@ TEST_F(DebuggerWindows, TheVariablesRefreshButtonServesItsWindowWhileAnotherIsAc
 
   // Without a session the button is grey, whichever window is active.
   Fw_SendMessage(main, FW_MSG_DEBUG_STOP);
-  ASSERT_EQ(DebugQueue, nullptr);
+  ASSERT_EQ(core.Queue(), nullptr);
   app->RunIdle();
   EXPECT_FALSE(refresh->isEnabled());
   windows->variables.Show(false);
 }
 
+// A second core plugged in takes the main frame's debug commands and the
+// call stack; when its plug goes, the first core has them back and the
+// second is left without a host.
+TEST_F(DebuggerWindows, APlugThatGoesGivesTheCommandsBackToThePlugBeforeIt) {
+  DebugLink* const installed = Shell_Neighbours().debug;
+  EXPECT_EQ(CCallstackDoc::Core(), &core);
+  DebugCore other;
+  std::unique_ptr<DebuggerPlug> plug = Debugger_Install(other);
+  EXPECT_NE(Shell_Neighbours().debug, installed);
+  EXPECT_EQ(CCallstackDoc::Core(), &other);
+  EXPECT_NE(other.Host(), nullptr);
+  Fw_SendMessage(main, FW_MSG_DEBUG_STEP_INTO);
+  EXPECT_NE(other.Queue(), nullptr) << Boxes();
+  EXPECT_EQ(core.Queue(), nullptr);
+  Fw_SendMessage(main, FW_MSG_DEBUG_STOP);
+  EXPECT_EQ(other.Queue(), nullptr);
+  plug.reset();
+  EXPECT_EQ(Shell_Neighbours().debug, installed);
+  EXPECT_EQ(CCallstackDoc::Core(), &core);
+  EXPECT_EQ(other.Host(), nullptr);
+  EXPECT_TRUE(other.LocalRuns().WaitAll(10000));
+}
+
 TEST_F(DebuggerWindows, TheWindowsAreKindsOfTheApplicationsRegistry) {
-  std::unique_ptr<::DebuggerWindows> windows = Debugger_InstallWindows(*app);
+  std::unique_ptr<::DebuggerWindows> windows = Debugger_InstallWindows(*app, core);
   FwCommandTable& commands = app->Commands();
   // The View menu's commands open the windows; the registry finds them and
   // checks their commands.

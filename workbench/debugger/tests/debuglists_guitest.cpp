@@ -17,7 +17,7 @@
 #include "workbench/debugger/breakpointsdlg.h"
 #include "workbench/debugger/debuglist.h"
 #include "workbench/debugger/debugsessiondlg.h"
-#include "workbench/debugger/itemlistview.h"
+#include "workbench/shell/controls/itemlistview.h"
 #include "workbench/framework/tests/fwtest.h"
 #include "workbench/shell/neighbours.h"
 #include "workbench/base/settings/cfglists.h"

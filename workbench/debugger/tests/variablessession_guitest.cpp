@@ -27,6 +27,7 @@
 #include "workbench/framework/fwmessage.h"
 #include "workbench/framework/tests/fwtest.h"
 #include "workbench/server/srvnet.h"
+#include "workbench/shell/appneighbours.h"
 #include "workbench/shell/controls/indicator.h"
 #include "workbench/shell/statusmodel.h"
 
@@ -72,13 +73,13 @@ class VariablesSession : public ::testing::Test {
     previous_ = Sys_SetAssertHandler(Sys_ThrowAssertHandler);
     net.Initialize();
     Sys_RegSet("Directories", "bin", vtest::bin_dir().c_str());
-    Debug_SetHost(&host);
+    core.SetHost(&host);
   }
   void TearDown() override {
     window.Show(false);
-    if (DebugQueue) Debug_EndSession();
-    EXPECT_TRUE(DebugLocal_WaitAll(10000));
-    Debug_SetHost(nullptr);
+    if (core.Queue()) core.EndSession();
+    EXPECT_TRUE(core.LocalRuns().WaitAll(10000));
+    core.SetHost(nullptr);
     net.CloseAll();
     Sys_SetAssertHandler(previous_);
     reg_reset_default_store();
@@ -94,7 +95,7 @@ class VariablesSession : public ::testing::Test {
     Cfg_PutString(entry.c_str(), "Command", command.c_str());
     Cfg_PutInt(entry.c_str(), "ServerIndex", 0);
     host.debug.CurrentSession = 0;
-    ASSERT_NE(Debug_StartSession(true), nullptr) << Boxes();
+    ASSERT_NE(core.StartSession(true), nullptr) << Boxes();
   }
   std::string Log() const { return vtest::read_file(dir.file("log")); }
   std::string Boxes() const {
@@ -103,10 +104,10 @@ class VariablesSession : public ::testing::Test {
     return all;
   }
   bool StepOver() {
-    Debug_SetBusy(true);
-    const bool ok = Debug_Cmd_CONT(DEBUG_MODE_STEP_OVER, false);
-    if (!ok) Debug_CheckSession();
-    Debug_SetBusy(false);
+    core.SetBusy(true);
+    const bool ok = core.Cmd_CONT(DEBUG_MODE_STEP_OVER, false);
+    if (!ok) core.CheckSession();
+    core.SetBusy(false);
     return ok;
   }
   // Types a value into the rate row's in-place edit and presses Enter.
@@ -122,9 +123,13 @@ class VariablesSession : public ::testing::Test {
 
   vtest::TempDir profile, dir;
   RecordingSink sink;
-  // The test's server link, plugged into the neighbour table.
-  SrvNet net;
-  DebugVariableTarget target;
+  // The test's server link, plugged into the neighbour table of the
+  // application, where the session finds it.
+  QApplication* qt = Fw_TestQApp();
+  FwApp app;
+  SrvNet net{Shell_Neighbours(app)};
+  DebugCore core;
+  DebugVariableTarget target{core};
   CfgWindowPositions positions;
   VariablesWindow window{target, &positions};
   Host host{&window};
@@ -162,7 +167,7 @@ TEST_F(VariablesSession, RefusedValueKeepsTheOldTextWithAnErrorAndABeep) {
   EXPECT_EQ(host.statuses.back(),
             (std::pair<int, std::string>{SK_ERROR, "REAL variable rate does not accept new value [7]"}));
   EXPECT_EQ(sink.beeps, (std::vector<unsigned>{SHELL_MB_ICONEXCLAMATION}));
-  EXPECT_NE(DebugQueue, nullptr);  // the session goes on
+  EXPECT_NE(core.Queue(), nullptr);  // the session goes on
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "workbench/dialogs/dlghost/dlgdump.h"
+#include "workbench/dialogs/document/dlgdesigner.h"
 #include "workbench/dialogs/document/dlgeditdoc.h"
 #include "workbench/dialogs/document/pluginid.h"
 #include "workbench/base/shellsink.h"
@@ -52,8 +53,8 @@ bool EndsWithNoCase(const char* s, const char* tail) {
 
 const char* KindText(int kind) { return kind == PLUGIN_FT_IMPORT ? "import" : "source"; }
 
-int List() {
-  for (PluginID* p = PluginID::GetHead(); p; p = p->next) {
+int List(const PluginList& plugins) {
+  for (PluginID* p = plugins.GetHead(); p; p = p->next) {
     PluginDesc* d = p->Desc();
     std::printf("%s %d \"%s\" %s %s\n", d->Ident, d->Number, d->Description ? d->Description : "",
                 d->Revision ? d->Revision : "", d->Module ? d->Module : "");
@@ -63,8 +64,8 @@ int List() {
   return 0;
 }
 
-CDlgEditDoc* Open(const char* file) {
-  for (PluginID* p = PluginID::GetHead(); p; p = p->next) {
+CDlgEditDoc* Open(const PluginList& plugins, const char* file) {
+  for (PluginID* p = plugins.GetHead(); p; p = p->next) {
     for (PluginFileType* t = p->FirstFileType(); t; t = p->NextFileType()) {
       if (!EndsWithNoCase(file, t->Ext)) continue;
       return CDlgEditDoc::OpenFile(file, {.plugin = p, .file_type = t});
@@ -104,13 +105,15 @@ int main(int argc, char** argv) {
     const char* lib = Sys_GetLibDirectory();
     dir = lib ? lib : "";
   }
-  PluginID::InitializeFrom(dir.c_str());
-  if (!PluginID::Sync()) return 1;
+  DlgDesigner designer;
+  PluginList& plugins = designer.Plugins();
+  plugins.InitializeFrom(dir.c_str());
+  if (!plugins.Sync()) return 1;
   int rc = 0;
   if (cmd == "list") {
-    rc = List();
+    rc = List(plugins);
   } else {
-    CDlgEditDoc* doc = Open(argv[i]);
+    CDlgEditDoc* doc = Open(plugins, argv[i]);
     if (!doc) {
       rc = 1;
     } else if (cmd == "dump") {
@@ -120,7 +123,7 @@ int main(int argc, char** argv) {
     }
     delete doc;
   }
-  PluginID::Shutdown();
+  plugins.Shutdown();
   Shell_SetSink(nullptr);
   return rc;
 }

@@ -3,12 +3,12 @@
 #include <strings.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
+#include "workbench/dialogs/document/dlgdesigner.h"
 #include "workbench/dialogs/document/dlgnotify.h"
 #include "workbench/dialogs/document/dlgreader.h"
 #include "workbench/dialogs/document/pluginid.h"
@@ -20,16 +20,15 @@
 #include "workbench/base/sysassert.h"
 #include "workbench/base/sysutil.h"
 #include "workbench/server/cuserexception.h"
-#include "workbench/shell/neighbours.h"
+#include "workbench/shell/appneighbours.h"
 
 namespace {
 
-std::vector<CDlgEditDoc*> g_documents;
-int g_untitled = 0;
-CfgGeneral g_general;
-CfgFile g_file;
-const CfgSettings* g_settings = nullptr;
-const CfgExplore* g_explore = nullptr;
+// The designer of an open's plug-in; a missing plug-in is a failed check.
+DlgDesigner& DesignerOf(PluginID* plugin) {
+  if (!plugin) SYS_ASSERT(!"m_Plugin");
+  return plugin->Designer();
+}
 
 bool EndsWithNoCase(const std::string& s, const char* tail) {
   size_t n = std::strlen(tail);
@@ -65,7 +64,7 @@ struct DlgWriter {
     if (!ctx) SYS_ASSERT(!"psave");
     if (!line) SYS_ASSERT(!"line");
     work.file->PutString(line);
-    if (work.lines >= 0) DlgDoc_Notify().ProgressSet(++work.lines);
+    if (work.lines >= 0) work.Doc().Notify().ProgressSet(++work.lines);
     return 0;
   }
   static void Error(psave*, const char* fmt, ...) __attribute__((format(printf, 2, 3))) {
@@ -81,13 +80,14 @@ struct DlgWriter {
 
 CDlgEditDoc::CDlgEditDoc(PluginID* plugin, PluginFileType* type)
     : m_Plugin(plugin),
+      m_Designer(DesignerOf(plugin)),
       m_FileType(type),
-      m_pRoot(std::make_unique<DlgRootAnchor>()),
-      m_General(g_settings ? g_settings->General : g_general),
-      m_File(g_file),
+      m_pRoot(std::make_unique<DlgRootAnchor>(m_Designer.Measurer())),
+      m_General(m_Designer.Settings() ? m_Designer.Settings()->General : m_Designer.General()),
+      m_File(m_Designer.File()),
       m_Identity(CfgGeneral::NewDocumentIdentity()) {
   SYS_ASSERT(m_Plugin);
-  if (g_settings) {
+  if (m_Designer.Settings()) {
     // As every new document of the environment: auto-saved when the
     // environment auto-saves.
     m_File = CfgFile();
@@ -95,34 +95,26 @@ CDlgEditDoc::CDlgEditDoc(PluginID* plugin, PluginFileType* type)
   }
   if (!m_FileType || !m_Plugin->OwnsType(m_FileType)) m_FileType = m_Plugin->FirstType();
   m_pRoot->SetDocument(this);
-  PluginID::DocumentCreated();
-  g_documents.push_back(this);
-  DlgDoc_Notify().DocumentAdded(this);
+  m_Plugin->List().DocumentCreated();
+  m_Designer.Add(this);
+  Notify().DocumentAdded(this);
   ApplySettings();
 }
 
 CDlgEditDoc::~CDlgEditDoc() {
   DeleteAutosaveFile();
   DlgPluginWork::Forget(this);
-  g_documents.erase(std::remove(g_documents.begin(), g_documents.end(), this), g_documents.end());
-  DlgDoc_Notify().DocumentRemoved(this);
+  m_Designer.Remove(this);
+  Notify().DocumentRemoved(this);
   // The model holds class records and texts of the plug-in: it goes first.
   m_pRoot.reset();
-  PluginID::DocumentDestroyed();
+  m_Plugin->List().DocumentDestroyed();
 }
 
-void CDlgEditDoc::SetEnvironmentConfig(const CfgGeneral& general, const CfgFile& file) {
-  g_general = general;
-  g_file = file;
-}
-
-void CDlgEditDoc::SetEnvironment(const CfgSettings* settings, const CfgExplore* explore) {
-  g_settings = settings;
-  g_explore = explore;
-}
+DlgDocNotify& CDlgEditDoc::Notify() const { return m_Designer.Notify(); }
 
 void CDlgEditDoc::FileProperties() {
-  CfgSettings copy = g_settings ? *g_settings : CfgSettings();
+  CfgSettings copy = m_Designer.Settings() ? *m_Designer.Settings() : CfgSettings();
   copy.General = m_General;
   copy.File = FilePropertiesRecord();
   Shell_Neighbours().settings->RunSheet(m_strTitle, &copy, SettingsPage_OtherFile);
@@ -130,13 +122,13 @@ void CDlgEditDoc::FileProperties() {
 }
 
 void CDlgEditDoc::ApplySettings() {
-  DlgDoc_Notify().WaitCursor(true);
+  Notify().WaitCursor(true);
   uint32_t flags = m_pRoot->Flags();
   m_pRoot->SetFlags((m_File.flags & CfgFile::ReadOnly) ? (flags | F_READ_ONLY) : (flags & ~F_READ_ONLY));
   bool auto_save = (m_General.flags & CfgGeneral::AutoSave) && (m_File.flags & CfgFile::AutoSave);
-  DlgDoc_Notify().AutoSaveInterval(this, auto_save ? m_General.AutoSaveTimeout : 0);
-  DlgDoc_Notify().UpdateViews(this);
-  DlgDoc_Notify().WaitCursor(false);
+  Notify().AutoSaveInterval(this, auto_save ? m_General.AutoSaveTimeout : 0);
+  Notify().UpdateViews(this);
+  Notify().WaitCursor(false);
 }
 
 CfgFile CDlgEditDoc::FilePropertiesRecord() const {
@@ -164,10 +156,6 @@ void CDlgEditDoc::SetFileRecord(const CfgFile& file) {
 }
 
 const PluginCallbacks* CDlgEditDoc::Plugin() { return &m_Plugin->Desc()->Plugin; }
-
-const std::vector<CDlgEditDoc*>& CDlgEditDoc::Documents() { return g_documents; }
-
-void CDlgEditDoc::ResetUntitledCounter() { g_untitled = 0; }
 
 CDlgEditDoc* CDlgEditDoc::OpenFile(const char* path, const FwOpenRequest& request) {
   auto* doc = new CDlgEditDoc(request.plugin, request.file_type);
@@ -210,7 +198,7 @@ void CDlgEditDoc::SetPathAndTitle(const char* path, const char* title) {
     SetTitle(slash ? slash + 1 : path);
   }
   m_State &= ~STATE_SETS_PATH;
-  DlgDoc_Notify().TitleChanged(this);
+  Notify().TitleChanged(this);
 }
 
 std::string CDlgEditDoc::GetFrameTitle() const { return m_bModified ? m_strTitle + " *" : m_strTitle; }
@@ -222,27 +210,12 @@ void CDlgEditDoc::SetModifiedFlag(bool modified) {
   m_State &= ~STATE_AUTOSAVED;
   bool changed = modified != m_bModified;
   m_bModified = modified;
-  DlgDoc_Notify().TitleChanged(this);
-  if (changed) DlgDoc_Notify().XrefModified(this);
+  Notify().TitleChanged(this);
+  if (changed) Notify().XrefModified(this);
 }
 
 void CDlgEditDoc::SetFileType(PluginFileType* type) {
   m_FileType = m_Plugin->OwnsType(type) ? type : m_Plugin->FirstType();
-}
-
-bool CDlgEditDoc::IsOpen(const char* path, bool activate, const CDlgEditDoc* except) {
-  if (!path) return false;
-  for (CDlgEditDoc* doc : g_documents) {
-    if (doc == except) continue;
-    if (!doc->m_strPathName.empty() && DirUtil_SamePath(doc->m_strPathName.c_str(), path)) {
-      if (activate) {
-        DlgDoc_Notify().ActivateDocument(doc);
-        DlgDoc_Notify().AddRecentFile(path);
-      }
-      return true;
-    }
-  }
-  return false;
 }
 
 bool CDlgEditDoc::HasRootObject() const { return FirstRootObject() != nullptr; }
@@ -263,7 +236,7 @@ std::string CDlgEditDoc::AdjustedName(const std::string& path) const {
   if (EndsWithNoCase(path, ext)) return path;
   std::string name = path;
   bool cut = false;
-  for (PluginID* p = PluginID::GetHead(); p && !cut; p = p->next) {
+  for (PluginID* p = m_Plugin->List().GetHead(); p && !cut; p = p->next) {
     for (int32_t i = 0; i < p->Desc()->NumFileTypes && !cut; ++i) {
       const PluginFileType* t = &p->Desc()->FileTypes[i];
       if (t == m_FileType || !t->Ext || !*t->Ext) continue;
@@ -291,7 +264,7 @@ int CDlgEditDoc::LoadFile(const char* lpszPathName, int set_path) {
   std::string path = lpszPathName;
   if (!DirUtil_IsServerPath(path.c_str())) DirUtil_ExactName(path);
   std::string name = AdjustedName(path);
-  if (IsOpen(name.c_str(), true, this)) return 0;
+  if (m_Designer.IsOpen(name.c_str(), true, this)) return 0;
   // Set for the rest of the load: the questions below still belong to it.
   struct Loading {
     bool& flag;
@@ -307,7 +280,7 @@ int CDlgEditDoc::LoadFile(const char* lpszPathName, int set_path) {
   work.ResetKept();   // blank lines at the end
   delete[] ctx.Text;  // a plug-in that did not close its last file
   ctx.Text = nullptr;
-  DlgDoc_Notify().WaitCursor(false);
+  Notify().WaitCursor(false);
   bool ok = rc == 0;
   if (ok && !HasRootObject()) {
     std::string q = Printf(
@@ -319,23 +292,23 @@ int CDlgEditDoc::LoadFile(const char* lpszPathName, int set_path) {
   }
   if (ok) {
     if (set_path) {
-      DlgDoc_Notify().TitleChanged(this);
+      Notify().TitleChanged(this);
       // The file read (an imported one under its own name) is the one to
       // open again from the recent files.
-      DlgDoc_Notify().AddRecentFile(path.c_str());
+      Notify().AddRecentFile(path.c_str());
     }
-    DlgDoc_Notify().ProgressSet(100);
+    Notify().ProgressSet(100);
     if (name != path) SetModifiedFlag(true);
     if (m_File.flags & CfgFile::ReadOnly) m_pRoot->SetFlags(m_pRoot->Flags() | F_READ_ONLY);
-    DlgDoc_Notify().XrefSelect(this, FirstRootObject());
-    DlgDoc_Notify().ProgressHide();
+    Notify().XrefSelect(this, FirstRootObject());
+    Notify().ProgressHide();
     return 1;
   }
-  DlgDoc_Notify().ProgressHide();
+  Notify().ProgressHide();
   if (!work.source.empty()) {
-    DlgDoc_Notify().OpenSource(work.source.c_str(), work.source_line);
+    Notify().OpenSource(work.source.c_str(), work.source_line);
   } else {
-    DlgDoc_Notify().StatusError(Printf("\"%s\" could not be opened.", path.c_str()).c_str());
+    Notify().StatusError(Printf("\"%s\" could not be opened.", path.c_str()).c_str());
   }
   return 0;
 }
@@ -343,13 +316,13 @@ int CDlgEditDoc::LoadFile(const char* lpszPathName, int set_path) {
 int CDlgEditDoc::OnNewDocument(const std::string& new_path, bool read_only) {
   if (!new_path.empty()) {
     SetPathAndTitle(new_path.c_str(), nullptr);
-    if (IsOpen(new_path.c_str(), true, this)) return 0;
+    if (m_Designer.IsOpen(new_path.c_str(), true, this)) return 0;
     if (read_only) m_pRoot->SetFlags(m_pRoot->Flags() | F_READ_ONLY);
   } else {
     m_State |= STATE_SETS_PATH;
     SetPathName("");
     m_State &= ~STATE_SETS_PATH;
-    SetPathAndTitle(nullptr, Printf("Dialog%d", ++g_untitled).c_str());
+    SetPathAndTitle(nullptr, Printf("Dialog%d", m_Designer.NextUntitled()).c_str());
   }
   m_FileType = m_Plugin->FirstType();
   const char* etc = Sys_GetEtcDirectory();
@@ -398,7 +371,7 @@ int CDlgEditDoc::WriteThrough(const PluginFileType* type, DirSaveFile* file, int
 int CDlgEditDoc::SaveModified(bool cancel_allowed) {
   if (!m_bModified) return 1;
   if (!HasRootObject()) {
-    DlgDoc_Notify().StatusError(
+    Notify().StatusError(
         Printf("%s does not contain any dialog objects, unable to save file.", GetDisplayName().c_str()).c_str());
     SetModifiedFlag(false);
     return 1;
@@ -436,30 +409,30 @@ int CDlgEditDoc::OnSaveDocument(const char* lpszPathName) {
   if (!lpszPathName || !*lpszPathName) {
     std::string proposed = m_strPathName;
     if (proposed.empty()) {
-      proposed = g_explore ? g_explore->GetSaveDirectory() : CfgExplore().GetSaveDirectory();
+      proposed = m_Designer.Explore() ? m_Designer.Explore()->GetSaveDirectory() : CfgExplore().GetSaveDirectory();
       DirUtil_AppendPath(proposed, (m_strTitle + (type->Ext ? type->Ext : "")).c_str());
     }
-    return DlgDoc_Notify().SaveAs(this, proposed.c_str()) ? 1 : 0;
+    return Notify().SaveAs(this, proposed.c_str()) ? 1 : 0;
   }
   // The file is written in the chosen type: a name without its extension
   // (or with another plug-in's) is given it, so the file opens again by it.
   std::string path = AdjustedName(lpszPathName);
   DirUtil_NormalizePath(path);
-  DlgDoc_Notify().StatusText(("Saving " + path).c_str());
-  DlgDoc_Notify().ProgressShow(m_pRoot->CountOutputLines());
-  DlgDoc_Notify().WaitCursor(true);
+  Notify().StatusText(("Saving " + path).c_str());
+  Notify().ProgressShow(m_pRoot->CountOutputLines());
+  Notify().WaitCursor(true);
   std::unique_ptr<DirSaveFile> file = DirUtil_BeginSave(path.c_str());
   if (!file) {
-    DlgDoc_Notify().ProgressHide();
-    DlgDoc_Notify().WaitCursor(false);
+    Notify().ProgressHide();
+    Notify().WaitCursor(false);
     return 0;
   }
   int ok = WriteThrough(type, file.get(), 0);
   file.reset();
-  DlgDoc_Notify().WaitCursor(false);
-  DlgDoc_Notify().ProgressHide();
+  Notify().WaitCursor(false);
+  Notify().ProgressHide();
   if (!ok) {
-    DlgDoc_Notify().StatusError(Printf("\"%s\": Failed to save file.", path.c_str()).c_str());
+    Notify().StatusError(Printf("\"%s\": Failed to save file.", path.c_str()).c_str());
     return 0;
   }
   SetModifiedFlag(false);
@@ -467,10 +440,10 @@ int CDlgEditDoc::OnSaveDocument(const char* lpszPathName) {
   m_SaveTime = time(nullptr);
   m_State |= STATE_SAVE_TIME;
   SetPathAndTitle(path.c_str(), nullptr);
-  DlgDoc_Notify().AddRecentFile(path.c_str());
-  DlgDoc_Notify().XrefSelect(this, nullptr);
+  Notify().AddRecentFile(path.c_str());
+  Notify().XrefSelect(this, nullptr);
   DeleteAutosaveFile();
-  DlgDoc_Notify().StatusText(Printf("\"%s\" saved.", path.c_str()).c_str());
+  Notify().StatusText(Printf("\"%s\" saved.", path.c_str()).c_str());
   return 1;
 }
 
@@ -480,13 +453,6 @@ int CDlgEditDoc::SaveIfModified() {
 }
 
 int CDlgEditDoc::Save(bool save_as) { return OnSaveDocument(save_as ? "" : m_strPathName.c_str()); }
-
-int CDlgEditDoc::SaveAll() {
-  std::vector<CDlgEditDoc*> docs = g_documents;
-  for (CDlgEditDoc* doc : docs)
-    if (!doc->SaveIfModified()) return 0;
-  return 1;
-}
 
 bool CDlgEditDoc::NeedsAutoSave() { return m_bModified && !(m_State & STATE_AUTOSAVED); }
 

@@ -13,8 +13,9 @@
 // questions go through the shell's sink. The designer's editing (undo,
 // interactive property setting, selections) builds on this class.
 //
-// One thread only: the reader and writer callbacks find the load or save in
-// flight through one class-wide pointer (dlgreader.h).
+// A document belongs to the designer of its plug-in (dlgdesigner.h), which
+// lists it. One thread only: the reader and writer callbacks find the load
+// or save in flight through one class-wide pointer (dlgreader.h).
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,8 @@
 #include "workbench/base/settings/config.h"
 #include "workbench/framework/fwopenrequest.h"
 
+class DlgDesigner;
+class DlgDocNotify;
 class PluginID;
 class DlgObject;
 class DlgPropValue;
@@ -49,21 +52,12 @@ class CDlgEditDoc : public DlgDocument, public AutoSaveDoc {
 
   // Takes the plug-in and file type of an open (a missing plug-in is a
   // failed check "m_Plugin"; a type not the plug-in's is its first), binds
-  // the model to the document and copies the environment's configuration.
+  // the model to the document, joins the plug-in's designer and copies the
+  // environment's configuration from it.
   CDlgEditDoc(PluginID* plugin, PluginFileType* type);
   ~CDlgEditDoc() override;
   CDlgEditDoc(const CDlgEditDoc&) = delete;
   CDlgEditDoc& operator=(const CDlgEditDoc&) = delete;
-
-  // The configuration every document copies at construction (the general
-  // record for auto-save, the file record for read-only and auto-save).
-  static void SetEnvironmentConfig(const CfgGeneral& general, const CfgFile& file);
-  // The environment's own settings and explorer settings, read when a
-  // document is made (its general record; a file record with auto-save as
-  // the environment has it), when its properties sheet runs, and for the
-  // save directory that Save As proposes. Null: the records given to
-  // SetEnvironmentConfig, and the current directory.
-  static void SetEnvironment(const CfgSettings* settings, const CfgExplore* explore);
 
   // --- Opening and new documents.
   // A new document opened from `path` through the request's plug-in and
@@ -95,9 +89,6 @@ class CDlgEditDoc : public DlgDocument, public AutoSaveDoc {
   std::string SaveName(const std::string& path) const { return AdjustedName(path); }
   int SaveIfModified();
   int Save(bool save_as);
-  // SaveIfModified of every dialog document, in order; 0 at the first
-  // failure.
-  static int SaveAll();
   bool NeedsAutoSave() override;
   void OnAutoSave() override;
   std::string WriteCopyNow(bool text_only) override;
@@ -123,13 +114,6 @@ class CDlgEditDoc : public DlgDocument, public AutoSaveDoc {
   const std::string& AutoSaveName() const { return m_strAutoSave; }
   // `type` when it is one of the plug-in's file types, else the first.
   void SetFileType(PluginFileType* type);
-  // Whether a dialog document other than `except` has this path; with
-  // `activate` it is activated and the path goes to the recent-file list.
-  static bool IsOpen(const char* path, bool activate, const CDlgEditDoc* except = nullptr);
-  // Every dialog document, in order of creation.
-  static const std::vector<CDlgEditDoc*>& Documents();
-  // The untitled counter starts at 1 again (tests).
-  static void ResetUntitledCounter();
 
   // The file record of the document's configuration copy as the file
   // properties sheet shows it: FileName (the path or "(New File)"),
@@ -151,6 +135,9 @@ class CDlgEditDoc : public DlgDocument, public AutoSaveDoc {
   // --- The model.
   DlgRootAnchor& Root() { return *m_pRoot; }
   PluginID* GetPlugin() const { return m_Plugin; }
+  // The designer of the document's plug-in, and its notifier.
+  DlgDesigner& Designer() const { return m_Designer; }
+  DlgDocNotify& Notify() const;
   PluginFileType* GetFileType() const { return m_FileType; }
   // True when a root object shows in the cross-reference window (one with
   // the window flag).
@@ -245,6 +232,7 @@ class CDlgEditDoc : public DlgDocument, public AutoSaveDoc {
   PluginFileType* WritableType();
 
   PluginID* m_Plugin;
+  DlgDesigner& m_Designer;
   PluginFileType* m_FileType;
   std::string m_strPathName;
   std::string m_strTitle;

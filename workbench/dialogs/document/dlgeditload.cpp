@@ -108,10 +108,10 @@ CDlgEditDoc& DlgPluginWork::Doc() const {
 }
 
 void DlgPluginWork::Begin(const std::string& path) {
-  DlgDoc_Notify().StatusText(("Opening " + path).c_str());
-  DlgDoc_Notify().ProgressShow(100);
+  Doc().Notify().StatusText(("Opening " + path).c_str());
+  Doc().Notify().ProgressShow(100);
   progress = 0;
-  DlgDoc_Notify().WaitCursor(true);
+  Doc().Notify().WaitCursor(true);
   source.clear();
   source_line = 0;
   offer_made = false;
@@ -403,7 +403,7 @@ struct DlgReader {
       Diag_Trace('P', 3, "BeginObject \"%s\"", info->path);
     DlgPluginWork& work = Work();
     if (++work.progress > 100) work.progress = 10;
-    DlgDoc_Notify().ProgressSet(work.progress);
+    work.Doc().Notify().ProgressSet(work.progress);
     ++ctx->Nesting;
     return DlgObject_Handle(obj);
   }
@@ -715,7 +715,7 @@ int DlgReader::SetProp(pload* ctx, prop_set* info) {
   }
   if (!loading && changed) {
     doc.SetModifiedFlag(true);
-    DlgDoc_Notify().UpdateViews(&doc);
+    doc.Notify().UpdateViews(&doc);
   }
   return 0;
 }

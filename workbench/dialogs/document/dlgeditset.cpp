@@ -92,23 +92,23 @@ const char* CDlgEditDoc::ValueText(DlgObject* obj, const prop_def* def) {
   return cb.ValueText(DlgObject_Handle(obj), const_cast<prop_def*>(def));
 }
 
-void CDlgEditDoc::StatusText(const char* text) { DlgDoc_Notify().StatusText(text); }
-void CDlgEditDoc::StatusError(const char* text) { DlgDoc_Notify().StatusError(text); }
+void CDlgEditDoc::StatusText(const char* text) { Notify().StatusText(text); }
+void CDlgEditDoc::StatusError(const char* text) { Notify().StatusError(text); }
 void CDlgEditDoc::Beep() { Shell_Sink().beep(SHELL_MB_ICONEXCLAMATION); }
-void CDlgEditDoc::ShowProperty(DlgObject* obj, const prop_def* def) { DlgDoc_Notify().ShowProperties(this, obj, def); }
+void CDlgEditDoc::ShowProperty(DlgObject* obj, const prop_def* def) { Notify().ShowProperties(this, obj, def); }
 void CDlgEditDoc::PropertiesDrop(DlgObject* obj) {
-  DlgDoc_Notify().ObjectRemoved(this, obj);
-  DlgDoc_Notify().ShowProperties(this, nullptr, nullptr);
+  Notify().ObjectRemoved(this, obj);
+  Notify().ShowProperties(this, nullptr, nullptr);
 }
 void CDlgEditDoc::ObjectGoing(DlgObject* obj) {
-  DlgDoc_Notify().ObjectRemoved(this, obj);
-  DlgDoc_Notify().ObjectDestroyed(this, obj);
+  Notify().ObjectRemoved(this, obj);
+  Notify().ObjectDestroyed(this, obj);
 }
-void CDlgEditDoc::XrefAdd(DlgObject* obj) { DlgDoc_Notify().XrefAdd(this, obj); }
-void CDlgEditDoc::XrefSelect(DlgObject* obj) { DlgDoc_Notify().XrefSelect(this, obj); }
-void CDlgEditDoc::XrefRemove(DlgObject* obj) { DlgDoc_Notify().XrefRemove(this, obj); }
-void CDlgEditDoc::PropertiesChanged(DlgObject* obj) { DlgDoc_Notify().PropertiesChanged(this, obj, 0); }
-void CDlgEditDoc::PropertyChanged(int native) { DlgDoc_Notify().PropertiesChanged(this, nullptr, native); }
+void CDlgEditDoc::XrefAdd(DlgObject* obj) { Notify().XrefAdd(this, obj); }
+void CDlgEditDoc::XrefSelect(DlgObject* obj) { Notify().XrefSelect(this, obj); }
+void CDlgEditDoc::XrefRemove(DlgObject* obj) { Notify().XrefRemove(this, obj); }
+void CDlgEditDoc::PropertiesChanged(DlgObject* obj) { Notify().PropertiesChanged(this, obj, 0); }
+void CDlgEditDoc::PropertyChanged(int native) { Notify().PropertiesChanged(this, nullptr, native); }
 
 namespace {
 
@@ -455,7 +455,7 @@ DlgView* CDlgEditDoc::ActivateAnchorView(DlgAnchor* pAnchor, int create) {
     if (v->Anchor() == pAnchor) found = v;
   }
   if (found || !create) return found;
-  return DlgDoc_Notify().OpenAnchorView(this, pAnchor);
+  return Notify().OpenAnchorView(this, pAnchor);
 }
 
 void CDlgEditDoc::CloseAnchorViews(DlgAnchor* anchor) {

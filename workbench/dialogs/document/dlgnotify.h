@@ -4,8 +4,9 @@
 // a failed load, activating an open dialog). Boxes and questions do not go
 // here: they go through the shell's sink (workbench/base/shellsink.h).
 //
-// The windowed environment installs its own; tests install a recording one.
-// Every operation has a default that does nothing.
+// The windowed environment installs its own in the designer (dlgdesigner.h);
+// tests install a recording one. Every operation has a default that does
+// nothing.
 #pragma once
 
 #include "workbench/dialogs/dlgplugin.h"
@@ -72,8 +73,3 @@ class DlgDocNotify {
   // one that did, 0 for any): the property window redraws them.
   virtual void PropertiesChanged(CDlgEditDoc*, DlgObject*, int /*native*/) {}
 };
-
-// The notifier in force (one that does nothing until another is installed).
-DlgDocNotify& DlgDoc_Notify();
-// Installs a notifier (null restores the silent one); returns the previous.
-DlgDocNotify* DlgDoc_SetNotify(DlgDocNotify* notify);

@@ -8,13 +8,13 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <utility>
 #include <vector>
 
 #include "platform/profile.h"
+#include "workbench/dialogs/document/dlgdesigner.h"
 #include "workbench/dialogs/document/dlgeditdoc.h"
 #include "workbench/dialogs/document/dlgnotify.h"
 #include "workbench/dialogs/model/dlg_obj.h"
@@ -28,29 +28,6 @@
 namespace {
 
 const char kCaption[] = "Plug-In Manager";
-
-// The completion of loading: created by Initialize, signalled when the
-// scan is done.
-bool g_complete_exists = false;
-bool g_complete = false;
-PluginID* g_head = nullptr;
-int g_documents = 0;
-bool g_unload_waiting = false;
-bool g_exit_handler = false;
-
-void UnloadAll() {
-  PluginID* head = g_head;
-  g_head = nullptr;
-  delete head;  // takes its successors along
-  g_complete_exists = false;
-  g_complete = false;
-  g_unload_waiting = false;
-}
-
-void AtExit() {
-  // Documents still alive at exit keep their plug-ins.
-  if (g_documents == 0) UnloadAll();
-}
 
 std::string Format(const char* fmt, va_list ap) {
   char buf[DIAG_MESSAGE_MAX];
@@ -197,12 +174,26 @@ void PluginID_FillHostCallbacks(PluginHostCallbacks* host) {
   host->WriteProfileInt = &HostWriteProfileInt;
 }
 
-PluginID::PluginID(DynLib module, PluginDesc* desc) : module_(module), desc_(desc) {}
+void PluginList::UnloadAll() {
+  PluginID* head = head_;
+  head_ = nullptr;
+  delete head;  // takes its successors along
+  complete_exists_ = false;
+  complete_ = false;
+  unload_waiting_ = false;
+}
+
+PluginList::~PluginList() {
+  // Documents still alive at the end keep their plug-ins.
+  if (documents_ == 0) UnloadAll();
+}
+
+PluginID::PluginID(PluginList& list, DynLib module, PluginDesc* desc) : list_(list), module_(module), desc_(desc) {}
 
 PluginID::~PluginID() {
   if (prev) prev->next = next;
   if (next) next->prev = prev;
-  if (g_head == this) g_head = next;
+  if (list_.head_ == this) list_.head_ = next;
   PluginID* rest = next;
   prev = next = nullptr;
   dynlib_close(module_);
@@ -211,73 +202,67 @@ PluginID::~PluginID() {
 
 void PluginID::LinkByNumber() {
   PluginID* after = nullptr;
-  for (PluginID* p = g_head; p && p->desc_->Number <= desc_->Number; p = p->next) after = p;
+  for (PluginID* p = list_.head_; p && p->desc_->Number <= desc_->Number; p = p->next) after = p;
   prev = after;
-  next = after ? after->next : g_head;
+  next = after ? after->next : list_.head_;
   if (next) next->prev = this;
   if (after)
     after->next = this;
   else
-    g_head = this;
+    list_.head_ = this;
 }
 
-int PluginID::IsOpen(const char* path, int activate) { return CDlgEditDoc::IsOpen(path, activate != 0) ? 1 : 0; }
+int PluginID::IsOpen(const char* path, int activate) { return Designer().IsOpen(path, activate != 0) ? 1 : 0; }
 
 int PluginID::OpenDocument(const char* path, PluginFileType* type) {
   if (!type) SYS_ASSERT(!"type");
-  CDlgEditDoc* doc = DlgDoc_Notify().OpenDocument(path, {.plugin = this, .file_type = type});
+  CDlgEditDoc* doc = Designer().Notify().OpenDocument(path, {.plugin = this, .file_type = type});
   return doc ? 1 : 0;
 }
 
-int PluginID::Initialize() {
+int PluginList::Initialize() {
   const char* lib = Sys_GetLibDirectory();
   std::string dir = lib ? lib : "";
   return InitializeFrom(dir.c_str());
 }
 
-int PluginID::InitializeFrom(const char* directory) {
-  SYS_ASSERT(!g_complete_exists);
-  g_complete_exists = true;
-  g_complete = false;
-  if (!g_exit_handler) {
-    g_exit_handler = true;
-    std::atexit(&AtExit);
-  }
+int PluginList::InitializeFrom(const char* directory) {
+  SYS_ASSERT(!complete_exists_);
+  complete_exists_ = true;
+  complete_ = false;
   if (directory && *directory) ScanDirectory(directory);
-  g_complete = true;
+  complete_ = true;
   return 0;
 }
 
-int PluginID::Sync() {
-  SYS_ASSERT(g_complete_exists);
-  if (g_complete) return 1;
+int PluginList::Sync() {
+  SYS_ASSERT(complete_exists_);
+  if (complete_) return 1;
   Diag_Trace('P', 1, "PluginID::Sync() Blocking on PluginID::hPluginComplete");
   Diag_ErrorBox(kCaption, "WaitForSingleObject() failed:");
   return 0;
 }
 
-PluginID* PluginID::GetHead() { return g_complete_exists && g_complete ? g_head : nullptr; }
+PluginID* PluginList::GetHead() const { return complete_exists_ && complete_ ? head_ : nullptr; }
 
-PluginID* PluginID::Find(const char* ident) {
+PluginID* PluginList::Find(const char* ident) const {
   if (!ident) return nullptr;
-  for (PluginID* p = g_head; p; p = p->next)
+  for (PluginID* p = head_; p; p = p->next)
     if (std::strcmp(p->desc_->Ident, ident) == 0) return p;
   return nullptr;
 }
 
-void PluginID::Shutdown() {
-  if (g_documents > 0) {
-    g_unload_waiting = true;
+void PluginList::Shutdown() {
+  if (documents_ > 0) {
+    unload_waiting_ = true;
     return;
   }
   UnloadAll();
 }
 
-void PluginID::DocumentCreated() { ++g_documents; }
-
-void PluginID::DocumentDestroyed() {
-  if (g_documents > 0) --g_documents;
-  if (g_documents == 0 && g_unload_waiting) UnloadAll();
+void PluginList::DocumentDestroyed() {
+  if (documents_ > 0) --documents_;
+  if (documents_ == 0 && unload_waiting_) UnloadAll();
 }
 
 PluginFileType* PluginID::FirstFileType() {
@@ -305,7 +290,7 @@ std::string PluginID::ProfileSection(const PluginDesc* plugin, const char* secti
   return s;
 }
 
-PluginID* PluginID::LoadModule(const char* path) {
+PluginID* PluginList::LoadModule(const char* path) {
   DynLib lib = dynlib_open(path);
   if (!lib) {
     Diag_ErrorBox(kCaption, "%s\n%s", path, dynlib_error().c_str());
@@ -333,7 +318,7 @@ PluginID* PluginID::LoadModule(const char* path) {
   if (!desc->Category) return reject("Unable to load Plug-In module:\n%s", path);
   if (std::strcmp(desc->Category, PLUGIN_CATEGORY_DLG) != 0)
     return reject("Unable to load Plug-In module:\n%s\nUnknown Plug-In category [%s]", path, desc->Category);
-  auto* plugin = new PluginID(lib, desc);
+  auto* plugin = new PluginID(*this, lib, desc);
   plugin->LinkByNumber();
   if (Diag_TraceEnabled('P', 1)) {
     Diag_Trace('P', 1, "Plug-In loaded: \"%s\"", OrEmpty(desc->Module));
@@ -346,7 +331,7 @@ PluginID* PluginID::LoadModule(const char* path) {
 
 namespace {
 
-void Scan(const std::string& dir, std::set<std::pair<dev_t, ino_t>>& seen) {
+void Scan(PluginList& list, const std::string& dir, std::set<std::pair<dev_t, ino_t>>& seen) {
   struct stat st {};
   if (stat(dir.c_str(), &st) != 0) {
     if (errno != ENOENT) Diag_ErrorBox(kCaption, "%s is not accessible:\n%s", dir.c_str(), std::strerror(errno));
@@ -377,17 +362,17 @@ void Scan(const std::string& dir, std::set<std::pair<dev_t, ino_t>>& seen) {
     struct stat es {};
     if (stat(path.c_str(), &es) != 0) continue;  // a dangling link
     if (S_ISDIR(es.st_mode))
-      Scan(path, seen);
+      Scan(list, path, seen);
     else if (S_ISREG(es.st_mode) && PluginID_IsCandidate(name.c_str()))
-      PluginID::LoadModule(path.c_str());
+      list.LoadModule(path.c_str());
   }
 }
 
 }  // namespace
 
-void PluginID::ScanDirectory(const char* directory) {
+void PluginList::ScanDirectory(const char* directory) {
   std::set<std::pair<dev_t, ino_t>> seen;
   std::string dir = directory;
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  Scan(dir, seen);
+  Scan(*this, dir, seen);
 }

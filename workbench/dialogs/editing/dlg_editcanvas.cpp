@@ -165,12 +165,12 @@ void DlgEditCanvas::DeleteSelection() {
   if (RefuseTemplateInUse(going)) return;
   DlgRootAnchor* root = m_pAnchor->Root();
   if (!root->ClearRedo() || !root->BeginUndo()) return;
-  DlgDoc_Notify().WaitCursor(true);
+  doc_->Notify().WaitCursor(true);
   {
     DlgContextBracket bracket(m_pAnchor, this);
     m_pAnchor->DeleteSelected();
   }
-  DlgDoc_Notify().WaitCursor(false);
+  doc_->Notify().WaitCursor(false);
   root->EndUndo();
 }
 
@@ -222,7 +222,7 @@ void DlgEditCanvas::ToggleVisibility() {
   // A plug-in whose "visible" does not show on the object leaves the flip
   // to the designer.
   if (obj->HasFlag(DLG_F_SHOWN) == shown) ToggleHidden(obj);
-  DlgDoc_Notify().XrefSelect(doc_, obj);
+  doc_->Notify().XrefSelect(doc_, obj);
 }
 
 void DlgEditCanvas::ReorderObject(DlgObject* pObj, DlgObject* parent, DlgObject* insert_after) {
@@ -260,9 +260,9 @@ void DlgEditCanvas::Undo() {
   if (!root->CanUndo()) return;
   EndCapture();
   doc_->StatusText("Undoing...");
-  DlgDoc_Notify().WaitCursor(true);
+  doc_->Notify().WaitCursor(true);
   root->Undo();
-  DlgDoc_Notify().WaitCursor(false);
+  doc_->Notify().WaitCursor(false);
   doc_->StatusText("Undo completed.");
 }
 
@@ -271,9 +271,9 @@ void DlgEditCanvas::Redo() {
   if (!root->CanRedo()) return;
   EndCapture();
   doc_->StatusText("Redoing...");
-  DlgDoc_Notify().WaitCursor(true);
+  doc_->Notify().WaitCursor(true);
   root->Redo();
-  DlgDoc_Notify().WaitCursor(false);
+  doc_->Notify().WaitCursor(false);
   doc_->StatusText("Redo completed.");
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "workbench/base/sysassert.h"
+#include "workbench/dialogs/document/dlgdesigner.h"
 #include "workbench/dialogs/document/dlgeditdoc.h"
 #include "workbench/dialogs/model/dlg_const.h"
 #include "workbench/dialogs/model/dlg_obj.h"
@@ -43,9 +44,8 @@ bool IsArrayGroup(const DlgPropItem* item) {
 
 DlgPropRows::~DlgPropRows() { Clear(); }
 
-std::vector<std::string>& DlgPropRows::ExpandedGroups() {
-  static std::vector<std::string> names;
-  return names;
+std::vector<std::string>* DlgPropRows::ExpandedGroups() const {
+  return doc_ ? &doc_->Designer().ExpandedGroups() : nullptr;
 }
 
 void DlgPropRows::Clear() {
@@ -98,7 +98,7 @@ void DlgPropRows::Fill(CDlgEditDoc* doc, DlgObject* obj) {
     }
   }
   Rebuild();
-  const std::vector<std::string> expanded = ExpandedGroups();
+  const std::vector<std::string> expanded = ExpandedGroups() ? *ExpandedGroups() : std::vector<std::string>();
   for (int r = 0; r < Count(); ++r)
     if (Row(r)->IsContainer() && std::find(expanded.begin(), expanded.end(), Row(r)->GetName()) != expanded.end())
       Expand(r, false);
@@ -215,9 +215,8 @@ bool DlgPropRows::Expand(int row, bool from_user) {
   EndEdit();
   it->state |= DLG_ITEM_EXPANDED;
   Rebuild();
-  if (from_user) {
-    auto& names = ExpandedGroups();
-    if (std::find(names.begin(), names.end(), it->GetName()) == names.end()) names.push_back(it->GetName());
+  if (std::vector<std::string>* names = from_user ? ExpandedGroups() : nullptr) {
+    if (std::find(names->begin(), names->end(), it->GetName()) == names->end()) names->push_back(it->GetName());
   }
   return true;
 }
@@ -228,7 +227,7 @@ bool DlgPropRows::Collapse(int row, bool from_user) {
   EndEdit();
   it->state &= ~DLG_ITEM_EXPANDED;
   Rebuild();
-  if (from_user) std::erase(ExpandedGroups(), it->GetName());
+  if (std::vector<std::string>* names = from_user ? ExpandedGroups() : nullptr) std::erase(*names, it->GetName());
   return true;
 }
 

@@ -65,8 +65,8 @@ class DlgPropRows {
   bool Expand(int row, bool from_user);
   bool Collapse(int row, bool from_user);
   bool Toggle(int row);
-  // The names of the groups the user expanded.
-  static std::vector<std::string>& ExpandedGroups();
+  // The names of the groups the user expanded are the designer's
+  // (DlgDesigner::ExpandedGroups): every object shows them expanded.
 
   // Editing: what the row's editor is; the commit of its text (the combo
   // entry chosen, -1 for none); 1 stored, 0 refused (with the message and
@@ -97,6 +97,9 @@ class DlgPropRows {
   void Rebuild();
   void AddRows(DlgPropItem* item);
   void Message(const std::string& text, bool error);
+
+  // The designer's list of expanded groups; null without a document.
+  std::vector<std::string>* ExpandedGroups() const;
 
   CDlgEditDoc* doc_ = nullptr;
   DlgObject* obj_ = nullptr;

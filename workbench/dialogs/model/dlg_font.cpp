@@ -19,20 +19,6 @@ struct HeadlessFont {
   bool italic;
 };
 
-// The fonts the headless measurer made, so that a foreign handle is
-// recognised as unknown instead of being read.
-std::set<const void*>& HeadlessFonts() {
-  static std::set<const void*> fonts;
-  return fonts;
-}
-
-DlgHeadlessFontMeasurer& HeadlessMeasurer() {
-  static DlgHeadlessFontMeasurer measurer;
-  return measurer;
-}
-
-DlgFontMeasurer* current_measurer = nullptr;
-
 // Entry ids are process-wide and never reused.
 uint32_t font_id_counter = 0;
 
@@ -82,12 +68,12 @@ int LookupMeasure(const char* name, double* value, void* context) {
 void* DlgHeadlessFontMeasurer::CreatePointFont(const char* face, int32_t tenths, int32_t weight, bool italic) {
   if (!face || !*face) return nullptr;
   auto* f = new HeadlessFont{tenths, weight, italic};
-  HeadlessFonts().insert(f);
+  fonts_.insert(f);
   return f;
 }
 
 void DlgHeadlessFontMeasurer::DeleteFont(void* font) {
-  if (HeadlessFonts().erase(font)) delete static_cast<HeadlessFont*>(font);
+  if (fonts_.erase(font)) delete static_cast<HeadlessFont*>(font);
 }
 
 bool DlgHeadlessFontMeasurer::Measure(void* font, const char* sample, int32_t* sample_width, DlgFontMetrics* metrics) {
@@ -97,7 +83,7 @@ bool DlgHeadlessFontMeasurer::Measure(void* font, const char* sample, int32_t* s
   DlgFontMetrics m;
   if (int token = StockTokenOf(font)) {
     m = kStock[token - 1];
-  } else if (HeadlessFonts().count(font)) {
+  } else if (fonts_.count(font)) {
     const auto* f = static_cast<const HeadlessFont*>(font);
     int32_t tenths = f->tenths > 0 && f->tenths <= 100000 ? f->tenths : 80;
     m.height = (4 * tenths + 15) / 30;
@@ -118,14 +104,6 @@ bool DlgHeadlessFontMeasurer::Measure(void* font, const char* sample, int32_t* s
   return true;
 }
 
-DlgFontMeasurer& DlgFont_Measurer() { return current_measurer ? *current_measurer : HeadlessMeasurer(); }
-
-DlgFontMeasurer* DlgFont_SetMeasurer(DlgFontMeasurer* measurer) {
-  DlgFontMeasurer* previous = &DlgFont_Measurer();
-  current_measurer = measurer;
-  return previous;
-}
-
 DlgFontEntry::DlgFontEntry(DlgFontTable* table, const char* text)
     : table_(table), id_(++font_id_counter), text_(strdup(text)) {}
 
@@ -135,7 +113,7 @@ DlgFontEntry::~DlgFontEntry() {
   if (font_) table_->Measurer().DeleteFont(font_);
 }
 
-DlgFontTable::DlgFontTable(DlgFontMeasurer* measurer) : measurer_(measurer ? measurer : &DlgFont_Measurer()) {
+DlgFontTable::DlgFontTable(DlgFontMeasurer* measurer) : measurer_(measurer ? measurer : &headless_) {
   default_.id = -1;
   default_.text = "SYSTEM_FONT";
   default_.size = -1;
@@ -248,7 +226,7 @@ void DlgFontTable::ReleaseMeasurer(DlgFontMeasurer* going) {
     measurer_->DeleteFont(e->font_);
     e->font_ = nullptr;
   }
-  measurer_ = &HeadlessMeasurer();
+  measurer_ = &headless_;
 }
 
 DlgFontEntry* DlgFontTable::FindFont(uint32_t id) const {

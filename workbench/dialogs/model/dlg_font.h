@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 
 #include "workbench/dialogs/dlgplugin.h"
 
@@ -52,12 +53,12 @@ class DlgHeadlessFontMeasurer : public DlgFontMeasurer {
   bool Measure(void* font, const char* sample, int32_t* sample_width, DlgFontMetrics* metrics) override;
   int32_t EdgeWidth() override { return 2; }
   int32_t EdgeHeight() override { return 2; }
-};
 
-// The measurer in force (the headless one until another is installed).
-DlgFontMeasurer& DlgFont_Measurer();
-// Installs a measurer (null restores the headless one); returns the previous.
-DlgFontMeasurer* DlgFont_SetMeasurer(DlgFontMeasurer* measurer);
+ private:
+  // The fonts this measurer made, so that a foreign handle is recognised as
+  // unknown instead of being read.
+  std::set<const void*> fonts_;
+};
 
 class DlgFontTable;
 
@@ -102,7 +103,7 @@ class DlgFontEntry {
 class DlgFontTable {
  public:
   // Measures the default font (SYSTEM_FONT, sample "X") with `measurer`
-  // (null: the one in force).
+  // (null: the table's own headless one).
   explicit DlgFontTable(DlgFontMeasurer* measurer = nullptr);
   ~DlgFontTable();
   DlgFontTable(const DlgFontTable&) = delete;
@@ -124,7 +125,7 @@ class DlgFontTable {
   int32_t LineHeight(uint32_t id) const;
   DlgFontMeasurer& Measurer() const { return *measurer_; }
   // `going` is about to be destroyed: when it is this table's measurer, the
-  // fonts made through it are given back now and the table goes on with the
+  // fonts made through it are given back now and the table goes on with its
   // headless measurer (the measures taken stay; the fonts' handles become
   // the system font's).
   void ReleaseMeasurer(DlgFontMeasurer* going);
@@ -134,6 +135,7 @@ class DlgFontTable {
 
  private:
   void Measure(void* hndl, const font_info& info, int32_t* cx, int32_t* cy) const;
+  DlgHeadlessFontMeasurer headless_;
   DlgFontMeasurer* measurer_;
   font_info default_{};
 };

@@ -18,7 +18,7 @@
 #include <QMenu>
 #include <QPointer>
 
-#include "workbench/debugger/itemlistview.h"
+#include "workbench/shell/controls/itemlistview.h"
 #include "workbench/dialogs/editing/dlg_proprows.h"
 
 class CDlgEditDoc;

@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 
+#include "workbench/dialogs/document/dlgdesigner.h"
 #include "workbench/dialogs/model/dlg_obj.h"
 #include "workbench/dialogs/model/dlg_rootanchor.h"
 
@@ -72,9 +73,10 @@ bool DlgQtFontMeasurer::Measure(void* font, const char* sample, int32_t* sample_
   return true;
 }
 
-DlgQtMeasurerScope::DlgQtMeasurerScope() : previous_(DlgFont_SetMeasurer(&measurer_)) {}
+DlgQtMeasurerScope::DlgQtMeasurerScope(DlgDesigner& designer)
+    : designer_(designer), previous_(designer.SetMeasurer(&measurer_)) {}
 
-DlgQtMeasurerScope::~DlgQtMeasurerScope() { DlgFont_SetMeasurer(previous_); }
+DlgQtMeasurerScope::~DlgQtMeasurerScope() { designer_.SetMeasurer(previous_); }
 
 QFont DlgQt_ObjectFont(const DlgObject* obj) {
   DlgRootAnchor* root = obj ? obj->RootAnchor() : nullptr;

@@ -10,6 +10,8 @@
 
 #include "workbench/dialogs/model/dlg_font.h"
 
+class DlgDesigner;
+
 class DlgQtFontMeasurer : public DlgFontMeasurer {
  public:
   DlgQtFontMeasurer() = default;
@@ -32,17 +34,18 @@ class DlgQtFontMeasurer : public DlgFontMeasurer {
   static constexpr int32_t kEdge = 2;
 };
 
-// Installs the measurer for the life of the object (the previous one comes
-// back at its end).
+// Installs the measurer in a designer for the life of the object (the
+// previous one comes back at its end).
 class DlgQtMeasurerScope {
  public:
-  DlgQtMeasurerScope();
+  explicit DlgQtMeasurerScope(DlgDesigner& designer);
   ~DlgQtMeasurerScope();
   DlgQtMeasurerScope(const DlgQtMeasurerScope&) = delete;
   DlgQtMeasurerScope& operator=(const DlgQtMeasurerScope&) = delete;
   DlgQtFontMeasurer& Measurer() { return measurer_; }
 
  private:
+  DlgDesigner& designer_;
   DlgQtFontMeasurer measurer_;
   DlgFontMeasurer* previous_;
 };

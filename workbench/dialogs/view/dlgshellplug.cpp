@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "workbench/dialogs/document/dlgdesigner.h"
 #include "workbench/dialogs/document/dlgeditdoc.h"
 #include "workbench/dialogs/document/pluginid.h"
 #include "workbench/dialogs/view/dlgdocwin.h"
@@ -19,7 +20,7 @@
 #include "workbench/shell/frames/mainframe.h"
 #include "workbench/shell/frames/yqapp.h"
 #include "workbench/shell/frames/yqstatusbar.h"
-#include "workbench/shell/neighbours.h"
+#include "workbench/shell/appneighbours.h"
 #include "platform/dynlib.h"
 
 namespace {
@@ -27,9 +28,9 @@ namespace {
 std::string Text(const char* text) { return text != nullptr ? text : ""; }
 
 // The plug-in at a place of the list, or null.
-PluginID* PluginAt(int index) {
+PluginID* PluginAt(const PluginList& plugins, int index) {
   if (index < 0) return nullptr;
-  PluginID* p = PluginID::GetHead();
+  PluginID* p = plugins.GetHead();
   for (int i = 0; p != nullptr && i < index; ++i) p = p->Next();
   return p;
 }
@@ -48,6 +49,8 @@ PluginFileType* TypeAt(PluginID* plugin, int index) {
 // explorer's Save As window and the program documents.
 class ShellNotify final : public DlgWinNotify {
  public:
+  using DlgWinNotify::DlgWinNotify;
+
   // The text before the bar ("Opening ...", "Saving ...") goes with it.
   void ProgressShow(int max) override {
     CYqStatusBar* bar = Shell_StatusBar();
@@ -99,14 +102,20 @@ class ShellNotify final : public DlgWinNotify {
 
 class Plug final : public DlgShellPlug, public DesignerLink {
  public:
-  Plug(FwApp& app, std::string plugin_dir)
-      : app_(app), windows_(&app, &notify_), plugin_dir_(std::move(plugin_dir)), before_(Shell_Neighbours().designer) {
-    Shell_Neighbours().designer = this;
-    if (CYqApp* yq = dynamic_cast<CYqApp*>(&app)) CDlgEditDoc::SetEnvironment(&yq->m_Config, &yq->m_Explore);
+  Plug(FwApp& app, DlgDesigner& designer, std::string plugin_dir)
+      : app_(app),
+        designer_(designer),
+        notify_(designer),
+        windows_(&app, designer, &notify_),
+        plugin_dir_(std::move(plugin_dir)),
+        before_(Shell_Neighbours(app).designer) {
+    Shell_Neighbours(app).designer = this;
+    if (CYqApp* yq = dynamic_cast<CYqApp*>(&app)) designer_.SetEnvironment(&yq->m_Config, &yq->m_Explore);
   }
   ~Plug() override {
-    CDlgEditDoc::SetEnvironment(nullptr, nullptr);
-    if (Shell_Neighbours().designer == this) Shell_Neighbours().designer = before_;
+    designer_.SetEnvironment(nullptr, nullptr);
+    ShellNeighbours& neighbours = Shell_Neighbours(app_);
+    if (neighbours.designer == this) neighbours.designer = before_;
   }
 
   DlgWindows& Windows() override { return windows_; }
@@ -114,13 +123,13 @@ class Plug final : public DlgShellPlug, public DesignerLink {
   bool OpenClaimedFile(const std::string& path) override {
     PluginID* plugin = nullptr;
     PluginFileType* type = nullptr;
-    if (!DlgWindows::ClaimingType(path.c_str(), &plugin, &type)) return false;
+    if (!windows_.ClaimingType(path.c_str(), &plugin, &type)) return false;
     windows_.OpenFile(path.c_str(), plugin, type);
     return true;
   }
 
   void ShowInXref() override {
-    for (CDlgEditDoc* d : CDlgEditDoc::Documents())
+    for (CDlgEditDoc* d : designer_.Documents())
       if (CDlgDocWin* w = CDlgDocWin::Of(d); w && w->Xref()) w->Xref()->Show();
   }
 
@@ -129,14 +138,14 @@ class Plug final : public DlgShellPlug, public DesignerLink {
     if (started_) return;
     started_ = true;
     if (plugin_dir_.empty())
-      PluginID::Initialize();
+      designer_.Plugins().Initialize();
     else
-      PluginID::InitializeFrom(plugin_dir_.c_str());
+      designer_.Plugins().InitializeFrom(plugin_dir_.c_str());
   }
 
   std::vector<DesignerPlugin> Plugins() const override {
     std::vector<DesignerPlugin> out;
-    for (PluginID* p = PluginID::GetHead(); p != nullptr; p = p->Next()) {
+    for (PluginID* p = designer_.Plugins().GetHead(); p != nullptr; p = p->Next()) {
       const PluginDesc* d = p->Desc();
       DesignerPlugin& plugin = out.emplace_back();
       plugin.type_name = Text(d->DefaultType);
@@ -150,20 +159,20 @@ class Plug final : public DlgShellPlug, public DesignerLink {
     return out;
   }
 
-  bool NewDocument(int plugin) override { return windows_.NewFile(PluginAt(plugin)); }
+  bool NewDocument(int plugin) override { return windows_.NewFile(PluginAt(designer_.Plugins(), plugin)); }
   bool NewDocumentAt(const char* path, bool read_only) override {
     PluginID* plugin = nullptr;
     PluginFileType* type = nullptr;
-    if (path == nullptr || !DlgWindows::ClaimingType(path, &plugin, &type)) return false;
+    if (path == nullptr || !windows_.ClaimingType(path, &plugin, &type)) return false;
     return windows_.NewFileAt(path, plugin, type, read_only);
   }
 
   bool OpenFile(const char* path, int plugin, int file_type) override {
-    PluginID* p = PluginAt(plugin);
+    PluginID* p = PluginAt(designer_.Plugins(), plugin);
     return windows_.OpenFile(path, p, TypeAt(p, file_type));
   }
 
-  bool SaveAll() override { return CDlgEditDoc::SaveAll() != 0; }
+  bool SaveAll() override { return designer_.SaveAll() != 0; }
 
   void SetCoord(int value, int index) override {
     if (CDlgEditView* view = ActiveView()) view->Canvas()->SetCoord(value, index);
@@ -196,7 +205,7 @@ class Plug final : public DlgShellPlug, public DesignerLink {
   }
 
   void ShowInfo(int plugin) override {
-    PluginID* p = PluginAt(plugin);
+    PluginID* p = PluginAt(designer_.Plugins(), plugin);
     if (p == nullptr) return;
     CPluginInfoDlg info(app_.MainFrame());
     info.Fill(p);
@@ -204,7 +213,7 @@ class Plug final : public DlgShellPlug, public DesignerLink {
   }
 
   void Setup(int plugin) override {
-    PluginID* p = PluginAt(plugin);
+    PluginID* p = PluginAt(designer_.Plugins(), plugin);
     if (p == nullptr || p->Module() == nullptr) return;
     // Looked up each time: the module decides whether it has a set-up.
     if (auto setup = reinterpret_cast<SetupPluginFn>(dynlib_symbol(p->Module(), "SetupPlugin"))) setup();
@@ -218,6 +227,7 @@ class Plug final : public DlgShellPlug, public DesignerLink {
   }
 
   FwApp& app_;
+  DlgDesigner& designer_;
   ShellNotify notify_;
   DlgWindows windows_;
   std::string plugin_dir_;
@@ -227,6 +237,6 @@ class Plug final : public DlgShellPlug, public DesignerLink {
 
 }  // namespace
 
-std::unique_ptr<DlgShellPlug> Designer_Install(FwApp& app, std::string plugin_dir) {
-  return std::make_unique<Plug>(app, std::move(plugin_dir));
+std::unique_ptr<DlgShellPlug> Designer_Install(FwApp& app, DlgDesigner& designer, std::string plugin_dir) {
+  return std::make_unique<Plug>(app, designer, std::move(plugin_dir));
 }

@@ -7,8 +7,9 @@
 #include <memory>
 #include <string>
 
-class FwApp;
+class DlgDesigner;
 class DlgWindows;
+class FwApp;
 
 class DlgShellPlug {
  public:
@@ -23,8 +24,9 @@ class DlgShellPlug {
   virtual void ShowInXref() = 0;
 };
 
-// Installs the designer for `app`; the shell's neighbour goes back to what
-// it was when the result is destroyed. The plug-ins load, when the shell
-// starts the designer, from `plugin_dir` (empty: the installation's lib
-// directory).
-std::unique_ptr<DlgShellPlug> Designer_Install(FwApp& app, std::string plugin_dir = {});
+// Installs the designer for `app` over `designer` (its plug-ins and dialog
+// documents, which must outlive the application's documents); the shell's
+// neighbour goes back to what it was when the result is destroyed. The
+// plug-ins load, when the shell starts the designer, from `plugin_dir`
+// (empty: the installation's lib directory).
+std::unique_ptr<DlgShellPlug> Designer_Install(FwApp& app, DlgDesigner& designer, std::string plugin_dir = {});

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "workbench/dialogs/document/dlgdesigner.h"
 #include "workbench/dialogs/document/dlgeditdoc.h"
 #include "workbench/dialogs/document/pluginid.h"
 #include "workbench/dialogs/view/dlgctrlwnd.h"
@@ -53,11 +54,12 @@ bool HasExtension(const char* path, const PluginFileType* type) {
 
 }  // namespace
 
-DlgWindows::DlgWindows(FwApp* app, DlgWinNotify* notify) {
+DlgWindows::DlgWindows(FwApp* app, DlgDesigner& designer, DlgWinNotify* notify)
+    : designer_(designer), measurer_(designer) {
   DlgCtrl_Install();
   DlgTracker::Install();
   if (!notify) {
-    owned_notify_ = std::make_unique<DlgWinNotify>();
+    owned_notify_ = std::make_unique<DlgWinNotify>(designer);
     notify = owned_notify_.get();
   }
   notify_ = notify;
@@ -96,15 +98,15 @@ DlgWindows::DlgWindows(FwApp* app, DlgWinNotify* notify) {
 DlgWindows::~DlgWindows() {
   // Documents still open when the designer ends (the application closes
   // them later) give back the fonts of the measurer that goes with it.
-  for (CDlgEditDoc* d : CDlgEditDoc::Documents()) d->Root().Fonts().ReleaseMeasurer(&measurer_.Measurer());
+  for (CDlgEditDoc* d : designer_.Documents()) d->Root().Fonts().ReleaseMeasurer(&measurer_.Measurer());
 }
 
 bool DlgWindows::OpenFile(const char* path, PluginID* plugin, PluginFileType* type) {
   if (!path || !template_) return false;
-  if (CDlgEditDoc::IsOpen(path, false)) {
+  if (designer_.IsOpen(path, false)) {
     // Open already: it comes forward and goes on top of the recent files.
     notify_->AddRecentFile(path);
-    for (CDlgEditDoc* d : CDlgEditDoc::Documents())
+    for (CDlgEditDoc* d : designer_.Documents())
       if (d->GetPathName() == path)
         if (CDlgDocWin* w = CDlgDocWin::Of(d))
           if (DlgObject* first = d->FirstRootObject()) w->ActivateAnchorView(first->Anchor(), true);
@@ -115,8 +117,8 @@ bool DlgWindows::OpenFile(const char* path, PluginID* plugin, PluginFileType* ty
   return type && plugin->OpenDocument(path, type) != 0;
 }
 
-bool DlgWindows::ClaimingType(const char* path, PluginID** plugin, PluginFileType** type) {
-  for (PluginID* p = PluginID::GetHead(); p; p = p->Next())
+bool DlgWindows::ClaimingType(const char* path, PluginID** plugin, PluginFileType** type) const {
+  for (PluginID* p = designer_.Plugins().GetHead(); p; p = p->Next())
     for (PluginFileType* t = p->FirstFileType(); t; t = p->NextFileType())
       if (HasExtension(path, t)) {
         *plugin = p;

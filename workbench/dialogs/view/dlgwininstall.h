@@ -16,6 +16,7 @@
 inline constexpr const char* DLG_FILE_PROPERTIES_PROMPT =
     "Edit the current file's Properties\nFile Properties (Alt+Enter)";
 
+class DlgDesigner;
 class FwApp;
 class FwDocTemplate;
 class PluginID;
@@ -24,15 +25,18 @@ struct PluginFileType;
 class DlgWindows {
  public:
   // Adds the template and the rows to the application (null: windows
-  // without an application, for tests of single windows). `notify` (may be
-  // null: one of its own) is the notifier the documents talk to.
-  explicit DlgWindows(FwApp* app, DlgWinNotify* notify = nullptr);
+  // without an application, for tests of single windows). `designer` holds
+  // the plug-ins and the dialog documents the windows show; `notify` (may
+  // be null: one of its own, installed in the designer) is the notifier the
+  // documents talk to.
+  DlgWindows(FwApp* app, DlgDesigner& designer, DlgWinNotify* notify = nullptr);
   ~DlgWindows();
   DlgWindows(const DlgWindows&) = delete;
   DlgWindows& operator=(const DlgWindows&) = delete;
 
   FwDocTemplate* Template() const { return template_; }
   DlgWinNotify& Notify() { return *notify_; }
+  DlgDesigner& Designer() const { return designer_; }
 
   // Opens a dialog file through the plug-in whose file type has its
   // extension (or the given plug-in and type); an open one is brought to
@@ -41,7 +45,7 @@ class DlgWindows {
   bool OpenFile(const char* path, PluginID* plugin = nullptr, PluginFileType* type = nullptr);
   // Whether a plug-in's file type claims `path` by its extension; fills the
   // first that does.
-  static bool ClaimingType(const char* path, PluginID** plugin, PluginFileType** type);
+  bool ClaimingType(const char* path, PluginID** plugin, PluginFileType** type) const;
   // A new dialog document of a plug-in from its template file.
   bool NewFile(PluginID* plugin);
   // The same for a name that does not exist yet: the document is to be
@@ -50,6 +54,7 @@ class DlgWindows {
   bool NewFileAt(const char* path, PluginID* plugin, PluginFileType* type, bool read_only);
 
  private:
+  DlgDesigner& designer_;
   DlgQtMeasurerScope measurer_;
   std::unique_ptr<DlgWinNotify> owned_notify_;
   DlgWinNotify* notify_;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 
+#include "workbench/dialogs/document/dlgdesigner.h"
 #include "workbench/dialogs/document/dlgeditdoc.h"
 #include "workbench/dialogs/view/dlgdocwin.h"
 #include "workbench/dialogs/view/dlgeditview.h"
@@ -20,9 +21,9 @@ DlgXrefDoc* XrefOf(CDlgEditDoc* doc) {
 
 }  // namespace
 
-DlgWinNotify::DlgWinNotify() : previous_(DlgDoc_SetNotify(this)) {}
+DlgWinNotify::DlgWinNotify(DlgDesigner& designer) : designer_(designer), previous_(designer.SetNotify(this)) {}
 
-DlgWinNotify::~DlgWinNotify() { DlgDoc_SetNotify(previous_ == this ? nullptr : previous_); }
+DlgWinNotify::~DlgWinNotify() { designer_.SetNotify(previous_ == this ? nullptr : previous_); }
 
 CDlgPaletteView* DlgWinNotify::Palette() const { return CDlgPaletteView::Find(); }
 CDlgPropView* DlgWinNotify::Grid() const { return CDlgPropView::Find(); }

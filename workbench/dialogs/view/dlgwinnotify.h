@@ -2,7 +2,7 @@
 // windows reach the environment around them: new designer frames, captions,
 // views to repaint, the wait cursor, and the neighbours of the designer (the
 // property grid, the palette, the status bar, the file properties sheet).
-// The designer (DlgWindows) owns or is given one for the life of its windows
+// The designer's windows (DlgWindows) own or are given one for their life
 // and hands it to the documents its template makes: their views, the palette
 // and the property grid reach each other through their document's notifier.
 // The environment may derive from it to take the status texts to its status
@@ -18,12 +18,15 @@
 class CDlgEditView;
 class CDlgPaletteView;
 class CDlgPropView;
+class DlgDesigner;
 class FwDocTemplate;
 
 // A QObject only so that the documents hold it through a QPointer.
 class DlgWinNotify : public QObject, public DlgDocNotify {
  public:
-  DlgWinNotify();
+  // Installs itself as the designer's notifier; the previous one comes back
+  // when it goes.
+  explicit DlgWinNotify(DlgDesigner& designer);
   ~DlgWinNotify() override;
   DlgWinNotify(const DlgWinNotify&) = delete;
   DlgWinNotify& operator=(const DlgWinNotify&) = delete;
@@ -71,6 +74,7 @@ class DlgWinNotify : public QObject, public DlgDocNotify {
   virtual void ShowStatus(const char* text, bool error);
 
  private:
+  DlgDesigner& designer_;
   FwDocTemplate* template_ = nullptr;
   DlgDocNotify* previous_ = nullptr;
   std::string last_status_;

@@ -10,7 +10,7 @@
 #include "workbench/dialogs/view/dlgeditview.h"
 #include "workbench/dialogs/view/dlgwinnotify.h"
 #include "workbench/framework/fwchildframe.h"
-#include "workbench/shell/neighbours.h"
+#include "workbench/shell/appneighbours.h"
 
 namespace {
 

@@ -3,16 +3,19 @@
 #include <utility>
 
 #include "platform/dirpath.h"
+#include "workbench/framework/fwapp.h"
 #include "workbench/shell/frames/yqapp.h"
-#include "workbench/shell/neighbours.h"
+#include "workbench/shell/appneighbours.h"
 #include "workbench/base/sysassert.h"
 
 namespace {
 
-std::function<bool()>& DialogSaveAll() {
-  static std::function<bool()> save_all;
-  return save_all;
-}
+// What Save All runs after the program documents, kept by the application.
+struct DialogSaveAllHook {
+  std::function<bool()> save_all;
+};
+
+std::function<bool()>& DialogSaveAll() { return Fw_App()->Part<DialogSaveAllHook>().save_all; }
 
 }  // namespace
 

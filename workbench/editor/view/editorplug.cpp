@@ -7,7 +7,7 @@
 #include "workbench/framework/fwapp.h"
 #include "workbench/shell/frames/mainframe.h"
 #include "workbench/shell/frames/yqapp.h"
-#include "workbench/shell/neighbours.h"
+#include "workbench/shell/appneighbours.h"
 
 namespace {
 
@@ -42,7 +42,6 @@ void Editor_Install() {
            CYqApp* yq = YqApp();
            return yq ? new CPageSetupDlg(&yq->m_Config.PageSetup, Shell_MainFrame()) : nullptr;
          }});
-  static PaneOutputLink output;
-  ShellNeighbours& n = Shell_Neighbours();
-  if (!n.output->Plugged()) n.output = &output;
+  ShellNeighbours& n = Shell_Neighbours(*app);
+  if (!n.output->Plugged()) n.output = &app->Part<PaneOutputLink>();
 }

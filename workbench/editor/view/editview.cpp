@@ -38,13 +38,21 @@
 #include "workbench/shell/frames/mainframe.h"
 #include "workbench/shell/frames/yqapp.h"
 #include "workbench/shell/frames/yqstatusbar.h"
-#include "workbench/shell/neighbours.h"
+#include "workbench/shell/appneighbours.h"
 #include "workbench/base/shellsink.h"
 #include "workbench/base/sysassert.h"
 
 namespace {
 
-std::string g_fallback_find;
+// The Find text of the views while the main frame has no edit bar, one
+// for the application.
+struct FallbackFind {
+  std::string text;
+};
+std::string* fallback_find() {
+  FwApp* app = Fw_App();
+  return app != nullptr ? &app->Part<FallbackFind>().text : nullptr;
+}
 
 // The arrow that marks a wrapped row.
 const QColor kWrapGlyphColour(128, 0, 0);
@@ -238,7 +246,9 @@ CEditorView* CEditorView::LastFocused() {
   return nullptr;
 }
 
-void CEditorView::SetFallbackFindText(const std::string& text) { g_fallback_find = text; }
+void CEditorView::SetFallbackFindText(const std::string& text) {
+  if (std::string* kept = fallback_find()) *kept = text;
+}
 
 CEditorView* CEditorView::Sibling() const {
   auto* splitter = dynamic_cast<QSplitter*>(parentWidget());
@@ -376,7 +386,8 @@ void CEditorView::Status(int kind, const std::string& text) {
 std::string CEditorView::FindText() {
   if (CEditBar* bar = Shell_EditBar(); bar && bar->FindBox())
     return bar->FindBox()->currentText().toLatin1().toStdString();
-  return g_fallback_find;
+  const std::string* kept = fallback_find();
+  return kept != nullptr ? *kept : std::string();
 }
 
 void CEditorView::AddFindHistory(const std::string& text) {
@@ -407,7 +418,7 @@ void CEditorView::GoToLineNumber(int line_number) {
 }
 
 void CEditorView::FindForward(const std::string& text) {
-  g_fallback_find = text;
+  SetFallbackFindText(text);
   setFocus();
   model_.FindNext(true);
 }

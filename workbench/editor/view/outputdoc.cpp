@@ -13,10 +13,31 @@
 #include "workbench/framework/fwcommandids.h"
 #include "workbench/framework/fwdoctemplate.h"
 #include "workbench/shell/frames/yqapp.h"
-#include "workbench/shell/neighbours.h"
+#include "workbench/shell/appneighbours.h"
 #include "workbench/base/sysassert.h"
 
 namespace {
+
+// What a tab's view asks of the output document: the tab's own text, the
+// document's answers for the rest.
+class OutputTabSlots : public EditDocSlots {
+ public:
+  OutputTabSlots(COutputDoc* doc, int tab) : doc_(doc), tab_(tab) {}
+  TextObj* GetTextObj() override { return COutputDoc::TabText(tab_); }
+  CfgSettings* GetDocConfig() override { return doc_->GetDocConfig(); }
+  void RestoreViewState(EditorModel* view) override { doc_->RestoreViewState(view); }
+  void RestoreViewStateAgain(EditorModel* view) override { doc_->RestoreViewStateAgain(view); }
+  int GetContextMenu() override { return doc_->GetContextMenu(); }
+  void UpdateAutoScroll(FwCmdUI& ui) override { doc_->UpdateAutoScroll(ui); }
+  void UpdateClearOutput(FwCmdUI& ui) override { doc_->UpdateClearOutput(ui); }
+  bool GoToLocation(EditorModel* view, uint32_t line_idx, int* flag) override {
+    return doc_->GoToLocation(view, line_idx, flag);
+  }
+
+ private:
+  COutputDoc* doc_;
+  int tab_;
+};
 
 struct TabRecord {
   TabRecord();
@@ -89,6 +110,15 @@ TextLine* AppendLines(TextObj* tobj, const std::string& text) {
   return first;
 }
 
+// What the pane's frame asks of its document.
+OutputTabSource TabSource(FwDocument* doc) {
+  auto* output = dynamic_cast<COutputDoc*>(doc);
+  SYS_ASSERT(output);
+  return {[output](int tab) -> EditDocSlots* { return new OutputTabSlots(output, tab); },
+          [] { return COutputDoc::LastActiveTab(); }, [](int tab) { COutputDoc::SetLastActiveTab(tab); },
+          [output](int tab) { output->RestoreTabState(tab); }};
+}
+
 }  // namespace
 
 COutputDoc* COutputDoc::Find() { return dynamic_cast<COutputDoc*>(Pane_Document(IDR_OUTPUTTYPE)); }
@@ -96,7 +126,7 @@ COutputDoc* COutputDoc::Find() { return dynamic_cast<COutputDoc*>(Pane_Document(
 void COutputDoc::RegisterKind(FwApp& app) {
   if (app.Windows().Kind(IDR_OUTPUTTYPE) != nullptr) return;
   Pane_Register(app, {IDR_OUTPUTTYPE, ID_VIEW_OUTPUT, nullptr, [] { return std::make_unique<COutputDoc>(); },
-                      [](FwDocument* doc) -> FwChildFrame* { return new COutputFrame(doc); },
+                      [](FwDocument* doc) -> FwChildFrame* { return new COutputFrame(doc, TabSource(doc)); },
                       [](FwDocument*, QWidget*) -> FwView* { return nullptr; }, std::make_shared<OutputRecord>()});
   app.Commands().AddRows(IDR_OUTPUTTYPE, {}, Editor_OutputKindPlaceRows());
 }

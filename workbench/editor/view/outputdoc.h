@@ -3,10 +3,11 @@
 // locations. The tab texts live as long as the application (the pane's
 // window kind keeps them), so that text written while the pane is closed is
 // there when it opens. Only one output document is open at a time (the
-// pane's template holds it); it shows its tabs in a COutputFrame. A double
-// click on a Build message with a location opens the program it is about
-// (through the shell's program-document link) and moves to the line the
-// message names, which is found by its ident and so survives edits above it.
+// pane's template holds it); it shows its tabs in a COutputFrame, which
+// hands it what the frame asks (OutputTabSource). A double click on a Build message with a
+// location opens the program it is about (through the shell's
+// program-document link) and moves to the line the message names, which is
+// found by its ident and so survives edits above it.
 #pragma once
 
 #include <cstdint>
@@ -15,13 +16,11 @@
 #include "workbench/editor/outputloclist.h"
 #include "workbench/editor/txtobj.h"
 #include "workbench/editor/view/editorrows.h"
+#include "workbench/editor/view/outputframe.h"
 #include "workbench/editor/view/panedoc.h"
 
 class CEditorView;
-class COutputFrame;
 class FwApp;
-
-enum { OUTPUT_TAB_BUILD = 0, OUTPUT_TAB_DEBUG = 1, OUTPUT_TAB_FIND = 2, OUTPUT_TABS = 3 };
 
 class COutputDoc : public CPaneDoc {
  public:

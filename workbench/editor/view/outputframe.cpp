@@ -7,37 +7,13 @@
 #include <QTabWidget>
 
 #include "workbench/editor/view/editview.h"
-#include "workbench/editor/view/outputdoc.h"
 #include "workbench/framework/fwcommandids.h"
 #include "workbench/shell/frames/yqapp.h"
 #include "workbench/base/sysassert.h"
 
-namespace {
-
-// What a tab's view asks of the output document: the tab's own text, the
-// document's answers for the rest.
-class OutputTabSlots : public EditDocSlots {
- public:
-  OutputTabSlots(COutputDoc* doc, int tab) : doc_(doc), tab_(tab) {}
-  TextObj* GetTextObj() override { return COutputDoc::TabText(tab_); }
-  CfgSettings* GetDocConfig() override { return doc_->GetDocConfig(); }
-  void RestoreViewState(EditorModel* view) override { doc_->RestoreViewState(view); }
-  void RestoreViewStateAgain(EditorModel* view) override { doc_->RestoreViewStateAgain(view); }
-  int GetContextMenu() override { return doc_->GetContextMenu(); }
-  void UpdateAutoScroll(FwCmdUI& ui) override { doc_->UpdateAutoScroll(ui); }
-  void UpdateClearOutput(FwCmdUI& ui) override { doc_->UpdateClearOutput(ui); }
-  bool GoToLocation(EditorModel* view, uint32_t line_idx, int* flag) override {
-    return doc_->GoToLocation(view, line_idx, flag);
-  }
-
- private:
-  COutputDoc* doc_;
-  int tab_;
-};
-
-}  // namespace
-
-COutputFrame::COutputFrame(FwDocument* doc) : FwHandlers(doc) {}
+COutputFrame::COutputFrame(FwDocument* doc, OutputTabSource tabs) : FwHandlers(doc), source_(std::move(tabs)) {
+  SYS_ASSERT(source_.make_slots && source_.opening_tab && source_.activated && source_.restore_state);
+}
 
 COutputFrame::~COutputFrame() {
   // The views go before the operations they ask.
@@ -54,17 +30,15 @@ COutputFrame::~COutputFrame() {
 
 void COutputFrame::CreateClient(FwDocTemplate* tmpl) {
   SYS_ASSERT(!"COutputFrame::OnCreateClient() illegally called twice" || tabs_ == nullptr);
-  auto* doc = dynamic_cast<COutputDoc*>(Document());
-  SYS_ASSERT(doc);
   tabs_ = new QTabWidget(Splitter());
   tabs_->setTabPosition(QTabWidget::South);
   static const char* const kNames[OUTPUT_TABS] = {"Build", "Debug", "Find in Files"};
   for (int i = 0; i < OUTPUT_TABS; ++i) {
-    views_[i] = new CEditorView(doc, nullptr, new OutputTabSlots(doc, i));
+    views_[i] = new CEditorView(Document(), nullptr, source_.make_slots(i));
     tabs_->addTab(views_[i], kNames[i]);
   }
   Splitter()->addWidget(tabs_);
-  const int last_active = COutputDoc::LastActiveTab();
+  const int last_active = source_.opening_tab();
   tabs_->setCurrentIndex(last_active);
   for (CEditorView* v : views_) {
     v->OnInitialUpdate();
@@ -74,7 +48,7 @@ void COutputFrame::CreateClient(FwDocTemplate* tmpl) {
   QObject::connect(tabs_, &QTabWidget::currentChanged, tabs_, [this](int i) {
     if (i >= 0 && i < OUTPUT_TABS) SetActiveView(views_[i]);
   });
-  doc->RestoreTabState(last_active);
+  source_.restore_state(last_active);
   // The frame's kind and icon: the tabs are its client already.
   CChildFrame::CreateClient(tmpl);
   // Wide and low, at the bottom of the main frame's area.
@@ -97,7 +71,7 @@ CEditorView* COutputFrame::TabView(int tab) const { return tab >= 0 && tab < OUT
 void COutputFrame::ActivateTab(int tab) {
   SYS_ASSERT(tabs_);
   tabs_->setCurrentIndex(tab);
-  COutputDoc::SetLastActiveTab(tab);
+  source_.activated(tab);
 }
 
 void COutputFrame::paintEvent(QPaintEvent* event) {
@@ -107,7 +81,7 @@ void COutputFrame::paintEvent(QPaintEvent* event) {
 
 bool COutputFrame::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Paint) painted_ = true;
-  if (event->type() == QEvent::Hide && ActiveTab() >= 0) COutputDoc::SetLastActiveTab(ActiveTab());
+  if (event->type() == QEvent::Hide && ActiveTab() >= 0) source_.activated(ActiveTab());
   return CChildFrame::eventFilter(watched, event);
 }
 

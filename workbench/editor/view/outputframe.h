@@ -1,17 +1,37 @@
 // The output pane's frame: an MDI child whose client is a tab window with
 // the tabs "Build", "Debug" and "Find in Files", each an editor view of its
-// tab's text. Its position is kept under WindowPositions/OutputWindow; the
-// tab that was active when it closed is active again when it opens.
+// tab's text. It opens wide and low at the bottom of the main frame's area
+// (its position is not kept); the tab that was active when it closed is
+// active again when it opens. The frame knows its document only through
+// what it is handed when it is made (OutputTabSource).
 #pragma once
+
+#include <functional>
 
 #include "workbench/shell/frames/childframe.h"
 
 class CEditorView;
+class EditDocSlots;
 class QTabWidget;
+
+enum { OUTPUT_TAB_BUILD = 0, OUTPUT_TAB_DEBUG = 1, OUTPUT_TAB_FIND = 2, OUTPUT_TABS = 3 };
+
+// What the frame asks of the document it shows, the output document.
+struct OutputTabSource {
+  // The slots of a tab's view (its text, the document's answers); the frame
+  // frees them with the view.
+  std::function<EditDocSlots*(int tab)> make_slots;
+  // The tab that is active when the pane opens; a tab was made active.
+  std::function<int()> opening_tab;
+  std::function<void(int tab)> activated;
+  // A tab's view takes its saved caret and selection.
+  std::function<void(int tab)> restore_state;
+};
 
 class COutputFrame : public FwHandlers<COutputFrame, CChildFrame> {
  public:
-  explicit COutputFrame(FwDocument* doc);
+  // Every function of `tabs` is set.
+  COutputFrame(FwDocument* doc, OutputTabSource tabs);
   ~COutputFrame() override;
 
   void CreateClient(FwDocTemplate* tmpl) override;
@@ -33,6 +53,7 @@ class COutputFrame : public FwHandlers<COutputFrame, CChildFrame> {
   void OnOneWindowOnly(int id) { (void)id; }
   void OnUpdateOneWindowOnly(FwCmdUI& ui) { ui.Enable(false); }
 
+  OutputTabSource source_;
   QTabWidget* tabs_ = nullptr;
   CEditorView* views_[3] = {};
   bool painted_ = false;

@@ -20,6 +20,7 @@
 #include <QToolButton>
 
 #include "workbench/base/sysassert.h"
+#include "workbench/framework/fwapp.h"
 
 namespace {
 
@@ -97,8 +98,10 @@ CPageSetupDlg::CPageSetupDlg(CfgPageSetup* config, QWidget* parent) : QDialog(pa
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   auto* printer = buttons->addButton("&Printer...", QDialogButtonBox::ActionRole);
   connect(printer, &QPushButton::clicked, this, [this] {
-    static QPrinter shared;
-    QPageSetupDialog dlg(&shared, this);
+    // The printer's set-up is the application's, shared by the dialogs.
+    FwApp* app = Fw_App();
+    if (app == nullptr) return;
+    QPageSetupDialog dlg(&app->Part<QPrinter>(), this);
     dlg.exec();
   });
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

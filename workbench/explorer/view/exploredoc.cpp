@@ -25,7 +25,7 @@
 #include "workbench/framework/fwwindows.h"
 #include "workbench/files/dirutil.h"
 #include "workbench/shell/controls/filecombos.h"
-#include "workbench/shell/neighbours.h"
+#include "workbench/shell/appneighbours.h"
 
 namespace {
 
@@ -263,7 +263,9 @@ ExplorerWindows::ExplorerWindows(CfgExplore& explore, CfgSettings& config, CfgMr
     : explore_(explore), config_(config), mru_(mru) {}
 
 ExplorerWindows::~ExplorerWindows() {
-  if (Shell_Neighbours().explorer == this) Shell_Neighbours().explorer = previous_;
+  // The application's table, when the windows go before the application.
+  if (FwApp* app = Fw_App(); app != nullptr && Shell_Neighbours(*app).explorer == this)
+    Shell_Neighbours(*app).explorer = previous_;
   for (CExploreDoc* doc : Documents())
     for (FwChildFrame* frame : doc->Frames()) delete frame;
   template_.reset();
@@ -423,12 +425,15 @@ int ExplorerWindows::DoSaveAs(SaveAsDocument* doc, const std::string& path, cons
 std::unique_ptr<ExplorerWindows> Explorer_Install(CfgExplore& explore, CfgSettings& config, CfgMruFiles* mru) {
   // One frame per explore document, tracked by the template; the frames
   // keep their own place.
-  if (FwApp* app = Fw_App(); app != nullptr && app->Windows().Kind(IDR_EXPLORETYPE) == nullptr)
+  FwApp* app = Fw_App();
+  SYS_ASSERT(app != nullptr);
+  if (app->Windows().Kind(IDR_EXPLORETYPE) == nullptr)
     app->Windows().Register(
         {IDR_EXPLORETYPE, ID_NONE, nullptr, FwKindScope::PerDocument, FwKindHost::MdiChild, nullptr},
         Explore_CommandRows(), Explore_PlaceRows());
   auto windows = std::make_unique<ExplorerWindows>(explore, config, mru);
-  windows->previous_ = Shell_Neighbours().explorer;
-  Shell_Neighbours().explorer = windows.get();
+  ShellNeighbours& neighbours = Shell_Neighbours(*app);
+  windows->previous_ = neighbours.explorer;
+  neighbours.explorer = windows.get();
   return windows;
 }

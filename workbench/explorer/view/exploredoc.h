@@ -129,6 +129,8 @@ class ExplorerWindows : public ExplorerLink {
   CfgExplore& Explore() const { return explore_; }
   CfgSettings& Config() const { return config_; }
   void AddRecentFile(const std::string& path);
+  // The state the last Read-only check box of an open window was left in.
+  bool& LastReadOnly() { return last_read_only_; }
 
   // The File Open menu: "&Open New Explore Window" and one item per open
   // explore window; its actions (for tests).
@@ -141,6 +143,7 @@ class ExplorerWindows : public ExplorerLink {
   CfgExplore& explore_;
   CfgSettings& config_;
   CfgMruFiles* mru_;
+  bool last_read_only_ = false;
   std::unique_ptr<FwDocTemplate> template_;
   // What the next document is made with.
   ExploreMode next_mode_ = ExploreMode::open;

@@ -90,7 +90,7 @@ CExploreTopBar::CExploreTopBar(CExploreDoc* doc, QWidget* parent) : QWidget(pare
       open_as_ = new CFileOpenAsCB(&explore, this);
       open_as_->setObjectName(QString::number(IDC_EXPLORE_OPEN_AS));
       row->addWidget(open_as_);
-      read_only_ = new CReadOnlyBN(this);
+      read_only_ = new CReadOnlyBN(&doc->Windows().LastReadOnly(), this);
       read_only_->setObjectName(QString::number(IDC_EXPLORE_READ_ONLY));
       row->addSpacing(6);
       row->addWidget(read_only_);

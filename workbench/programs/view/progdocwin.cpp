@@ -20,7 +20,8 @@
 #include "workbench/shell/frames/mainframe.h"
 #include "workbench/shell/frames/yqapp.h"
 #include "workbench/shell/frames/yqstatusbar.h"
-#include "workbench/shell/neighbours.h"
+#include "workbench/framework/fwapp.h"
+#include "workbench/shell/appneighbours.h"
 
 namespace {
 
@@ -29,10 +30,10 @@ const CfgSettings& global_config() {
   return YqApp() ? YqApp()->m_Config : defaults;
 }
 
-CProgDoc::PluginOpener& plugin_opener() {
-  static CProgDoc::PluginOpener opener;
-  return opener;
-}
+// The running number of the titles of new documents, one for both kinds.
+struct UntitledCount {
+  int last = 0;
+};
 
 std::vector<CProgDoc*> documents() { return Programs_Documents(); }
 
@@ -54,9 +55,14 @@ CProgDoc::~CProgDoc() {
 
 // ------------------------------------------------------------ opening
 
-void CProgDoc::SetPluginOpener(PluginOpener opener) { plugin_opener() = std::move(opener); }
+void CProgDoc::SetPluginOpener(PluginOpener opener) {
+  if (PluginOpener* kept = Programs_PluginOpener()) *kept = std::move(opener);
+}
 
-bool CProgDoc::OfferToPlugins(const std::string& path) { return plugin_opener() && plugin_opener()(path); }
+bool CProgDoc::OfferToPlugins(const std::string& path) {
+  PluginOpener* opener = Programs_PluginOpener();
+  return opener != nullptr && *opener && (*opener)(path);
+}
 
 CProgDoc* CProgDoc::OpenFile(const char* path, bool allow_plugins, int mode) {
   FwDocTemplate* tmpl = Programs_Template();
@@ -371,3 +377,8 @@ bool CProgDoc::TranslatePath(const std::string& path, std::string* target) {
 }
 
 void CProgDoc::RememberPassword(const std::string& digest) { Shell_Neighbours().settings->AddToPasswordList(digest); }
+
+int CProgDoc::NextUntitled() {
+  FwApp* app = Fw_App();
+  return app != nullptr ? ++app->Part<UntitledCount>().last : ProgDocHost::NextUntitled();
+}

@@ -177,6 +177,8 @@ class CProgDoc : public CEditorDoc, public XrefSubject, public SaveAsDocument, p
   void RememberPassword(const std::string& digest) override;
   void SegmentsChanged() override;
   bool TranslatePath(const std::string& path, std::string* target) override;
+  // The application's count, one for every program document.
+  int NextUntitled() override;
 
   // The main frame's auto-save timer reaches the document through this.
   class AutoSaver : public AutoSaveDoc {

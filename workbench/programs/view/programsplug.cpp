@@ -16,16 +16,20 @@
 #include "workbench/programs/view/programsrows.h"
 #include "workbench/shell/frames/childframe.h"
 #include "workbench/shell/frames/yqapp.h"
-#include "workbench/shell/neighbours.h"
+#include "workbench/shell/appneighbours.h"
 
 namespace {
 
-FwDocTemplate* g_template = nullptr;
-
 std::vector<CProgDoc*> documents() { return Programs_Documents(); }
 
+// The room's part of the application: its neighbour object, which also
+// keeps the template of the program documents and the opener of the files
+// a plug-in claims.
 class ProgDocLink : public ProgramLink {
  public:
+  FwDocTemplate* tmpl = nullptr;
+  CProgDoc::PluginOpener plugin_opener;
+
   static CProgDoc* Find(const char* path) { return path != nullptr ? Programs_FindByPath(path) : nullptr; }
   bool Plugged() const override { return true; }
   bool OpenFile(const char* path, int mode) override { return CProgDoc::OpenFile(path, true, mode) != nullptr; }
@@ -41,7 +45,7 @@ class ProgDocLink : public ProgramLink {
     return true;
   }
   bool OpenRequest(const char* path, int mode, bool read_only, bool create) override {
-    if (g_template == nullptr || path == nullptr) return false;
+    if (tmpl == nullptr || path == nullptr) return false;
     if (CProgDoc* d = Find(path)) {
       for (FwChildFrame* f : d->Frames())
         if (f->mdiArea()) f->mdiArea()->setActiveSubWindow(f);
@@ -54,7 +58,7 @@ class ProgDocLink : public ProgramLink {
     if (!create && (mode == CfgFileMode_Auto || mode == CfgFileMode_PlugIn) && CProgDoc::OfferToPlugins(name))
       return true;
     const FwOpenRequest request{.mode = mode, .new_path = create ? name : std::string(), .read_only = read_only};
-    return g_template->OpenDocument(create ? nullptr : name.c_str(), request) != nullptr;
+    return tmpl->OpenDocument(create ? nullptr : name.c_str(), request) != nullptr;
   }
   // A modified document without a name is saved through the Save As window
   // as its Save would be (it was left out without a word). That window
@@ -136,12 +140,20 @@ class ProgDocLink : public ProgramLink {
 
 }  // namespace
 
-FwDocTemplate* Programs_Template() { return g_template; }
+FwDocTemplate* Programs_Template() {
+  FwApp* app = Fw_App();
+  return app != nullptr ? app->Part<ProgDocLink>().tmpl : nullptr;
+}
+
+std::function<bool(const std::string& path)>* Programs_PluginOpener() {
+  FwApp* app = Fw_App();
+  return app != nullptr ? &app->Part<ProgDocLink>().plugin_opener : nullptr;
+}
 
 std::vector<CProgDoc*> Programs_Documents() {
   std::vector<CProgDoc*> out;
-  if (g_template)
-    for (FwDocument* d : g_template->Documents())
+  if (FwDocTemplate* tmpl = Programs_Template())
+    for (FwDocument* d : tmpl->Documents())
       if (auto* p = dynamic_cast<CProgDoc*>(d)) out.push_back(p);
   return out;
 }
@@ -159,13 +171,13 @@ void Programs_ShowInXref() {
 void Programs_Install() {
   FwApp* app = Fw_App();
   if (app == nullptr) return;
-  for (const auto& t : app->DocTemplates())
-    if (t.get() == g_template) return;
+  ProgDocLink& room = app->Part<ProgDocLink>();
+  if (room.tmpl != nullptr) return;
   auto tmpl = std::make_unique<FwDocTemplate>(
       IDR_EDITTYPE, [](const FwOpenRequest& request) { return std::make_unique<CProgDoc>(request); },
       [](FwDocument* doc) -> FwChildFrame* { return new CChildFrame(doc); },
       [](FwDocument* doc, QWidget* parent) -> FwView* { return new CEditorView(doc, parent); });
-  g_template = app->AddDocTemplate(std::move(tmpl));
+  room.tmpl = app->AddDocTemplate(std::move(tmpl));
   // The kind of the program documents' frames, with the rows shown while
   // one is active; its frames are tracked by the template.
   app->Windows().Register({IDR_EDITTYPE, ID_NONE, nullptr, FwKindScope::PerDocument, FwKindHost::MdiChild,
@@ -174,7 +186,6 @@ void Programs_Install() {
                              return doc != nullptr && !doc->Frames().empty() ? doc->Frames().front() : nullptr;
                            }},
                           Programs_CommandRows(), Programs_PlaceRows());
-  static ProgDocLink program;
-  ShellNeighbours& n = Shell_Neighbours();
-  if (!n.program->Plugged()) n.program = &program;
+  ShellNeighbours& n = Shell_Neighbours(*app);
+  if (!n.program->Plugged()) n.program = &room;
 }

@@ -3,6 +3,7 @@
 // modified document, the breakpoint marks).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,12 @@ class CProgDoc;
 class FwDocTemplate;
 
 void Programs_Install();
+// The application's template of program documents; null before the install
+// and without an application.
 FwDocTemplate* Programs_Template();
+// The opener of the files a plug-in claims (CProgDoc::SetPluginOpener), kept
+// with the template; null without an application.
+std::function<bool(const std::string& path)>* Programs_PluginOpener();
 
 // The open program document of a path (the same file however spelled), or
 // null.

@@ -19,7 +19,7 @@
 #include "tests/support/scriptpeer.h"
 #include "workbench/server/srvrequests.h"
 #include "workbench/server/srvwnd.h"
-#include "workbench/shell/neighbours.h"
+#include "workbench/shell/appneighbours.h"
 #include "workbench/base/settings/cfglists.h"
 
 namespace {
@@ -462,7 +462,7 @@ TEST_F(SrvLink, StatusTextsAndTheNetworkPaneFollowTheLink) {
   ASSERT_NE(q, nullptr);
   std::string where = "127.0.0.1:" + server->service();
   EXPECT_EQ(texts, (std::vector<std::string>{"Trying to connect to " + where + "...", "Connected to " + where}));
-  ServerLink* pane = Shell_Neighbours().server;
+  ServerLink* pane = Shell_Neighbours(app).server;
   EXPECT_TRUE(pane->Plugged());
   EXPECT_TRUE(pane->AnyActive());
   EXPECT_TRUE(pane->AnyPending());
@@ -489,15 +489,15 @@ TEST_F(SrvLink, StatusTextsAndTheNetworkPaneFollowTheLink) {
 TEST_F(SrvLink, ALinkKeepsItsOwnConnectionsAndOneThatGoesClosesThemAndUnplugs) {
   start();
   {
-    SrvNet other;
-    EXPECT_EQ(Shell_Neighbours().server, &other);
+    SrvNet other{Shell_Neighbours(app)};
+    EXPECT_EQ(Shell_Neighbours(app).server, &other);
     SrvQueue* q = other.Connect("127.0.0.1", server->service().c_str(), "alice", "secret");
     ASSERT_NE(q, nullptr) << boxes();
     EXPECT_EQ(&q->conn_link->net, &other);
     EXPECT_TRUE(other.AnyActive());
     EXPECT_FALSE(net.AnyActive());
   }
-  EXPECT_FALSE(Shell_Neighbours().server->Plugged());
+  EXPECT_FALSE(Shell_Neighbours(app).server->Plugged());
   SrvQueue* q = connect();
   ASSERT_NE(q, nullptr) << boxes();
   EXPECT_EQ(read_file(q, "hello.txt"), "hello, server\n");

@@ -1,5 +1,7 @@
 // A fixture for the server-link tests: a private profile, a recording sink,
-// its own server link, throwing checks, the offscreen application, and a
+// the offscreen application and the window layer's application, its own
+// server link plugged into that application's neighbour table (where the
+// file layer finds it), throwing checks, and a
 // stand-in program server over a small tree (hello.txt, progs/a.PROG,
 // progs/deep/) whose users file knows alice:secret, bob:hunter2 and eve with
 // an empty password.
@@ -21,6 +23,7 @@
 #include "workbench/server/srvconn.h"
 #include "workbench/server/srvnet.h"
 #include "workbench/server/srvqueue.h"
+#include "workbench/shell/appneighbours.h"
 #include "workbench/base/settings/cfgprofile.h"
 #include "workbench/base/sysassert.h"
 #include "workbench/base/tests/shelltest.h"
@@ -79,8 +82,11 @@ class SrvTest : public ::testing::Test {
 
   vtest::TempDir profile, tree, users;
   RecordingSink sink;
-  // The test's server link, plugged into the neighbour table.
-  SrvNet net;
+  // The applications first: the link plugs into the table of the one and
+  // waits in the event loop of the other.
+  QApplication* qt = Fw_TestQApp();
+  FwApp app;
+  SrvNet net{Shell_Neighbours(app)};
   std::unique_ptr<vtest::StandIn> server;
 
  private:

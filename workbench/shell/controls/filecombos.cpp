@@ -8,7 +8,7 @@
 #include "workbench/base/settings/config.h"
 #include "workbench/shell/controls/guiutil.h"
 #include "workbench/shell/saveas.h"
-#include "workbench/shell/neighbours.h"
+#include "workbench/shell/appneighbours.h"
 #include "workbench/base/settings/cfglists.h"
 #include "workbench/base/sysassert.h"
 
@@ -44,8 +44,6 @@ const DesignerFileType* MatchingType(const DesignerPlugin& plugin, const std::st
     if (EndsWithNoCase(path, t.extension.c_str())) return &t;
   return nullptr;
 }
-
-bool g_read_only = false;
 
 }  // namespace
 
@@ -179,8 +177,8 @@ CIndicatorButton::CIndicatorButton(const QString& text, QWidget* parent) : QPush
   GUI_SetStandardFont(this);
 }
 
-CReadOnlyBN::CReadOnlyBN(QWidget* parent) : QCheckBox("Read-only", parent) {
+CReadOnlyBN::CReadOnlyBN(bool* last, QWidget* parent) : QCheckBox("Read-only", parent) {
   GUI_SetStandardFont(this);
-  setChecked(g_read_only);
-  connect(this, &QPushButton::clicked, this, [](bool checked) { g_read_only = checked; });
+  setChecked(*last);
+  connect(this, &QPushButton::clicked, this, [last](bool checked) { *last = checked; });
 }

@@ -75,8 +75,8 @@ class CIndicatorButton : public QPushButton {
 };
 
 // The "Read-only" check box of the explorer (an automatic check box): it
-// starts with the state the last one was left in.
+// starts with the state the last one was left in, which `last` keeps.
 class CReadOnlyBN : public QCheckBox {
  public:
-  explicit CReadOnlyBN(QWidget* parent = nullptr);
+  explicit CReadOnlyBN(bool* last, QWidget* parent = nullptr);
 };

@@ -17,12 +17,6 @@
 
 namespace {
 
-struct CellCache {
-  bool measured = false;
-  int width = 0, height = 0;
-};
-CellCache g_standard_cell;
-
 const QFont& StandardFont() {
   static const QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
   return font;
@@ -31,15 +25,6 @@ const QFont& StandardFont() {
 const QFont& EditFont() {
   static const QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   return font;
-}
-
-void Cell(CellCache& cache, QWidget* window, const QFont& font, int* width, int* height) {
-  if (!cache.measured) {
-    GUI_MeasureFont(window, font, &cache.width, &cache.height);
-    cache.measured = true;
-  }
-  if (width != nullptr) *width = cache.width;
-  if (height != nullptr) *height = cache.height;
 }
 
 }  // namespace
@@ -61,8 +46,12 @@ void GUI_MeasureFont(QWidget* window, const QFont& font, int* width, int* height
   *height = fm.height() + fm.leading();
 }
 
+// Measured each time: the font is a constant and Qt keeps its metrics.
 void GUI_GetCellSize(QWidget* window, int* width, int* height) {
-  Cell(g_standard_cell, window, StandardFont(), width, height);
+  int w = 0, h = 0;
+  GUI_MeasureFont(window, StandardFont(), &w, &h);
+  if (width != nullptr) *width = w;
+  if (height != nullptr) *height = h;
 }
 
 QSize GUI_GetTextExtentInFont(QWidget* window, const QFont* font, const char* text) {

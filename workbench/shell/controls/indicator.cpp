@@ -13,7 +13,7 @@
 #include "workbench/framework/fwapp.h"
 #include "workbench/framework/fwmessage.h"
 #include "workbench/shell/controls/guiutil.h"
-#include "workbench/shell/neighbours.h"
+#include "workbench/shell/appneighbours.h"
 #include "workbench/base/settings/findutil.h"
 #include "workbench/base/shellsink.h"
 #include "workbench/base/sysassert.h"

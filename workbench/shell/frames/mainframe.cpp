@@ -28,7 +28,7 @@
 #include "workbench/shell/frames/keylamps.h"
 #include "workbench/shell/frames/yqapp.h"
 #include "workbench/shell/frames/yqstatusbar.h"
-#include "workbench/shell/neighbours.h"
+#include "workbench/shell/appneighbours.h"
 #include "workbench/base/settings/cfgprofile.h"
 #include "workbench/base/shellsink.h"
 #include "workbench/base/sysassert.h"

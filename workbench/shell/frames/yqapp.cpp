@@ -34,7 +34,6 @@
 #include "workbench/shell/frames/shellrows.h"
 #include "workbench/shell/frames/splashwnd.h"
 #include "workbench/shell/frames/yqstatusbar.h"
-#include "workbench/shell/neighbours.h"
 #include "workbench/base/settings/cfgprofile.h"
 #include "workbench/base/shellsink.h"
 #include "workbench/base/sysutil.h"
@@ -160,7 +159,7 @@ void CYqApp::ShowMainWindow(CMainFrame* frame, const std::string& file) {
     frame->show();
   // The splash stays above the main window for the rest of its time.
   if (splash_ != nullptr) splash_->raise();
-  if (!file.empty()) Shell_Neighbours().program->OpenFile(file.c_str(), CfgFileMode_Auto);
+  if (!file.empty()) Neighbours().program->OpenFile(file.c_str(), CfgFileMode_Auto);
 }
 
 bool CYqApp::InitInstance(const std::vector<std::string>& args) {
@@ -187,7 +186,7 @@ bool CYqApp::InitInstance(const std::vector<std::string>& args) {
   SetMainFrame(frame);
   if (!frame->Create()) return false;
   // 12. Plug-ins.
-  Shell_Neighbours().designer->Start();
+  Neighbours().designer->Start();
   // 13. Keys pass through the application first.
   qApp->installEventFilter(this);
   WatchSessionEnd();
@@ -205,7 +204,7 @@ int CYqApp::ExitInstance() {
   m_FindHistory.Save();
   m_ReplaceHistory.Save();
   // The marks of the documents still open are breakpoints to keep.
-  Shell_Neighbours().program->UpdateBreakpointList();
+  Neighbours().program->UpdateBreakpointList();
   m_Breakpoints.Save();
   m_Explore.Save();
   return 0;
@@ -236,7 +235,7 @@ void CYqApp::EndBySignal(int signal) {
 }
 
 bool CYqApp::OnIdle(int count) {
-  OutputLink* output = Shell_Neighbours().output;
+  OutputLink* output = Neighbours().output;
   if (!pending_output_.empty()) {
     bool wait = pending_count_ >= 100;
     if (wait) QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -372,19 +371,19 @@ void CYqApp::OnAppAbout(int) {
                            "Varnica tool set.",
                            SHELL_MB_OK | SHELL_MB_ICONINFORMATION);
 }
-void CYqApp::OnFileOpen(int) { Shell_Neighbours().explorer->FileOpen(); }
+void CYqApp::OnFileOpen(int) { Neighbours().explorer->FileOpen(); }
 
 void CYqApp::OnFileNew(int) {
   if (CMainFrame* main = MainWnd()) main->OnFileNew();
 }
 
-void CYqApp::OnUpdateFileOpen(FwCmdUI& ui) { ui.Enable(Shell_Neighbours().explorer->Plugged()); }
+void CYqApp::OnUpdateFileOpen(FwCmdUI& ui) { ui.Enable(Neighbours().explorer->Plugged()); }
 
 void CYqApp::OnMruFile(int id) {
   int n = id - ID_FILE_MRU_FILE1;
   if (n < 0 || n >= m_MruFiles.files.Count()) return;
   std::string path = m_MruFiles.GetFile(n);
-  if (Shell_Neighbours().program->OpenFile(path.c_str(), CfgFileMode_Auto)) return;
+  if (Neighbours().program->OpenFile(path.c_str(), CfgFileMode_Auto)) return;
   // The opener has said why. A file that is gone leaves the list; one that
   // is there but could not be read stays for the next try.
   struct stat st {};
@@ -393,14 +392,14 @@ void CYqApp::OnMruFile(int id) {
 
 void CYqApp::OnUpdateMruFile(FwCmdUI& ui) { ui.Enable(m_MruFiles.files.Count() >= 1); }
 
-void CYqApp::OnNewExplorer(int) { Shell_Neighbours().explorer->NewExplorer(); }
+void CYqApp::OnNewExplorer(int) { Neighbours().explorer->NewExplorer(); }
 
 void CYqApp::OnUpdateNewExplorer(FwCmdUI& ui) {
-  ExplorerLink* e = Shell_Neighbours().explorer;
+  ExplorerLink* e = Neighbours().explorer;
   ui.Enable(e->Plugged() && e->Count() < MAX_EXPLORERS);
 }
 
-void CYqApp::OnActivateExplorer(int id) { Shell_Neighbours().explorer->Activate(id - ID_EXPLORER_FIRST); }
+void CYqApp::OnActivateExplorer(int id) { Neighbours().explorer->Activate(id - ID_EXPLORER_FIRST); }
 
 void CYqApp::OnAppExit(int) {
   if (main_ != nullptr) main_->close();

@@ -14,6 +14,7 @@
 
 #include "workbench/framework/fwapp.h"
 #include "workbench/shell/apphelp.h"
+#include "workbench/shell/neighbours.h"
 #include "workbench/base/settings/cfglists.h"
 #include "workbench/base/settings/config.h"
 #include "workbench/base/settings/findutil.h"
@@ -68,6 +69,8 @@ class CYqApp : public FwHandlers<CYqApp, FwApp>, public SysRescuer {
   bool InContextHelp() const { return context_help_; }
   // The main frame; null before it is made and once it is gone.
   CMainFrame* MainWnd() const;
+  // The table the rooms reach each other through (one of the parts).
+  ShellNeighbours& Neighbours() { return Part<ShellNeighbours>(); }
 
   CfgSettings m_Config;
   CfgMruFiles m_MruFiles;

@@ -10,7 +10,7 @@
 #include "workbench/framework/fwstatuspane.h"
 #include "workbench/shell/controls/guiutil.h"
 #include "workbench/shell/controls/indicator.h"
-#include "workbench/shell/neighbours.h"
+#include "workbench/shell/appneighbours.h"
 #include "workbench/base/shellsink.h"
 #include "workbench/base/sysassert.h"
 

@@ -22,14 +22,8 @@
 #include "platform/dirpath.h"
 #include "workbench/base/shellsink.h"
 #include "workbench/base/sysassert.h"
-#include "workbench/debugger/debuglist.h"
-#include "workbench/debugger/debugsessiondlg.h"
-#include "workbench/server/serverdlg.h"
-#include "workbench/server/serverlist.h"
-#include "workbench/browse/browseplug.h"
-#include "workbench/browse/contentwnd.h"
 #include "workbench/shell/controls/guiutil.h"
-#include "workbench/shell/neighbours.h"
+#include "workbench/shell/appneighbours.h"
 #include "workbench/shell/pswdcrypt.h"
 #include "workbench/shell/settings/appsheet.h"
 #include "workbench/shell/settings/passwddlgs.h"
@@ -47,14 +41,6 @@ enum {
   kLineNumberMin = 1,
   kLineNumberMax = 32767,
 };
-
-template <typename Record>
-Record* checked(Record* record) {
-  if (record == nullptr) Sys_AssertFailed("config", __FILE__, __LINE__);
-  return record;
-}
-
-CfgSettings* checked_config(CfgSettings* config) { return checked(config); }
 
 QComboBox* combo_of(QWidget* parent, const char* name, const char* const* texts, size_t count) {
   auto* box = new QComboBox(parent);
@@ -202,7 +188,7 @@ CAppPropertyPage::CAppPropertyPage(SettingsPage mask) : FwPropertyPage(AppSheet_
 
 bool CAppPropertyPage::OnSetActive() {
   if (Sheet() == nullptr) return true;
-  AppSheet_SetLastActive(mask_);
+  AppSheet_Memory().last_active = mask_;
   Reload();
   Activate();
   return true;
@@ -276,94 +262,34 @@ void CAppPropertyPage::AddFlagChecks(QFormLayout* form, std::function<uint32_t&(
 
 QCheckBox* CAppPropertyPage::FlagBox(const char* name) const { return findChild<QCheckBox*>(name); }
 
+CfgSettings* CAppPropertyPage::CheckedConfig(CfgSettings* config) {
+  if (config == nullptr) Sys_AssertFailed("config", __FILE__, __LINE__);
+  return config;
+}
+
 // ------------------------------------------------------------ list pages
 
-template <class L, class D, class Row>
-CListPage<L, D, Row>::CListPage(SettingsPage mask, const ListPageRows<L, D, Row>& rows)
-    : CAppPropertyPage(mask), list_(new L(this)), rows_(rows) {
-  list_->setObjectName(rows_.list_name);
-  QHBoxLayout* row = list_with_buttons(this, list_);
-  button_of(this, row, rows_.new_text, [this] { OnNew(); });
-  enable_with_selection(list_, {button_of(this, row, "&Edit...", [this] { OnEdit(); }),
-                                button_of(this, row, "&Remove", [this] { OnRemove(); })});
+void CListPageBase::SetUpList(QTreeWidget* list, const char* list_name, const char* new_text) {
+  list->setObjectName(list_name);
+  QHBoxLayout* row = list_with_buttons(this, list);
+  button_of(this, row, new_text, [this] { OnNew(); });
+  enable_with_selection(list, {button_of(this, row, "&Edit...", [this] { OnEdit(); }),
+                               button_of(this, row, "&Remove", [this] { OnRemove(); })});
   new ListKeys(
-      list_, [this] { OnNew(); }, [this] { OnEdit(); }, [this] { OnRemove(); });
+      list, [this] { OnNew(); }, [this] { OnEdit(); }, [this] { OnRemove(); });
 }
 
-template <class L, class D, class Row>
-void CListPage<L, D, Row>::Activate() {
-  rows_.load(list_);
-}
+void CListPageBase::ShowRefusal(const SettingsBox& box) { show_box(box); }
 
-template <class L, class D, class Row>
-bool CListPage<L, D, Row>::RunDialog(D* dlg, int except) {
-  std::vector<std::string> keys;
-  for (const Row* row : list_->Records()) keys.push_back(row ? row->*rows_.key : std::string());
-  for (;;) {
-    if (dlg->DoModal() != QDialog::Accepted) return false;
-    std::optional<SettingsBox> refused = rows_.check(*dlg, keys, except);
-    if (!refused) return true;
-    show_box(*refused);
-  }
-}
+bool CListPageBase::AskRemove(const SettingsBox& box) { return ask_remove(box); }
 
-template <class L, class D, class Row>
-void CListPage<L, D, Row>::OnNew() {
-  if (!list_->ColumnsSetUp()) return;
-  D dlg(this);
-  if (rows_.prepare) rows_.prepare(&dlg);
-  if (!RunDialog(&dlg, -1)) return;
-  auto* added = new Row;
-  rows_.take(dlg, added);
-  const int index = list_->AddItem(added);
-  if (index < 0) {
-    delete added;
-    return;
-  }
-  RowsChanged(RowChange::Added, index);
-}
-
-template <class L, class D, class Row>
-void CListPage<L, D, Row>::OnEdit() {
-  const int index = list_->GetSelectedIdx();
-  Row* row = list_->GetItemInfo(index);
-  if (row == nullptr) return;
-  D dlg(this);
-  rows_.fill(&dlg, *row);
-  if (!RunDialog(&dlg, index)) return;
-  rows_.take(dlg, row);
-  list_->UpdateItem(index, row);
-  RowsChanged(RowChange::Edited, index);
-}
-
-template <class L, class D, class Row>
-void CListPage<L, D, Row>::OnRemove() {
-  const int index = list_->GetSelectedIdx();
-  const Row* row = list_->GetItemInfo(index);
-  if (row == nullptr || !ask_remove(rows_.remove_question(row->*rows_.key))) return;
-  list_->RemoveItem(index);
-  RowsChanged(RowChange::Removed, index);
-}
-
-template <class L, class D, class Row>
-void CListPage<L, D, Row>::RowsChanged(RowChange, int) {
-  SetModified(true);
-}
-
-template <class L, class D, class Row>
-bool CListPage<L, D, Row>::OnApply() {
-  return rows_.save(list_);
-}
-
-template class CListPage<CServerList, CServerDlg, ServerINFO>;
-template class CListPage<CDebugList, CDebugSessionDlg, DebugINFO>;
 template class CListPage<PasswdList, CPasswdSetupDlg, PasswdINFO>;
 template class CListPage<EnvList, CEnvVarDlg, EnvINFO>;
 
 // ------------------------------------------------------------ General
 
 CAppPropertyPage1::CAppPropertyPage1(CfgSettings* config)
-    : CRecordPage(SettingsPage_General, &checked_config(config)->General) {
+    : CRecordPage(SettingsPage_General, &CheckedConfig(config)->General) {
   auto* form = new QFormLayout(this);
   QComboBox* mode = combo_of(this, "NewFileMode", AppSheet_ModeTexts, std::size(AppSheet_ModeTexts));
   QComboBox* codepage = combo_of(this, "Codepage", AppSheet_CodepageTexts, std::size(AppSheet_CodepageTexts));
@@ -407,103 +333,10 @@ bool CAppPropertyPage1::OnApply() {
   return true;
 }
 
-// ------------------------------------------------------------ Server
-
-namespace {
-
-const ListPageRows<CServerList, CServerDlg, ServerINFO> kServerRows = {
-    "ServerList",
-    "&New Server...",
-    [](CServerList* list) { list->Init(); },
-    [](CServerList* list) { return list->SaveConfig(); },
-    &ServerINFO::Server,
-    Server_RemoveQuestion,
-    [](CServerDlg* dlg) { dlg->m_Service = Server_DefaultService; },
-    [](CServerDlg* dlg, const ServerINFO& row) {
-      dlg->m_Title = row.Title;
-      dlg->m_Server = row.Server;
-      dlg->m_Service = row.Service;
-      dlg->m_Login = row.Login;
-      // A stored password that does not decipher gives empty fields.
-      dlg->m_Password = DecryptString(row.SecurePswd.c_str(), row.Server.c_str());
-      dlg->m_Password2 = dlg->m_Password;
-    },
-    [](const CServerDlg& dlg, ServerINFO* row) {
-      row->Title = dlg.m_Title;
-      row->Server = dlg.m_Server;
-      row->Service = dlg.m_Service;
-      row->Login = dlg.m_Login;
-      row->SecurePswd = EncryptString(dlg.m_Password.c_str(), dlg.m_Server.c_str());
-    },
-    [](const CServerDlg& dlg, const std::vector<std::string>& keys, int except) {
-      return Server_CheckEntry({dlg.m_Title, dlg.m_Server, dlg.m_Service, dlg.m_Login, dlg.m_Password, dlg.m_Password2},
-                               keys, except);
-    },
-};
-
-}  // namespace
-
-CAppPropertyPage2::CAppPropertyPage2() : CListPage(SettingsPage_Server, kServerRows) {}
-
-// ------------------------------------------------------------ Debug
-
-namespace {
-
-const ListPageRows<CDebugList, CDebugSessionDlg, DebugINFO> kDebugRows = {
-    "DebugList",
-    "&New Session...",
-    [](CDebugList* list) { list->Setup(); },
-    [](CDebugList* list) { return list->SaveConfig(); },
-    &DebugINFO::Description,
-    Debug_RemoveQuestion,
-    nullptr,
-    [](CDebugSessionDlg* dlg, const DebugINFO& row) { dlg->SetInfo(row); },
-    [](const CDebugSessionDlg& dlg, DebugINFO* row) { *row = dlg.GetInfo(); },
-    [](const CDebugSessionDlg& dlg, const std::vector<std::string>& keys, int except) {
-      return Debug_CheckEntry(dlg.m_Description, keys, except);
-    },
-};
-
-}  // namespace
-
-CAppPropertyPage3::CAppPropertyPage3(CfgSettings* config)
-    : CListPage(SettingsPage_Debug, kDebugRows), record_(&checked_config(config)->Debug), copy_(*record_) {
-  connect(list_, &QTreeWidget::itemSelectionChanged, this, [this] {
-    copy_.CurrentSession = list_->GetSelectedIdx();
-    Changed();
-  });
-}
-
-void CAppPropertyPage3::Activate() {
-  if (list_->ColumnsSetUp()) return;
-  CListPage::Activate();
-  QSignalBlocker block(list_);
-  if (copy_.CurrentSession >= 0 && copy_.CurrentSession < list_->GetItemCount())
-    list_->SelectItem(copy_.CurrentSession);
-}
-
-void CAppPropertyPage3::RowsChanged(RowChange change, int row) {
-  list_changed_ = true;
-  if (change == RowChange::Added) list_->SelectItem(row);
-  if (change == RowChange::Removed) copy_.CurrentSession = list_->GetSelectedIdx();
-  Changed();
-}
-
-bool CAppPropertyPage3::OnApply() {
-  if (copy_.differs(*record_)) {
-    record_->CurrentSession = copy_.CurrentSession;
-    record_->modified = 1;
-    record_->Save();
-  }
-  if (list_changed_ && !CListPage::OnApply()) return false;
-  list_changed_ = false;
-  return true;
-}
-
 // ------------------------------------------------------------ Edit
 
 CAppPropertyPage4::CAppPropertyPage4(CfgSettings* config)
-    : CRecordPage(SettingsPage_Edit, &checked_config(config)->Edit) {
+    : CRecordPage(SettingsPage_Edit, &CheckedConfig(config)->Edit) {
   auto* form = new QFormLayout(this);
   category_combo_ = combo_of(this, "Category", AppSheet_EditCategoryTexts, std::size(AppSheet_EditCategoryTexts));
   QSpinBox* tab = spin_of(this, "TabSize", kTabSizeMin, kTabSizeMax);
@@ -533,16 +366,16 @@ CAppPropertyPage4::CAppPropertyPage4(CfgSettings* config)
   connect(category_combo_, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (index < 0) return;
     category_ = index;
-    AppSheet_SetEditCategory(index);
+    AppSheet_Memory().SetEditCategory(index);
     Reload();
   });
-  category_ = AppSheet_EditCategory(false, 0);
+  category_ = AppSheet_Memory().EditCategory(false, 0);
   Reload();
 }
 
 void CAppPropertyPage4::Activate() {
   auto* file = dynamic_cast<CAppPropertyPage6*>(CAppPropertySheet::GetSheetPage(this, SettingsPage_File));
-  category_ = AppSheet_EditCategory(file != nullptr, file ? file->Copy().FileMode : 0);
+  category_ = AppSheet_Memory().EditCategory(file != nullptr, file ? file->Copy().FileMode : 0);
   category_combo_->setEnabled(file == nullptr);
   Reload();
 }
@@ -555,7 +388,7 @@ bool CAppPropertyPage4::OnApply() {
 // ------------------------------------------------------------ Colors
 
 CAppPropertyPage5::CAppPropertyPage5(CfgSettings* config)
-    : CRecordPage(SettingsPage_Colors, &checked_config(config)->Colors), list_(new ColorList(this)) {
+    : CRecordPage(SettingsPage_Colors, &CheckedConfig(config)->Colors), list_(new ColorList(this)) {
   list_->setObjectName("ColorList");
   auto* layout = new QHBoxLayout(this);
   layout->addWidget(list_, 1);
@@ -615,7 +448,7 @@ bool CAppPropertyPage5::OnApply() {
 
 // ------------------------------------------------------------ File
 
-CFilePage::CFilePage(SettingsPage mask, CfgSettings* config) : CRecordPage(mask, &checked_config(config)->File) {}
+CFilePage::CFilePage(SettingsPage mask, CfgSettings* config) : CRecordPage(mask, &CheckedConfig(config)->File) {}
 
 void CFilePage::AddFileChecks(QFormLayout* form) {
   AddFlagChecks(form, [this]() -> uint32_t& { return copy_.flags; },
@@ -680,42 +513,10 @@ bool CAppPropertyPage6::OnApply() {
   return true;
 }
 
-// ------------------------------------------------------------ Help
-
-CAppPropertyPage7::CAppPropertyPage7(CfgSettings* config)
-    : CRecordPage(SettingsPage_Help, &checked_config(config)->Help) {
-  auto* layout = new QVBoxLayout(this);
-  QLineEdit* location = edit_of(this, "ConfigLocation");
-  QLineEdit* url = edit_of(this, "ConfigURL");
-  auto* location_label = new QLabel("&Location of on-line help configuration file", this);
-  location_label->setBuddy(location);
-  auto* url_label = new QLabel("&URL if documentation is installed on a Web server", this);
-  url_label->setBuddy(url);
-  layout->addWidget(location_label);
-  layout->addWidget(location);
-  layout->addWidget(url_label);
-  layout->addWidget(url);
-  layout->addStretch(1);
-  BindTextTo(location, [this]() -> std::string& { return copy_.ConfigLocation; });
-  BindTextTo(url, [this]() -> std::string& { return copy_.ConfigURL; });
-  Reload();
-}
-
-bool CAppPropertyPage7::OnApply() {
-  DirUtil_NormalizePath(copy_.ConfigLocation);
-  if (copy_.differs(*record_)) {
-    SaveCopy();
-    if (ContentWnd* pane = Browse_HelpPane()) pane->Reload();  // the pane reads the new file
-  }
-  copy_ = *record_;  // with the base address the new file names
-  Reload();
-  return true;
-}
-
 // ------------------------------------------------------------ Program
 
 CAppPropertyPage8::CAppPropertyPage8(CfgSettings* config)
-    : CRecordPage(SettingsPage_Program, &checked_config(config)->Program) {
+    : CRecordPage(SettingsPage_Program, &CheckedConfig(config)->Program) {
   auto* form = new QFormLayout(this);
   AddFlagChecks(form, [this]() -> uint32_t& { return copy_.options; },
                 {
@@ -860,4 +661,18 @@ CAppPropertyPage12::CAppPropertyPage12(CfgSettings* config) : CFilePage(Settings
 bool CAppPropertyPage12::OnApply() {
   *record_ = copy_;
   return true;
+}
+
+// ------------------------------------------------------------ the shell's pages
+
+void Settings_AddShellPages(AppSheetPages& pages) {
+  pages.Add(SettingsPage_General, [](CfgSettings* config) { return new CAppPropertyPage1(config); });
+  pages.Add(SettingsPage_Edit, [](CfgSettings* config) { return new CAppPropertyPage4(config); });
+  pages.Add(SettingsPage_Colors, [](CfgSettings* config) { return new CAppPropertyPage5(config); });
+  pages.Add(SettingsPage_File, [](CfgSettings* config) { return new CAppPropertyPage6(config); });
+  pages.Add(SettingsPage_Program, [](CfgSettings* config) { return new CAppPropertyPage8(config); });
+  pages.Add(SettingsPage_Passwords, [](CfgSettings*) { return new CAppPropertyPage9(); });
+  pages.Add(SettingsPage_Environment, [](CfgSettings*) { return new CAppPropertyPage10(); });
+  pages.Add(SettingsPage_PlugIn, [](CfgSettings*) { return new CAppPropertyPage11(); });
+  pages.Add(SettingsPage_OtherFile, [](CfgSettings* config) { return new CAppPropertyPage12(config); });
 }

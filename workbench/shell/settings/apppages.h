@@ -3,9 +3,11 @@
 // control writes its one field of the copy as the user changes it, and the
 // page is modified while the copy differs from the caller's record. Apply
 // copies the working copy into the record and saves it. The list pages
-// (Server, Debug, Passwords, Environment) fill their list from the profile
-// when they first become active and rewrite it on Apply; each of them is a
-// table of its entries (ListPageRows) over the one list page CListPage.
+// (Passwords and Environment here, Server and Debug in their rooms) fill
+// their list from the profile when they first become active and rewrite it
+// on Apply; each of them is a table of its entries (ListPageRows) over the
+// one list page CListPage. The pages of the rooms above the shell stand on
+// these bases and join the sheet through its table of pages (appsheet.h).
 #pragma once
 
 #include <functional>
@@ -15,18 +17,15 @@
 #include <type_traits>
 #include <vector>
 
+#include <QDialog>
+
 #include "workbench/base/settings/config.h"
 #include "workbench/framework/fwpropertypage.h"
 #include "workbench/shell/neighbours.h"
 #include "workbench/shell/settings/settingslists.h"
+#include "workbench/shell/settings/settingsrules.h"
 
-class CDebugList;
-class CDebugSessionDlg;
 class CPasswdSetupDlg;
-class CServerDlg;
-class CServerList;
-struct DebugINFO;
-struct ServerINFO;
 class QCheckBox;
 class QComboBox;
 class QFormLayout;
@@ -91,6 +90,8 @@ class CAppPropertyPage : public FwPropertyPage {
   QCheckBox* FlagBox(const char* name) const;
   // Runs after every Reload (enabling, texts that follow the copy).
   void OnReload(std::function<void()> after) { after_reload_.push_back(std::move(after)); }
+  // The sheet's configuration; a null one is a failed check.
+  static CfgSettings* CheckedConfig(CfgSettings* config);
 
  private:
   SettingsPage mask_;
@@ -142,24 +143,46 @@ struct ListPageRows {
   std::optional<SettingsBox> (*check)(const D& dlg, const std::vector<std::string>& keys, int except);
 };
 
-// A page over a list of entries, each edited in an entry dialog, with the
-// buttons New, Edit and Remove under the list (Insert, Enter and Delete do
-// the same).
+// What every list page has, whatever its rows: the list above the buttons
+// New, Edit and Remove (Insert, Enter and Delete do the same).
+class CListPageBase : public CAppPropertyPage {
+ public:
+  virtual void OnNew() = 0;
+  virtual void OnEdit() = 0;
+  virtual void OnRemove() = 0;
+
+ protected:
+  using CAppPropertyPage::CAppPropertyPage;
+  // Names the list and lays it out above its buttons; Edit and Remove are
+  // enabled only while a row is selected.
+  void SetUpList(QTreeWidget* list, const char* list_name, const char* new_text);
+  // The refusal of an entry dialog's fields; the question before an entry
+  // goes (true: Yes).
+  static void ShowRefusal(const SettingsBox& box);
+  static bool AskRemove(const SettingsBox& box);
+};
+
+// A page over a list of entries, each edited in an entry dialog. A room's
+// page over its own list instantiates it in the room.
 template <class L, class D, class Row>
-class CListPage : public CAppPropertyPage {
+class CListPage : public CListPageBase {
  public:
   L* List() const { return list_; }
-  void OnNew();
-  void OnEdit();
-  void OnRemove();
-  bool OnApply() override;
+  void OnNew() override;
+  void OnEdit() override;
+  void OnRemove() override;
+  bool OnApply() override { return rows_.save(list_); }
 
  protected:
   enum class RowChange { Added, Edited, Removed };
   CListPage(SettingsPage mask, const ListPageRows<L, D, Row>& rows);
-  void Activate() override;
+  void Activate() override { rows_.load(list_); }
   // After a row was added, edited or removed: the page is modified.
-  virtual void RowsChanged(RowChange change, int row);
+  virtual void RowsChanged(RowChange change, int row) {
+    (void)change;
+    (void)row;
+    SetModified(true);
+  }
 
   L* list_;
 
@@ -169,8 +192,62 @@ class CListPage : public CAppPropertyPage {
   const ListPageRows<L, D, Row>& rows_;
 };
 
-extern template class CListPage<CServerList, CServerDlg, ServerINFO>;
-extern template class CListPage<CDebugList, CDebugSessionDlg, DebugINFO>;
+template <class L, class D, class Row>
+CListPage<L, D, Row>::CListPage(SettingsPage mask, const ListPageRows<L, D, Row>& rows)
+    : CListPageBase(mask), list_(new L(this)), rows_(rows) {
+  SetUpList(list_, rows_.list_name, rows_.new_text);
+}
+
+template <class L, class D, class Row>
+bool CListPage<L, D, Row>::RunDialog(D* dlg, int except) {
+  std::vector<std::string> keys;
+  for (const Row* row : list_->Records()) keys.push_back(row ? row->*rows_.key : std::string());
+  for (;;) {
+    if (dlg->DoModal() != QDialog::Accepted) return false;
+    std::optional<SettingsBox> refused = rows_.check(*dlg, keys, except);
+    if (!refused) return true;
+    ShowRefusal(*refused);
+  }
+}
+
+template <class L, class D, class Row>
+void CListPage<L, D, Row>::OnNew() {
+  if (!list_->ColumnsSetUp()) return;
+  D dlg(this);
+  if (rows_.prepare) rows_.prepare(&dlg);
+  if (!RunDialog(&dlg, -1)) return;
+  auto* added = new Row;
+  rows_.take(dlg, added);
+  const int index = list_->AddItem(added);
+  if (index < 0) {
+    delete added;
+    return;
+  }
+  RowsChanged(RowChange::Added, index);
+}
+
+template <class L, class D, class Row>
+void CListPage<L, D, Row>::OnEdit() {
+  const int index = list_->GetSelectedIdx();
+  Row* row = list_->GetItemInfo(index);
+  if (row == nullptr) return;
+  D dlg(this);
+  rows_.fill(&dlg, *row);
+  if (!RunDialog(&dlg, index)) return;
+  rows_.take(dlg, row);
+  list_->UpdateItem(index, row);
+  RowsChanged(RowChange::Edited, index);
+}
+
+template <class L, class D, class Row>
+void CListPage<L, D, Row>::OnRemove() {
+  const int index = list_->GetSelectedIdx();
+  const Row* row = list_->GetItemInfo(index);
+  if (row == nullptr || !AskRemove(rows_.remove_question(row->*rows_.key))) return;
+  list_->RemoveItem(index);
+  RowsChanged(RowChange::Removed, index);
+}
+
 extern template class CListPage<PasswdList, CPasswdSetupDlg, PasswdINFO>;
 extern template class CListPage<EnvList, CEnvVarDlg, EnvINFO>;
 
@@ -181,31 +258,6 @@ class CAppPropertyPage1 : public CRecordPage<CfgGeneral> {
   // A changed auto-save directory that is not there keeps the page.
   bool OnKillActive() override;
   bool OnApply() override;
-};
-
-// "Server": the configured program servers.
-class CAppPropertyPage2 : public CListPage<CServerList, CServerDlg, ServerINFO> {
- public:
-  CAppPropertyPage2();
-};
-
-// "Debug": the debug sessions and the current one.
-class CAppPropertyPage3 : public CListPage<CDebugList, CDebugSessionDlg, DebugINFO> {
- public:
-  explicit CAppPropertyPage3(CfgSettings* config);
-  bool OnApply() override;
-
- protected:
-  void Activate() override;
-  // An added, edited or removed session is a change as much as another
-  // current session.
-  bool CopyDiffers() const override { return list_changed_ || copy_.differs(*record_); }
-  void RowsChanged(RowChange change, int row) override;
-
- private:
-  CfgDebug* record_;
-  CfgDebug copy_;
-  bool list_changed_ = false;
 };
 
 // "Edit": the two edit items, one shown at a time.
@@ -266,13 +318,6 @@ class CAppPropertyPage6 : public CFilePage {
   void ModeChanged();
   bool password_changed_ = false;
   QPushButton* password_;
-};
-
-// "Help": where the help project file and the manuals are.
-class CAppPropertyPage7 : public CRecordPage<CfgHelp> {
- public:
-  explicit CAppPropertyPage7(CfgSettings* config);
-  bool OnApply() override;
 };
 
 // "Program": the CfgProgram record.

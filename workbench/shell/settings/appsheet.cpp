@@ -13,7 +13,7 @@
 #include "workbench/framework/fwapp.h"
 #include "workbench/framework/fwcommandids.h"
 #include "workbench/shell/frames/yqapp.h"
-#include "workbench/shell/neighbours.h"
+#include "workbench/shell/appneighbours.h"
 #include "workbench/shell/settings/apppages.h"
 #include "workbench/shell/settings/passwddlgs.h"
 
@@ -26,25 +26,52 @@ CAppPropertyPage* checked_page(CAppPropertyPage* pPage) {
 
 }  // namespace
 
-CAppPropertySheet::CAppPropertySheet(const std::string& title, CfgSettings* config, unsigned mask, QWidget* parent)
-    : FwPropertySheet(QString::fromStdString(title + " Properties"), parent), mask_(mask & SettingsPage_All) {
+// ------------------------------------------------------------ the pages
+
+void AppSheetPages::Add(SettingsPage page, Factory make) {
+  const int number = AppSheet_PageNumber(page);
+  SYS_ASSERT(number != 0);
+  SYS_ASSERT(make);
+  if (number == 0 || !make) return;
+  Factory& row = rows_[static_cast<size_t>(number - 1)];
+  SYS_ASSERT(!row);
+  if (!row) row = std::move(make);
+}
+
+const AppSheetPages::Factory* AppSheetPages::Find(unsigned page) const {
+  const int number = AppSheet_PageNumber(page);
+  if (number == 0) return nullptr;
+  const Factory& row = rows_[static_cast<size_t>(number - 1)];
+  return row ? &row : nullptr;
+}
+
+unsigned AppSheetPages::Mask() const {
+  unsigned mask = 0;
+  for (size_t i = 0; i < rows_.size(); ++i)
+    if (rows_[i]) mask |= 1u << i;
+  return mask;
+}
+
+// ------------------------------------------------------------ the sheet
+
+CAppPropertySheet::CAppPropertySheet(const AppSheetPages& pages, const std::string& title, CfgSettings* config,
+                                     unsigned mask, QWidget* parent)
+    : FwPropertySheet(QString::fromStdString(title + " Properties"), parent),
+      mask_(mask & SettingsPage_All & pages.Mask()) {
   setObjectName("AppPropertySheet");
   // Every tab in sight: the sheet is as wide as its tabs.
   if (auto* tabs = findChild<QTabWidget*>()) tabs->setUsesScrollButtons(false);
-  CAppPropertyPage* built[SettingsPage_Count] = {
-      new CAppPropertyPage1(config), new CAppPropertyPage2(),       new CAppPropertyPage3(config),
-      new CAppPropertyPage4(config), new CAppPropertyPage5(config), new CAppPropertyPage6(config),
-      new CAppPropertyPage7(config), new CAppPropertyPage8(config), new CAppPropertyPage9(),
-      new CAppPropertyPage10(),      new CAppPropertyPage11(),      new CAppPropertyPage12(config),
-  };
   for (size_t i = 0; i < pages_.size(); ++i) {
-    pages_[i] = built[i];
+    const AppSheetPages::Factory* make = pages.Find(1u << i);
+    if (make == nullptr) continue;
+    pages_[i] = (*make)(config);
+    SYS_ASSERT(pages_[i]);
     pages_[i]->setParent(this);
     pages_[i]->hide();
   }
   // Adding the first page makes it active: the page to open at is chosen
   // before that.
-  int start = AppSheet_StartIndex(mask_);
+  int start = AppSheet_Memory().StartIndex(mask_);
   for (SettingsPage page : AppSheet_Pages(mask_)) FwPropertySheet::AddPage(GetPage(page));
   SetActivePage(start);
 }
@@ -52,8 +79,10 @@ CAppPropertySheet::CAppPropertySheet(const std::string& title, CfgSettings* conf
 CAppPropertySheet::~CAppPropertySheet() {
   // Taking pages out activates their neighbours: out of the sheet first,
   // so that closing it records no page as the last one looked at.
-  for (CAppPropertyPage* page : pages_) page->SetSheet(nullptr);
+  for (CAppPropertyPage* page : pages_)
+    if (page != nullptr) page->SetSheet(nullptr);
   for (auto it = pages_.rbegin(); it != pages_.rend(); ++it) {
+    if (*it == nullptr) continue;
     TakePage(*it);
     delete *it;
   }
@@ -101,23 +130,26 @@ std::string application_title() {
 
 // The Application Properties command: the application's settings;
 // afterwards the program documents take them over.
-void RegisterAppProperties(FwWindows& windows) {
+void RegisterAppProperties(FwApp& app, const AppSheetPages& pages) {
+  FwWindows& windows = app.Windows();
   if (windows.Kind(ID_APP_PROPERTIES) != nullptr) return;
+  ShellNeighbours& neighbours = Shell_Neighbours(app);
   windows.Register({ID_APP_PROPERTIES, ID_APP_PROPERTIES, nullptr, FwKindScope::Single, FwKindHost::Modal,
-                    []() -> QWidget* {
-                      CYqApp* app = YqApp();
-                      if (app == nullptr) return nullptr;
-                      return new CAppPropertySheet(application_title(), &app->m_Config, SettingsPages_Application,
+                    [&pages]() -> QWidget* {
+                      CYqApp* yq = YqApp();
+                      if (yq == nullptr) return nullptr;
+                      return new CAppPropertySheet(pages, application_title(), &yq->m_Config, SettingsPages_Application,
                                                    owner());
                     },
-                    [](QWidget*, int) { Shell_Neighbours().program->ApplySettings(); }});
+                    [&neighbours](QWidget*, int) { neighbours.program->ApplySettings(); }});
 }
 
 class DocumentSettingsLink : public SettingsLink {
  public:
   bool Plugged() const override { return true; }
   bool RunSheet(const std::string& title, CfgSettings* config, unsigned mask) override {
-    CAppPropertySheet sheet(title, config, mask, owner());
+    if (pages == nullptr) return false;
+    CAppPropertySheet sheet(*pages, title, config, mask, owner());
     return sheet.exec() == QDialog::Accepted;
   }
   bool RunDocumentSheet(const std::string& title, CfgSettings* config) override {
@@ -127,15 +159,17 @@ class DocumentSettingsLink : public SettingsLink {
     return CPasswdDlg::AskPassword(file_name, digest, add_to_list);
   }
   bool AddToPasswordList(const std::string& digest) override { return CPasswdDescDlg::AddToPasswordList(digest); }
+
+  const AppSheetPages* pages = nullptr;  // the pages of the install in force
 };
 
 // VARNICA_SNAPSHOT_PROPERTIES=file.png: once the environment runs, the
 // application's sheet is shown and its picture saved, for pictures of the
 // environment.
-void snapshot_sheet(const QString& path) {
+void snapshot_sheet(const AppSheetPages& pages, const QString& path) {
   CYqApp* app = YqApp();
   if (app == nullptr) return;
-  CAppPropertySheet sheet(application_title(), &app->m_Config, SettingsPages_Application, owner());
+  CAppPropertySheet sheet(pages, application_title(), &app->m_Config, SettingsPages_Application, owner());
   sheet.show();
   QApplication::processEvents();
   if (!sheet.grab().save(path, "PNG")) fprintf(stderr, "tessarine: cannot write %s\n", path.toLocal8Bit().constData());
@@ -143,13 +177,22 @@ void snapshot_sheet(const QString& path) {
 
 }  // namespace
 
-void Settings_Install() {
-  static DocumentSettingsLink settings;
-  Shell_Neighbours().settings = &settings;
-  if (FwApp* app = Fw_App(); app != nullptr && YqApp() != nullptr) RegisterAppProperties(app->Windows());
+SheetMemory& AppSheet_Memory() {
+  FwApp* app = Fw_App();
+  SYS_ASSERT(app != nullptr);
+  return app->Part<SheetMemory>();
+}
+
+void Settings_Install(const AppSheetPages& pages) {
+  FwApp* app = Fw_App();
+  if (app == nullptr) return;
+  DocumentSettingsLink& settings = app->Part<DocumentSettingsLink>();
+  settings.pages = &pages;
+  Shell_Neighbours(*app).settings = &settings;
+  if (YqApp() != nullptr) RegisterAppProperties(*app, pages);
   const char* shot = std::getenv("VARNICA_SNAPSHOT_PROPERTIES");
   if (shot != nullptr && *shot != '\0' && QApplication::instance() != nullptr) {
     QString path = QString::fromLocal8Bit(shot);
-    QTimer::singleShot(0, QApplication::instance(), [path] { snapshot_sheet(path); });
+    QTimer::singleShot(0, QApplication::instance(), [&pages, path] { snapshot_sheet(pages, path); });
   }
 }

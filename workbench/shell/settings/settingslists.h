@@ -9,7 +9,7 @@
 #include <QDialog>
 
 #include "workbench/base/settings/config.h"
-#include "workbench/debugger/infolistctrl.h"
+#include "workbench/shell/controls/infolistctrl.h"
 #include "workbench/shell/settings/settingsrules.h"
 
 class QLineEdit;

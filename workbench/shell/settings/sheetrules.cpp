@@ -4,9 +4,6 @@
 
 namespace {
 
-unsigned g_last_active = 0;
-int g_edit_category = EditCategory_Program;
-
 struct PageTitle {
   SettingsPage page;
   const char* title;
@@ -56,12 +53,10 @@ unsigned AppSheet_DocumentPages(int file_mode) {
   return Cfg_IsBinaryFileMode(file_mode) ? SettingsPages_ProgramDocument : SettingsPages_TextDocument;
 }
 
-void AppSheet_SetLastActive(unsigned page) { g_last_active = page; }
-
-int AppSheet_StartIndex(unsigned mask) {
+int SheetMemory::StartIndex(unsigned mask) const {
   std::vector<SettingsPage> pages = AppSheet_Pages(mask);
   for (size_t i = 0; i < pages.size(); ++i)
-    if (pages[i] == g_last_active) return static_cast<int>(i);
+    if (pages[i] == last_active) return static_cast<int>(i);
   return 0;
 }
 
@@ -77,13 +72,13 @@ int AppSheet_ModeIndex(int mode) {
   return mode >= CfgFileMode_BinaryPROG && mode <= CfgFileMode_Text_CR ? mode - CfgFileMode_BinaryPROG : -1;
 }
 
-int AppSheet_EditCategory(bool has_file_page, int file_mode) {
+int SheetMemory::EditCategory(bool has_file_page, int file_mode) const {
   if (has_file_page) return Cfg_IsBinaryFileMode(file_mode) ? EditCategory_Program : EditCategory_Text;
-  return g_edit_category;
+  return edit_category;
 }
 
-void AppSheet_SetEditCategory(int category) {
-  g_edit_category = category == EditCategory_Text ? EditCategory_Text : EditCategory_Program;
+void SheetMemory::SetEditCategory(int category) {
+  edit_category = category == EditCategory_Text ? EditCategory_Text : EditCategory_Program;
 }
 
 void AppSheet_UpdateFileChanged(CfgFile* working, const CfgFile& document, bool password_changed) {

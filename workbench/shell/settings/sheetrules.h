@@ -38,12 +38,6 @@ const char* AppSheet_PageTitle(SettingsPage page);
 // The pages of a document's sheet by its file mode.
 unsigned AppSheet_DocumentPages(int file_mode);
 
-// Records the page made active last, for the whole process (0: none yet).
-void AppSheet_SetLastActive(unsigned page);
-// The index, among the pages of `mask`, of the page to open at: the last
-// active one when shown, else the first.
-int AppSheet_StartIndex(unsigned mask);
-
 // The file modes of the mode combos, index = mode - 1.
 extern const char* const AppSheet_ModeTexts[CfgFileMode_Text_CR];
 extern const char* const AppSheet_CodepageTexts[2];
@@ -54,10 +48,20 @@ int AppSheet_ModeIndex(int mode);
 // The Edit page's categories: program files (0) and text files (1).
 enum { EditCategory_Program = 0, EditCategory_Text = 1 };
 extern const char* const AppSheet_EditCategoryTexts[2];
-// The category shown: the file mode's when the sheet holds a program
-// document's File page, else the one chosen last (process-wide).
-int AppSheet_EditCategory(bool has_file_page, int file_mode);
-void AppSheet_SetEditCategory(int category);
+
+// What the sheets of an application remember from one to the next; the
+// application keeps one (AppSheet_Memory() of appsheet.h).
+struct SheetMemory {
+  unsigned last_active = 0;                  // the page made active last, 0: none yet
+  int edit_category = EditCategory_Program;  // the Edit page's category chosen last
+  // The index, among the pages of `mask`, of the page to open at: the last
+  // active one when shown, else the first.
+  int StartIndex(unsigned mask) const;
+  // The category shown: the file mode's when the sheet holds a program
+  // document's File page, else the one chosen last.
+  int EditCategory(bool has_file_page, int file_mode) const;
+  void SetEditCategory(int category);
+};
 
 // The File page. The record's Changed flag tells the document to convert
 // the file on its next save: it is set when the mode or the code page

@@ -40,8 +40,10 @@
 #include "workbench/programs/view/programsplug.h"
 #include "workbench/shell/settings/appsheet.h"
 #include "workbench/shell/settings/tests/dialogscript.h"
+#include "workbench/shell/settings/tests/everypage.h"
 #include "workbench/base/settings/cfglists.h"
 #include "workbench/base/tests/shelltest.h"
+#include "workbench/dialogs/document/dlgdesigner.h"
 #include "workbench/dialogs/document/dlgeditdoc.h"
 #include "workbench/dialogs/document/pluginid.h"
 #include "workbench/dialogs/view/pluginui/plugininfodlg.h"
@@ -58,7 +60,7 @@
 #include "workbench/shell/controls/indicator.h"
 #include "workbench/shell/frames/yqstatusbar.h"
 #include "workbench/shell/frames/yqapp.h"
-#include "workbench/shell/neighbours.h"
+#include "workbench/shell/appneighbours.h"
 
 namespace {
 
@@ -77,8 +79,8 @@ class Designer : public ShellWindowTest {
     ASSERT_NO_FATAL_FAILURE(StartShell([this] {
       Programs_Install();
       Editor_Install();
-      Settings_Install();
-      designer = Designer_Install(*app, PluginDir());
+      Settings_Install(settings_pages);
+      designer = Designer_Install(*app, dialogs, PluginDir());
       CProgDoc::SetPluginOpener([this](const std::string& path) { return designer->OpenClaimedFile(path); });
       app->m_Explore.SaveDirectory = dir;
       explorer = Explorer_Install(app->m_Explore, app->m_Config, &app->m_MruFiles);
@@ -97,8 +99,7 @@ class Designer : public ShellWindowTest {
     CProgDoc::SetPluginOpener(nullptr);
     designer.reset();
     app.reset();
-    PluginID::Shutdown();
-    Shell_ResetNeighbours();
+    dialogs.Plugins().Shutdown();
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
   }
@@ -108,8 +109,8 @@ class Designer : public ShellWindowTest {
 
   // The designer frame of the only dialog document, made active.
   FwChildFrame* ActiveDialogFrame() {
-    if (CDlgEditDoc::Documents().size() != 1) return nullptr;
-    CDlgDocWin* doc = CDlgDocWin::Of(CDlgEditDoc::Documents().front());
+    if (dialogs.Documents().size() != 1) return nullptr;
+    CDlgDocWin* doc = CDlgDocWin::Of(dialogs.Documents().front());
     if (doc == nullptr || doc->Frames().empty()) return nullptr;
     FwChildFrame* frame = doc->Frames().front();
     frame->mdiArea()->setActiveSubWindow(frame);
@@ -155,6 +156,14 @@ class Designer : public ShellWindowTest {
 
   RecordingSink sink;
   std::string dir = TempDir();
+  AppSheetPages settings_pages = [] {
+    AppSheetPages pages;
+    AddEverySettingsPage(pages);
+    return pages;
+  }();
+  // The designer's plug-ins and documents outlive the environment (reset
+  // in TearDown).
+  DlgDesigner dialogs;
   std::unique_ptr<DlgShellPlug> designer;
   std::unique_ptr<ExplorerWindows> explorer;
 };
@@ -190,8 +199,8 @@ TEST_F(Designer, TheStartedManagerListsThePlugInForTheShell) {
 TEST_F(Designer, AnOpenedDialogFileIsSavedBySaveAll) {
   const std::string path = Write("form.tsd", "begin dlg Dialog\nend\n");
   ASSERT_TRUE(Shell_Neighbours().designer->OpenFile(path.c_str(), -1, -1));
-  ASSERT_EQ(CDlgEditDoc::Documents().size(), 1u);
-  CDlgEditDoc* doc = CDlgEditDoc::Documents().front();
+  ASSERT_EQ(dialogs.Documents().size(), 1u);
+  CDlgEditDoc* doc = dialogs.Documents().front();
   EXPECT_EQ(doc->GetPathName(), path);
   EXPECT_TRUE(app->Windows().Kind(IDR_DLGEDITTYPE) != nullptr);
 
@@ -223,7 +232,7 @@ TEST_F(TwoPlugins, SaveAsUnderAnotherPlugInsExtensionWritesTheDialogsOwn) {
   const std::string text = "begin dlg Dialog\nend\n";
   ASSERT_TRUE(Shell_Neighbours().designer->OpenFile(Write("form.tsd", text).c_str(), -1, -1));
   ASSERT_NE(ActiveDialogFrame(), nullptr);
-  CDlgEditDoc* doc = CDlgEditDoc::Documents().front();
+  CDlgEditDoc* doc = dialogs.Documents().front();
   Write("new2.tsd", "old\n");
   sink.answer = SHELL_IDYES;
   sink.boxes.clear();
@@ -244,10 +253,10 @@ TEST_F(TwoPlugins, SaveAsUnderAnotherPlugInsExtensionWritesTheDialogsOwn) {
   // Opened again by its name: the test plug-in's type claims it.
   CDlgDocWin::Of(doc)->Frames().front()->close();
   QCoreApplication::processEvents();
-  ASSERT_TRUE(CDlgEditDoc::Documents().empty());
+  ASSERT_TRUE(dialogs.Documents().empty());
   ASSERT_TRUE(designer->OpenClaimedFile(written));
-  ASSERT_EQ(CDlgEditDoc::Documents().size(), 1u);
-  EXPECT_EQ(CDlgEditDoc::Documents().front()->GetPlugin()->Desc()->Ident, std::string("ide-testplug"));
+  ASSERT_EQ(dialogs.Documents().size(), 1u);
+  EXPECT_EQ(dialogs.Documents().front()->GetPlugin()->Desc()->Ident, std::string("ide-testplug"));
 }
 
 // File Properties prompts in the status bar with the designer's words
@@ -274,14 +283,14 @@ TEST_F(Designer, FilePropertiesPromptsWithTheWordsOfTheActiveWindow) {
 TEST_F(Designer, AClaimedFileOpensInTheDesignerAndOthersAreLeft) {
   const std::string dialog = Write("claimed.TSD", "begin dlg Dialog\nend\n");
   EXPECT_TRUE(designer->OpenClaimedFile(dialog));
-  ASSERT_EQ(CDlgEditDoc::Documents().size(), 1u);
-  EXPECT_EQ(CDlgEditDoc::Documents().front()->GetPathName(), dialog);
+  ASSERT_EQ(dialogs.Documents().size(), 1u);
+  EXPECT_EQ(dialogs.Documents().front()->GetPathName(), dialog);
   // A claimed file that does not load is still the designer's.
   const std::string broken = Write("broken.tsd", "begin nothing\n");
   EXPECT_TRUE(designer->OpenClaimedFile(broken));
-  EXPECT_EQ(CDlgEditDoc::Documents().size(), 1u);
+  EXPECT_EQ(dialogs.Documents().size(), 1u);
   EXPECT_FALSE(designer->OpenClaimedFile(Write("program.txt", "PRINT 1\n")));
-  EXPECT_EQ(CDlgEditDoc::Documents().size(), 1u);
+  EXPECT_EQ(dialogs.Documents().size(), 1u);
 }
 
 TEST_F(Designer, ThePlugInPagesInfoShowsTheLoadedModule) {
@@ -326,7 +335,7 @@ TEST_F(Designer, FileCloseClosesTheDialogDocumentAfterOneQuestion) {
     QPointer<FwChildFrame> frame = ActiveDialogFrame();
     ASSERT_NE(frame, nullptr);
     ASSERT_TRUE(app->Commands().Trigger(ID_WINDOW_NEW));
-    CDlgEditDoc* doc = CDlgEditDoc::Documents().front();
+    CDlgEditDoc* doc = dialogs.Documents().front();
     ASSERT_EQ(CDlgDocWin::Of(doc)->Frames().size(), 2u);
     QPointer<FwChildFrame> second = CDlgDocWin::Of(doc)->Frames().back();
     EXPECT_TRUE(app->RouteUpdate(ID_FILE_CLOSE).enabled);
@@ -341,13 +350,13 @@ TEST_F(Designer, FileCloseClosesTheDialogDocumentAfterOneQuestion) {
     EXPECT_EQ(sink.boxes[0].style, SHELL_MB_YESNOCANCEL | SHELL_MB_ICONQUESTION);
     EXPECT_EQ(!frame.isNull() && frame->isVisible(), c.stays_open);
     EXPECT_EQ(!second.isNull() && second->isVisible(), c.stays_open);
-    EXPECT_EQ(CDlgEditDoc::Documents().size(), c.stays_open ? 1u : 0u);
+    EXPECT_EQ(dialogs.Documents().size(), c.stays_open ? 1u : 0u);
     EXPECT_EQ(Read(path), c.saved ? text : "# changed outside\n" + text);
     if (c.stays_open) {
       sink.answer = SHELL_IDNO;
       ASSERT_TRUE(app->Commands().Trigger(ID_FILE_CLOSE));
       QCoreApplication::processEvents();
-      EXPECT_TRUE(CDlgEditDoc::Documents().empty());
+      EXPECT_TRUE(dialogs.Documents().empty());
     }
   }
 }
@@ -358,8 +367,8 @@ TEST_F(Designer, RecentFilesListDialogFilesAndReopenThemInTheDesigner) {
   const std::string path = Write("recent.tsd", "begin dlg Dialog\nend\n");
   const std::string program = Write("other.txt", "PRINT 1\n");
   ASSERT_TRUE(Shell_Neighbours().program->OpenFile(program.c_str(), 0));
-  ASSERT_TRUE(Shell_Neighbours().program->OpenFile(path.c_str(), 0) || !CDlgEditDoc::Documents().empty());
-  ASSERT_EQ(CDlgEditDoc::Documents().size(), 1u);
+  ASSERT_TRUE(Shell_Neighbours().program->OpenFile(path.c_str(), 0) || !dialogs.Documents().empty());
+  ASSERT_EQ(dialogs.Documents().size(), 1u);
   ASSERT_GE(app->m_MruFiles.files.Count(), 2);
   EXPECT_EQ(app->m_MruFiles.GetFile(0), path);
   main->RefreshRecentFiles();
@@ -371,15 +380,15 @@ TEST_F(Designer, RecentFilesListDialogFilesAndReopenThemInTheDesigner) {
   ASSERT_NE(ActiveDialogFrame(), nullptr);
   ASSERT_TRUE(app->Commands().Trigger(ID_FILE_CLOSE));
   QCoreApplication::processEvents();
-  ASSERT_TRUE(CDlgEditDoc::Documents().empty());
+  ASSERT_TRUE(dialogs.Documents().empty());
   // The text file went on top meanwhile; the dialog file is the second.
   ASSERT_TRUE(Shell_Neighbours().program->OpenFile(program.c_str(), 0));
   EXPECT_EQ(app->m_MruFiles.GetFile(1), path);
   main->RefreshRecentFiles();
   ASSERT_TRUE(app->Commands().Trigger(ID_FILE_MRU_FILE1 + 1));
   QCoreApplication::processEvents();
-  ASSERT_EQ(CDlgEditDoc::Documents().size(), 1u);
-  EXPECT_EQ(CDlgEditDoc::Documents().front()->GetPathName(), path);
+  ASSERT_EQ(dialogs.Documents().size(), 1u);
+  EXPECT_EQ(dialogs.Documents().front()->GetPathName(), path);
   EXPECT_NE(dynamic_cast<CDlgEditFrame*>(main->ActiveChild()), nullptr);
   EXPECT_EQ(app->m_MruFiles.GetFile(0), path);
 }
@@ -394,11 +403,11 @@ TEST_F(Designer, SaveAsOfAnUntitledDialogProposesTheSaveDirectory) {
   const std::string saves = dir + "/saves";
   ASSERT_EQ(mkdir(saves.c_str(), 0700), 0);
   app->m_Explore.SaveDirectory = saves;
-  CDlgEditDoc::ResetUntitledCounter();
+  dialogs.ResetUntitledCounter();
   ASSERT_TRUE(Shell_Neighbours().designer->NewDocument(0));
   FwChildFrame* frame = ActiveDialogFrame();
   ASSERT_NE(frame, nullptr);
-  CDlgEditDoc* doc = CDlgEditDoc::Documents().front();
+  CDlgEditDoc* doc = dialogs.Documents().front();
   ASSERT_EQ(doc->GetTitle(), "Dialog1");
   EXPECT_TRUE(app->RouteUpdate(ID_FILE_SAVE_AS).enabled);
   const bool opened = RunSaveAs(ID_FILE_SAVE_AS, [&](CExploreDoc* d) {
@@ -454,8 +463,8 @@ TEST_F(Designer, OpeningAMissingDialogNameMakesANewDialogOfThatName) {
     const std::string path = dir + "/" + c.made;
     ASSERT_FALSE(sink.boxes.empty());
     EXPECT_EQ(sink.boxes[0].text, path + "\nThis file does not exist.\nDo you want to create a new file?");
-    ASSERT_EQ(CDlgEditDoc::Documents().size(), 1u);
-    CDlgEditDoc* doc = CDlgEditDoc::Documents().front();
+    ASSERT_EQ(dialogs.Documents().size(), 1u);
+    CDlgEditDoc* doc = dialogs.Documents().front();
     EXPECT_EQ(doc->GetPathName(), path);
     EXPECT_NE(ActiveDialogFrame(), nullptr);
     EXPECT_TRUE(Programs_Documents().empty());
@@ -465,7 +474,7 @@ TEST_F(Designer, OpeningAMissingDialogNameMakesANewDialogOfThatName) {
     sink.answer = SHELL_IDNO;
     ASSERT_TRUE(app->Commands().Trigger(ID_FILE_CLOSE));
     QCoreApplication::processEvents();
-    ASSERT_TRUE(CDlgEditDoc::Documents().empty());
+    ASSERT_TRUE(dialogs.Documents().empty());
     if (CExploreFrame* f = open->Frame()) f->close();
     QCoreApplication::processEvents();
   }
@@ -478,7 +487,7 @@ TEST_F(Designer, AFailedLoadOpensTheSourceAsTextAtItsLine) {
   sink.answer = SHELL_IDYES;
   EXPECT_TRUE(designer->OpenClaimedFile(path));
   QCoreApplication::processEvents();
-  EXPECT_TRUE(CDlgEditDoc::Documents().empty());
+  EXPECT_TRUE(dialogs.Documents().empty());
   ASSERT_FALSE(sink.boxes.empty());
   EXPECT_NE(sink.boxes[0].text.find("line 7:\nBad thing here\n\nDo you want to edit the source code?"),
             std::string::npos)
@@ -508,10 +517,10 @@ TEST_F(Designer, FilePropertiesShowTheDocumentsStateAndApplyItsOptions) {
   app->m_Config.General.flags |= CfgGeneral::AutoSave;
   app->m_Config.General.AutoSaveTimeout = 7;
   app->m_Config.General.AutoSaveLocation = dir;
-  CDlgEditDoc::ResetUntitledCounter();
+  dialogs.ResetUntitledCounter();
   ASSERT_TRUE(Shell_Neighbours().designer->NewDocument(0));
   ASSERT_NE(ActiveDialogFrame(), nullptr);
-  CDlgEditDoc* doc = CDlgEditDoc::Documents().front();
+  CDlgEditDoc* doc = dialogs.Documents().front();
   ASSERT_NE(main->Docs().Find(doc), nullptr);
   EXPECT_EQ(main->Docs().Find(doc)->interval, 7 * 6);  // ten-second ticks
   EXPECT_TRUE(app->RouteUpdate(ID_FILE_PROPERTIES).enabled);

@@ -42,6 +42,7 @@
 #include "workbench/base/shellsink.h"
 #include "workbench/base/sysassert.h"
 #include "workbench/dialogs/dlghost/dlgdump.h"
+#include "workbench/dialogs/document/dlgdesigner.h"
 #include "workbench/dialogs/document/dlgeditdoc.h"
 #include "workbench/dialogs/document/pluginid.h"
 #include "workbench/dialogs/model/dlg_anchor.h"
@@ -337,7 +338,7 @@ class DesignerRig {
     if (held_) QTest::mouseRelease(main_, Qt::LeftButton);
     // Changes left are given up: the questions of the close are answered No.
     sink_.AnswerNo();
-    for (CDlgEditDoc* d : CDlgEditDoc::Documents()) d->SetModifiedFlag(false);
+    for (CDlgEditDoc* d : dialogs_.Documents()) d->SetModifiedFlag(false);
     if (main_ != nullptr && main_->isVisible()) main_->close();
     if (app_) app_->ExitInstance();
     QApplication::processEvents();
@@ -345,9 +346,8 @@ class DesignerRig {
     // whose windows close the documents still open.
     designer_.reset();
     app_.reset();
-    EXPECT_TRUE(CDlgEditDoc::Documents().empty()) << "a dialog document outlives the environment";
-    PluginID::Shutdown();
-    Shell_ResetNeighbours();
+    EXPECT_TRUE(dialogs_.Documents().empty()) << "a dialog document outlives the environment";
+    dialogs_.Plugins().Shutdown();
   }
 
   // Starts the environment and opens an example chosen by the seed.
@@ -375,15 +375,15 @@ class DesignerRig {
     s_.log(std::string("open ") + ex.file);
     Fw_TestQApp();
     app_ = std::make_unique<CYqApp>();
-    designer_ = Designer_Install(*app_, top_ + "/plugins");
+    designer_ = Designer_Install(*app_, dialogs_, top_ + "/plugins");
     ASSERT_TRUE(app_->InitInstance({"-nologo"}));
     main_ = app_->MainWnd();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main_));
     main_->resize(1200, 900);
     ASSERT_TRUE(designer_->OpenClaimedFile(path_));
     QApplication::processEvents();
-    ASSERT_EQ(CDlgEditDoc::Documents().size(), 1u);
-    doc_ = CDlgEditDoc::Documents().front();
+    ASSERT_EQ(dialogs_.Documents().size(), 1u);
+    doc_ = dialogs_.Documents().front();
     TakeOpened();
     CheckContainment();
   }
@@ -471,7 +471,7 @@ class DesignerRig {
 
  private:
   bool DocAlive() const {
-    for (CDlgEditDoc* d : CDlgEditDoc::Documents())
+    for (CDlgEditDoc* d : dialogs_.Documents())
       if (d == doc_) return true;
     return false;
   }
@@ -507,14 +507,14 @@ class DesignerRig {
       return;
     }
     QApplication::processEvents();
-    if (CDlgEditDoc::Documents().empty()) {
+    if (dialogs_.Documents().empty()) {
       ADD_FAILURE() << "no document after reopening";
       return;
     }
     // A modified document that stayed open without a window (its close was
     // cancelled) is shown again with its history: it is not opened anew.
     CDlgEditDoc* const was = DocAlive() ? doc_ : nullptr;
-    doc_ = CDlgEditDoc::Documents().back();
+    doc_ = dialogs_.Documents().back();
     if (doc_ != was || !doc_->IsModified()) TakeOpened();
   }
 
@@ -1040,6 +1040,8 @@ class DesignerRig {
   RandomSink sink_;
   std::string top_;
   std::string path_;
+  // The designer's plug-ins and documents outlive the environment.
+  DlgDesigner dialogs_;
   std::unique_ptr<CYqApp> app_;
   std::unique_ptr<DlgShellPlug> designer_;
   CMainFrame* main_ = nullptr;

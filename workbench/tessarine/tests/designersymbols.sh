@@ -5,12 +5,12 @@
 set -euo pipefail
 program="$1"
 symbols=(
-  "PluginID::Initialize()"
-  "PluginID::GetHead()"
+  "PluginList::Initialize()"
+  "PluginList::GetHead() const"
   "PluginID::FirstFileType()"
   "PluginID::NextFileType()"
   "PluginID::OpenDocument(char const*, PluginFileType*)"
-  "CDlgEditDoc::SaveAll()"
+  "DlgDesigner::SaveAll()"
   "CDlgEditDoc::OpenFile(char const*, FwOpenRequest const&)"
   "DlgEditCanvas::SetCoord(int, int)"
   "DlgWindows::OpenFile(char const*, PluginID*, PluginFileType*)"

@@ -15,9 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SrvQueue q;
   q.recv_buf.Assign(std::vector<uint8_t>(data, data + size));
   q.flags |= SrvQueue::SrvQueue_SUCCESS | SrvQueue::SrvQueue_CONVERT;
-  DebugQueue = &q;
   DebugLocation location;
-  if (Debug_GetLocation(&location)) {
+  if (Debug_GetLocation(q, &location)) {
     try {
       int32_t handle = static_cast<int32_t>(q.GetLong());
       uint32_t n = q.GetUShort();
@@ -28,6 +27,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const CUserException&) {
     }
   }
-  DebugQueue = nullptr;
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <signal.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <set>
@@ -29,6 +30,7 @@
 #include "workbench/server/srvconn.h"
 #include "workbench/server/srvnet.h"
 #include "workbench/server/srvqueue.h"
+#include "workbench/shell/appneighbours.h"
 #include "workbench/shell/pswdcrypt.h"
 #include "workbench/server/tests/serverentry.h"
 #include "tests/support/standin.h"
@@ -39,13 +41,14 @@ namespace {
 // end reach the GUI thread as queued calls, as the main frame's messages do.
 class RecordingHost : public DebugHost {
  public:
+  explicit RecordingHost(DebugCore& debug_core) : core(debug_core) {}
   void PostOutput(std::string text) override {
     QMetaObject::invokeMethod(
         &receiver,
         [this, text] {
           posted.push_back(text);
           from_pipe = true;
-          Debug_OnOutputText(text);
+          core.OnOutputText(text);
           from_pipe = false;
         },
         Qt::QueuedConnection);
@@ -55,7 +58,7 @@ class RecordingHost : public DebugHost {
         &receiver,
         [this] {
           ++ended;
-          Debug_RunTimeEnded();
+          core.RunTimeEnded();
         },
         Qt::QueuedConnection);
   }
@@ -81,6 +84,7 @@ class RecordingHost : public DebugHost {
   CfgBreakpoints& Breakpoints() override { return breakpoints; }
   void StatusWarning(const char* text) override { warnings.push_back(text); }
 
+  DebugCore& core;
   QObject receiver;
   std::set<std::string> documents;
   std::vector<std::string> posted, lines, stops, open_names, stack, warnings;
@@ -123,12 +127,12 @@ class DebugSession : public ::testing::Test {
     previous_ = Sys_SetAssertHandler(Sys_ThrowAssertHandler);
     net.Initialize();
     Sys_RegSet("Directories", "bin", vtest::bin_dir().c_str());
-    Debug_SetHost(&host);
+    core.SetHost(&host);
   }
   void TearDown() override {
-    if (DebugQueue) Debug_EndSession();
-    EXPECT_TRUE(DebugLocal_WaitAll(10000));
-    Debug_SetHost(nullptr);
+    if (core.Queue()) core.EndSession();
+    EXPECT_TRUE(core.LocalRuns().WaitAll(10000));
+    core.SetHost(nullptr);
     net.CloseAll();
     Sys_SetAssertHandler(previous_);
     reg_reset_default_store();
@@ -170,24 +174,28 @@ class DebugSession : public ::testing::Test {
   }
   // A command as the main frame runs it: on failure the session is checked.
   bool cont(int mode) {
-    Debug_SetBusy(true);
-    bool ok = Debug_Cmd_CONT(mode, false);
-    if (!ok) Debug_CheckSession();
-    Debug_SetBusy(false);
+    core.SetBusy(true);
+    bool ok = core.Cmd_CONT(mode, false);
+    if (!ok) core.CheckSession();
+    core.SetBusy(false);
     return ok;
   }
 
   vtest::TempDir profile, dir;
   RecordingSink sink;
-  // The test's server link, plugged into the neighbour table.
-  SrvNet net;
-  RecordingHost host;
+  // The test's server link, plugged into the neighbour table of the
+  // application, where the session finds it.
+  QApplication* qt = Fw_TestQApp();
+  FwApp app;
+  SrvNet net{Shell_Neighbours(app)};
+  DebugCore core;
+  RecordingHost host{core};
   SysAssertHandler previous_ = nullptr;
 };
 
 TEST_F(DebugSession, StepModesLandAsScriptedWithOutputAndStack) {
   configure(kScript);
-  ASSERT_NE(Debug_StartSession(true), nullptr) << boxes();
+  ASSERT_NE(core.StartSession(true), nullptr) << boxes();
   EXPECT_EQ(joined(host.stops), "main.PROG:1:10\n");
   EXPECT_EQ(host.open_names.back(), "main.PROG");
   EXPECT_EQ(joined(host.stack), "MAIN: LET A = 1\n");
@@ -201,11 +209,11 @@ TEST_F(DebugSession, StepModesLandAsScriptedWithOutputAndStack) {
   EXPECT_EQ(joined(host.stack), "SUB1 (lib): X = 2\nMAIN: GOSUB SUB1\n");
   ASSERT_TRUE(cont(DEBUG_MODE_STEP_OUT));
   EXPECT_EQ(host.stops.back(), "main.PROG:1:12");
-  EXPECT_EQ(Debug_LastSegment(), 1);
+  EXPECT_EQ(core.LastSegment(), 1);
 
   // Run to the end: the run-time exits with 3 and the session ends.
   EXPECT_FALSE(cont(DEBUG_MODE_RUN));
-  EXPECT_EQ(DebugQueue, nullptr);
+  EXPECT_EQ(core.Queue(), nullptr);
   ASSERT_TRUE(wait_for([&] { return host.ended > 0; }));
   ASSERT_TRUE(
       wait_for([&] { return !host.posted.empty() && host.posted.back().find("exit code") != std::string::npos; }));
@@ -227,16 +235,16 @@ TEST_F(DebugSession, AProgramEndIsQuietWhicheverNewsComesFirst) {
     host.ended = 0;
     Cfg_ListClear("Debug");
     configure("stop m.PROG 1 1 0 A||M\noutput bye\nexit 2\n", {fault});
-    ASSERT_NE(Debug_StartSession(true), nullptr) << boxes();
+    ASSERT_NE(core.StartSession(true), nullptr) << boxes();
     EXPECT_FALSE(cont(DEBUG_MODE_RUN));
-    EXPECT_EQ(DebugQueue, nullptr);
+    EXPECT_EQ(core.Queue(), nullptr);
     EXPECT_EQ(joined(host.warnings), "The current debug session has been terminated.\n");
     ASSERT_TRUE(wait_for([&] { return host.ended > 0; }));
     ASSERT_TRUE(wait_for([&] { return joined(host.posted).find("exit code") != std::string::npos; }));
     EXPECT_NE(joined(host.posted).find("\nProcess terminated with exit code 2 (0x2)."), std::string::npos)
         << joined(host.posted);
     // Late news of the ended session finds nothing to do.
-    ASSERT_TRUE(DebugLocal_WaitAll(8000));
+    ASSERT_TRUE(core.LocalRuns().WaitAll(8000));
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_TRUE(sink.boxes.empty()) << boxes();
   }
@@ -254,7 +262,7 @@ TEST_F(DebugSession, StreamedOutputArrivesWholeAndInOrderUpToTheEnd) {
     expected += "l" + std::to_string(i) + "\n";
   }
   configure("stop m.PROG 1 1 0 A||M\n" + stream + "stop m.PROG 1 2 0 B||M\n" + stream + "exit 0\n");
-  ASSERT_NE(Debug_StartSession(true), nullptr) << boxes();
+  ASSERT_NE(core.StartSession(true), nullptr) << boxes();
   ASSERT_TRUE(cont(DEBUG_MODE_STEP_OVER)) << boxes();
   EXPECT_EQ(host.stops.back(), "m.PROG:1:2");
   EXPECT_EQ(joined(host.lines), expected);
@@ -265,11 +273,11 @@ TEST_F(DebugSession, StreamedOutputArrivesWholeAndInOrderUpToTheEnd) {
     host.lines.clear();
     Cfg_ListClear("Debug");
     configure("stop m.PROG 1 1 0 A||M\n" + stream + "exit 0\n", {fault});
-    ASSERT_NE(Debug_StartSession(true), nullptr) << boxes();
+    ASSERT_NE(core.StartSession(true), nullptr) << boxes();
     EXPECT_FALSE(cont(DEBUG_MODE_RUN));
-    EXPECT_EQ(DebugQueue, nullptr);
+    EXPECT_EQ(core.Queue(), nullptr);
     EXPECT_EQ(joined(host.lines), expected);
-    ASSERT_TRUE(DebugLocal_WaitAll(8000));
+    ASSERT_TRUE(core.LocalRuns().WaitAll(8000));
   }
   EXPECT_TRUE(sink.boxes.empty()) << boxes();
 }
@@ -279,7 +287,7 @@ TEST_F(DebugSession, BreakpointsAreUploadedOncePerFileAndStopARun) {
   new CfgBreakpoint(&host.breakpoints, "main.PROG", 2, 2);
   new CfgBreakpoint(&host.breakpoints, "main.PROG", 1, 12);
   new CfgBreakpoint(&host.breakpoints, "srv://other.PROG", 1, 1);
-  ASSERT_NE(Debug_StartSession(false), nullptr) << boxes();
+  ASSERT_NE(core.StartSession(false), nullptr) << boxes();
   // A server file cannot be translated in a local session: left out.
   EXPECT_NE(log().find("SET_BREAKPT 2 main.PROG:1:12 main.PROG:2:2"), std::string::npos) << log();
   ASSERT_TRUE(cont(DEBUG_MODE_RUN)) << boxes();
@@ -295,19 +303,19 @@ TEST_F(DebugSession, BreakpointsAreUploadedOncePerFileAndStopARun) {
 
 TEST_F(DebugSession, VariablesAreFetchedExpandedAndSet) {
   configure(kScript);
-  ASSERT_NE(Debug_StartSession(true), nullptr) << boxes();
-  DebugVariableTarget target;
+  ASSERT_NE(core.StartSession(true), nullptr) << boxes();
+  DebugVariableTarget target{core};
   NoMeasure measure;
   VariableRowList rows(target, measure);
   EXPECT_TRUE(target.IsStopped());
-  ASSERT_TRUE(Debug_Cmd_GET_ELEMENTS(rows, nullptr, -1)) << boxes();
+  ASSERT_TRUE(core.Cmd_GET_ELEMENTS(rows, nullptr, -1)) << boxes();
   ASSERT_EQ(rows.GetItemCount(), 2);
   Variable* count = rows.GetRowVariable(0);
   Variable* rec = rows.GetRowVariable(1);
   EXPECT_EQ(count->GetName(), "count");
   EXPECT_EQ(count->GetValueText(), "1");
   ASSERT_TRUE(rec->IsContainer());
-  ASSERT_TRUE(Debug_Cmd_GET_ELEMENTS(rows, rec, -1));
+  ASSERT_TRUE(core.Cmd_GET_ELEMENTS(rows, rec, -1));
   Variable* name = static_cast<VariableContainer*>(rec)->GetFirstChild();
   ASSERT_NE(name, nullptr);
   EXPECT_EQ(name->GetValueText(), "alpha");
@@ -316,10 +324,10 @@ TEST_F(DebugSession, VariablesAreFetchedExpandedAndSet) {
   EXPECT_NE(log().find("SET_ELEMENT name = beta"), std::string::npos) << log();
   // The next stop reports the changed tree.
   ASSERT_TRUE(cont(DEBUG_MODE_STEP_OVER));
-  ASSERT_TRUE(Debug_Cmd_GET_ELEMENTS(rows, nullptr, -1));
+  ASSERT_TRUE(core.Cmd_GET_ELEMENTS(rows, nullptr, -1));
   EXPECT_EQ(rows.GetRowVariable(0)->GetValueText(), "1");
   ASSERT_TRUE(cont(DEBUG_MODE_STEP_INTO));
-  ASSERT_TRUE(Debug_Cmd_GET_ELEMENTS(rows, nullptr, -1));
+  ASSERT_TRUE(core.Cmd_GET_ELEMENTS(rows, nullptr, -1));
   EXPECT_EQ(rows.GetRowVariable(0)->GetValueText(), "2");
   EXPECT_TRUE(rows.GetRowVariable(0)->TestFlag(Variable_CHANGED));
 }
@@ -331,20 +339,20 @@ TEST_F(DebugSession, HaltStopsARunAndTerminateEndsSessionAndProcess) {
       "stop m.PROG 1 2 0 B||M\n"
       "sleep 30000\n"
       "stop m.PROG 1 3 0 C||M\n");
-  ASSERT_NE(Debug_StartSession(true), nullptr) << boxes();
-  QTimer::singleShot(300, [] { Debug_Cmd_BREAK(); });
+  ASSERT_NE(core.StartSession(true), nullptr) << boxes();
+  QTimer::singleShot(300, [this] { core.Cmd_BREAK(); });
   auto started = std::chrono::steady_clock::now();
   ASSERT_TRUE(cont(DEBUG_MODE_RUN)) << boxes();
   EXPECT_EQ(host.stops.back(), "m.PROG:1:2");
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
   // Terminate while the program runs cancels the pending exchange; the
   // session ends and the deaf run-time is stopped by a signal.
-  QTimer::singleShot(300, [] {
-    EXPECT_TRUE(Debug_SessionWaiting());
-    Debug_CancelPending();
+  QTimer::singleShot(300, [this] {
+    EXPECT_TRUE(core.SessionWaiting());
+    core.CancelPending();
   });
   EXPECT_FALSE(cont(DEBUG_MODE_RUN));
-  EXPECT_EQ(DebugQueue, nullptr);
+  EXPECT_EQ(core.Queue(), nullptr);
   EXPECT_EQ(joined(host.warnings), "The current debug session has been terminated.\n");
   ASSERT_TRUE(wait_for([&] { return host.ended > 0; }, 8000));
   EXPECT_NE(joined(host.posted).find("Process terminated with exit code 143 (0x8f)."), std::string::npos)
@@ -356,14 +364,14 @@ TEST_F(DebugSession, HaltStopsARunAndTerminateEndsSessionAndProcess) {
 // of the dead program goes.
 TEST_F(DebugSession, ARunTimeKilledWhileStoppedEndsTheSession) {
   configure(kScript);
-  ASSERT_NE(Debug_StartSession(true), nullptr) << boxes();
+  ASSERT_NE(core.StartSession(true), nullptr) << boxes();
   EXPECT_EQ(joined(host.stack), "MAIN: LET A = 1\n");
   const std::string started = "started: pid ";
   const size_t at = log().rfind(started);
   ASSERT_NE(at, std::string::npos) << log();
   ASSERT_EQ(kill(std::atoi(log().c_str() + at + started.size()), SIGKILL), 0);
   ASSERT_TRUE(wait_for([&] { return host.ended > 0; }, 8000));
-  EXPECT_EQ(DebugQueue, nullptr);
+  EXPECT_EQ(core.Queue(), nullptr);
   EXPECT_EQ(joined(host.warnings), "The current debug session has been terminated.\n");
   EXPECT_TRUE(host.stack.empty()) << joined(host.stack);
   ASSERT_TRUE(wait_for([&] { return joined(host.posted).find("exit code 137 (0x89).") != std::string::npos; }))
@@ -373,11 +381,39 @@ TEST_F(DebugSession, ARunTimeKilledWhileStoppedEndsTheSession) {
 
 TEST_F(DebugSession, ARunTimeThatIgnoresSigtermIsKilled) {
   configure("stop m.PROG 1 1 0 A||M\nsleep 30000\nstop m.PROG 1 2 0 B||M\n", {"ignoreterm"});
-  ASSERT_NE(Debug_StartSession(true), nullptr) << boxes();
-  QTimer::singleShot(200, [] { Debug_CancelPending(); });
+  ASSERT_NE(core.StartSession(true), nullptr) << boxes();
+  QTimer::singleShot(200, [this] { core.CancelPending(); });
   EXPECT_FALSE(cont(DEBUG_MODE_RUN));
   ASSERT_TRUE(wait_for([&] { return host.ended > 0; }, 9000));
   EXPECT_NE(joined(host.posted).find("exit code 137 (0x89)."), std::string::npos) << joined(host.posted);
+}
+
+// A core that goes with its session stopped ends that session: its
+// run-time has ended and is reaped, and its threads have ended, before the
+// core is gone. Another core knows nothing of that session.
+TEST_F(DebugSession, ACoreThatGoesStopsItsRunTimeAndEndsItsThreads) {
+  configure("stop m.PROG 1 1 0 A||M\nstop m.PROG 1 2 0 B||M\n");
+  long pid = 0;
+  {
+    DebugCore other;
+    RecordingHost other_host(other);
+    other_host.debug.CurrentSession = host.debug.CurrentSession;
+    other.SetHost(&other_host);
+    ASSERT_NE(other.StartSession(true), nullptr) << boxes();
+    EXPECT_EQ(other_host.stops, (std::vector<std::string>{"m.PROG:1:1"}));
+    EXPECT_EQ(core.Queue(), nullptr);
+    const std::string started = "started: pid ";
+    const size_t at = log().rfind(started);
+    ASSERT_NE(at, std::string::npos) << log();
+    pid = std::atol(log().c_str() + at + started.size());
+    // Its host goes first; unplugged, no thread calls it any more.
+    other.SetHost(nullptr);
+  }
+  ASSERT_GT(pid, 0);
+  errno = 0;
+  EXPECT_EQ(kill(static_cast<pid_t>(pid), 0), -1);
+  EXPECT_EQ(errno, ESRCH);
+  EXPECT_TRUE(sink.boxes.empty()) << boxes();
 }
 
 TEST_F(DebugSession, FaultsEndInTheirTextWithoutHanging) {
@@ -400,18 +436,18 @@ TEST_F(DebugSession, FaultsEndInTheirTextWithoutHanging) {
     host.ended = 0;
     Cfg_ListClear("Debug");
     configure(kScript, {c.fault});
-    SrvQueue* q = Debug_StartSession(true);
+    SrvQueue* q = core.StartSession(true);
     EXPECT_EQ(q != nullptr, c.starts) << boxes();
     if (q) {
       EXPECT_FALSE(cont(DEBUG_MODE_STEP_OVER));
     }
     EXPECT_NE(boxes().find(c.box_text), std::string::npos) << boxes();
-    if (DebugQueue) Debug_EndSession();
+    if (core.Queue()) core.EndSession();
     ASSERT_TRUE(wait_for([&] { return host.ended > 0; }));
     if (std::string(c.fault) == "exit3") {
       EXPECT_EQ(joined(host.posted), "Process terminated with exit code 3 (0x3).\n");
     }
-    EXPECT_TRUE(DebugLocal_WaitAll(8000));
+    EXPECT_TRUE(core.LocalRuns().WaitAll(8000));
   }
   // A run-time that does not answer: Halt brings the stop it owes and no
   // reply of the one-way BREAK is taken for the CONT's answer ...
@@ -419,49 +455,49 @@ TEST_F(DebugSession, FaultsEndInTheirTextWithoutHanging) {
   sink.boxes.clear();
   host.ended = 0;
   configure(kScript, {"stall"});
-  ASSERT_NE(Debug_StartSession(true), nullptr) << boxes();
-  QTimer::singleShot(300, [] { Debug_Cmd_BREAK(); });
+  ASSERT_NE(core.StartSession(true), nullptr) << boxes();
+  QTimer::singleShot(300, [this] { core.Cmd_BREAK(); });
   EXPECT_TRUE(cont(DEBUG_MODE_STEP_OVER)) << boxes();
   EXPECT_EQ(host.stops.back(), "main.PROG:1:10");
   EXPECT_EQ(boxes(), "");
   EXPECT_NE(log().find("BREAK"), std::string::npos) << log();
-  Debug_EndSession();
+  core.EndSession();
   ASSERT_TRUE(wait_for([&] { return host.ended > 0; }));
-  EXPECT_TRUE(DebugLocal_WaitAll(8000));
+  EXPECT_TRUE(core.LocalRuns().WaitAll(8000));
   // ... and Terminate ends the wait and the session.
   Cfg_ListClear("Debug");
   configure(kScript, {"stall"});
-  ASSERT_NE(Debug_StartSession(true), nullptr) << boxes();
-  QTimer::singleShot(300, [] { Debug_CancelPending(); });
+  ASSERT_NE(core.StartSession(true), nullptr) << boxes();
+  QTimer::singleShot(300, [this] { core.CancelPending(); });
   EXPECT_FALSE(cont(DEBUG_MODE_STEP_OVER));
-  EXPECT_EQ(DebugQueue, nullptr);
+  EXPECT_EQ(core.Queue(), nullptr);
 }
 
 TEST_F(DebugSession, StartFailuresShowTheirBoxes) {
   // No session chosen.
   host.debug.CurrentSession = -1;
-  EXPECT_EQ(Debug_StartSession(true), nullptr);
+  EXPECT_EQ(core.StartSession(true), nullptr);
   // A chosen entry that does not exist.
   host.debug.CurrentSession = 5;
-  EXPECT_EQ(Debug_StartSession(true), nullptr);
+  EXPECT_EQ(core.StartSession(true), nullptr);
   // A run-time that cannot be executed.
   Sys_RegSet("Directories", "bin", dir.path().c_str());
   configure(kScript);
-  EXPECT_EQ(Debug_StartSession(true), nullptr);
+  EXPECT_EQ(core.StartSession(true), nullptr);
   ASSERT_EQ(sink.boxes.size(), 3u) << boxes();
   EXPECT_EQ(sink.boxes[0].caption, "Debug Session [1]");
   EXPECT_EQ(sink.boxes[1].caption, "Debug Session [2]");
   EXPECT_EQ(sink.boxes[2].caption, "Local Debug Session [15]");
   EXPECT_NE(sink.boxes[2].text.find("Executable File: \"" + dir.path() + "/zazovadi\""), std::string::npos);
-  EXPECT_EQ(DebugQueue, nullptr);
+  EXPECT_EQ(core.Queue(), nullptr);
   EXPECT_EQ(net.Head(), nullptr);
 }
 
 TEST_F(DebugSession, AStopNoDocumentShowsIsLookedUpOnce) {
   configure(kScript);
   host.show_result = DebugShown::NO_DOCUMENT;
-  ASSERT_NE(Debug_StartSession(true), nullptr) << boxes();
-  EXPECT_EQ(Debug_UnshownFile(), "main.PROG");
+  ASSERT_NE(core.StartSession(true), nullptr) << boxes();
+  EXPECT_EQ(core.UnshownFile(), "main.PROG");
   EXPECT_EQ(host.stack_shown, 1);
   ASSERT_TRUE(cont(DEBUG_MODE_STEP_OVER));
   EXPECT_EQ(host.open_names, (std::vector<std::string>{"main.PROG", "(not looked up)"}));
@@ -481,7 +517,7 @@ TEST_F(DebugSession, OutputLosesControlBytesAndFinishedRunsAreDropped) {
     host.ended = 0;
     Cfg_ListClear("Debug");
     configure(script);
-    ASSERT_NE(Debug_StartSession(true), nullptr) << boxes();
+    ASSERT_NE(core.StartSession(true), nullptr) << boxes();
     ASSERT_TRUE(cont(DEBUG_MODE_STEP_OVER)) << boxes();
     // Reply lines pass the code-set conversion first, which turns the C1
     // bytes into blanks; the pipe's bytes arrive as they are.
@@ -489,13 +525,13 @@ TEST_F(DebugSession, OutputLosesControlBytesAndFinishedRunsAreDropped) {
     const std::string expected = enhancements ? "a[1mbc"
                                               : "a[1mb\x85\x9f"
                                                 "c";
-    Debug_EndSession();
+    core.EndSession();
     ASSERT_TRUE(wait_for([&] { return host.ended > 0; }));
     // The same line came through the run-time's standard output.
     EXPECT_NE(joined(host.posted).find(expected + "\n"), std::string::npos) << joined(host.posted);
     // A run whose process and threads are done is dropped without waiting
     // for every run.
-    EXPECT_TRUE(wait_for([] { return DebugLocal_DropFinished() == 0; }));
+    EXPECT_TRUE(wait_for([this] { return core.LocalRuns().DropFinished() == 0; }));
   }
 }
 
@@ -513,7 +549,7 @@ TEST_F(DebugSession, ARemoteSessionRunsThroughTheProgramServer) {
   // Two breakpoints in one server file cost one translation.
   new CfgBreakpoint(&host.breakpoints, "localhost://main.PROG", 2, 2);
   new CfgBreakpoint(&host.breakpoints, "localhost://main.PROG", 1, 12);
-  ASSERT_NE(Debug_StartSession(true), nullptr) << boxes() << server.log();
+  ASSERT_NE(core.StartSession(true), nullptr) << boxes() << server.log();
 
   const std::string slog = server.log();
   EXPECT_NE(slog.find("# remote-debug dir=\"\" tty=\"/dev/null\" command=[--script][" + dir.file("s.txt") +
@@ -541,7 +577,7 @@ TEST_F(DebugSession, ARemoteSessionRunsThroughTheProgramServer) {
   EXPECT_EQ(locates, 1u) << server.log();
   // Output of a remote run arrives as reply lines only.
   EXPECT_EQ(joined(host.lines), "one\ntwo\nthree\n");
-  Debug_EndSession();
+  core.EndSession();
   EXPECT_TRUE(sink.boxes.empty()) << boxes();
 }
 

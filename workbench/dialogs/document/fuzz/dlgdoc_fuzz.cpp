@@ -11,6 +11,7 @@
 #include <string>
 
 #include "workbench/dialogs/document/dlgeditdoc.h"
+#include "workbench/dialogs/document/dlgdesigner.h"
 #include "workbench/dialogs/document/pluginid.h"
 #include "workbench/base/shellsink.h"
 
@@ -28,6 +29,7 @@ class QuietSink : public ShellSink {
 
 struct Setup {
   std::string dir;
+  DlgDesigner designer;
   PluginID* plugin = nullptr;
   Setup() {
     static QuietSink sink;
@@ -43,8 +45,8 @@ struct Setup {
     // The imports read the input again through links, so one write a run.
     for (const char* name : {"/x.if", "/x.mod"})
       if (symlink("in.idm", (dir + name).c_str()) != 0) __builtin_trap();
-    PluginID::InitializeFrom("");
-    plugin = PluginID::LoadModule(PLUGPANE_MODULE);
+    designer.Plugins().InitializeFrom("");
+    plugin = designer.Plugins().LoadModule(PLUGPANE_MODULE);
     if (!plugin) __builtin_trap();
   }
   ~Setup() {

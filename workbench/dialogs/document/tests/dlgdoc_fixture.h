@@ -1,7 +1,8 @@
 // A fixture for the plug-in manager and the dialog document: a registry of
 // its own in a temporary folder, fatal checks that throw, a shell sink that
-// records every box ("caption: text") and answers questions as told, and a
-// notifier that records what the windows would be told.
+// records every box ("caption: text") and answers questions as told, a
+// notifier that records what the windows would be told, and a designer of
+// its own that holds the plug-ins and documents.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 
 #include "platform/registry.h"
 #include "testsupport.h"
+#include "workbench/dialogs/document/dlgdesigner.h"
 #include "workbench/dialogs/document/dlgeditdoc.h"
 #include "workbench/dialogs/document/dlgnotify.h"
 #include "workbench/dialogs/document/pluginid.h"
@@ -70,13 +72,13 @@ class DlgDocTest : public ::testing::Test {
     reg_reset_default_store();
     previous_assert = Sys_SetAssertHandler(Sys_ThrowAssertHandler);
     Shell_SetSink(&sink);
-    DlgDoc_SetNotify(&notify);
-    CDlgEditDoc::ResetUntitledCounter();
+    designer.SetNotify(&notify);
+    designer.ResetUntitledCounter();
   }
   void TearDown() override {
-    while (!CDlgEditDoc::Documents().empty()) delete CDlgEditDoc::Documents().back();
-    PluginID::Shutdown();
-    DlgDoc_SetNotify(nullptr);
+    while (!designer.Documents().empty()) delete designer.Documents().back();
+    designer.Plugins().Shutdown();
+    designer.SetNotify(nullptr);
     Shell_SetSink(nullptr);
     Sys_SetAssertHandler(previous_assert);
     reg_reset_default_store();
@@ -95,9 +97,9 @@ class DlgDocTest : public ::testing::Test {
   PluginID* LoadTestPlug() {
     std::string dir = tmp.file("plugins" + std::to_string(++loads));
     Place(MODULE_TESTPLUG, dir, "ide-testplug.so");
-    PluginID::InitializeFrom(dir.c_str());
-    EXPECT_EQ(PluginID::Sync(), 1);
-    PluginID* p = PluginID::Find("ide-testplug");
+    designer.Plugins().InitializeFrom(dir.c_str());
+    EXPECT_EQ(designer.Plugins().Sync(), 1);
+    PluginID* p = designer.Plugins().Find("ide-testplug");
     EXPECT_NE(p, nullptr) << sink.all();
     return p;
   }
@@ -107,9 +109,9 @@ class DlgDocTest : public ::testing::Test {
     const std::string dir = tmp.file("plugins" + std::to_string(++loads));
     Place(module, dir, "ide-" + name + ".so");
     std::filesystem::copy_file(cfg, dir + "/ide-" + name + ".cfg");
-    PluginID::InitializeFrom(dir.c_str());
-    EXPECT_EQ(PluginID::Sync(), 1);
-    PluginID* p = PluginID::Find(("ide-" + name).c_str());
+    designer.Plugins().InitializeFrom(dir.c_str());
+    EXPECT_EQ(designer.Plugins().Sync(), 1);
+    PluginID* p = designer.Plugins().Find(("ide-" + name).c_str());
     EXPECT_NE(p, nullptr) << sink.all();
     return p;
   }
@@ -133,6 +135,8 @@ class DlgDocTest : public ::testing::Test {
   vtest::TempDir tmp;
   RecordingSink sink;
   RecordingNotify notify;
+  // The plug-ins and documents of the test; the documents go in TearDown.
+  DlgDesigner designer;
   SysAssertHandler previous_assert = nullptr;
   int loads = 0;
 };

@@ -159,7 +159,7 @@ TEST_F(DlgLoad, AFileAlreadyOpenIsActivatedNotOpenedAgain) {
   EXPECT_EQ(Open(plug, file), nullptr);
   EXPECT_TRUE(notify.has("activate"));
   EXPECT_TRUE(sink.boxes.empty()) << sink.all();
-  EXPECT_EQ(CDlgEditDoc::Documents().size(), 1u);
+  EXPECT_EQ(designer.Documents().size(), 1u);
 }
 
 TEST_F(DlgLoad, FindChildTakesPathsOrDirectChildNames) {
@@ -231,7 +231,7 @@ TEST_F(DlgLoad, ErrorsOfTheLoadAndTheOfferToEditTheSource) {
   EXPECT_EQ(Open(plug, file), nullptr);
   for (const std::string& e : notify.events) EXPECT_NE(e.rfind("source: ", 0), 0u) << e;
   EXPECT_TRUE(notify.has("error: \"" + file + "\" could not be opened."));
-  EXPECT_TRUE(CDlgEditDoc::Documents().empty());
+  EXPECT_TRUE(designer.Documents().empty());
 }
 
 TEST_F(DlgLoad, AnEmptyDialogIsAFailedLoadWithAQuestion) {

@@ -118,10 +118,10 @@ TEST_F(DlgDocTest, ASaveUnderAnotherPlugInsExtensionWritesTheTypesOwn) {
   Place(MODULE_TESTPLUG, plugins, "ide-testplug.so");
   Place(PLUGTEXT_MODULE, plugins, "ide-plugtext.so");
   std::filesystem::copy_file(PLUGTEXT_CFG, plugins + "/ide-plugtext.cfg");
-  PluginID::InitializeFrom(plugins.c_str());
-  ASSERT_EQ(PluginID::Sync(), 1);
-  PluginID* script = PluginID::Find("ide-testplug");
-  PluginID* ascii = PluginID::Find("ide-plugtext");
+  designer.Plugins().InitializeFrom(plugins.c_str());
+  ASSERT_EQ(designer.Plugins().Sync(), 1);
+  PluginID* script = designer.Plugins().Find("ide-testplug");
+  PluginID* ascii = designer.Plugins().Find("ide-plugtext");
   ASSERT_TRUE(script && ascii) << sink.all();
   struct Case {
     PluginID* plugin;
@@ -255,9 +255,9 @@ TEST_F(DlgSave, AutoSaveWritesBesideAndIsRemovedBySaving) {
   CfgGeneral general;
   general.AutoSaveLocation = tmp.file("auto");
   std::filesystem::create_directories(general.AutoSaveLocation);
-  CDlgEditDoc::SetEnvironmentConfig(general, CfgFile());
+  designer.SetEnvironmentConfig(general, CfgFile());
   CDlgEditDoc* doc = Open(plug, Write("s.tsd", kScript));
-  CDlgEditDoc::SetEnvironmentConfig(CfgGeneral(), CfgFile());
+  designer.SetEnvironmentConfig(CfgGeneral(), CfgFile());
   ASSERT_NE(doc, nullptr);
   EXPECT_FALSE(doc->NeedsAutoSave());
   doc->SetModifiedFlag(true);
@@ -296,9 +296,9 @@ TEST_F(DlgSave, AnUntitledAutoSaveIsNamedNewFile) {
   std::filesystem::create_directories(general.AutoSaveLocation);
   Write("etc/ide-testplug.tsd", "begin Dialog1 Dialog\nend\n");
   ASSERT_GE(Sys_RegSet("Directories", "etc", tmp.file("etc").c_str()), 0);
-  CDlgEditDoc::SetEnvironmentConfig(general, CfgFile());
+  designer.SetEnvironmentConfig(general, CfgFile());
   CDlgEditDoc* doc = CDlgEditDoc::NewFile({.plugin = plug});
-  CDlgEditDoc::SetEnvironmentConfig(CfgGeneral(), CfgFile());
+  designer.SetEnvironmentConfig(CfgGeneral(), CfgFile());
   ASSERT_NE(doc, nullptr);
   doc->SetModifiedFlag(true);
   doc->OnAutoSave();
@@ -311,17 +311,17 @@ TEST_F(DlgSave, SaveAllStopsAtTheFirstFailure) {
   CDlgEditDoc* a = Open(plug, Write("a.tsd", kScript));
   CDlgEditDoc* b = Open(plug, Write("b.tsd", kScript));
   ASSERT_TRUE(a && b);
-  EXPECT_EQ(CDlgEditDoc::SaveAll(), 1);  // nothing modified
+  EXPECT_EQ(designer.SaveAll(), 1);  // nothing modified
   a->SetModifiedFlag(true);
   b->SetModifiedFlag(true);
   Write("a.tsd", "x\n");
-  EXPECT_EQ(CDlgEditDoc::SaveAll(), 1);
+  EXPECT_EQ(designer.SaveAll(), 1);
   EXPECT_EQ(Slurp(tmp.file("a.tsd")), kScript);
   EXPECT_FALSE(a->IsModified() || b->IsModified());
   a->SetModifiedFlag(true);
   b->SetModifiedFlag(true);
   setenv("TESTPLUG_FAIL_WRITE", "1", 1);
-  EXPECT_EQ(CDlgEditDoc::SaveAll(), 0);
+  EXPECT_EQ(designer.SaveAll(), 0);
   EXPECT_TRUE(a->IsModified() && b->IsModified());
 }
 
@@ -337,7 +337,7 @@ TEST_F(DlgSave, ANewDocumentUnderARequestedPath) {
   // a second request for the same path activates the first document
   EXPECT_EQ(CDlgEditDoc::NewFile({.plugin = plug, .new_path = path}), nullptr);
   EXPECT_TRUE(notify.has("activate"));
-  EXPECT_EQ(CDlgEditDoc::Documents().size(), 1u);
+  EXPECT_EQ(designer.Documents().size(), 1u);
   // without a request the next one is untitled again
   CDlgEditDoc* plain = CDlgEditDoc::NewFile({.plugin = plug});
   ASSERT_NE(plain, nullptr);
@@ -350,9 +350,9 @@ TEST_F(DlgSave, FilePropertiesAndSettings) {
   general.AutoSaveTimeout = 7;
   CfgFile file;
   file.flags = CfgFile::AutoSave;
-  CDlgEditDoc::SetEnvironmentConfig(general, file);
+  designer.SetEnvironmentConfig(general, file);
   CDlgEditDoc* doc = Open(plug, Write("s.tsd", kScript));
-  CDlgEditDoc::SetEnvironmentConfig(CfgGeneral(), CfgFile());
+  designer.SetEnvironmentConfig(CfgGeneral(), CfgFile());
   ASSERT_NE(doc, nullptr);
   EXPECT_EQ(notify.interval, 7);
   CfgFile rec = doc->FilePropertiesRecord();
@@ -384,9 +384,9 @@ TEST_F(DlgSave, EveryFailingCallOfASaveKeepsTheOldFileAndTellsTheUser) {
   general.AutoSaveLocation = tmp.file("auto");
   std::filesystem::create_directories(general.AutoSaveLocation);
   std::filesystem::create_directories(tmp.file("out"));
-  CDlgEditDoc::SetEnvironmentConfig(general, CfgFile());
+  designer.SetEnvironmentConfig(general, CfgFile());
   CDlgEditDoc* doc = Open(plug, Write("s.tsd", kScript));
-  CDlgEditDoc::SetEnvironmentConfig(CfgGeneral(), CfgFile());
+  designer.SetEnvironmentConfig(CfgGeneral(), CfgFile());
   ASSERT_NE(doc, nullptr);
 
   struct Writer {

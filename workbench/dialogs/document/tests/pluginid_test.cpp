@@ -13,9 +13,9 @@ namespace {
 
 using PluginManager = DlgDocTest;
 
-std::vector<std::string> Idents() {
+std::vector<std::string> Idents(const PluginList& plugins) {
   std::vector<std::string> v;
-  for (PluginID* p = PluginID::GetHead(); p; p = p->next) v.push_back(p->Desc()->Ident);
+  for (PluginID* p = plugins.GetHead(); p; p = p->next) v.push_back(p->Desc()->Ident);
   return v;
 }
 
@@ -29,9 +29,9 @@ TEST_F(PluginManager, ScanFindsModulesInSubfoldersAndByNameWithoutCase) {
   // A link back to the library folder is not followed into a loop, so the
   // module below it is not found a second time.
   std::filesystem::create_directory_symlink(lib, lib + "/sub/loop");
-  PluginID::InitializeFrom(lib.c_str());
-  ASSERT_EQ(PluginID::Sync(), 1);
-  EXPECT_EQ(Idents(), (std::vector<std::string>{"ide-n200", "ide-testplug"}));
+  designer.Plugins().InitializeFrom(lib.c_str());
+  ASSERT_EQ(designer.Plugins().Sync(), 1);
+  EXPECT_EQ(Idents(designer.Plugins()), (std::vector<std::string>{"ide-n200", "ide-testplug"}));
   ASSERT_EQ(sink.boxes.size(), 1u) << sink.all();
   EXPECT_EQ(sink.boxes[0],
             "Plug-In Manager: Unable to load Plug-In module:\n" + lib + "/ide-.so\nUnknown Plug-In category [XYZ]");
@@ -39,8 +39,8 @@ TEST_F(PluginManager, ScanFindsModulesInSubfoldersAndByNameWithoutCase) {
 
 TEST_F(PluginManager, EachFaultyModuleGivesItsMessageAndStaysOut) {
   std::string dir = tmp.file("faulty");
-  PluginID::InitializeFrom("");  // an empty start; modules are then loaded one by one
-  ASSERT_NE(PluginID::LoadModule(Place(MODULE_TESTPLUG, dir, "ide-testplug.so").c_str()), nullptr);
+  designer.Plugins().InitializeFrom("");  // an empty start; modules are then loaded one by one
+  ASSERT_NE(designer.Plugins().LoadModule(Place(MODULE_TESTPLUG, dir, "ide-testplug.so").c_str()), nullptr);
   struct Case {
     const char* module;
     const char* name;
@@ -64,7 +64,7 @@ TEST_F(PluginManager, EachFaultyModuleGivesItsMessageAndStaysOut) {
     SCOPED_TRACE(c.name);
     sink.boxes.clear();
     std::string path = Place(c.module, dir, c.name);
-    PluginID* p = PluginID::LoadModule(path.c_str());
+    PluginID* p = designer.Plugins().LoadModule(path.c_str());
     if (c.message.empty()) {
       EXPECT_NE(p, nullptr);
       EXPECT_TRUE(sink.boxes.empty()) << sink.all();
@@ -77,12 +77,12 @@ TEST_F(PluginManager, EachFaultyModuleGivesItsMessageAndStaysOut) {
     EXPECT_EQ(sink.boxes[0], "Plug-In Manager: " + want);
   }
   // Only the accepted modules are listed; the same ident once.
-  EXPECT_EQ(Idents(), (std::vector<std::string>{"ide-noinit", "ide-testplug"}));
+  EXPECT_EQ(Idents(designer.Plugins()), (std::vector<std::string>{"ide-noinit", "ide-testplug"}));
 }
 
 TEST_F(PluginManager, AModuleTheLoaderRefusesShowsThePathAndTheLoadersText) {
   std::string path = Write("junk/ide-junk.so", "not a shared object\n");
-  EXPECT_EQ(PluginID::LoadModule(path.c_str()), nullptr);
+  EXPECT_EQ(designer.Plugins().LoadModule(path.c_str()), nullptr);
   ASSERT_EQ(sink.boxes.size(), 1u);
   EXPECT_EQ(sink.boxes[0].rfind("Plug-In Manager: " + path + "\n", 0), 0u) << sink.boxes[0];
   EXPECT_GT(sink.boxes[0].size(), ("Plug-In Manager: " + path + "\n").size());
@@ -93,11 +93,11 @@ TEST_F(PluginManager, ListIsOrderedByNumberWhateverTheOrderFound) {
   Place(MODULE_TESTPLUG_N200, lib, "ide-a.so");    // 200, found first
   Place(MODULE_TESTPLUG, lib, "ide-b.so");         // 300
   Place(MODULE_TESTPLUG_NOINIT, lib, "ide-c.so");  // 100, found last
-  PluginID::InitializeFrom(lib.c_str());
-  ASSERT_EQ(PluginID::Sync(), 1);
-  EXPECT_EQ(Idents(), (std::vector<std::string>{"ide-noinit", "ide-n200", "ide-testplug"}));
-  EXPECT_EQ(PluginID::Find("ide-n200"), PluginID::GetHead()->next);
-  EXPECT_EQ(PluginID::Find("IDE-N200"), nullptr);
+  designer.Plugins().InitializeFrom(lib.c_str());
+  ASSERT_EQ(designer.Plugins().Sync(), 1);
+  EXPECT_EQ(Idents(designer.Plugins()), (std::vector<std::string>{"ide-noinit", "ide-n200", "ide-testplug"}));
+  EXPECT_EQ(designer.Plugins().Find("ide-n200"), designer.Plugins().GetHead()->next);
+  EXPECT_EQ(designer.Plugins().Find("IDE-N200"), nullptr);
 }
 
 TEST_F(PluginManager, FileTypesAreIteratedOnceEach) {
@@ -166,20 +166,20 @@ TEST_F(PluginManager, ModulesStayLoadedUntilTheLastDocumentIsGone) {
   ASSERT_NE(doc, nullptr) << sink.all();
   void* log = dlsym(p->Module(), "TestPlug_Log");
   ASSERT_NE(log, nullptr);
-  PluginID::Shutdown();
+  designer.Plugins().Shutdown();
   // still loaded: the document holds the plug-in's class records
-  EXPECT_EQ(PluginID::Find("ide-testplug"), p);
+  EXPECT_EQ(designer.Plugins().Find("ide-testplug"), p);
   EXPECT_STREQ(doc->FirstRootObject()->ClassName(), "Dialog");
   delete doc;
-  EXPECT_EQ(PluginID::Find("ide-testplug"), nullptr);
+  EXPECT_EQ(designer.Plugins().Find("ide-testplug"), nullptr);
   // and the manager may start again
   EXPECT_NE(LoadTestPlug(), nullptr);
 }
 
 TEST_F(PluginManager, StartingTwiceIsAFailedCheck) {
-  PluginID::InitializeFrom(tmp.path().c_str());
-  EXPECT_THROW(PluginID::InitializeFrom(tmp.path().c_str()), SysAssertError);
-  EXPECT_EQ(PluginID::GetHead(), nullptr);
+  designer.Plugins().InitializeFrom(tmp.path().c_str());
+  EXPECT_THROW(designer.Plugins().InitializeFrom(tmp.path().c_str()), SysAssertError);
+  EXPECT_EQ(designer.Plugins().GetHead(), nullptr);
 }
 
 }  // namespace

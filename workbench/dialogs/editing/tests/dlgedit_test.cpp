@@ -69,7 +69,7 @@ class EditTest : public DlgDocTest {
  protected:
   void SetUp() override {
     DlgDocTest::SetUp();
-    DlgDoc_SetNotify(&canvases);
+    designer.SetNotify(&canvases);
     plugin = LoadPlugin(PLUGPANE_MODULE, PLUGPANE_CFG, "plugpane");
     ASSERT_NE(plugin, nullptr);
     path = Write("dlg/orders.idm", kDialog);
@@ -1283,7 +1283,7 @@ TEST_F(EditTest, PropertyRowsListTheClassRowPlainPropertiesThenCategories) {
 }
 
 TEST_F(EditTest, PropertyRowsKeepTheGroupsTheUserExpanded) {
-  DlgPropRows::ExpandedGroups().clear();
+  designer.ExpandedGroups().clear();
   DlgPropRows rows;
   rows.Fill(doc, Find("Main.Ok"));
   ASSERT_TRUE(rows.Expand(rows.FindRow("Geometry"), true));
@@ -1291,7 +1291,7 @@ TEST_F(EditTest, PropertyRowsKeepTheGroupsTheUserExpanded) {
   EXPECT_TRUE(rows.IsExpanded(rows.FindRow("Geometry")));
   EXPECT_FALSE(rows.IsExpanded(rows.FindRow("State")));
   ASSERT_TRUE(rows.Collapse(rows.FindRow("Geometry"), true));
-  EXPECT_TRUE(DlgPropRows::ExpandedGroups().empty());
+  EXPECT_TRUE(designer.ExpandedGroups().empty());
 }
 
 TEST_F(EditTest, PropertyRowsCommitThroughTheItemsAndRefuseBadText) {
@@ -1392,7 +1392,7 @@ class NamedPlaces : public DlgDocTest {
  protected:
   void SetUp() override {
     DlgDocTest::SetUp();
-    DlgDoc_SetNotify(&canvases);
+    designer.SetNotify(&canvases);
     plugin = LoadPlugin(PLUGTEXT_MODULE, PLUGTEXT_CFG, "plugtext");
     ASSERT_NE(plugin, nullptr);
     Write("dlg/sizes.dlg", "MARGIN = 2\n");

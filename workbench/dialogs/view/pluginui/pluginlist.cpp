@@ -9,11 +9,11 @@ constexpr const char* kPluginListHeading = "Installed Plug-In Modules";
 
 CPluginList::CPluginList(QWidget* parent) : CInfoListCtrl(parent) {}
 
-int CPluginList::Init() {
+int CPluginList::Init(const PluginList& plugins) {
   if (columns_set_up) return 1;
   columns_set_up = true;
   InsertFittedColumn(this, 0, kPluginListHeading);
-  for (PluginID* plugin = PluginID::GetHead(); plugin != nullptr; plugin = plugin->Next())
+  for (PluginID* plugin = plugins.GetHead(); plugin != nullptr; plugin = plugin->Next())
     if (AddItem(plugin) < 0) return 0;
   return 1;
 }

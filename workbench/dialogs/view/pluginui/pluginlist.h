@@ -5,17 +5,18 @@
 
 #include <string>
 
-#include "workbench/debugger/infolistctrl.h"
+#include "workbench/shell/controls/infolistctrl.h"
 
 class PluginID;
+class PluginList;
 
 class CPluginList : public CInfoListCtrl {
  public:
   explicit CPluginList(QWidget* parent = nullptr);
 
   // Once (later calls return 1 at once): the column fitted to its heading
-  // and a row per plug-in. 1; 0 when a row cannot be added.
-  int Init();
+  // and a row per plug-in of the list. 1; 0 when a row cannot be added.
+  int Init(const PluginList& plugins);
   // A row at the end for `plugin` (null is a failed check): its index, or -1
   // before Init.
   int AddItem(PluginID* plugin);

@@ -53,7 +53,7 @@
 #include "workbench/framework/fwmainframe.h"
 #include "workbench/framework/tests/fwtest.h"
 #include "workbench/shell/controls/indicator.h"
-#include "workbench/shell/neighbours.h"
+#include "workbench/shell/appneighbours.h"
 #include "workbench/shell/xrefmodel.h"
 
 namespace {
@@ -88,6 +88,7 @@ constexpr int kGridY = 16;
 // Records statuses and beeps as the status bar and the speaker would.
 class RecordingWinNotify : public DlgWinNotify {
  public:
+  using DlgWinNotify::DlgWinNotify;
   std::vector<std::string> statuses;
   bool Has(const std::string& s) const {
     for (const std::string& x : statuses)
@@ -111,7 +112,7 @@ class DlgWinTest : public DlgDocTest {
  protected:
   void SetUp() override {
     DlgDocTest::SetUp();
-    DlgDoc_SetNotify(&win_notify);
+    designer.SetNotify(&win_notify);
     Fw_TestQApp();
     Shell_SetSink(&beeping);
     app = std::make_unique<FwApp>();
@@ -119,7 +120,7 @@ class DlgWinTest : public DlgDocTest {
     app->SetMainFrame(main);
     main->resize(1100, 800);
     main->show();
-    windows = std::make_unique<DlgWindows>(app.get(), &win_notify);
+    windows = std::make_unique<DlgWindows>(app.get(), designer, &win_notify);
     plugin = LoadPlugin(PLUGPANE_MODULE, PLUGPANE_CFG, "plugpane");
     ASSERT_NE(plugin, nullptr);
     path = Write("dlg/orders.idm", kDialog);
@@ -199,7 +200,7 @@ class DlgWinTest : public DlgDocTest {
   bool Route(int id) { return app->RouteCommand(id); }
 
   BeepingSink beeping;
-  RecordingWinNotify win_notify;
+  RecordingWinNotify win_notify{designer};
   std::unique_ptr<FwApp> app;
   FwMainFrame* main = nullptr;
   std::unique_ptr<DlgWindows> windows;
@@ -751,7 +752,7 @@ TEST_F(DlgWinTest, DeletingTheRootAsksClosesItsViewsAndUndoBringsThemBack) {
 
 TEST_F(DlgWinTest, HostileFilesShowTheirMessageAndLeaveNoDocument) {
   const int frames = static_cast<int>(main->MdiArea()->subWindowList().size());
-  const size_t docs = CDlgEditDoc::Documents().size();
+  const size_t docs = designer.Documents().size();
   const std::string cases[] = {
       std::string("window W\n{\n  .width 99999999999999999999;\n"),
       std::string("window W { child pushbutton B { .xleft \"\x01\x02"),
@@ -764,7 +765,7 @@ TEST_F(DlgWinTest, HostileFilesShowTheirMessageAndLeaveNoDocument) {
     EXPECT_FALSE(windows->OpenFile(bad.c_str())) << text;
     EXPECT_GT(beeping.boxes.size(), boxes) << text;
     EXPECT_EQ(static_cast<int>(main->MdiArea()->subWindowList().size()), frames);
-    EXPECT_EQ(CDlgEditDoc::Documents().size(), docs);
+    EXPECT_EQ(designer.Documents().size(), docs);
   }
 }
 
@@ -1060,7 +1061,7 @@ TEST_F(DlgWinTest, APaletteDragEnteringOverTheMarginDropsInTheDialog) {
 TEST_F(DlgWinTest, ADocumentReachesItsDesignersNotifierWhileItLives) {
   EXPECT_EQ(CDlgDocWin::NotifyOf(model), &win_notify);
   EXPECT_EQ(view->Notifier(), &win_notify);
-  auto other_notify = std::make_unique<DlgWinNotify>();
+  auto other_notify = std::make_unique<DlgWinNotify>(designer);
   CDlgDocWin other(other_notify.get());
   EXPECT_EQ(other.Notify(), other_notify.get());
   other_notify.reset();

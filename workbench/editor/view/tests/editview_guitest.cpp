@@ -60,7 +60,7 @@
 #include "workbench/shell/frames/tests/shellwindowtest.h"
 #include "workbench/shell/frames/yqapp.h"
 #include "workbench/shell/frames/yqstatusbar.h"
-#include "workbench/shell/neighbours.h"
+#include "workbench/shell/appneighbours.h"
 #include "workbench/base/settings/cfgprofile.h"
 #include "workbench/base/sysassert.h"
 #include "workbench/base/tests/shelltest.h"
@@ -107,10 +107,7 @@ class EditorWindows : public ShellWindowTest {
     app->m_Config.General.Codepage = 1;
   }
 
-  void TearDown() override {
-    StopShell();
-    Shell_ResetNeighbours();
-  }
+  void TearDown() override { StopShell(); }
 
   // A text document in a window of the main frame.
   CProgDoc* OpenText(const std::string& text, bool enhancements = false) {
@@ -584,7 +581,6 @@ TEST_F(EditorWindows, TheOutputToggleKeepsTheTabsUntilTheApplicationEnds) {
   EXPECT_EQ(COutputDoc::TabText(OUTPUT_TAB_BUILD)->Line(0)->data, "kept");
 
   StopShell();
-  Shell_ResetNeighbours();
   ASSERT_NO_FATAL_FAILURE(StartShell([] {
     Programs_Install();
     Editor_Install();
@@ -982,7 +978,10 @@ TEST(EditorDoc, PathTitlesAndSaveAll) {
   EXPECT_EQ(doc.PathName(), "a/b");
 
   FailingPrograms programs;
-  Shell_Neighbours().program = &programs;
+  // The neighbour table is the application's.
+  Fw_TestQApp();
+  FwApp app;
+  Shell_Neighbours(app).program = &programs;
   int dialog_saves = 0;
   CEditorDoc::SetDialogSaveAll([&dialog_saves] {
     ++dialog_saves;
@@ -994,7 +993,6 @@ TEST(EditorDoc, PathTitlesAndSaveAll) {
   EXPECT_TRUE(CEditorDoc::SaveAll());
   EXPECT_EQ(dialog_saves, 1);
   CEditorDoc::SetDialogSaveAll(nullptr);
-  Shell_ResetNeighbours();
 }
 
 }  // namespace

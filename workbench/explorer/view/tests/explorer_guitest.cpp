@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -121,9 +122,10 @@ class Explorer : public ShellWindowTest {
     Write("with blank.txt", "x");
     Write(std::string("bad\xff.txt"), "x");
     Write("quote\"d.txt", "x");
-    ShellNeighbours& n = Shell_Neighbours();
-    n.program = &program;
-    ASSERT_NO_FATAL_FAILURE(StartShell());
+    ASSERT_NO_FATAL_FAILURE(StartShell([this] {
+      app->Neighbours().program = &program;
+      net.emplace(app->Neighbours());
+    }));
     windows = Explorer_Install(app->m_Explore, app->m_Config, &app->m_MruFiles);
   }
 
@@ -132,8 +134,8 @@ class Explorer : public ShellWindowTest {
       if (CExploreFrame* f = d->Frame()) f->close();
     QCoreApplication::processEvents();
     windows.reset();
+    net.reset();
     StopShell();
-    Shell_ResetNeighbours();
     fs::permissions(root + "/", fs::perms::owner_all, fs::perm_options::add);
     fs::remove_all(root);
   }
@@ -193,7 +195,8 @@ class Explorer : public ShellWindowTest {
   std::string root;
   AnsweringSink sink;
   // The test's server link, plugged into the neighbour table.
-  SrvNet net;
+  // The test's server link, plugged into the application's table.
+  std::optional<SrvNet> net;
   FakeProgram program;
   std::unique_ptr<ExplorerWindows> windows;
 };
@@ -317,7 +320,7 @@ TEST_F(Explorer, AProgramServerOfTheListShowsItsFoldersAndOpensItsFiles) {
 
   EXPECT_EQ(List(doc)->Details()->model()->rowCount(), 0);
   EXPECT_TRUE(sink.boxes.empty()) << sink.boxes.front().caption << ": " << sink.boxes.front().text;
-  net.CloseAll();
+  net->CloseAll();
   Cfg_ListClear("Server");
 }
 
@@ -337,7 +340,7 @@ TEST_F(Explorer, ASilentProgramServerEndsAtItsTimeoutAndOpensAgain) {
   // Without a limit the window waited here for ever; this ends the wait
   // without a report.
   QTimer::singleShot(10000, [this] {
-    for (SrvConn* c = net.Head(); c; c = c->next)
+    for (SrvConn* c = net->Head(); c; c = c->next)
       for (SrvQueue* q = c->queue_head; q; q = q->next) q->Cancel();
   });
   drives->SelectPath("localhost://", true);
@@ -352,7 +355,7 @@ TEST_F(Explorer, ASilentProgramServerEndsAtItsTimeoutAndOpensAgain) {
   ASSERT_TRUE(drives->SelectPath("localhost://", true)) << server.log();
   EXPECT_EQ(Names(doc), (std::vector<std::string>{"progs"})) << server.log();
   EXPECT_TRUE(sink.boxes.empty()) << sink.boxes.front().text;
-  net.CloseAll();
+  net->CloseAll();
   Cfg_ListClear("Server");
 }
 

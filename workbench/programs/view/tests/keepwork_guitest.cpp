@@ -36,7 +36,7 @@
 #include "workbench/programs/view/programsplug.h"
 #include "workbench/shell/frames/tests/shellwindowtest.h"
 #include "workbench/shell/frames/yqstatusbar.h"
-#include "workbench/shell/neighbours.h"
+#include "workbench/shell/appneighbours.h"
 
 namespace {
 
@@ -54,10 +54,7 @@ class KeepWork : public ShellWindowTest {
     app->m_Config.General.NewFileMode = CfgFileMode_BinaryPROGv6;
   }
 
-  void TearDown() override {
-    StopShell();
-    Shell_ResetNeighbours();
-  }
+  void TearDown() override { StopShell(); }
 
   static CEditorView* ViewOf(FwDocument* doc) {
     return doc->Views().empty() ? nullptr : dynamic_cast<CEditorView*>(doc->Views()[0]);

@@ -61,7 +61,7 @@
 #include "workbench/shell/frames/tests/shellwindowtest.h"
 #include "workbench/shell/frames/yqapp.h"
 #include "workbench/shell/frames/yqstatusbar.h"
-#include "workbench/shell/neighbours.h"
+#include "workbench/shell/appneighbours.h"
 #include "workbench/shell/settings/appsheet.h"
 #include "workbench/shell/settings/passwddlgs.h"
 
@@ -72,17 +72,14 @@ class ProgDocWindows : public ShellWindowTest {
   static void SetUpTestSuite() { UseTemporaryProfile("progdocwin-guitest"); }
 
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(StartShell([] {
-      Settings_Install();  // the password dialogs
+    ASSERT_NO_FATAL_FAILURE(StartShell([this] {
+      Settings_Install(settings_pages);  // the password dialogs
       Programs_Install();
       Editor_Install();
     }));
   }
 
-  void TearDown() override {
-    StopShell();
-    Shell_ResetNeighbours();
-  }
+  void TearDown() override { StopShell(); }
 
   std::string store(const std::string& source, const std::vector<std::string>& options = {}) {
     vtest::write_file(dir.file("p.txt"), source);
@@ -134,6 +131,12 @@ class ProgDocWindows : public ShellWindowTest {
 
   vtest::TempDir dir;
   RecordingSink sink;
+  // The documents' sheets and the password dialogs show the shell's pages.
+  AppSheetPages settings_pages = [] {
+    AppSheetPages pages;
+    Settings_AddShellPages(pages);
+    return pages;
+  }();
 };
 
 TEST_F(ProgDocWindows, AProgramOpensOnceCompilesIntoTheBuildTabAndShowsItsTitle) {
@@ -344,8 +347,8 @@ TEST_F(ProgDocWindows, BreakpointsSetWithF9OutliveTheirWindowAndTheEnvironment) 
   QTest::keyClick(ViewOf(doc), Qt::Key_F9);
   ASSERT_TRUE(doc->GetTextObj()->Line(2)->line_flags & TextLine_BREAKPOINT);
   StopShell();
-  ASSERT_NO_FATAL_FAILURE(StartShell([] {
-    Settings_Install();
+  ASSERT_NO_FATAL_FAILURE(StartShell([this] {
+    Settings_Install(settings_pages);
     Programs_Install();
     Editor_Install();
   }));
@@ -368,8 +371,8 @@ TEST_F(ProgDocWindows, BreakpointsSetWithF9OutliveTheirWindowAndTheEnvironment) 
   EXPECT_TRUE(app->m_Breakpoints.pending);
   EXPECT_EQ(remove_all_item(), "Remove &all Breakpoints (off)");
   StopShell();
-  ASSERT_NO_FATAL_FAILURE(StartShell([] {
-    Settings_Install();
+  ASSERT_NO_FATAL_FAILURE(StartShell([this] {
+    Settings_Install(settings_pages);
     Programs_Install();
     Editor_Install();
   }));
@@ -425,7 +428,6 @@ TEST_F(ProgDocWindows, AFileOnTheCommandLineThatCannotBeOpenedIsToldOverTheMainW
   main->close();
   app->ExitInstance();
   app.reset();
-  Shell_ResetNeighbours();
 
   class WindowWatch : public RecordingSink {
    public:
@@ -437,7 +439,7 @@ TEST_F(ProgDocWindows, AFileOnTheCommandLineThatCannotBeOpenedIsToldOverTheMainW
   } watch;
   const std::string missing = dir.file("missing.txt");
   app = std::make_unique<CYqApp>();
-  Settings_Install();
+  Settings_Install(settings_pages);
   Programs_Install();
   Editor_Install();
   ASSERT_TRUE(app->InitInstance({"-nologo", missing}));

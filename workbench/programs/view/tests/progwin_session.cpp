@@ -37,7 +37,7 @@
 #include "workbench/programs/view/programsplug.h"
 #include "workbench/shell/frames/mainframe.h"
 #include "workbench/shell/frames/yqapp.h"
-#include "workbench/shell/neighbours.h"
+#include "workbench/shell/appneighbours.h"
 #include "workbench/shell/settings/appsheet.h"
 
 namespace {
@@ -191,7 +191,7 @@ class ProgWindowsSession {
       return answer;
     };
     app_ = std::make_unique<CYqApp>();
-    Settings_Install();
+    Settings_Install(settings_pages_);
     Programs_Install();
     Editor_Install();
     ASSERT_TRUE(app_->InitInstance({"-nologo"}));
@@ -228,7 +228,6 @@ class ProgWindowsSession {
     if (main_ != nullptr && main_->isVisible()) main_->close();
     app_->ExitInstance();
     app_.reset();
-    Shell_ResetNeighbours();
   }
 
   void Open(Slot& slot) {
@@ -670,6 +669,12 @@ class ProgWindowsSession {
   vtest::Session& s_;
   vtest::TempDir dir_;
   RecordingSink sink_;
+  // The documents' sheets and the password dialogs show the shell's pages.
+  AppSheetPages settings_pages_ = [] {
+    AppSheetPages pages;
+    Settings_AddShellPages(pages);
+    return pages;
+  }();
   std::unique_ptr<CYqApp> app_;
   CMainFrame* main_ = nullptr;
   Slot slots_[kFiles];

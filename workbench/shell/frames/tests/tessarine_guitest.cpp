@@ -134,17 +134,18 @@ class Tessarine : public ShellWindowTest {
   static void SetUpTestSuite() { UseTemporaryProfile("tessarine-guitest"); }
 
   void SetUp() override {
-    ShellNeighbours& n = Shell_Neighbours();
+    StartShell([this] { Plug(); });
+  }
+
+  void TearDown() override { StopShell(); }
+
+  // The test's neighbours, plugged into a new application's table.
+  void Plug() {
+    ShellNeighbours& n = app->Neighbours();
     n.debug = &debug;
     n.server = &server;
     n.explorer = &explorer;
     n.program = &program;
-    StartShell();
-  }
-
-  void TearDown() override {
-    StopShell();
-    Shell_ResetNeighbours();
   }
 
   QColor PanePixel(int pane, int x, int y) {
@@ -451,7 +452,7 @@ TEST_F(Tessarine, TheMainWindowStaysItsSizeAndComesBackOnAScreen) {
   kept.rcNormalPosition = {screen.right() + 3000, screen.bottom() + 2000, screen.right() + 3000 + 400,
                            screen.bottom() + 2000 + 300};
   Cfg_PutPlacement("WindowPositions", "MainFrame", kept);
-  StartShell();
+  StartShell([this] { Plug(); });
   EXPECT_TRUE(screen.contains(main->geometry())) << main->geometry().x() << "," << main->geometry().y();
   EXPECT_EQ(main->geometry().size(), QSize(400, 300));
 }
@@ -465,13 +466,13 @@ TEST_F(Tessarine, PlacementAndBrowseBarAreKeptForTheNextStart) {
   StopShell();
   EXPECT_EQ(Cfg_GetString("WindowPositions", "BrowseBarVisible"), "True");
 
-  StartShell();
+  StartShell([this] { Plug(); });
   EXPECT_EQ(main->geometry().size(), QSize(720, 520));
   EXPECT_EQ(main->geometry().topLeft(), QPoint(30, 40));
   EXPECT_TRUE(main->BrowseBar()->isVisible());
   app->RouteCommand(32914);
   StopShell();
-  StartShell();
+  StartShell([this] { Plug(); });
   EXPECT_FALSE(main->BrowseBar()->isVisible());
 }
 
@@ -505,6 +506,7 @@ TEST_F(Tessarine, KeysAreSwallowedUntilStartedAndClipboardKeysReachPlainFields) 
   // A second application object that has not started swallows keys.
   StopShell();
   app = std::make_unique<CYqApp>();
+  Plug();
   QLineEdit lonely;
   qApp->installEventFilter(app.get());
   lonely.show();
@@ -539,6 +541,7 @@ TEST_F(Tessarine, AQuestionAskedWhileStartingTakesTheKeys) {
     answered = field->text();
   };
   app = std::make_unique<CYqApp>();
+  Plug();
   ASSERT_TRUE(app->InitInstance({"/tmp/locked.PROG"}));
   main = app->MainWnd();
   program.on_open = nullptr;
@@ -552,12 +555,14 @@ TEST_F(Tessarine, APlainStartShowsTheSplashAndAFileStartOpensTheFile) {
   EXPECT_TRUE(app->Started());
   StopShell();
   app = std::make_unique<CYqApp>();
+  Plug();
   ASSERT_TRUE(app->InitInstance({}));
   main = app->MainWnd();
   EXPECT_TRUE(app->SplashShown());
   EXPECT_TRUE(program.opened.empty());
   StopShell();
   app = std::make_unique<CYqApp>();
+  Plug();
   ASSERT_TRUE(app->InitInstance({"/tmp/sample.q"}));
   main = app->MainWnd();
   EXPECT_FALSE(app->SplashShown());
@@ -570,6 +575,7 @@ TEST_F(Tessarine, APlainStartShowsTheSplashAndAFileStartOpensTheFile) {
     ASSERT_NE(getcwd(here, sizeof here), nullptr);
     ASSERT_EQ(chdir("/tmp"), 0);
     app = std::make_unique<CYqApp>();
+    Plug();
     const bool started = app->InitInstance({"-nologo", "sample.q"});
     EXPECT_EQ(chdir(here), 0);
     ASSERT_TRUE(started);
@@ -580,6 +586,7 @@ TEST_F(Tessarine, APlainStartShowsTheSplashAndAFileStartOpensTheFile) {
   }
   // An automated start shows no window and does not start.
   app = std::make_unique<CYqApp>();
+  Plug();
   ASSERT_TRUE(app->InitInstance({"-Automation"}));
   main = app->MainWnd();
   EXPECT_FALSE(main->isVisible());
@@ -610,6 +617,7 @@ TEST_F(Tessarine, AFileNamedFromTheStartFolderOpensUnderItsWholePath) {
     StopShell();
     program.opened.clear();
     app = std::make_unique<CYqApp>();
+    Plug();
     ASSERT_TRUE(app->InitInstance({"-nologo", c.given}));
     main = app->MainWnd();
     ASSERT_EQ(program.opened.size(), 1u);

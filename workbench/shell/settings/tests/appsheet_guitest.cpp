@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,14 +32,18 @@
 #include "workbench/base/tests/shelltest.h"
 #include "workbench/debugger/debuginfo.h"
 #include "workbench/debugger/debuglist.h"
+#include "workbench/debugger/debugpage.h"
+#include "workbench/framework/fwapp.h"
 #include "workbench/framework/tests/fwtest.h"
 #include "workbench/server/serverdlg.h"
 #include "workbench/server/serverlist.h"
+#include "workbench/server/serverpage.h"
 #include "workbench/shell/pswdcrypt.h"
 #include "workbench/shell/settings/apppages.h"
 #include "workbench/shell/settings/passwddlgs.h"
 #include "workbench/shell/settings/settingslists.h"
 #include "workbench/shell/settings/tests/dialogscript.h"
+#include "workbench/shell/settings/tests/everypage.h"
 
 namespace {
 
@@ -50,8 +55,14 @@ class AppSheetTest : public SettingsTest {
   void SetUp() override {
     SettingsTest::SetUp();
     Fw_TestQApp();
-    AppSheet_SetLastActive(0);
-    AppSheet_SetEditCategory(EditCategory_Program);
+    // The pages ask the application's neighbours (the plug-in list), and the
+    // sheets remember their last page and category in it.
+    app = std::make_unique<FwApp>();
+    AddEverySettingsPage(pages);
+  }
+  void TearDown() override {
+    app.reset();
+    SettingsTest::TearDown();
   }
 
   std::string ProfileText() const { return vtest::read_file(dir.file("user.reg")); }
@@ -91,6 +102,8 @@ class AppSheetTest : public SettingsTest {
     return added;
   }
 
+  AppSheetPages pages;
+  std::unique_ptr<FwApp> app;
   CfgSettings config;
   RecordingSink sink;
   DialogScript script;
@@ -98,7 +111,7 @@ class AppSheetTest : public SettingsTest {
 
 TEST_F(AppSheetTest, PagesInTabOrderAndTheSheetReopensAtTheLastPageLookedAt) {
   {
-    CAppPropertySheet sheet("QX Varnica Development Environment", &config, SettingsPages_Application);
+    CAppPropertySheet sheet(pages, "QX Varnica Development Environment", &config, SettingsPages_Application);
     EXPECT_EQ(sheet.windowTitle(), "QX Varnica Development Environment Properties");
     EXPECT_EQ(Titles(sheet), (std::vector<std::string>{"General", "Server", "Edit", "Program", "Debug", "Passwords",
                                                        "Environment", "Colors", "Plug-In", "Help"}));
@@ -106,7 +119,7 @@ TEST_F(AppSheetTest, PagesInTabOrderAndTheSheetReopensAtTheLastPageLookedAt) {
     sheet.show();
     Activate(sheet, SettingsPage_Colors);
   }
-  CAppPropertySheet again("QX", &config, SettingsPages_Application);
+  CAppPropertySheet again(pages, "QX", &config, SettingsPages_Application);
   EXPECT_EQ(again.ActivePage(), again.GetPage(SettingsPage_Colors));
   // The Colors page lists the fourteen entries and shows the syntax check
   // of the Program page, which the sheet holds.
@@ -122,7 +135,7 @@ TEST_F(AppSheetTest, ApplyWritesTheChangedValueAloneAndNothingWithoutAChange) {
   const std::string before = ProfileText();
   {
     // Every page looked at, nothing changed, OK: not a byte written.
-    CAppPropertySheet sheet("QX", &config, SettingsPages_Application);
+    CAppPropertySheet sheet(pages, "QX", &config, SettingsPages_Application);
     sheet.show();
     for (int i = 0; i < sheet.PageCount(); ++i) ASSERT_TRUE(sheet.SetActivePage(i));
     EXPECT_FALSE(sheet.ApplyButton()->isEnabled());
@@ -131,7 +144,7 @@ TEST_F(AppSheetTest, ApplyWritesTheChangedValueAloneAndNothingWithoutAChange) {
   EXPECT_EQ(ProfileText(), before);
 
   {
-    CAppPropertySheet sheet("QX", &config, SettingsPages_Application);
+    CAppPropertySheet sheet(pages, "QX", &config, SettingsPages_Application);
     sheet.show();
     Activate(sheet, SettingsPage_Edit);
     auto* tab = sheet.findChild<QSpinBox*>("TabSize");
@@ -150,7 +163,7 @@ TEST_F(AppSheetTest, ApplyWritesTheChangedValueAloneAndNothingWithoutAChange) {
     sheet.reject();
   }
   EXPECT_EQ(config.Edit.items[EditCategory_Program].TabSize, 4u);
-  CAppPropertySheet reopened("QX", &config, SettingsPages_Application);
+  CAppPropertySheet reopened(pages, "QX", &config, SettingsPages_Application);
   EXPECT_EQ(reopened.ActivePage(), reopened.GetPage(SettingsPage_Edit));
   EXPECT_EQ(reopened.findChild<QSpinBox*>("TabSize")->value(), 4);
   EXPECT_EQ(NewLines(before, ProfileText()).size(), 1u);
@@ -164,7 +177,7 @@ TEST_F(AppSheetTest, OkOnAProfileThatCannotBeWrittenSaysSo) {
   const std::string before = ProfileText();
   reg_set_writable(store(), REG_HIVE_USER, false);
   {
-    CAppPropertySheet sheet("QX", &config, SettingsPages_Application);
+    CAppPropertySheet sheet(pages, "QX", &config, SettingsPages_Application);
     sheet.show();
     Activate(sheet, SettingsPage_Edit);
     auto* tab = sheet.findChild<QSpinBox*>("TabSize");
@@ -188,7 +201,7 @@ TEST_F(AppSheetTest, OutOfRangeStoredValuesAreNotWrittenBackUnlessChanged) {
   config.Load(1024, 768);
   const std::string before = ProfileText();
   {
-    CAppPropertySheet sheet("QX", &config, SettingsPages_Application);
+    CAppPropertySheet sheet(pages, "QX", &config, SettingsPages_Application);
     sheet.show();
     for (int i = 0; i < sheet.PageCount(); ++i) ASSERT_TRUE(sheet.SetActivePage(i));
     EXPECT_FALSE(sheet.ApplyButton()->isEnabled());
@@ -200,7 +213,7 @@ TEST_F(AppSheetTest, OutOfRangeStoredValuesAreNotWrittenBackUnlessChanged) {
 
 TEST_F(AppSheetTest, ProgramDocumentShowsFileAndEditAndABinaryModeAddsProgram) {
   config.File.FileMode = CfgFileMode_Text_LF;
-  CAppPropertySheet sheet("notes.txt", &config, AppSheet_DocumentPages(config.File.FileMode));
+  CAppPropertySheet sheet(pages, "notes.txt", &config, AppSheet_DocumentPages(config.File.FileMode));
   sheet.show();
   EXPECT_EQ(Titles(sheet), (std::vector<std::string>{"File", "Edit"}));
   auto* edit = static_cast<CAppPropertyPage4*>(sheet.GetPage(SettingsPage_Edit));
@@ -236,7 +249,7 @@ TEST_F(AppSheetTest, ServerPageRefusesBadEntriesAndKeepsTheTypedValues) {
   std::string prod = Cfg_ListAppendUnique("Server", "prod");
   Cfg_PutString(prod.c_str(), "Title", "Production");
   Cfg_PutString(prod.c_str(), "SecurePswd", "not a cipher");
-  CAppPropertySheet sheet("QX", &config, SettingsPage_Server);
+  CAppPropertySheet sheet(pages, "QX", &config, SettingsPage_Server);
   sheet.show();
   auto* page = static_cast<CAppPropertyPage2*>(sheet.GetPage(SettingsPage_Server));
   ASSERT_EQ(page->List()->GetItemCount(), 1);
@@ -303,7 +316,7 @@ TEST_F(AppSheetTest, ServerPageRefusesBadEntriesAndKeepsTheTypedValues) {
 }
 
 TEST_F(AppSheetTest, PasswordsStoreDigestsAndRenamingDropsTheOldEntry) {
-  CAppPropertySheet sheet("QX", &config, SettingsPage_Passwords | SettingsPage_Environment);
+  CAppPropertySheet sheet(pages, "QX", &config, SettingsPage_Passwords | SettingsPage_Environment);
   sheet.show();
   auto* page = static_cast<CAppPropertyPage9*>(sheet.GetPage(SettingsPage_Passwords));
   script.Then([](QDialog* d) {
@@ -337,7 +350,7 @@ TEST_F(AppSheetTest, PasswordsStoreDigestsAndRenamingDropsTheOldEntry) {
 }
 
 TEST_F(AppSheetTest, EnvironmentRefusesMissingAndTakenNamesAndRenames) {
-  CAppPropertySheet sheet("QX", &config, SettingsPage_Environment);
+  CAppPropertySheet sheet(pages, "QX", &config, SettingsPage_Environment);
   sheet.show();
   auto* page = static_cast<CAppPropertyPage10*>(sheet.GetPage(SettingsPage_Environment));
   EXPECT_EQ(page->List()->headerItem()->text(0), "Variable");
@@ -380,7 +393,7 @@ TEST_F(AppSheetTest, EnvironmentRefusesMissingAndTakenNamesAndRenames) {
 TEST_F(AppSheetTest, GeneralRefusesAnAutoSaveDirectoryThatIsNotThere) {
   config.General.flags |= CfgGeneral::AutoSave;
   config.General.AutoSaveLocation = "/gone/before";
-  CAppPropertySheet sheet("QX", &config, SettingsPages_Application);
+  CAppPropertySheet sheet(pages, "QX", &config, SettingsPages_Application);
   sheet.show();
   Activate(sheet, SettingsPage_General);
   ASSERT_TRUE(sheet.SetActivePage(sheet.IndexOf(sheet.GetPage(SettingsPage_Edit))));  // unchanged: passes
@@ -419,7 +432,8 @@ TEST_F(AppSheetTest, ListPagesOfferEditAndRemoveOnlyForASelectedRow) {
       {SettingsPage_Passwords, "PasswdList"},
       {SettingsPage_Environment, "EnvList"},
   };
-  CAppPropertySheet sheet("QX", &config, SettingsPage_Server | SettingsPage_Passwords | SettingsPage_Environment);
+  CAppPropertySheet sheet(pages, "QX", &config,
+                          SettingsPage_Server | SettingsPage_Passwords | SettingsPage_Environment);
   sheet.show();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.list);
@@ -447,7 +461,7 @@ TEST_F(AppSheetTest, ListPagesOfferEditAndRemoveOnlyForASelectedRow) {
 
 TEST_F(AppSheetTest, FilePagePasswordIsSetChangedOnlyWithTheOldOneAndRemoved) {
   config.File.FileMode = CfgFileMode_BinaryPROGv6;
-  CAppPropertySheet sheet("a.PROG", &config, AppSheet_DocumentPages(config.File.FileMode));
+  CAppPropertySheet sheet(pages, "a.PROG", &config, AppSheet_DocumentPages(config.File.FileMode));
   sheet.show();
   auto* page = static_cast<CAppPropertyPage6*>(sheet.GetPage(SettingsPage_File));
   auto change = [&](bool old_enabled, const char* old_pw, const char* new_pw, const char* confirm) {
@@ -535,7 +549,7 @@ TEST_F(AppSheetTest, EntryDialogsTakeTheKeysInTheirFirstFieldAndShowTheirTextsWh
   EXPECT_TRUE(CChangePasswdDlg::Run(&protection));
   EXPECT_EQ(protection, "");
 
-  CAppPropertySheet sheet("QX", &config, SettingsPage_Passwords | SettingsPage_Environment);
+  CAppPropertySheet sheet(pages, "QX", &config, SettingsPage_Passwords | SettingsPage_Environment);
   sheet.show();
   script.Then([](QDialog* d) {
     expect_whole_caption(d);
@@ -560,7 +574,7 @@ TEST_F(AppSheetTest, EntryDialogsTakeTheKeysInTheirFirstFieldAndShowTheirTextsWh
 TEST_F(AppSheetTest, LockedFileOffersNeitherReadOnlyNorPassword) {
   config.File.FileMode = CfgFileMode_BinaryPROGv6;
   config.File.flags = CfgFile::Locked;
-  CAppPropertySheet sheet("a.PROG", &config, SettingsPage_File);
+  CAppPropertySheet sheet(pages, "a.PROG", &config, SettingsPage_File);
   sheet.show();
   auto* page = static_cast<CAppPropertyPage6*>(sheet.GetPage(SettingsPage_File));
   EXPECT_FALSE(page->PasswordButton()->isEnabled());
@@ -573,7 +587,7 @@ TEST_F(AppSheetTest, LockedFileOffersNeitherReadOnlyNorPassword) {
 namespace {
 
 TEST_F(AppSheetTest, ColorsSampleAndSyntaxColoringReachTheirRecords) {
-  CAppPropertySheet sheet("QX", &config, SettingsPages_Application);
+  CAppPropertySheet sheet(pages, "QX", &config, SettingsPages_Application);
   sheet.resize(640, 480);
   sheet.show();
   Activate(sheet, SettingsPage_Colors);
@@ -608,7 +622,7 @@ TEST_F(AppSheetTest, ColorsSampleAndSyntaxColoringReachTheirRecords) {
 }
 
 TEST_F(AppSheetTest, HelpApplyStoresTheNormalForm) {
-  CAppPropertySheet sheet("QX", &config, SettingsPage_Help | SettingsPage_General);
+  CAppPropertySheet sheet(pages, "QX", &config, SettingsPage_Help | SettingsPage_General);
   sheet.show();
   // General: the interval and folder follow the auto-save check.
   auto* autosave = sheet.findChild<QCheckBox*>("AutoSave");
@@ -641,7 +655,7 @@ TEST_F(AppSheetTest, AnEditedDebugSessionIsKeptByTheSheetsOk) {
   local.Command = "--script old.txt";
   ASSERT_TRUE(DebugInfo_Save({&local}));
   config.Debug.CurrentSession = 0;
-  CAppPropertySheet sheet("QX", &config, SettingsPage_Debug);
+  CAppPropertySheet sheet(pages, "QX", &config, SettingsPage_Debug);
   sheet.show();
   auto* page = static_cast<CAppPropertyPage3*>(sheet.GetPage(SettingsPage_Debug));
   ASSERT_EQ(page->List()->GetSelectedIdx(), 0);
@@ -671,7 +685,7 @@ TEST_F(AppSheetTest, DebugPageKeepsTitlesApartAndTheSelectedSessionIsTheCurrentO
   remote.Description = "Remote";
   ASSERT_TRUE(DebugInfo_Save({&local, &remote}));
   config.Debug.CurrentSession = 1;
-  CAppPropertySheet sheet("QX", &config, SettingsPage_Debug);
+  CAppPropertySheet sheet(pages, "QX", &config, SettingsPage_Debug);
   sheet.show();
   auto* page = static_cast<CAppPropertyPage3*>(sheet.GetPage(SettingsPage_Debug));
   ASSERT_EQ(page->List()->GetItemCount(), 2);

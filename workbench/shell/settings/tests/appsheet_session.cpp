@@ -29,10 +29,12 @@
 #include "workbench/base/settings/cfgprofile.h"
 #include "workbench/base/settings/config.h"
 #include "workbench/base/tests/shelltest.h"
+#include "workbench/framework/fwapp.h"
 #include "workbench/framework/fwpropertypage.h"
 #include "workbench/framework/tests/fwtest.h"
 #include "workbench/shell/settings/appsheet.h"
 #include "workbench/shell/settings/sheetrules.h"
+#include "workbench/shell/settings/tests/everypage.h"
 
 namespace {
 
@@ -88,7 +90,7 @@ std::string Fields(const CfgHelp& h) {
 
 class SheetSession : public QObject {
  public:
-  explicit SheetSession(vtest::Session& s) : s_(s) {}
+  explicit SheetSession(vtest::Session& s) : s_(s) { AddEverySettingsPage(pages_); }
 
   void Run() {
     setenv(REG_ENV_DIRECTORY, dir_.path().c_str(), 1);
@@ -178,7 +180,7 @@ class SheetSession : public QObject {
             ? kind.mask
             : (kind.mask == SettingsPages_DialogDocument ? kind.mask : AppSheet_DocumentPages(config_.File.FileMode));
     on_disk_ = Snapshot(dir_.path());
-    sheet_ = std::make_unique<CAppPropertySheet>("QX", &config_, mask);
+    sheet_ = std::make_unique<CAppPropertySheet>(pages_, "QX", &config_, mask);
     sheet_->show();
   }
 
@@ -328,16 +330,19 @@ class SheetSession : public QObject {
   }
 
   vtest::Session& s_;
+  // The application whose neighbours the pages ask (the plug-in list).
+  QApplication* qt_ = Fw_TestQApp();
+  FwApp app_;
   vtest::TempDir dir_;
   RecordingSink sink_;
   CfgSettings config_;
+  AppSheetPages pages_;
   std::unique_ptr<CAppPropertySheet> sheet_;
   std::map<std::string, std::string> on_disk_;
   int dialogs_this_action_ = 0;
 };
 
 void Drive(vtest::Session& s) {
-  AppSheet_SetLastActive(0);
   SheetSession session(s);
   session.Run();
 }

@@ -32,6 +32,7 @@
 #include "workbench/shell/settings/apppages.h"
 #include "workbench/shell/settings/appsheet.h"
 #include "workbench/shell/settings/tests/dialogscript.h"
+#include "workbench/shell/settings/tests/everypage.h"
 
 namespace {
 
@@ -56,9 +57,9 @@ class PropertiesCommand : public SettingsTest {
   void SetUp() override {
     SettingsTest::SetUp();
     Fw_TestQApp();
-    AppSheet_SetLastActive(0);
-    Shell_Neighbours().program = &program;
+    AddEverySettingsPage(pages);
     app = std::make_unique<CYqApp>();
+    app->Neighbours().program = &program;
     ASSERT_TRUE(app->InitInstance({"-nologo"}));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(app->MainWnd()));
   }
@@ -68,19 +69,19 @@ class PropertiesCommand : public SettingsTest {
       app->ExitInstance();
       app.reset();
     }
-    Shell_ResetNeighbours();
     SettingsTest::TearDown();
   }
 
   RecordingSink sink;
   CountingProgram program;
   DialogScript script;
+  AppSheetPages pages;
   std::unique_ptr<CYqApp> app;
 };
 
 TEST_F(PropertiesCommand, MenuItemOpensTheApplicationsSheetAndProgramsTakeItOver) {
   EXPECT_FALSE(app->RouteUpdate(ID_APP_PROPERTIES).enabled);  // nothing plugged in yet
-  Settings_Install();
+  Settings_Install(pages);
   EXPECT_TRUE(app->RouteUpdate(ID_APP_PROPERTIES).enabled);
   QAction* item = app->Commands().Action(ID_APP_PROPERTIES);
   ASSERT_NE(item, nullptr);
@@ -110,7 +111,7 @@ TEST_F(PropertiesCommand, MenuItemOpensTheApplicationsSheetAndProgramsTakeItOver
 // Applying a new help project file on the Help page reloads the help pane
 // of the main frame's browse bar from it.
 TEST_F(PropertiesCommand, HelpApplyReloadsTheBrowseBarsHelpPane) {
-  Settings_Install();
+  Settings_Install(pages);
   BrowsePanes panes = Browse_Install(app->MainWnd()->BrowseBar());
   ASSERT_NE(panes.contents, nullptr);
   ASSERT_EQ(Browse_HelpPane(), panes.contents);
@@ -137,7 +138,7 @@ TEST_F(PropertiesCommand, HelpApplyReloadsTheBrowseBarsHelpPane) {
 // up; a file without one leaves the Web address as the base.
 TEST_F(PropertiesCommand, HelpEntriesAreShownAtTheBaseTheProjectFileNames) {
   RecordingViewer viewer;
-  Settings_Install();
+  Settings_Install(pages);
   CBrowseBar* bar = app->MainWnd()->BrowseBar();
   BrowsePanes panes = Browse_Install(bar);
   ASSERT_NE(panes.contents, nullptr);

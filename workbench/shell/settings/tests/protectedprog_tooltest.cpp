@@ -3,6 +3,7 @@
 // password joins the list under a description that no entry has.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include <QCheckBox>
@@ -11,6 +12,7 @@
 #include "workbench/base/settings/tests/settingstest.h"
 #include "workbench/base/tests/shelltest.h"
 #include "workbench/programs/progdocmodel.h"
+#include "workbench/shell/appneighbours.h"
 #include "workbench/shell/settings/appsheet.h"
 #include "workbench/shell/settings/tests/dialogscript.h"
 
@@ -24,6 +26,12 @@ class ProtectedProgram : public SettingsTest {
   void SetUp() override {
     SettingsTest::SetUp();
     Fw_TestQApp();
+    // The settings neighbour plugs into this application's table.
+    app = std::make_unique<FwApp>();
+  }
+  void TearDown() override {
+    app.reset();
+    SettingsTest::TearDown();
   }
   // A program stored by the store tool with a password; its path.
   std::string store_protected(const char* password) {
@@ -34,6 +42,8 @@ class ProtectedProgram : public SettingsTest {
     return dir.file("secret.PROG");
   }
 
+  AppSheetPages pages;
+  std::unique_ptr<FwApp> app;
   CfgSettings config;
   RecordingSink sink;
   DialogScript script;
@@ -50,7 +60,7 @@ class NeighbourHost : public ProgDocHost {
 };
 
 TEST_F(ProtectedProgram, ProtectedProgramOpensThroughTheRealDialogAndJoinsTheList) {
-  Settings_Install();
+  Settings_Install(pages);  // the password dialogs
   NeighbourHost host;
   const std::string program = store_protected("secret");
   Cfg_ListAppendUnique("Passwords", "Shop");  // taken, in another case
@@ -88,7 +98,6 @@ TEST_F(ProtectedProgram, ProtectedProgramOpensThroughTheRealDialogAndJoinsTheLis
   EXPECT_FALSE(Shell_Neighbours().settings->AskPassword("x.PROG", &digest, &add));
   EXPECT_TRUE(digest.empty());
   EXPECT_FALSE(add);
-  Shell_ResetNeighbours();
   EXPECT_EQ(script.unexpected, 0);
 }
 

@@ -42,22 +42,24 @@ TEST(SheetRules, MasksChooseThePagesInTabOrder) {
 }
 
 TEST(SheetRules, TheSheetOpensAtTheLastActivePageWhenItIsShown) {
-  AppSheet_SetLastActive(SettingsPage_Colors);
-  EXPECT_EQ(AppSheet_StartIndex(SettingsPages_Application), 7);
-  EXPECT_EQ(AppSheet_StartIndex(SettingsPages_ProgramDocument), 0);  // no Colors there
-  AppSheet_SetLastActive(SettingsPage_Program);
-  EXPECT_EQ(AppSheet_StartIndex(SettingsPages_ProgramDocument), 2);
-  AppSheet_SetLastActive(0);
-  EXPECT_EQ(AppSheet_StartIndex(SettingsPages_Application), 0);
+  SheetMemory memory;
+  memory.last_active = SettingsPage_Colors;
+  EXPECT_EQ(memory.StartIndex(SettingsPages_Application), 7);
+  EXPECT_EQ(memory.StartIndex(SettingsPages_ProgramDocument), 0);  // no Colors there
+  memory.last_active = SettingsPage_Program;
+  EXPECT_EQ(memory.StartIndex(SettingsPages_ProgramDocument), 2);
+  memory.last_active = 0;
+  EXPECT_EQ(memory.StartIndex(SettingsPages_Application), 0);
 }
 
 TEST(SheetRules, EditCategoryFollowsTheFilePageElseTheLastChoice) {
-  AppSheet_SetEditCategory(EditCategory_Text);
-  EXPECT_EQ(AppSheet_EditCategory(false, CfgFileMode_BinaryPROG), EditCategory_Text);
-  EXPECT_EQ(AppSheet_EditCategory(true, CfgFileMode_BinaryPROGv6), EditCategory_Program);
-  EXPECT_EQ(AppSheet_EditCategory(true, CfgFileMode_Text_CRLF), EditCategory_Text);
-  AppSheet_SetEditCategory(EditCategory_Program);
-  EXPECT_EQ(AppSheet_EditCategory(false, CfgFileMode_Text_CRLF), EditCategory_Program);
+  SheetMemory memory;
+  memory.SetEditCategory(EditCategory_Text);
+  EXPECT_EQ(memory.EditCategory(false, CfgFileMode_BinaryPROG), EditCategory_Text);
+  EXPECT_EQ(memory.EditCategory(true, CfgFileMode_BinaryPROGv6), EditCategory_Program);
+  EXPECT_EQ(memory.EditCategory(true, CfgFileMode_Text_CRLF), EditCategory_Text);
+  memory.SetEditCategory(EditCategory_Program);
+  EXPECT_EQ(memory.EditCategory(false, CfgFileMode_Text_CRLF), EditCategory_Program);
 }
 
 TEST(SheetRules, FileChangedFlagFollowsModeCodepageAndPassword) {

@@ -32,8 +32,8 @@ class PluginUi : public DlgDocTest {
       std::filesystem::copy_file(cfg,
                                  std::filesystem::path(lib) / std::filesystem::path(name).replace_extension(".cfg"));
     }
-    PluginID::InitializeFrom(lib.c_str());
-    ASSERT_EQ(PluginID::Sync(), 1) << sink.all();
+    designer.Plugins().InitializeFrom(lib.c_str());
+    ASSERT_EQ(designer.Plugins().Sync(), 1) << sink.all();
   }
   std::vector<std::string> Rows(const CPluginList& list) {
     std::vector<std::string> rows;
@@ -45,16 +45,16 @@ class PluginUi : public DlgDocTest {
 TEST_F(PluginUi, ListShowsEachPluginInOrderWithItsRecord) {
   Load({{PLUGTEXT_MODULE, "ide-plugtext.so"}, {PLUGPANE_MODULE, "ide-plugpane.so"}});
   CPluginList list;
-  EXPECT_EQ(list.AddItem(PluginID::GetHead()), -1);  // before Init
-  ASSERT_EQ(list.Init(), 1);
+  EXPECT_EQ(list.AddItem(designer.Plugins().GetHead()), -1);  // before Init
+  ASSERT_EQ(list.Init(designer.Plugins()), 1);
   EXPECT_EQ(list.headerItem()->text(0), "Installed Plug-In Modules");
   EXPECT_EQ(list.columnWidth(0),
             QFontMetrics(list.font()).horizontalAdvance("Installed Plug-In Modules") + FittedColumnMargin);
   EXPECT_EQ(Rows(list), (std::vector<std::string>{"VUZ Dialog Plug-In", "ASCII DLG Plug-In"}));
-  EXPECT_EQ(list.GetItemInfo(0), PluginID::GetHead());
-  EXPECT_EQ(list.GetItemInfo(1), PluginID::GetHead()->Next());
+  EXPECT_EQ(list.GetItemInfo(0), designer.Plugins().GetHead());
+  EXPECT_EQ(list.GetItemInfo(1), designer.Plugins().GetHead()->Next());
   // A second Init adds nothing.
-  EXPECT_EQ(list.Init(), 1);
+  EXPECT_EQ(list.Init(designer.Plugins()), 1);
   EXPECT_EQ(list.GetItemCount(), 2);
   EXPECT_THROW(list.AddItem(nullptr), std::exception);
 }
@@ -62,7 +62,7 @@ TEST_F(PluginUi, ListShowsEachPluginInOrderWithItsRecord) {
 TEST_F(PluginUi, NoPluginsGiveTheColumnAndNoRows) {
   Load({});
   CPluginList list;
-  ASSERT_EQ(list.Init(), 1);
+  ASSERT_EQ(list.Init(designer.Plugins()), 1);
   EXPECT_EQ(list.headerItem()->text(0), "Installed Plug-In Modules");
   EXPECT_EQ(list.GetItemCount(), 0);
   EXPECT_EQ(list.GetSelectedIdx(), -1);
@@ -88,7 +88,7 @@ TEST_F(PluginUi, InfoDialogShowsTheDescriptorAndFileTypes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ident);
-    PluginID* plugin = PluginID::Find(c.ident);
+    PluginID* plugin = designer.Plugins().Find(c.ident);
     ASSERT_NE(plugin, nullptr);
     CPluginInfoDlg dlg;
     EXPECT_EQ(dlg.windowTitle(), "Plug-In Info");

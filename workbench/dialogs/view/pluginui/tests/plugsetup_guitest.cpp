@@ -38,10 +38,10 @@ class PlugSetup : public DlgDocTest {
       std::filesystem::copy_file(std::filesystem::path(from).replace_extension(".cfg"),
                                  std::filesystem::path(lib) / from.filename().replace_extension(".cfg"));
     }
-    PluginID::InitializeFrom(lib.c_str());
-    ASSERT_EQ(PluginID::Sync(), 1) << sink.all();
-    text = PluginID::Find("ide-plugtext");
-    pane = PluginID::Find("ide-plugpane");
+    designer.Plugins().InitializeFrom(lib.c_str());
+    ASSERT_EQ(designer.Plugins().Sync(), 1) << sink.all();
+    text = designer.Plugins().Find("ide-plugtext");
+    pane = designer.Plugins().Find("ide-plugpane");
     ASSERT_NE(text, nullptr);
     ASSERT_NE(pane, nullptr);
   }
@@ -310,7 +310,7 @@ TEST_F(PlugSetup, FileNewStartsFromTheShippedTemplates) {
   ASSERT_GE(Sys_RegSet("Directories", "etc", PLUGIN_ETC), 0);
   for (PluginID* plugin : {pane, text}) {
     SCOPED_TRACE(plugin->Desc()->Ident);
-    CDlgEditDoc::ResetUntitledCounter();
+    designer.ResetUntitledCounter();
     CDlgEditDoc* doc = CDlgEditDoc::NewFile({.plugin = plugin});
     ASSERT_NE(doc, nullptr) << sink.all();
     EXPECT_EQ(doc->GetTitle(), "Dialog1");

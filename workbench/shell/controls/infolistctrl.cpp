@@ -1,4 +1,4 @@
-#include "workbench/debugger/infolistctrl.h"
+#include "workbench/shell/controls/infolistctrl.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>

@@ -1,4 +1,4 @@
-#include "workbench/debugger/itemlistview.h"
+#include "workbench/shell/controls/itemlistview.h"
 
 #include <QPainter>
 #include <QTimerEvent>

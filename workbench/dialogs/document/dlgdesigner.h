@@ -1,0 +1,96 @@
+// The dialog designer's state for the life of the program: the plug-ins it
+// loaded, the dialog documents open, the counter of untitled dialogs, the
+// environment's configuration the documents copy, the font measurer they
+// measure with and the notifier they tell the windows through.
+//
+// The program owns one (a tool or a test its own) and hands it down: the
+// designer's windows get it when they install, a plug-in knows the list
+// that loaded it, and a dialog document reaches its designer through its
+// plug-in. It outlives every document of its plug-ins.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "workbench/base/settings/cfglists.h"
+#include "workbench/base/settings/config.h"
+#include "workbench/dialogs/document/dlgnotify.h"
+#include "workbench/dialogs/document/pluginid.h"
+
+class CDlgEditDoc;
+class DlgFontMeasurer;
+
+class DlgDesigner {
+ public:
+  DlgDesigner() = default;
+  DlgDesigner(const DlgDesigner&) = delete;
+  DlgDesigner& operator=(const DlgDesigner&) = delete;
+
+  // The plug-in manager.
+  PluginList& Plugins() { return plugins_; }
+  const PluginList& Plugins() const { return plugins_; }
+
+  // --- The dialog documents.
+  // Every dialog document, in order of creation.
+  const std::vector<CDlgEditDoc*>& Documents() const { return documents_; }
+  // Whether a dialog document other than `except` has this path; with
+  // `activate` it is activated and the path goes to the recent-file list.
+  bool IsOpen(const char* path, bool activate, const CDlgEditDoc* except = nullptr);
+  // SaveIfModified of every dialog document, in order; 0 at the first
+  // failure.
+  int SaveAll();
+  // The number of the next untitled dialog ("Dialog<n>"), from 1.
+  int NextUntitled() { return ++untitled_; }
+  // The untitled counter starts at 1 again (tests).
+  void ResetUntitledCounter() { untitled_ = 0; }
+
+  // --- The configuration every document copies at construction.
+  // The general record for auto-save, the file record for read-only and
+  // auto-save.
+  void SetEnvironmentConfig(const CfgGeneral& general, const CfgFile& file);
+  // The environment's own settings and explorer settings, read when a
+  // document is made (its general record; a file record with auto-save as
+  // the environment has it), when its properties sheet runs, and for the
+  // save directory that Save As proposes. Null: the records given to
+  // SetEnvironmentConfig, and the current directory.
+  void SetEnvironment(const CfgSettings* settings, const CfgExplore* explore);
+  const CfgGeneral& General() const { return general_; }
+  const CfgFile& File() const { return file_; }
+  const CfgSettings* Settings() const { return settings_; }
+  const CfgExplore* Explore() const { return explore_; }
+
+  // The groups of the property grid the user expanded, by name: every
+  // object shows them expanded.
+  std::vector<std::string>& ExpandedGroups() { return expanded_groups_; }
+
+  // --- The font measurer the documents made from now on measure with
+  // (null: each its own headless one); SetMeasurer returns the previous.
+  DlgFontMeasurer* Measurer() const { return measurer_; }
+  DlgFontMeasurer* SetMeasurer(DlgFontMeasurer* measurer) { return std::exchange(measurer_, measurer); }
+
+  // --- The notifier in force (one that does nothing until another is
+  // installed).
+  DlgDocNotify& Notify() const { return *notify_; }
+  // Installs a notifier (null restores the silent one); returns the
+  // previous.
+  DlgDocNotify* SetNotify(DlgDocNotify* notify);
+
+ private:
+  friend class CDlgEditDoc;
+  // A document comes or goes.
+  void Add(CDlgEditDoc* doc) { documents_.push_back(doc); }
+  void Remove(const CDlgEditDoc* doc);
+
+  DlgDocNotify silent_;
+  DlgDocNotify* notify_ = &silent_;
+  std::vector<CDlgEditDoc*> documents_;
+  int untitled_ = 0;
+  CfgGeneral general_;
+  CfgFile file_;
+  const CfgSettings* settings_ = nullptr;
+  const CfgExplore* explore_ = nullptr;
+  DlgFontMeasurer* measurer_ = nullptr;
+  std::vector<std::string> expanded_groups_;
+  PluginList plugins_{*this};
+};
