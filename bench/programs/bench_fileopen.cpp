@@ -22,7 +22,7 @@
 #include "program_text.h"
 #include "workbench/base/settings/config.h"
 #include "workbench/files/dirutil.h"
-#include "workbench/programs/progdoc.h"
+#include "workbench/programs/progdocmodel.h"
 
 extern char** environ;
 
@@ -43,7 +43,7 @@ long MaxRssKb() {
 int Child(const char* path) {
   ProgDocHost host;
   CfgSettings config;
-  ProgDoc doc(&host, config);
+  ProgDocModel doc(&host, config);
   doc.NewDocument(CfgFileMode_Text_LF);
   const long before = MaxRssKb();
   const auto t0 = std::chrono::steady_clock::now();

@@ -23,7 +23,7 @@
 #include "program_text.h"
 #include "workbench/base/settings/cfglists.h"
 #include "workbench/base/settings/cfgprofile.h"
-#include "workbench/programs/progdoc.h"
+#include "workbench/programs/progdocmodel.h"
 #include "workbench/server/srvnet.h"
 #include "workbench/server/srvhost.h"
 
@@ -53,7 +53,7 @@ bool store_program(const std::string& dir, const std::string& name, int lines) {
 double open_once(const char* path, int expect_lines) {
   ProgDocHost host;
   CfgSettings config;
-  ProgDoc doc(&host, config);
+  ProgDocModel doc(&host, config);
   auto t0 = Clock::now();
   bool ok = doc.Open(path, CfgFileMode_Auto);
   double t = since(t0);
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
       }
       ProgDocHost host;
       CfgSettings config;
-      ProgDoc doc(&host, config);
+      ProgDocModel doc(&host, config);
       doc.Open(local.c_str(), CfgFileMode_Auto);
       auto t0 = Clock::now();
       int errors = doc.Compile();

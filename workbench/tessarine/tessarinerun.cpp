@@ -8,12 +8,12 @@
 
 #include <QApplication>
 
-#include "workbench/debugger/debuggerplug.h"
+#include "workbench/debugger/debuggerwindows.h"
 #include "workbench/debugger/debugpage.h"
-#include "workbench/debugger/debugplug.h"
+#include "workbench/debugger/debuginstall.h"
 #include "workbench/debugger/session/debugcore.h"
 #include "workbench/dialogs/document/dlgdesigner.h"
-#include "workbench/dialogs/views/win/dlgshellplug.h"
+#include "workbench/dialogs/view/dlgshellplug.h"
 #include "workbench/editor/view/editorplug.h"
 #include "workbench/explorer/view/exploredoc.h"
 #include "workbench/framework/fwdesktopsink.h"

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 
 #include "workbench/files/dirutil.h"
-#include "workbench/programs/progdoc.h"
+#include "workbench/programs/progdocmodel.h"
 #include "workbench/server/tests/srvtest.h"
 #include "workbench/shell/pswdcrypt.h"
 #include "workbench/base/settings/cfglists.h"
@@ -197,7 +197,7 @@ TEST_F(FileAccess, FilesBeyondTheLimitAreRefusedAndTheLinkGoesOn) {
   // A program document opens nothing of such a file and says so.
   ProgDocHost host;
   CfgSettings config;
-  ProgDoc doc(&host, config);
+  ProgDocModel doc(&host, config);
   doc.SetOpenLimit(2999);
   sink.boxes.clear();
   EXPECT_FALSE(doc.Open("localhost://progs/big.txt", CfgFileMode_Auto));
@@ -213,7 +213,7 @@ TEST_F(FileAccess, AProgramOpensFromTheServerAndSavesBackByteForByte) {
   ProgDocHost host;
   CfgSettings config;
   config.Program.options &= ~CfgProgram::ReIndent;  // the columns as stored
-  ProgDoc doc(&host, config);
+  ProgDocModel doc(&host, config);
   ASSERT_TRUE(doc.Open("localhost://progs/hello.PROG", CfgFileMode_Auto)) << boxes();
   EXPECT_EQ(doc.FileMode(), CfgFileMode_BinaryPROGv6);
   EXPECT_EQ(doc.Text().num_lines, 4u);

@@ -2,7 +2,7 @@
 // listing and save back byte for byte, compiles report every error and a
 // summary, passwords are tried and asked for, text files keep their line
 // ends, the auto-save copy, titles and breakpoint marks.
-#include "workbench/programs/progdoc.h"
+#include "workbench/programs/progdocmodel.h"
 
 #include <gtest/gtest.h>
 
@@ -118,7 +118,7 @@ class ProgDocTest : public ::testing::Test {
 
   // An edit as a user makes it: the text changes and is modified.
   template <typename F>
-  static void edit(ProgDoc& doc, F change) {
+  static void edit(ProgDocModel& doc, F change) {
     {
       TextSuspend suspend(&doc.Text());
       change();
@@ -127,7 +127,7 @@ class ProgDocTest : public ::testing::Test {
     doc.Text().SetModified(true);
   }
 
-  static std::vector<std::string> lines_of(ProgDoc& doc) {
+  static std::vector<std::string> lines_of(ProgDocModel& doc) {
     std::vector<std::string> out;
     for (TextLine* l = doc.Text().head; l; l = l->next) {
       std::string plain;  // without the colour switches
@@ -141,7 +141,7 @@ class ProgDocTest : public ::testing::Test {
     return out;
   }
 
-  std::unique_ptr<ProgDoc> make() { return std::make_unique<ProgDoc>(&host, config); }
+  std::unique_ptr<ProgDocModel> make() { return std::make_unique<ProgDocModel>(&host, config); }
 
   vtest::TempDir profile, dir, autosave;
   CfgSettings config;
@@ -781,7 +781,7 @@ TEST_F(ProgDocTest, EveryFailingCallOfASaveKeepsTheOldFileAndTellsTheUser) {
 
   struct Writer {
     const char* name;
-    ProgDoc* doc;
+    ProgDocModel* doc;
     std::string file;  // the file the write replaces (the auto-save copy: found by a first write)
     // Writes `file`; true when it was written.
     std::function<bool(const std::string& file)> write;

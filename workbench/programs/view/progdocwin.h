@@ -1,7 +1,7 @@
 // The program document in the environment's windows: the document of every
 // program and text file, shown in the editor view. Its text, loading,
 // saving, compiling, breakpoints and auto-save are the program document
-// model's (workbench/programs/progdoc.h); this class answers the editor's
+// model's (workbench/programs/progdocmodel.h); this class answers the editor's
 // document operations with it, takes the model's reports to the status bar
 // and the output pane's Build tab, asks for passwords through the settings
 // neighbour (the password dialogs), and shows itself and its segments in the cross-reference pane.
@@ -14,7 +14,7 @@
 #include "workbench/editor/view/editdoc.h"
 #include "workbench/framework/fwcommandids.h"
 #include "workbench/framework/fwopenrequest.h"
-#include "workbench/programs/progdoc.h"
+#include "workbench/programs/progdocmodel.h"
 #include "workbench/shell/docid.h"
 #include "workbench/shell/saveas.h"
 #include "workbench/shell/xrefmodel.h"
@@ -33,8 +33,8 @@ class CProgDoc : public CEditorDoc, public XrefSubject, public SaveAsDocument, p
   explicit CProgDoc(const FwOpenRequest& request = {});
   ~CProgDoc() override;
 
-  ProgDoc& Model() { return model_; }
-  const ProgDoc& Model() const { return model_; }
+  ProgDocModel& Model() { return model_; }
+  const ProgDocModel& Model() const { return model_; }
 
   // ---- opening and finding ----
   // Opens `path` (null: a new document) through the program documents'
@@ -192,7 +192,7 @@ class CProgDoc : public CEditorDoc, public XrefSubject, public SaveAsDocument, p
     CProgDoc* doc_;
   };
 
-  ProgDoc model_;
+  ProgDocModel model_;
   AutoSaver auto_saver_{this};
   const FwOpenRequest request_;
   // Whether the cross-reference label last shown had the modified marker:

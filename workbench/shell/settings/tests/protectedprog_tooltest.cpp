@@ -11,7 +11,7 @@
 #include "workbench/base/settings/cfglists.h"
 #include "workbench/base/settings/tests/settingstest.h"
 #include "workbench/base/tests/shelltest.h"
-#include "workbench/programs/progdoc.h"
+#include "workbench/programs/progdocmodel.h"
 #include "workbench/shell/appneighbours.h"
 #include "workbench/shell/settings/appsheet.h"
 #include "workbench/shell/settings/tests/dialogscript.h"
@@ -83,7 +83,7 @@ TEST_F(ProtectedProgram, ProtectedProgramOpensThroughTheRealDialogAndJoinsTheLis
     type_into(d, "Description", "Payroll");
     d->accept();
   });
-  ProgDoc reader(&host, config);
+  ProgDocModel reader(&host, config);
   ASSERT_TRUE(reader.Open(program.c_str(), CfgFileMode_Auto));
   EXPECT_TRUE(script.Done());
   EXPECT_EQ(reader.Config().File.PasswordDigest, kSecretDigest);
