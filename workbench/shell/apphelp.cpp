@@ -121,9 +121,6 @@ class DesktopHelp : public HelpSink {
   std::vector<Child> children_;
 };
 
-DesktopHelp g_desktop;
-HelpSink* g_help = &g_desktop;
-
 }  // namespace
 
 const char* Help_TopicForId(unsigned long help_id) {
@@ -144,20 +141,22 @@ std::string Help_KeywordTopic(const char* text) {
   return topic;
 }
 
-HelpSink* Help_SetSink(HelpSink* sink) {
-  HelpSink* previous = g_help;
-  g_help = sink ? sink : &g_desktop;
-  return previous == &g_desktop ? nullptr : previous;
-}
+AppHelp::AppHelp() : desktop_(std::make_unique<DesktopHelp>()), sink_(desktop_.get()) {}
 
-HelpSink& Help_Sink() { return *g_help; }
+AppHelp::~AppHelp() = default;
+
+HelpSink* AppHelp::SetSink(HelpSink* sink) {
+  HelpSink* previous = sink_;
+  sink_ = sink ? sink : desktop_.get();
+  return previous == desktop_.get() ? nullptr : previous;
+}
 
 bool AppHelp::CallHelp(const std::string& base, const std::string& topic, int64_t now_ms) {
   if (base.empty() || suppressed_) return false;
   if (topic == last_topic_ && now_ms >= last_tick_ && now_ms - last_tick_ < kRepeatGuardMs) return false;
   last_topic_ = topic;
   Diag_Trace('H', 3, "CYqApp::CallHelp(strTopic=\"%s\")", topic.c_str());
-  Help_Sink().show(base, topic);
+  sink_->show(base, topic);
   last_tick_ = now_ms;
   return true;
 }

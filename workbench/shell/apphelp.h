@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // The topic of a help id ("TOPIC_NOT_FOUND" for an id not in the table).
@@ -31,9 +32,6 @@ class HelpSink {
   // reported.
   virtual void reap() {}
 };
-// The sink in force (null restores the desktop one); returns the previous.
-HelpSink* Help_SetSink(HelpSink* sink);
-HelpSink& Help_Sink();
 
 // What an explicit help request says on the status bar while no help is
 // set up (no help base address from the help configuration file or the Web
@@ -44,6 +42,14 @@ inline constexpr const char kHelpNotSetUp[] =
 
 class AppHelp {
  public:
+  AppHelp();
+  ~AppHelp();
+  AppHelp(const AppHelp&) = delete;
+  AppHelp& operator=(const AppHelp&) = delete;
+  // The sink in force (null restores the desktop one); returns the previous
+  // (null for the desktop one).
+  HelpSink* SetSink(HelpSink* sink);
+  HelpSink& Sink() { return *sink_; }
   // The status text of an explicit request under `base`: kHelpNotSetUp
   // while the base is empty, else null.
   static const char* NotShownText(const std::string& base) { return base.empty() ? kHelpNotSetUp : nullptr; }
@@ -59,10 +65,12 @@ class AppHelp {
   // Idle time clears the suppression flag and reaps ended viewers.
   void OnIdle() {
     suppressed_ = false;
-    Help_Sink().reap();
+    sink_->reap();
   }
 
  private:
+  std::unique_ptr<HelpSink> desktop_;
+  HelpSink* sink_;
   bool suppressed_ = false;
   std::string last_topic_;
   int64_t last_tick_ = -1000000;

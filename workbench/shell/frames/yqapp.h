@@ -58,6 +58,7 @@ class CYqApp : public FwHandlers<CYqApp, FwApp>, public SysRescuer {
   bool ShowHelp(const std::string& topic);
   bool ShowKeywordHelp(const char* text);
   bool WinHelp(unsigned long data, unsigned command);
+  AppHelp& Help() { return help_; }
 
   // The output queue that the output pane fills from other code paths.
   void QueueText(const std::string& text);

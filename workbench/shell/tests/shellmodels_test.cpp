@@ -141,18 +141,19 @@ TEST(AppHelp, EveryHelpIdOfTheCatalogueFindsItsTopic) {
 
 class RecordingHelp : public HelpSink {
  public:
-  RecordingHelp() { previous_ = Help_SetSink(this); }
-  ~RecordingHelp() override { Help_SetSink(previous_); }
+  explicit RecordingHelp(AppHelp& help) : help_(help) { previous_ = help_.SetSink(this); }
+  ~RecordingHelp() override { help_.SetSink(previous_); }
   void show(const std::string& base, const std::string& topic) override { shown.push_back(base + "|" + topic); }
   std::vector<std::string> shown;
 
  private:
+  AppHelp& help_;
   HelpSink* previous_;
 };
 
 TEST(AppHelp, RequestsAreSuppressedRepeatedOrWithoutABase) {
-  RecordingHelp sink;
   AppHelp help;
+  RecordingHelp sink(help);
   EXPECT_FALSE(help.CallHelp("", "CONTENTS", 0));
   EXPECT_TRUE(help.ShowHelp("http://h/", "HIDD_FIND", 5000));
   // An explicit request suppresses the framework's until the next idle time.

@@ -1017,12 +1017,13 @@ QMenu* TopMenu(CMainFrame* main, const QString& title) {
 
 class RecordingHelp : public HelpSink {
  public:
-  RecordingHelp() { previous_ = Help_SetSink(this); }
-  ~RecordingHelp() override { Help_SetSink(previous_); }
+  explicit RecordingHelp(AppHelp& help) : help_(help) { previous_ = help_.SetSink(this); }
+  ~RecordingHelp() override { help_.SetSink(previous_); }
   void show(const std::string&, const std::string& topic) override { topics.push_back(topic); }
   std::vector<std::string> topics;
 
  private:
+  AppHelp& help_;
   HelpSink* previous_;
 };
 
@@ -1134,7 +1135,7 @@ TEST_F(EditorWindows, EditorCommandsAreInTheMenusAndTheirKeysFollowTheirUpdates)
 // F1 on a word is the keyword's help; elsewhere, and through What's This,
 // the help of the window's kind.
 TEST_F(EditorWindows, HelpKeysAskForTheWordOrTheWindowKind) {
-  RecordingHelp help;
+  RecordingHelp help(app->Help());
   app->m_Config.Help.ConfigURL = "http://manuals/";
   CProgDoc* doc = OpenText("print x\n\n");
   CEditorView* view = ViewOf(doc);

@@ -113,12 +113,13 @@ class FakeProgram : public ProgramLink {
 
 class RecordingHelp : public HelpSink {
  public:
-  RecordingHelp() { previous_ = Help_SetSink(this); }
-  ~RecordingHelp() override { Help_SetSink(previous_); }
+  explicit RecordingHelp(AppHelp& help) : help_(help) { previous_ = help_.SetSink(this); }
+  ~RecordingHelp() override { help_.SetSink(previous_); }
   void show(const std::string&, const std::string& topic) override { topics.push_back(topic); }
   std::vector<std::string> topics;
 
  private:
+  AppHelp& help_;
   HelpSink* previous_;
 };
 
@@ -355,7 +356,7 @@ TEST_F(Tessarine, FileNewOffersTheDefaultKindFirst) {
 }
 
 TEST_F(Tessarine, HelpGoesThroughTheTopicTable) {
-  RecordingHelp help;
+  RecordingHelp help(app->Help());
   app->m_Config.Help.ConfigURL = "http://manuals/";
   EXPECT_TRUE(app->WinHelp(131276, 1));
   EXPECT_TRUE(app->ShowKeywordHelp("print #"));
@@ -369,7 +370,7 @@ TEST_F(Tessarine, HelpGoesThroughTheTopicTable) {
 // shown, and the status bar says where help is named; once it is, the
 // contents show.
 TEST_F(Tessarine, HelpWithoutAnySetUpSaysSoOnTheStatusBar) {
-  RecordingHelp help;
+  RecordingHelp help(app->Help());
   app->m_Config.Help.Url.clear();
   app->m_Config.Help.ConfigURL.clear();
   const StatusModel& status = Shell_StatusBar()->Model();
@@ -744,7 +745,7 @@ TEST_F(Tessarine, DebugCommandsAreNoCheckBoxesAndHelpCommandsHaveItems) {
   }
   for (int id : {ID_HELP_FINDER, ID_HELP, ID_CONTEXT_HELP, ID_DEFAULT_HELP, ID_APP_ABOUT})
     EXPECT_NE(std::find(help_ids.begin(), help_ids.end(), id), help_ids.end()) << id;
-  RecordingHelp help;
+  RecordingHelp help(app->Help());
   app->m_Config.Help.ConfigURL = "http://manuals/";
   ASSERT_TRUE(app->Commands().Trigger(ID_HELP));  // no window: the main frame's topic
   app->RunIdle();

@@ -46,10 +46,13 @@ class CountingProgram : public ProgramLink {
 // The help viewer: the base address and topic of each request.
 class RecordingViewer : public HelpSink {
  public:
-  RecordingViewer() { Help_SetSink(this); }
-  ~RecordingViewer() override { Help_SetSink(nullptr); }
+  explicit RecordingViewer(AppHelp& help) : help_(help) { help_.SetSink(this); }
+  ~RecordingViewer() override { help_.SetSink(nullptr); }
   void show(const std::string& base, const std::string& topic) override { shown.push_back(base + " " + topic); }
   std::vector<std::string> shown;
+
+ private:
+  AppHelp& help_;
 };
 
 class PropertiesCommand : public SettingsTest {
@@ -137,7 +140,7 @@ TEST_F(PropertiesCommand, HelpApplyReloadsTheBrowseBarsHelpPane) {
 // file names ("M"), the local one beside the file when no Web address is set
 // up; a file without one leaves the Web address as the base.
 TEST_F(PropertiesCommand, HelpEntriesAreShownAtTheBaseTheProjectFileNames) {
-  RecordingViewer viewer;
+  RecordingViewer viewer(app->Help());
   Settings_Install(pages);
   CBrowseBar* bar = app->MainWnd()->BrowseBar();
   BrowsePanes panes = Browse_Install(bar);
@@ -186,7 +189,7 @@ TEST_F(PropertiesCommand, HelpEntriesAreShownAtTheBaseTheProjectFileNames) {
 // F1 on either pane of the browse bar shows the pane's own topic, before
 // the main window's Help, whose key it is too.
 TEST_F(PropertiesCommand, F1OnABrowsePaneShowsThePanesOwnTopic) {
-  RecordingViewer viewer;
+  RecordingViewer viewer(app->Help());
   app->m_Config.Help.ConfigURL = "http://docs.example";
   CBrowseBar* bar = app->MainWnd()->BrowseBar();
   BrowsePanes panes = Browse_Install(bar);
