@@ -191,8 +191,7 @@ void CVariableView::EnsureVisible(int row) {
 }
 
 void CVariableView::DestroyEditControl() {
-  if (CInPlaceEdit::m_CurrInstance && CInPlaceEdit::m_CurrInstance->parentWidget() == this)
-    CInPlaceEdit::DestroyCurrent();
+  if (CInPlaceEdit::Current() && CInPlaceEdit::Current()->parentWidget() == this) CInPlaceEdit::DestroyCurrent();
 }
 
 void CVariableView::ValueWidthChanged(int width) {

@@ -114,10 +114,10 @@ class VariablesSession : public ::testing::Test {
   void EditRate(const char* text) {
     CVariableView* view = window.View();
     view->BeginEdit(1);
-    ASSERT_NE(CInPlaceEdit::m_CurrInstance, nullptr);
-    CInPlaceEdit::m_CurrInstance->setText(text);
-    QTest::keyClick(CInPlaceEdit::m_CurrInstance, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([] { return CInPlaceEdit::m_CurrInstance == nullptr; }, 8000));
+    ASSERT_NE(CInPlaceEdit::Current(), nullptr);
+    CInPlaceEdit::Current()->setText(text);
+    QTest::keyClick(CInPlaceEdit::Current(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([] { return CInPlaceEdit::Current() == nullptr; }, 8000));
   }
   std::string RateText() { return window.View()->Rows().GetRowVariable(1)->GetValueText(); }
 

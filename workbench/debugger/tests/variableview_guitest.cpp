@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "workbench/debugger/variables/tests/faketarget.h"
+#include "workbench/framework/fwapp.h"
 #include "workbench/framework/fwmessage.h"
 #include "workbench/framework/tests/fwtest.h"
 #include "workbench/shell/controls/indicator.h"
@@ -25,6 +26,7 @@ class VariableViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Fw_TestQApp();
+    app = std::make_unique<FwApp>();  // keeps the open in-place editor
     Fw_RegisterMessages();
     previous_ = Sys_SetAssertHandler(Sys_ThrowAssertHandler);
     FakeNode rec{1, "rec", VARKIND_TYPE, "CUSTOMER", {}};
@@ -35,6 +37,7 @@ class VariableViewTest : public ::testing::Test {
   }
   void TearDown() override {
     view.reset();
+    app.reset();
     Sys_SetAssertHandler(previous_);
   }
   void Open() {
@@ -58,6 +61,7 @@ class VariableViewTest : public ::testing::Test {
 
   FakeTarget target;
   VariableChain saved;
+  std::unique_ptr<FwApp> app;
   std::unique_ptr<CVariableView> view;
   SysAssertHandler previous_ = nullptr;
 };
@@ -117,13 +121,13 @@ TEST_F(VariableViewTest, EnterEditsTheValueInPlaceAndTheTargetGetsIt) {
   view->setFocus();
   QTest::keyClick(view.get(), Qt::Key_End);  // R
   QTest::keyClick(view.get(), Qt::Key_Return);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return CInPlaceEdit::m_CurrInstance != nullptr; }, 5000));
-  QLineEdit* edit = CInPlaceEdit::m_CurrInstance;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return CInPlaceEdit::Current() != nullptr; }, 5000));
+  QLineEdit* edit = CInPlaceEdit::Current();
   EXPECT_EQ(edit->text(), "2.5");
   EXPECT_GE(edit->x(), VARVIEW_NAME_WIDTH + VARVIEW_TYPE_WIDTH);
   edit->setText("1,5");
   QTest::keyClick(edit, Qt::Key_Return);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return CInPlaceEdit::m_CurrInstance == nullptr; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return CInPlaceEdit::Current() == nullptr; }, 5000));
   ASSERT_EQ(target.set_requests.size(), 1u);
   EXPECT_EQ(target.set_requests[0].first, (std::vector<uint16_t>{2}));
   EXPECT_EQ(target.set_requests[0].second, "1.5");
@@ -133,10 +137,10 @@ TEST_F(VariableViewTest, EnterEditsTheValueInPlaceAndTheTargetGetsIt) {
   // A value the target refuses: the old text stays, with the error and a beep.
   target.fail_set = true;
   view->BeginEdit(0);
-  ASSERT_NE(CInPlaceEdit::m_CurrInstance, nullptr);
-  CInPlaceEdit::m_CurrInstance->setText("77");
-  QTest::keyClick(CInPlaceEdit::m_CurrInstance, Qt::Key_Enter);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return CInPlaceEdit::m_CurrInstance == nullptr; }, 5000));
+  ASSERT_NE(CInPlaceEdit::Current(), nullptr);
+  CInPlaceEdit::Current()->setText("77");
+  QTest::keyClick(CInPlaceEdit::Current(), Qt::Key_Enter);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return CInPlaceEdit::Current() == nullptr; }, 5000));
   EXPECT_EQ(view->Rows().GetRowVariable(0)->GetValueText(), "1");
   EXPECT_EQ(target.statuses.back(),
             (std::pair<int, std::string>{SK_ERROR, "INTEGER variable I does not accept new value [77]"}));
@@ -145,9 +149,9 @@ TEST_F(VariableViewTest, EnterEditsTheValueInPlaceAndTheTargetGetsIt) {
 
   // A double click on the value edits too; scrolling or a click ends it unsent.
   QTest::mouseDClick(view->RowsWidget(), Qt::LeftButton, {}, RowPoint(0, 400));
-  ASSERT_NE(CInPlaceEdit::m_CurrInstance, nullptr);
+  ASSERT_NE(CInPlaceEdit::Current(), nullptr);
   Click(2, 400);
-  EXPECT_EQ(CInPlaceEdit::m_CurrInstance, nullptr);
+  EXPECT_EQ(CInPlaceEdit::Current(), nullptr);
   EXPECT_EQ(target.set_requests.size(), 2u);
 }
 
@@ -206,7 +210,7 @@ TEST_F(VariableViewTest, ContextMenuEditsScalarsAndTogglesContainers) {
   std::unique_ptr<QMenu> expanded = view->ContextMenu(1);
   EXPECT_EQ(expanded->actions()[1]->text(), "Collaps&e\tSpace");
   scalar->actions()[0]->trigger();
-  EXPECT_NE(CInPlaceEdit::m_CurrInstance, nullptr);
+  EXPECT_NE(CInPlaceEdit::Current(), nullptr);
   view->CancelEdit();
 
   // Shift+F10 opens the menu; Escape closes it without a command.

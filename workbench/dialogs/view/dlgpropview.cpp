@@ -542,8 +542,8 @@ void CDlgPropView::EndEdit() {
   QPointer<QComboBox> combo = combo_;
   edit_ = nullptr;
   combo_ = nullptr;
-  if (edit && CInPlaceEdit::m_CurrInstance == edit) CInPlaceEdit::DestroyCurrent();
-  if (combo && CInPlaceEditCB::m_CurrInstance == combo) CInPlaceEditCB::DestroyCurrent();
+  if (edit && CInPlaceEdit::Current() == edit) CInPlaceEdit::DestroyCurrent();
+  if (combo && CInPlaceEditCB::Current() == combo) CInPlaceEditCB::DestroyCurrent();
   update();
 }
 

@@ -268,8 +268,31 @@ void CFindCombo::Execute(IndicatorEditorView* view) {
 
 // ------------------------------------------------------------ in-place editors
 
-CInPlaceEdit* CInPlaceEdit::m_CurrInstance = nullptr;
-CInPlaceEditCB* CInPlaceEditCB::m_CurrInstance = nullptr;
+namespace {
+
+// The in-place editors open now, one of the application's parts.
+struct InPlaceEditors {
+  CInPlaceEdit* edit = nullptr;
+  CInPlaceEditCB* combo = nullptr;
+};
+
+// Null once the application is gone (a window may outlive it).
+InPlaceEditors* OpenEditors() {
+  FwApp* app = Fw_App();
+  return app != nullptr ? &app->Part<InPlaceEditors>() : nullptr;
+}
+
+}  // namespace
+
+CInPlaceEdit* CInPlaceEdit::Current() {
+  InPlaceEditors* open = OpenEditors();
+  return open != nullptr ? open->edit : nullptr;
+}
+
+CInPlaceEditCB* CInPlaceEditCB::Current() {
+  InPlaceEditors* open = OpenEditors();
+  return open != nullptr ? open->combo : nullptr;
+}
 
 CInPlaceEdit::CInPlaceEdit(QWidget* parent) : QLineEdit(parent) {}
 
@@ -284,27 +307,30 @@ CInPlaceEdit* CInPlaceEdit::Create(const QString& text, const QRect& rect, QWidg
   edit->show();
   edit->setFocus();
   edit->selectAll();
-  m_CurrInstance = edit;
+  if (InPlaceEditors* open = OpenEditors()) open->edit = edit;
   return edit;
 }
 
 void CInPlaceEdit::DestroyCurrent() {
-  delete m_CurrInstance;
-  SYS_ASSERT(!CInPlaceEdit::m_CurrInstance);
+  delete Current();
+  SYS_ASSERT(!Current());
 }
 
 bool CInPlaceEdit::GetCurrentText(std::string* text) {
-  if (m_CurrInstance == nullptr) {
+  CInPlaceEdit* edit = Current();
+  if (edit == nullptr) {
     text->clear();
     return false;
   }
-  *text = m_CurrInstance->text().toStdString();
+  *text = edit->text().toStdString();
   return true;
 }
 
 CInPlaceEdit::~CInPlaceEdit() {
-  if (m_CurrInstance != nullptr) SYS_ASSERT(CInPlaceEdit::m_CurrInstance == this);
-  m_CurrInstance = nullptr;
+  if (InPlaceEditors* open = OpenEditors()) {
+    if (open->edit != nullptr) SYS_ASSERT(open->edit == this);
+    open->edit = nullptr;
+  }
   QPointer<QWidget> parent = parentWidget();
   const bool had_focus = GUI_FocusWithin(this);
   Fw_SendMessage(parent, FW_MSG_INPLACE_ENDED);
@@ -340,22 +366,22 @@ CInPlaceEditCB* CInPlaceEditCB::Create(const QString& text, const QRect& rect, Q
     combo->setCurrentIndex(combo->findText(text));
   combo->show();
   combo->setFocus();
-  m_CurrInstance = combo;
+  if (InPlaceEditors* open = OpenEditors()) open->combo = combo;
   return combo;
 }
 
 void CInPlaceEditCB::DestroyCurrent() {
-  delete m_CurrInstance;
-  SYS_ASSERT(!CInPlaceEditCB::m_CurrInstance);
+  delete Current();
+  SYS_ASSERT(!Current());
 }
 
 bool CInPlaceEditCB::GetCurrentText(std::string* text, int* index) {
-  if (m_CurrInstance == nullptr) {
+  CInPlaceEditCB* c = Current();
+  if (c == nullptr) {
     text->clear();
     if (index != nullptr) *index = -1;
     return false;
   }
-  CInPlaceEditCB* c = m_CurrInstance;
   *text = c->currentText().toStdString();
   if (index != nullptr) {
     if (c->isEditable())
@@ -367,8 +393,10 @@ bool CInPlaceEditCB::GetCurrentText(std::string* text, int* index) {
 }
 
 CInPlaceEditCB::~CInPlaceEditCB() {
-  if (m_CurrInstance != nullptr) SYS_ASSERT(CInPlaceEditCB::m_CurrInstance == this);
-  m_CurrInstance = nullptr;
+  if (InPlaceEditors* open = OpenEditors()) {
+    if (open->combo != nullptr) SYS_ASSERT(open->combo == this);
+    open->combo = nullptr;
+  }
   QPointer<QWidget> parent = parentWidget();
   const bool had_focus = GUI_FocusWithin(this);
   Fw_SendMessage(parent, FW_MSG_INPLACE_ENDED);

@@ -155,15 +155,17 @@ class CFindCombo : public CHistoryCombo {
   void Execute(IndicatorEditorView* view) override;
 };
 
-// The in-place editors: at most one of each lives; creating either closes
-// both live ones first.
+// The in-place editors: at most one of each lives in the application (the
+// open ones are one of its parts); creating either closes both live ones
+// first.
 
 class CInPlaceEdit : public QLineEdit {
  public:
   static CInPlaceEdit* Create(const QString& text, const QRect& rect, QWidget* parent);
   static void DestroyCurrent();
   static bool GetCurrentText(std::string* text);
-  static CInPlaceEdit* m_CurrInstance;
+  // The one open now, or null.
+  static CInPlaceEdit* Current();
   ~CInPlaceEdit() override;
 
  protected:
@@ -178,7 +180,8 @@ class CInPlaceEditCB : public QComboBox {
   // The text and the index: for an editable combo the exact match of the
   // text in the list (-1 for none or an empty text), else the selection.
   static bool GetCurrentText(std::string* text, int* index);
-  static CInPlaceEditCB* m_CurrInstance;
+  // The one open now, or null.
+  static CInPlaceEditCB* Current();
   ~CInPlaceEditCB() override;
 
  protected:

@@ -873,7 +873,7 @@ TEST_F(DlgWinTest, ANamedConstantIsChosenInAComboAndUndone) {
   grid->BeginEdit(row);
   QComboBox* combo = grid->ComboBox();
   ASSERT_NE(combo, nullptr);
-  EXPECT_EQ(combo, CInPlaceEditCB::m_CurrInstance) << "the environment's in-place combo box";
+  EXPECT_EQ(combo, CInPlaceEditCB::Current()) << "the environment's in-place combo box";
   const std::string after = before == "true" ? "false" : "true";
   const int other = combo->findText(QString::fromStdString(after));
   ASSERT_GE(other, 0);
@@ -1285,7 +1285,7 @@ TEST_F(DlgWinTest, GridEditsUndoAndRefusalsBeepAndKeepTheOldValue) {
     QTest::keyClick(grid, Qt::Key_Return);
     QLineEdit* e = grid->EditBox();
     if (!e) return false;
-    EXPECT_EQ(e, CInPlaceEdit::m_CurrInstance) << "the environment's in-place edit field";
+    EXPECT_EQ(e, CInPlaceEdit::Current()) << "the environment's in-place edit field";
     e->setText(QString::fromLatin1(text));
     QTest::keyClick(e, Qt::Key_Return);
     QApplication::processEvents();

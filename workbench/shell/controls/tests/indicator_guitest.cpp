@@ -160,7 +160,7 @@ TEST_F(Indicators, ASecondInPlaceEditClosesTheFirst) {
   EXPECT_EQ(first->selectedText(), "one");
   CInPlaceEdit* second = CInPlaceEdit::Create("two", QRect(0, 0, 100, 20), parent);
   EXPECT_EQ(parent->messages, std::vector<int>{0x721});
-  EXPECT_EQ(CInPlaceEdit::m_CurrInstance, second);
+  EXPECT_EQ(CInPlaceEdit::Current(), second);
   QTest::keyClick(second, Qt::Key_Return);
   EXPECT_EQ(parent->messages, (std::vector<int>{0x721, 0x720}));
   std::string text;
@@ -173,7 +173,7 @@ TEST_F(Indicators, ASecondInPlaceEditClosesTheFirst) {
   CInPlaceEditCB* combo = CInPlaceEditCB::Create("zeta", QRect(0, 0, 100, 20), parent, true, 5);
   EXPECT_EQ(combo->font(), edit_font);
   EXPECT_NE(combo->font(), parent->font());
-  EXPECT_EQ(CInPlaceEdit::m_CurrInstance, nullptr);
+  EXPECT_EQ(CInPlaceEdit::Current(), nullptr);
   EXPECT_FALSE(CInPlaceEdit::GetCurrentText(&text));
   combo->addItems({"alpha", "beta"});
   combo->setEditText("zeta");
