@@ -2,35 +2,40 @@
 
 #include <QPainter>
 
+#include "workbench/framework/fwapp.h"
+
 namespace {
 
-// The shared context of all savers.
+// The shared context of all savers: one of the application's parts.
 struct SharedContext {
   unsigned users = 0;
   unsigned made = 0;
   bool alive = false;
 };
 
-SharedContext& Shared() {
-  static SharedContext context;
-  return context;
+// Null without an application: then the savers share nothing.
+SharedContext* Shared() {
+  FwApp* app = Fw_App();
+  return app != nullptr ? &app->Part<SharedContext>() : nullptr;
 }
 
 }  // namespace
 
-CBitmapSaver::CBitmapSaver(int width, int height) : width_(width > 0 ? width : 0), height_(height > 0 ? height : 0) {
-  SharedContext& s = Shared();
-  if (!s.alive) {
-    s.alive = true;
-    ++s.made;
+CBitmapSaver::CBitmapSaver(int width, int height)
+    : width_(width > 0 ? width : 0), height_(height > 0 ? height : 0), shared_(Shared() != nullptr) {
+  if (SharedContext* s = Shared()) {
+    if (!s->alive) {
+      s->alive = true;
+      ++s->made;
+    }
+    ++s->users;
   }
-  ++s.users;
   if (width_ > 0 && height_ > 0) bitmap_ = QPixmap(width_, height_);
 }
 
 CBitmapSaver::~CBitmapSaver() {
-  SharedContext& s = Shared();
-  if (--s.users == 0) s.alive = false;
+  SharedContext* s = shared_ ? Shared() : nullptr;
+  if (s != nullptr && s->users > 0 && --s->users == 0) s->alive = false;
 }
 
 void CBitmapSaver::Save(const QPixmap& source, QPoint from) {
@@ -45,5 +50,12 @@ void CBitmapSaver::Restore(QPainter& target, QPoint to) const {
   target.drawPixmap(to, bitmap_);
 }
 
-unsigned CBitmapSaver::SharedUsers() { return Shared().users; }
-unsigned CBitmapSaver::SharedMade() { return Shared().made; }
+unsigned CBitmapSaver::SharedUsers() {
+  const SharedContext* s = Shared();
+  return s != nullptr ? s->users : 0;
+}
+
+unsigned CBitmapSaver::SharedMade() {
+  const SharedContext* s = Shared();
+  return s != nullptr ? s->made : 0;
+}

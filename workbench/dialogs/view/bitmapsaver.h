@@ -1,7 +1,7 @@
 // The offscreen copy of a canvas area: a drag or a resize keeps the pixels
 // under its rectangle so that it can put them back when the rectangle moves
 // on. All savers share one counted context (made by the first, freed with
-// the last). The draw context is what the canvas hands to the objects and
+// the last), kept by the application. The draw context is what the canvas hands to the objects and
 // trackers it paints.
 #pragma once
 
@@ -34,4 +34,5 @@ class CBitmapSaver {
   int width_;
   int height_;
   QPixmap bitmap_;
+  bool shared_;  // counted in the application's context
 };

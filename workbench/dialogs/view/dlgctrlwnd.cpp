@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <memory>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -18,6 +20,7 @@
 #include "workbench/dialogs/model/dlg_anchor.h"
 #include "workbench/dialogs/model/dlg_rootanchor.h"
 #include "workbench/dialogs/view/dlgqtmeasurer.h"
+#include "workbench/framework/fwapp.h"
 
 namespace {
 
@@ -63,19 +66,47 @@ const CtrlClass kClasses[] = {
     {"GroupBox", [](uint32_t) { return DlgCtrlKind::GroupBox; }},
 };
 
-int live_controls = 0;
+// The hidden window every control window is a child of, and how many
+// control windows live: one of the application's parts. Its end takes the
+// control windows still made with it.
+class CtrlWindows : public QObject {
+ public:
+  QWidget* Parent() {
+    if (!parent_) {
+      parent_ = std::make_unique<QWidget>();
+      parent_->setAttribute(Qt::WA_DontShowOnScreen);
+      parent_->hide();
+    }
+    return parent_.get();
+  }
+  int live = 0;
+
+ private:
+  std::unique_ptr<QWidget> parent_;
+};
+
+// Null once the application is gone.
+CtrlWindows* Windows() {
+  FwApp* app = Fw_App();
+  return app != nullptr ? &app->Part<CtrlWindows>() : nullptr;
+}
 
 // A control window remembers what it was made for, so that an object whose
 // class or style changed gets a new one.
 class CtrlHolder : public QObject {
  public:
-  CtrlHolder(QWidget* w, DlgCtrlKind k) : widget(w), kind(k) { ++live_controls; }
+  CtrlHolder(QWidget* w, DlgCtrlKind k) : widget(w), kind(k), windows_(Windows()) {
+    if (windows_) ++windows_->live;
+  }
   ~CtrlHolder() override {
-    --live_controls;
+    if (windows_) --windows_->live;
     delete widget.data();
   }
   QPointer<QWidget> widget;
   DlgCtrlKind kind;
+
+ private:
+  QPointer<CtrlWindows> windows_;
 };
 
 void DestroyHolder(void* wnd) { delete static_cast<CtrlHolder*>(wnd); }
@@ -167,18 +198,16 @@ DlgCtrlKind DlgCtrl_KindOf(const char* wnd_class, uint32_t style) {
 }
 
 QWidget* DlgCtrl_Parent() {
-  static QPointer<QWidget> parent;
-  if (!parent) {
-    parent = new QWidget;
-    parent->setAttribute(Qt::WA_DontShowOnScreen);
-    parent->hide();
-  }
-  return parent;
+  CtrlWindows* windows = Windows();
+  return windows != nullptr ? windows->Parent() : nullptr;
 }
 
 void DlgCtrl_Install() { DlgObject_SetCtrlWndDestroyer(DestroyHolder); }
 
-int DlgCtrl_Count() { return live_controls; }
+int DlgCtrl_Count() {
+  const CtrlWindows* windows = Windows();
+  return windows != nullptr ? windows->live : 0;
+}
 
 QWidget* DlgCtrl_Window(DlgObject* obj) {
   const DlgCtrlKind kind = DlgCtrl_KindOf(obj->WndClass(), obj->Style());

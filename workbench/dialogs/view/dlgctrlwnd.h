@@ -36,7 +36,8 @@ enum class DlgCtrlKind { None, PushButton, CheckBox, RadioButton, GroupBox, Line
 // The control kind of a window class and style (None: drawn as a frame).
 DlgCtrlKind DlgCtrl_KindOf(const char* wnd_class, uint32_t style);
 
-// The hidden window every control window is a child of.
+// The hidden window every control window is a child of (the application's;
+// null without one).
 QWidget* DlgCtrl_Parent();
 // Installs the destroyer of control windows into the model (once).
 void DlgCtrl_Install();

@@ -14,6 +14,7 @@
 #include "workbench/dialogs/model/dlg_anchor.h"
 #include "workbench/dialogs/model/dlg_obj.h"
 #include "workbench/dialogs/model/dlg_rootanchor.h"
+#include "workbench/framework/fwapp.h"
 
 const char* const kDlgDragMime = "application/x-qx.yq.dlgobj.local";
 
@@ -72,9 +73,11 @@ struct Pick {
   QPointer<PickWatcher> watcher;
 };
 
-Pick& ThePick() {
-  static Pick pick;
-  return pick;
+// The pending pick is one of the application's parts; with no application
+// there is none.
+Pick* ThePick() {
+  FwApp* app = Fw_App();
+  return app != nullptr ? &app->Part<Pick>() : nullptr;
 }
 
 }  // namespace
@@ -113,27 +116,33 @@ DlgDropDecision DlgDropSource_Query(bool escape, unsigned buttons, unsigned canc
 }
 
 void DlgPick_Set(const DlgObject* obj) {
-  Pick& pick = ThePick();
-  pick.pending = obj != nullptr;
-  pick.id = obj ? obj->Id() : 0;
-  if (pick.pending && !pick.watcher && qApp) {
-    pick.watcher = new PickWatcher(qApp);
-    qApp->installEventFilter(pick.watcher);
+  Pick* pick = ThePick();
+  if (pick == nullptr) return;
+  pick->pending = obj != nullptr;
+  pick->id = obj ? obj->Id() : 0;
+  if (pick->pending && !pick->watcher && qApp) {
+    pick->watcher = new PickWatcher(qApp);
+    qApp->installEventFilter(pick->watcher);
   }
 }
 
 void DlgPick_Clear() {
-  ThePick().pending = false;
-  ThePick().id = 0;
+  if (Pick* pick = ThePick()) {
+    pick->pending = false;
+    pick->id = 0;
+  }
 }
 
 void DlgPick_MarkTarget(QWidget* w) { w->setProperty(kPickTarget, true); }
 
-bool DlgPick_Pending() { return ThePick().pending; }
+bool DlgPick_Pending() {
+  const Pick* pick = ThePick();
+  return pick != nullptr && pick->pending;
+}
 
 DlgObject* DlgPick_Take(CDlgEditDoc* doc) {
-  if (!ThePick().pending) return nullptr;
-  const uint32_t id = ThePick().id;
+  if (!DlgPick_Pending()) return nullptr;
+  const uint32_t id = ThePick()->id;
   DlgPick_Clear();
   return DlgDoc_FindObjectById(doc, id);
 }

@@ -10,13 +10,31 @@
 #include "workbench/dialogs/document/dlgdesigner.h"
 #include "workbench/dialogs/model/dlg_obj.h"
 #include "workbench/dialogs/model/dlg_rootanchor.h"
+#include "workbench/framework/fwapp.h"
 
 namespace {
 
-// The fonts made by any Qt measurer, so that a foreign handle is never read.
-std::set<const void*>& MadeFonts() {
-  static std::set<const void*> fonts;
-  return fonts;
+// The fonts made by any Qt measurer, so that a foreign handle is never read:
+// one of the application's parts. Those still made when it ends go with it.
+struct QtFonts {
+  QtFonts() = default;
+  QtFonts(const QtFonts&) = delete;
+  QtFonts& operator=(const QtFonts&) = delete;
+  ~QtFonts() {
+    for (const void* f : made) delete static_cast<const QFont*>(f);
+  }
+  std::set<const void*> made;
+};
+
+// Null once the application is gone: then no font is made or known.
+std::set<const void*>* MadeFonts() {
+  FwApp* app = Fw_App();
+  return app != nullptr ? &app->Part<QtFonts>().made : nullptr;
+}
+
+bool IsMadeFont(const void* handle) {
+  const std::set<const void*>* fonts = MadeFonts();
+  return fonts != nullptr && fonts->count(handle) != 0;
 }
 
 int StockToken(const void* handle) {
@@ -40,31 +58,36 @@ constexpr int32_t kDefaultTenths = 80;
 DlgQtFontMeasurer::~DlgQtFontMeasurer() = default;
 
 void* DlgQtFontMeasurer::CreatePointFont(const char* face, int32_t tenths, int32_t weight, bool italic) {
-  if (!face || !*face) return nullptr;
+  std::set<const void*>* fonts = MadeFonts();
+  if (!face || !*face || fonts == nullptr) return nullptr;
   auto* f = new QFont(QString::fromLatin1(face));
   const int32_t t = tenths > 0 && tenths <= kMaxTenths ? tenths : kDefaultTenths;
   f->setPointSizeF(t / 10.0);
   f->setBold(weight >= kBoldWeight);
   f->setItalic(italic);
-  MadeFonts().insert(f);
+  fonts->insert(f);
   return f;
 }
 
 void DlgQtFontMeasurer::DeleteFont(void* font) {
-  if (MadeFonts().erase(font)) delete static_cast<QFont*>(font);
+  std::set<const void*>* fonts = MadeFonts();
+  if (fonts != nullptr && fonts->erase(font)) delete static_cast<QFont*>(font);
 }
 
-size_t DlgQtFontMeasurer::LiveFonts() { return MadeFonts().size(); }
+size_t DlgQtFontMeasurer::LiveFonts() {
+  const std::set<const void*>* fonts = MadeFonts();
+  return fonts != nullptr ? fonts->size() : 0;
+}
 
 QFont DlgQtFontMeasurer::FontOf(const void* handle) const {
   if (int token = StockToken(handle))
     return QFontDatabase::systemFont(StockIsFixed(token) ? QFontDatabase::FixedFont : QFontDatabase::GeneralFont);
-  if (MadeFonts().count(handle)) return *static_cast<const QFont*>(handle);
+  if (IsMadeFont(handle)) return *static_cast<const QFont*>(handle);
   return QApplication::font();
 }
 
 bool DlgQtFontMeasurer::Measure(void* font, const char* sample, int32_t* sample_width, DlgFontMetrics* metrics) {
-  if (!StockToken(font) && !MadeFonts().count(font)) return false;
+  if (!StockToken(font) && !IsMadeFont(font)) return false;
   const QFontMetrics fm(FontOf(font));
   metrics->avg_char_width = fm.averageCharWidth();
   metrics->height = fm.height();
@@ -85,6 +108,6 @@ QFont DlgQt_ObjectFont(const DlgObject* obj) {
   const void* handle = entry ? entry->Handle() : root->Fonts().DefaultFont().hndl;
   if (int token = StockToken(handle))
     return QFontDatabase::systemFont(StockIsFixed(token) ? QFontDatabase::FixedFont : QFontDatabase::GeneralFont);
-  if (MadeFonts().count(handle)) return *static_cast<const QFont*>(handle);
+  if (IsMadeFont(handle)) return *static_cast<const QFont*>(handle);
   return QApplication::font();
 }

@@ -1766,6 +1766,7 @@ TEST_F(DlgWinTest, TheGridClosesWhenTheContainerOfItsObjectGoes) {
 
 TEST(DlgWinPieces, BitmapSaversShareOneCountedContext) {
   Fw_TestQApp();
+  FwApp app;
   const unsigned made = CBitmapSaver::SharedMade();
   {
     CBitmapSaver a(10, 10), b(4, 4);
