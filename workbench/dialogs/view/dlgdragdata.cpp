@@ -68,6 +68,11 @@ class PickWatcher : public QObject {
 };
 
 struct Pick {
+  Pick() = default;
+  Pick(const Pick&) = delete;
+  Pick& operator=(const Pick&) = delete;
+  // The watcher goes with the pick it clears.
+  ~Pick() { delete watcher.data(); }
   bool pending = false;
   uint32_t id = 0;
   QPointer<PickWatcher> watcher;
