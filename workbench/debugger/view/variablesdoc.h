@@ -10,7 +10,7 @@
 #include <span>
 
 #include "workbench/base/settings/config.h"
-#include "workbench/debugger/frameplace.h"
+#include "workbench/debugger/view/frameplace.h"
 #include "workbench/debugger/variables/variablechain.h"
 #include "workbench/debugger/variables/variablelink.h"
 #include "workbench/framework/fwchildframe.h"

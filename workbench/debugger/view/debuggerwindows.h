@@ -12,7 +12,7 @@
 #include <string>
 
 #include "workbench/debugger/session/debugtarget.h"
-#include "workbench/debugger/variablesdoc.h"
+#include "workbench/debugger/view/variablesdoc.h"
 
 class CYqApp;
 class CfgBreakpoints;

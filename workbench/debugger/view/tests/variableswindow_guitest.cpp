@@ -1,7 +1,7 @@
 // The Variables window as the debugger core meets it (its kind's toggle
 // with the environment is in debugger_guitest): opened, filled when a
 // session is stopped, its rows kept over closing, emptied on a reset.
-#include "workbench/debugger/variablesdoc.h"
+#include "workbench/debugger/view/variablesdoc.h"
 
 #include <QToolButton>
 #include <QTest>
@@ -13,7 +13,7 @@
 #include "workbench/base/shellsink.h"
 #include "workbench/base/sysassert.h"
 #include "workbench/debugger/variables/tests/faketarget.h"
-#include "workbench/debugger/variableview.h"
+#include "workbench/debugger/view/variableview.h"
 #include "workbench/framework/fwchildframe.h"
 #include "workbench/framework/fwcommandids.h"
 #include "workbench/framework/fwmessage.h"

@@ -1,4 +1,4 @@
-#include "workbench/server/serverdlg.h"
+#include "workbench/server/view/serverdlg.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

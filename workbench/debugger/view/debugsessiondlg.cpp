@@ -1,4 +1,4 @@
-#include "workbench/debugger/debugsessiondlg.h"
+#include "workbench/debugger/view/debugsessiondlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "workbench/debugger/breakpointsdlg.h"
+#include "workbench/debugger/view/breakpointsdlg.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -10,7 +10,7 @@
 
 #include <QDialog>
 
-#include "workbench/debugger/breakpointlist.h"
+#include "workbench/debugger/view/breakpointlist.h"
 #include "workbench/framework/fwcommandids.h"
 
 class QPushButton;

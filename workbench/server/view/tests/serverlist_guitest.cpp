@@ -3,10 +3,10 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "srvtest.h"
+#include "workbench/server/tests/srvtest.h"
 #include "workbench/framework/fwcommandids.h"
-#include "workbench/server/serverdlg.h"
-#include "workbench/server/serverlist.h"
+#include "workbench/server/view/serverdlg.h"
+#include "workbench/server/view/serverlist.h"
 #include "workbench/shell/pswdcrypt.h"
 #include "workbench/base/settings/cfglists.h"
 

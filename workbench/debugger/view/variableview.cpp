@@ -1,4 +1,4 @@
-#include "workbench/debugger/variableview.h"
+#include "workbench/debugger/view/variableview.h"
 
 #include <QHeaderView>
 #include <QContextMenuEvent>
@@ -11,7 +11,7 @@
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
-#include "workbench/debugger/variablesdoc.h"
+#include "workbench/debugger/view/variablesdoc.h"
 #include "workbench/framework/fwapp.h"
 #include "workbench/framework/fwchildframe.h"
 #include "workbench/framework/fwcommandids.h"

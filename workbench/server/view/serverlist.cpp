@@ -1,4 +1,4 @@
-#include "workbench/server/serverlist.h"
+#include "workbench/server/view/serverlist.h"
 
 #include <map>
 

@@ -1,6 +1,6 @@
-#include "workbench/debugger/debuggerwindows.h"
+#include "workbench/debugger/view/debuggerwindows.h"
 
-#include "workbench/debugger/breakpointsdlg.h"
+#include "workbench/debugger/view/breakpointsdlg.h"
 #include "workbench/debugger/session/debugcore.h"
 #include "workbench/debugger/session/debughost.h"
 #include "workbench/framework/fwapp.h"

@@ -1,4 +1,4 @@
-#include "workbench/debugger/debuglist.h"
+#include "workbench/debugger/view/debuglist.h"
 
 CDebugList::CDebugList(QWidget* parent) : CRecordList(parent) {}
 

@@ -1,4 +1,4 @@
-#include "workbench/server/serverpage.h"
+#include "workbench/server/view/serverpage.h"
 
 #include "workbench/shell/pswdcrypt.h"
 #include "workbench/shell/settings/appsheet.h"

@@ -14,9 +14,9 @@
 
 #include "platform/registry.h"
 #include "tests/support/testsupport.h"
-#include "workbench/debugger/breakpointsdlg.h"
-#include "workbench/debugger/debuglist.h"
-#include "workbench/debugger/debugsessiondlg.h"
+#include "workbench/debugger/view/breakpointsdlg.h"
+#include "workbench/debugger/view/debuglist.h"
+#include "workbench/debugger/view/debugsessiondlg.h"
 #include "workbench/shell/controls/itemlistview.h"
 #include "workbench/framework/tests/fwtest.h"
 #include "workbench/shell/neighbours.h"

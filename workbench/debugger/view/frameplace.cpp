@@ -1,4 +1,4 @@
-#include "workbench/debugger/frameplace.h"
+#include "workbench/debugger/view/frameplace.h"
 
 #include <cstring>
 

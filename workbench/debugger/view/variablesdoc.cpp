@@ -1,9 +1,9 @@
-#include "workbench/debugger/variablesdoc.h"
+#include "workbench/debugger/view/variablesdoc.h"
 
 #include <QMdiArea>
 
 #include "workbench/base/sysassert.h"
-#include "workbench/debugger/variableview.h"
+#include "workbench/debugger/view/variableview.h"
 #include "workbench/framework/fwapp.h"
 #include "workbench/framework/fwcommandrows.h"
 #include "workbench/framework/fwcommandtable.h"

@@ -1,6 +1,6 @@
 // The Variables view on the fake target: what its rows look like, clicks
 // and keys on them, editing a value in place, and rows kept over closing.
-#include "workbench/debugger/variableview.h"
+#include "workbench/debugger/view/variableview.h"
 
 #include <QLineEdit>
 #include <QMenu>

@@ -5,8 +5,8 @@
 
 #include "workbench/base/settings/config.h"
 #include "workbench/debugger/debuginfo.h"
-#include "workbench/debugger/debuglist.h"
-#include "workbench/debugger/debugsessiondlg.h"
+#include "workbench/debugger/view/debuglist.h"
+#include "workbench/debugger/view/debugsessiondlg.h"
 #include "workbench/shell/settings/apppages.h"
 
 class AppSheetPages;

@@ -3,9 +3,9 @@
 // the sheet's pages.
 #pragma once
 
-#include "workbench/server/serverdlg.h"
+#include "workbench/server/view/serverdlg.h"
 #include "workbench/server/serverinfo.h"
-#include "workbench/server/serverlist.h"
+#include "workbench/server/view/serverlist.h"
 #include "workbench/shell/settings/apppages.h"
 
 class AppSheetPages;

@@ -1,4 +1,4 @@
-#include "workbench/debugger/debugpage.h"
+#include "workbench/debugger/view/debugpage.h"
 
 #include <QSignalBlocker>
 

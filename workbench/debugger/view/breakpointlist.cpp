@@ -1,4 +1,4 @@
-#include "workbench/debugger/breakpointlist.h"
+#include "workbench/debugger/view/breakpointlist.h"
 
 #include <QHeaderView>
 

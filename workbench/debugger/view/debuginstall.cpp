@@ -1,6 +1,6 @@
-#include "workbench/debugger/debuginstall.h"
+#include "workbench/debugger/view/debuginstall.h"
 
-#include "workbench/debugger/callstackdoc.h"
+#include "workbench/debugger/view/callstackdoc.h"
 #include "workbench/debugger/session/debugcore.h"
 #include "workbench/debugger/variables/variablelink.h"
 #include "workbench/editor/view/outputdoc.h"

@@ -1,4 +1,4 @@
-#include "workbench/debugger/callstackdoc.h"
+#include "workbench/debugger/view/callstackdoc.h"
 
 #include <memory>
 
