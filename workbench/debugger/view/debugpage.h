@@ -7,7 +7,7 @@
 #include "workbench/debugger/debuginfo.h"
 #include "workbench/debugger/view/debuglist.h"
 #include "workbench/debugger/view/debugsessiondlg.h"
-#include "workbench/shell/settings/apppages.h"
+#include "workbench/shell/settings/pagebases.h"
 
 class AppSheetPages;
 

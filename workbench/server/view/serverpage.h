@@ -6,7 +6,7 @@
 #include "workbench/server/view/serverdlg.h"
 #include "workbench/server/serverinfo.h"
 #include "workbench/server/view/serverlist.h"
-#include "workbench/shell/settings/apppages.h"
+#include "workbench/shell/settings/pagebases.h"
 
 class AppSheetPages;
 

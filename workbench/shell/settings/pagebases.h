@@ -1,13 +1,15 @@
-// The pages of the Application Properties sheet. A record page shows a
-// working copy of one settings record, taken when the page is built; each
-// control writes its one field of the copy as the user changes it, and the
-// page is modified while the copy differs from the caller's record. Apply
-// copies the working copy into the record and saves it. The list pages
-// (Passwords and Environment here, Server and Debug in their rooms) fill
-// their list from the profile when they first become active and rewrite it
-// on Apply; each of them is a table of its entries (ListPageRows) over the
-// one list page CListPage. The pages of the rooms above the shell stand on
-// these bases and join the sheet through its table of pages (appsheet.h).
+// The bases of the Application Properties sheet's pages. A record page
+// shows a working copy of one settings record, taken when the page is built;
+// each control writes its one field of the copy as the user changes it, and
+// the page is modified while the copy differs from the caller's record.
+// Apply copies the working copy into the record and saves it. The list pages
+// (Passwords and Environment in the shell, Server and Debug in their rooms)
+// fill their list from the profile when they first become active and
+// rewrite it on Apply; each of them is a table of its entries (ListPageRows)
+// over the one list page CListPage. The shell's own pages (generalpage.h,
+// editpages.h, filepages.h, passwordspage.h, environmentpage.h,
+// pluginpage.h) and those of the rooms above it stand on these bases and join
+// the sheet through its table of pages (appsheet.h).
 #pragma once
 
 #include <functional>
@@ -25,7 +27,6 @@
 #include "workbench/shell/settings/settingslists.h"
 #include "workbench/shell/settings/settingsrules.h"
 
-class CPasswdSetupDlg;
 class QCheckBox;
 class QComboBox;
 class QFormLayout;
@@ -247,120 +248,3 @@ void CListPage<L, D, Row>::OnRemove() {
   list_->RemoveItem(index);
   RowsChanged(RowChange::Removed, index);
 }
-
-extern template class CListPage<PasswdList, CPasswdSetupDlg, PasswdINFO>;
-extern template class CListPage<EnvList, CEnvVarDlg, EnvINFO>;
-
-// "General": the CfgGeneral record.
-class CAppPropertyPage1 : public CRecordPage<CfgGeneral> {
- public:
-  explicit CAppPropertyPage1(CfgSettings* config);
-  // A changed auto-save directory that is not there keeps the page.
-  bool OnKillActive() override;
-  bool OnApply() override;
-};
-
-// "Edit": the two edit items, one shown at a time.
-class CAppPropertyPage4 : public CRecordPage<CfgEdit> {
- public:
-  explicit CAppPropertyPage4(CfgSettings* config);
-  bool OnApply() override;
-  int Category() const { return category_; }
-  QComboBox* CategoryCombo() const { return category_combo_; }
-
- protected:
-  void Activate() override;
-
- private:
-  CfgEditItem& Shown() { return copy_.items[category_]; }
-  int category_ = 0;
-  QComboBox* category_combo_;
-};
-
-// "Colors": the colour entries, their sample and the syntax colouring.
-class CAppPropertyPage5 : public CRecordPage<CfgColors> {
- public:
-  explicit CAppPropertyPage5(CfgSettings* config);
-  bool OnApply() override;
-  // Stores a picked colour into the selected entry.
-  void SetSelectedColor(bool background, CfgColor color);
-  ColorList* List() const { return list_; }
-  QWidget* Sample() const { return sample_; }
-  QCheckBox* SyntaxCheck() const { return syntax_; }
-
- protected:
-  void Activate() override;
-
- private:
-  void PickColor(bool background);
-  ColorList* list_;
-  QWidget* sample_;
-  QCheckBox* syntax_;
-};
-
-// A page over a document's CfgFile record.
-class CFilePage : public CRecordPage<CfgFile> {
- protected:
-  CFilePage(SettingsPage mask, CfgSettings* config);
-  // "Enable Auto-Save" and "Read-Only", which a locked file cannot change.
-  void AddFileChecks(QFormLayout* form);
-};
-
-// "File" of a program document: its CfgFile record.
-class CAppPropertyPage6 : public CFilePage {
- public:
-  explicit CAppPropertyPage6(CfgSettings* config);
-  bool OnApply() override;
-  QPushButton* PasswordButton() const { return password_; }
-  void OnPassword();
-
- private:
-  void ModeChanged();
-  bool password_changed_ = false;
-  QPushButton* password_;
-};
-
-// "Program": the CfgProgram record.
-class CAppPropertyPage8 : public CRecordPage<CfgProgram> {
- public:
-  explicit CAppPropertyPage8(CfgSettings* config);
-  bool OnApply() override;
-  // The Colors page's "Syntax-coloring" writes here.
-  void SetSyntaxColor(bool on);
-};
-
-// "Passwords": the known program passwords.
-class CAppPropertyPage9 : public CListPage<PasswdList, CPasswdSetupDlg, PasswdINFO> {
- public:
-  CAppPropertyPage9();
-};
-
-// "Environment": the variables given to debugged programs.
-class CAppPropertyPage10 : public CListPage<EnvList, CEnvVarDlg, EnvINFO> {
- public:
-  CAppPropertyPage10();
-};
-
-// "Plug-In": the loaded dialog plug-ins, their information and set-up.
-class CAppPropertyPage11 : public CAppPropertyPage {
- public:
-  CAppPropertyPage11();
-  QTreeWidget* List() const { return list_; }
-  void OnInfo();
-  void OnSetup();
-
- protected:
-  void Activate() override;
-
- private:
-  QTreeWidget* list_;
-  bool filled_ = false;
-};
-
-// "File" of any other document: its CfgFile record without mode, code page
-// and password.
-class CAppPropertyPage12 : public CFilePage {
- public:
-  explicit CAppPropertyPage12(CfgSettings* config);
-  bool OnApply() override;
-};
