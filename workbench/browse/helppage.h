@@ -4,7 +4,7 @@
 #pragma once
 
 #include "workbench/base/settings/config.h"
-#include "workbench/shell/settings/apppages.h"
+#include "workbench/shell/settings/pagebases.h"
 
 class AppSheetPages;
 

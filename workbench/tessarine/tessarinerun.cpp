@@ -8,9 +8,9 @@
 
 #include <QApplication>
 
-#include "workbench/debugger/debuggerwindows.h"
-#include "workbench/debugger/debugpage.h"
-#include "workbench/debugger/debuginstall.h"
+#include "workbench/debugger/view/debuggerwindows.h"
+#include "workbench/debugger/view/debugpage.h"
+#include "workbench/debugger/view/debuginstall.h"
 #include "workbench/debugger/session/debugcore.h"
 #include "workbench/dialogs/document/dlgdesigner.h"
 #include "workbench/dialogs/view/dlgshellplug.h"
@@ -22,7 +22,7 @@
 #include "workbench/programs/view/progdocwin.h"
 #include "workbench/browse/browseplug.h"
 #include "workbench/browse/helppage.h"
-#include "workbench/server/serverpage.h"
+#include "workbench/server/view/serverpage.h"
 #include "workbench/server/srvnet.h"
 #include "workbench/shell/frames/mainframe.h"
 #include "workbench/shell/frames/yqapp.h"

@@ -14,7 +14,7 @@
 #include "workbench/framework/fwcommandids.h"
 #include "workbench/shell/frames/yqapp.h"
 #include "workbench/shell/appneighbours.h"
-#include "workbench/shell/settings/apppages.h"
+#include "workbench/shell/settings/pagebases.h"
 #include "workbench/shell/settings/passwddlgs.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // pages a mask shows and in what order, the page the sheet opens at, the
 // texts of the mode and code-page combos, the Edit page's category, the
 // File page's flags and password button, and the checks of the Server and
-// Debug entry dialogs. The pages (apppages.h) only show and take these.
+// Debug entry dialogs. The pages (pagebases.h and the shell's own) only show and take these.
 #pragma once
 
 #include <optional>

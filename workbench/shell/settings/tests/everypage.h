@@ -4,8 +4,8 @@
 #pragma once
 
 #include "workbench/browse/helppage.h"
-#include "workbench/debugger/debugpage.h"
-#include "workbench/server/serverpage.h"
+#include "workbench/debugger/view/debugpage.h"
+#include "workbench/server/view/serverpage.h"
 #include "workbench/shell/settings/appsheet.h"
 
 inline void AddEverySettingsPage(AppSheetPages& pages) {
