@@ -8,16 +8,7 @@
 #include "workbench/browse/browseplug.h"
 #include "workbench/browse/contentwnd.h"
 #include "workbench/shell/settings/appsheet.h"
-
-namespace {
-
-QLineEdit* edit_of(QWidget* parent, const char* name) {
-  auto* edit = new QLineEdit(parent);
-  edit->setObjectName(name);
-  return edit;
-}
-
-}  // namespace
+#include "workbench/shell/settings/pagecontrols.h"
 
 CAppPropertyPage7::CAppPropertyPage7(CfgSettings* config)
     : CRecordPage(SettingsPage_Help, &CheckedConfig(config)->Help) {
