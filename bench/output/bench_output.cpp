@@ -4,10 +4,12 @@
 // environment offscreen with the output pane open (dbgprobe: set up, run to
 // the end, the Debug tab's lines read back). A session whose program sends
 // nothing is measured too and taken off both, so that the ratio compares
-// the output alone. Each session is measured in processor time (the
-// environment's and the run-time's; steady on a loaded machine) and on the
-// clock. Prints the median of the rounds of each and the ratios (many
-// messages / one message).
+// the output alone. Each session is measured in processor time, the
+// environment's own (the goal's figure: what the environment does with the
+// output) and with the run-time's (which pays a write for each message
+// it sends), steady on a loaded machine, and on the clock. Prints the
+// median of the rounds of each and the ratios (many messages / one
+// message).
 //
 // Paced: P messages, each followed by a pause of 1 ms in the program, so
 // that they arrive one at a time and each pass of the event loop has one
@@ -66,6 +68,7 @@ double ChildrenCpu() {
 struct Took {
   double seconds = -1;  // on the clock; negative on failure
   double cpu = 0;       // processor seconds of the session's processes
+  double own = 0;       // processor seconds of the environment alone
 };
 
 // One session of dbgprobe on the script. The Debug tab's lines it prints
@@ -75,14 +78,17 @@ Took Session(const std::string& dir, const std::string& script, int lines) {
   std::ofstream(script_file) << script;
   const double cpu0 = ChildrenCpu();
   const auto t0 = Clock::now();
-  const int status = bench_run({bench_bin_dir() + "/dbgprobe", "setup", "--script " + script_file + " p", "run"}, out);
+  const int status =
+      bench_run({bench_bin_dir() + "/dbgprobe", "setup", "--script " + script_file + " p", "run", "usage"}, out);
   Took took;
   took.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
   took.cpu = ChildrenCpu() - cpu0;
   std::ifstream in(out);
   int got = 0;
-  for (std::string line; std::getline(in, line);)
+  for (std::string line; std::getline(in, line);) {
     if (line.rfind("| line ", 0) == 0) ++got;
+    if (line.rfind("usage ", 0) == 0) took.own = std::atof(line.c_str() + 6);
+  }
   // Each line arrives as a message and on the run-time's standard output.
   if (status != 0 || got < lines) {
     std::fprintf(stderr, "bench_output: a session failed (status %d, %d of %d lines)\n", status, got, lines);
@@ -102,6 +108,11 @@ struct Medians {
   double Cpu() const {
     std::vector<double> v;
     for (const Took& t : rounds) v.push_back(t.cpu);
+    return Median(v);
+  }
+  double Own() const {
+    std::vector<double> v;
+    for (const Took& t : rounds) v.push_back(t.own);
     return Median(v);
   }
 };
@@ -133,23 +144,29 @@ int main(int argc, char** argv) {
     for (const Medians* m : {&none, &many, &one, &paced_many, &paced_one})
       if (!m->rounds.empty() && m->rounds.back().seconds < 0) return 1;
   }
-  std::printf("bench_output: %d lines, medians of %d sessions (processor time; clock in brackets)\n", lines, rounds);
-  std::printf("  session without output:    %7.3f s (%.3f s)\n", none.Cpu(), none.Seconds());
-  auto beyond = [&none](const Medians& m, const char* what) {
-    const double cpu = m.Cpu() - none.Cpu(), clock = m.Seconds() - none.Seconds();
-    std::printf("  %-26s %7.3f s (%.3f s) beyond it\n", what, cpu, clock);
-    return std::make_pair(cpu, clock);
+  std::printf(
+      "bench_output: %d lines, medians of %d sessions: processor time of the environment, with the\n"
+      "run-time's, on the clock\n",
+      lines, rounds);
+  std::printf("  %-28s %7.3f s %7.3f s %7.3f s\n", "session without output:", none.Own(), none.Cpu(), none.Seconds());
+  struct Beyond {
+    double own, cpu, clock;
   };
-  const std::string many_name = std::to_string(lines) + " one-line messages:";
-  const std::string one_name = "one message of " + std::to_string(lines) + ":";
-  const auto m = beyond(many, many_name.c_str()), o = beyond(one, one_name.c_str());
-  std::printf("  ratio:                     %7.2f (%.2f)\n", o.first > 0 ? m.first / o.first : 0.0,
-              o.second > 0 ? m.second / o.second : 0.0);
+  auto beyond = [&none](const Medians& m, const std::string& what) {
+    const Beyond b{m.Own() - none.Own(), m.Cpu() - none.Cpu(), m.Seconds() - none.Seconds()};
+    std::printf("  %-28s %7.3f s %7.3f s %7.3f s beyond it\n", what.c_str(), b.own, b.cpu, b.clock);
+    return b;
+  };
+  auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+  auto print_ratio = [&ratio](const char* what, const Beyond& m, const Beyond& o) {
+    std::printf("  %-28s %7.2f   %7.2f   %7.2f\n", what, ratio(m.own, o.own), ratio(m.cpu, o.cpu),
+                ratio(m.clock, o.clock));
+  };
+  const Beyond m = beyond(many, std::to_string(lines) + " one-line messages:");
+  print_ratio("ratio:", m, beyond(one, "one message of " + std::to_string(lines) + ":"));
   if (paced) {
-    const std::string pm_name = std::to_string(paced) + " paced messages:";
-    const auto pm = beyond(paced_many, pm_name.c_str()), po = beyond(paced_one, "one message after pauses:");
-    std::printf("  paced ratio:               %7.2f (%.2f)\n", po.first > 0 ? pm.first / po.first : 0.0,
-                po.second > 0 ? pm.second / po.second : 0.0);
+    const Beyond pm = beyond(paced_many, std::to_string(paced) + " paced messages:");
+    print_ratio("paced ratio:", pm, beyond(paced_one, "one message after pauses:"));
   }
   const std::string rm = std::string("rm -rf ") + dir;
   return std::system(rm.c_str()) == 0 ? 0 : 1;

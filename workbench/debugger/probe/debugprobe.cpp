@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QTimer>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "workbench/base/settings/cfglists.h"
@@ -125,6 +126,8 @@ class Probe {
         Fw_SendMessage(main_, FW_MSG_DEBUG_STOP);
         std::printf("%s\n", core_.Queue() ? "still running" : "ended");
         ok = core_.Queue() == nullptr;
+      } else if (cmd == "usage") {
+        print_usage_ = true;
       } else if (cmd == "shot") {
         const std::string* file = arg();
         if (!file) return Usage();
@@ -150,6 +153,14 @@ class Probe {
       const TextBytes& line = tab->Line(i)->data;
       if (i + 1 == tab->num_lines && line.empty()) break;
       std::printf("| %s\n", line.c_str());
+    }
+    if (print_usage_) {
+      rusage self{};
+      getrusage(RUSAGE_SELF, &self);
+      const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+      };
+      std::printf("usage %.6f\n", seconds(self.ru_utime) + seconds(self.ru_stime));
     }
   }
 
@@ -280,6 +291,7 @@ class Probe {
   CMainFrame* main_;
   bool failed_ = false;
   bool usage_ = false;
+  bool print_usage_ = false;
 };
 
 }  // namespace

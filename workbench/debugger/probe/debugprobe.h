@@ -20,6 +20,10 @@
 //     open FILE                 opens a file in a program window
 //     terminate                 Terminate
 //     shot FILE                 saves a picture of the main window (PNG)
+//     usage                     prints at the end, after the Debug tab's
+//                               lines, the processor time dbgprobe itself
+//                               took, its run-times not counted ("usage
+//                               SECONDS")
 //
 // At the end the Debug tab's lines are printed, each after "| ". Boxes are
 // printed as "caption: text" and beeps as "beep". Exit status 0, or 1 when a

@@ -233,6 +233,9 @@ class DebugLineSplitter {
   std::string line_;
 };
 
+// The lines as one text for the Debug tab, a line feed between each two.
+std::string Debug_JoinLines(const std::vector<std::string>& lines);
+
 // The text the exit watcher posts for a run-time's exit code (empty: none):
 // with a non-zero code, or when the Debug tab holds text, "Process
 // terminated with exit code %ld (0x%lx).", after a line feed when the tab

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "workbench/base/diag.h"
 #include "workbench/base/shellsink.h"
@@ -86,7 +87,10 @@ void read_output(LocalRun* run, DebugCore* core) {
       break;
     }
     if (got == 0) break;
-    for (const std::string& line : splitter.Feed(buffer, static_cast<size_t>(got))) post(*core, line);
+    // The lines of one read go as one text: a message for each would wake
+    // the environment once a line again.
+    std::vector<std::string> lines = splitter.Feed(buffer, static_cast<size_t>(got));
+    if (!lines.empty()) post(*core, Debug_JoinLines(lines));
     if (static_cast<size_t>(got) < sizeof buffer)
       next_read = std::chrono::steady_clock::now() + std::chrono::milliseconds(DEBUG_OUTPUT_FRAME_MS);
   }

@@ -436,6 +436,18 @@ std::string DebugLineSplitter::Finish() {
   return rest;
 }
 
+std::string Debug_JoinLines(const std::vector<std::string>& lines) {
+  size_t size = lines.size();
+  for (const std::string& line : lines) size += line.size();
+  std::string text;
+  text.reserve(size);
+  for (const std::string& line : lines) {
+    if (&line != &lines.front()) text += '\n';
+    text += line;
+  }
+  return text;
+}
+
 std::string Debug_ExitLine(long code, bool tab_has_text) {
   if (code == 0 && !tab_has_text) return std::string();
   char text[128];

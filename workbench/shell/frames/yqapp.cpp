@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -266,10 +267,10 @@ bool CYqApp::OnIdle(int count) {
 }
 
 void CYqApp::QueueText(const std::string& text) {
-  // Each piece is a line of its own.
+  // Each piece is a line of its own, or several with line feeds between.
   if (pending_count_ > 0) pending_output_ += '\n';
   pending_output_ += text;
-  ++pending_count_;
+  pending_count_ += 1 + static_cast<int32_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
 // ------------------------------------------------------------ keys

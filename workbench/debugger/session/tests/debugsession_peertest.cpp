@@ -268,6 +268,11 @@ TEST_F(DebugSession, StreamedOutputArrivesWholeAndInOrderUpToTheEnd) {
   EXPECT_EQ(joined(host.lines), expected);
   EXPECT_FALSE(cont(DEBUG_MODE_RUN));
   EXPECT_EQ(joined(host.lines), expected + expected);
+  // The same lines came through the run-time's standard output, whole and
+  // in order, the lines of one read in one text.
+  ASSERT_TRUE(wait_for([&] { return host.ended > 0; }));
+  EXPECT_EQ(joined(host.posted).find(expected + expected), 0u) << joined(host.posted);
+  EXPECT_LT(host.posted.size(), static_cast<size_t>(kLines));
   for (const char* fault : {"lateexit", "latesock"}) {
     SCOPED_TRACE(fault);
     host.lines.clear();
