@@ -10,6 +10,7 @@
 #include <QScrollBar>
 
 #include "workbench/editor/view/editview.h"
+#include "workbench/framework/fwapp.h"
 #include "workbench/programs/view/progdocwin.h"
 
 namespace {
@@ -97,6 +98,8 @@ void EditorBench_Run(const std::string& text, EditorBenchResult* editor, EditorB
     static char* argv[] = {name, nullptr};
     app = std::make_unique<QApplication>(argc, argv);
   }
+  // The program window reaches the other rooms through the application.
+  FwApp fw_app;
   *editor = RunEditor(text);
   *reference = RunReference(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
 }
