@@ -9,7 +9,9 @@
 // output) and with the run-time's (which pays a write for each message
 // it sends), steady on a loaded machine, and on the clock. Prints the
 // median of the rounds of each and the ratios (many messages / one
-// message).
+// message), beyond the session without output and of the whole sessions:
+// when the one message costs less than the sessions vary, the first ratio
+// says nothing and the second is the one to read.
 //
 // Paced: P messages, each followed by a pause of 1 ms in the program, so
 // that they arrive one at a time and each pass of the event loop has one
@@ -162,11 +164,14 @@ int main(int argc, char** argv) {
     std::printf("  %-28s %7.2f   %7.2f   %7.2f\n", what, ratio(m.own, o.own), ratio(m.cpu, o.cpu),
                 ratio(m.clock, o.clock));
   };
+  auto whole = [](const Medians& m) { return Beyond{m.Own(), m.Cpu(), m.Seconds()}; };
   const Beyond m = beyond(many, std::to_string(lines) + " one-line messages:");
   print_ratio("ratio:", m, beyond(one, "one message of " + std::to_string(lines) + ":"));
+  print_ratio("ratio of whole sessions:", whole(many), whole(one));
   if (paced) {
     const Beyond pm = beyond(paced_many, std::to_string(paced) + " paced messages:");
     print_ratio("paced ratio:", pm, beyond(paced_one, "one message after pauses:"));
+    print_ratio("ratio of whole sessions:", whole(paced_many), whole(paced_one));
   }
   const std::string rm = std::string("rm -rf ") + dir;
   return std::system(rm.c_str()) == 0 ? 0 : 1;
