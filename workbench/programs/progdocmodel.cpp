@@ -293,14 +293,45 @@ void ProgDocModel::ReadTextLines(FileBuffer& file) {
   SYS_ASSERT(edit);
   TextSuspend suspend(&text_);
   // A line without tabs and ESCs is taken as it was read: when the buffer
-  // is ours, the line lends its bytes from it and the text keeps the
+  // is ours, such lines get no records of their own until they are reached
+  // (the first line's record lends its bytes), and the text keeps the
   // buffer (no second copy of the file).
   std::unique_ptr<char[]> buffer = file.TakeData();
-  bool lent = false;
+  // GetLine ends each line with a NUL in the buffer, the last one in the
+  // spare byte behind the data.
+  text_.LoadingFrom(buffer.get(), file.Size() + 1);
+  bool kept = false;
+  // The lines taken as read in a row, appended when a line that is not
+  // (or the end) follows them.
+  struct Run {
+    const char* first = nullptr;
+    const char* last = nullptr;
+    uint32_t count = 0;
+    uint32_t longest = 0;
+  } run;
+  auto add_to_run = [&run](const char* first, const char* last, uint32_t count, uint32_t longest) {
+    if (!run.count) run.first = first;
+    run.last = last;
+    run.count += count;
+    run.longest = std::max(run.longest, longest);
+  };
+  auto flush_run = [&] {
+    if (!run.count) return;
+    text_.AppendAsRead(run.first, run.last, run.count, run.longest);
+    kept = true;
+    run = Run{};
+  };
   // Blank lines (nothing but blanks once the tabs are expanded) wait as
   // runs of one width until a line with text follows them: those at the end
-  // of the file are dropped without ever being made.
-  std::vector<std::pair<uint32_t, uint64_t>> blanks;  // width, lines of it in a row
+  // of the file are dropped without ever being made. A run's lines taken as
+  // read keep where the first and the last are.
+  struct Blanks {
+    uint32_t width;
+    uint32_t count;
+    const char* first;  // null when the lines were not taken as read
+    const char* last;
+  };
+  std::vector<Blanks> blanks;
   uint32_t n = 0;
   uint64_t read = 0;
   std::string clean;
@@ -309,8 +340,9 @@ void ProgDocModel::ReadTextLines(FileBuffer& file) {
     read += n + 1;
     host_->StepProgress(progress_of(std::min<uint64_t>(read, file.Size()), file.Size(), kOpenProgress));
     std::string_view text(line, n);
-    const bool as_read = text.find_first_of(kExpanded) == std::string_view::npos;
-    if (!as_read) {
+    const bool plain = text.find_first_of(kExpanded) == std::string_view::npos;
+    const bool as_read = plain && buffer;
+    if (!plain) {
       clean.clear();
       for (char c : text) {
         if (c == '\t') {
@@ -326,23 +358,38 @@ void ProgDocModel::ReadTextLines(FileBuffer& file) {
     }
     if (text.find_first_not_of(' ') == std::string_view::npos) {
       const auto width = static_cast<uint32_t>(text.size());
-      if (blanks.empty() || blanks.back().first != width)
-        blanks.emplace_back(width, 1);
-      else
-        ++blanks.back().second;
+      const char* at = as_read ? line : nullptr;
+      if (blanks.empty() || blanks.back().width != width || !blanks.back().first != !at)
+        blanks.push_back({width, 1, at, at});
+      else {
+        ++blanks.back().count;
+        blanks.back().last = at;
+      }
       continue;
     }
-    for (const auto& [width, count] : blanks) {
-      const std::string blank(width, ' ');
-      for (uint64_t i = 0; i < count; ++i) text_.AppendLoaded(blank.c_str(), width, false);
+    for (const Blanks& b : blanks) {
+      if (b.first) {
+        add_to_run(b.first, b.last, b.count, b.width);
+        continue;
+      }
+      flush_run();
+      const std::string blank(b.width, ' ');
+      for (uint32_t i = 0; i < b.count; ++i) text_.AppendLoaded(blank.c_str(), b.width, false);
     }
     blanks.clear();
-    const TextLine* made =
-        text_.AppendLoaded(text.data(), static_cast<uint32_t>(text.size()), as_read && buffer != nullptr);
-    lent = lent || made->data.Lent();
+    if (as_read) {
+      add_to_run(line, line, 1, n);
+    } else {
+      flush_run();
+      text_.AppendLoaded(text.data(), static_cast<uint32_t>(text.size()), false);
+    }
   }
+  flush_run();
   text_.AppendLoaded("", 0, false);
-  if (lent) text_.Hold(std::move(buffer));
+  if (kept)
+    text_.Hold(std::move(buffer));
+  else
+    text_.LoadingFrom(nullptr, 0);
 }
 
 std::string ProgDocModel::PlainLine(const TextLine* line, bool trim) const {
@@ -417,7 +464,7 @@ int ProgDocModel::Compile() {
     // history was dropped).
     bool changed = false, own_action = false;
     uint32_t position = 0;
-    for (TextLine* line = text_.head; line; line = line->next) {
+    for (TextLine* line = text_.head; line; line = line->Next()) {
       ++position;
       unsigned number = program_->CurrentLine();
       std::string listed;
@@ -482,7 +529,7 @@ void ProgDocModel::RebuildSegments() {
   std::sort(seg_of.begin(), seg_of.end());
   std::vector<bool> started(segments_.size(), false);
   uint32_t idx = 0;
-  for (TextLine* line = text_.head; line; line = line->next, ++idx) {
+  for (TextLine* line = text_.head; line; line = line->Next(), ++idx) {
     if (line->line_number == 0) continue;
     auto at = std::lower_bound(seg_of.begin(), seg_of.end(), std::make_pair(line->line_number, uint16_t{0}));
     if (at == seg_of.end() || at->first != line->line_number) continue;
@@ -533,11 +580,11 @@ bool ProgDocModel::Save(const std::string& requested) {
   } else {
     file->separator = separator_kind(FileMode());
     const TextLine* last = nullptr;
-    for (const TextLine* line = text_.head; line; line = line->next)
+    for (TextLine* line = text_.head; line; line = line->Next())
       if (!PlainLine(line, true).empty()) last = line;
     if (!last) last = text_.tail;
     uint64_t written = 0;
-    for (const TextLine* line = text_.head; line; line = line->next) {
+    for (TextLine* line = text_.head; line; line = line->Next()) {
       std::string plain = PlainLine(line, true);
       file->WriteLine(plain.c_str(), static_cast<uint32_t>(plain.size()));
       host_->StepProgress(progress_of(++written, text_.num_lines, kSaveProgress));
@@ -573,7 +620,7 @@ void ProgDocModel::OnAutoSave() {
   if (!file) return;
   file->faults = faults_;
   file->separator = DIRSEP_CRLF;
-  for (const TextLine* line = text_.head; line; line = line->next) {
+  for (TextLine* line = text_.head; line; line = line->Next()) {
     std::string plain = PlainLine(line, false);
     file->WriteLine(plain.c_str(), static_cast<uint32_t>(plain.size()));
   }
@@ -641,7 +688,7 @@ void ProgDocModel::FillFileRecord() {
   CfgFile& file = config_.File;
   file.FileName = path_.empty() ? "(New File)" : path_;
   unsigned long bytes = 0;
-  for (const TextLine* line = text_.head; line; line = line->next) bytes += line->Size();
+  for (TextLine* line = text_.head; line; line = line->Next()) bytes += line->Size();
   file.FileSize = format("%lu Bytes (%lu Lines)", bytes, static_cast<unsigned long>(text_.num_lines));
   auto when = [](time_t t) {
     char text[32];
@@ -699,16 +746,16 @@ TextLine* ProgDocModel::RunToLine(uint32_t line_idx) {
   if (!IsProgramFile() || line_idx >= text_.num_lines) return nullptr;
   TextLine* line = text_.Line(line_idx);
   if (line == nullptr || line->line_number != 0) return line;
-  TextLine* before = line->prev;
-  while (before != nullptr && before->line_number == 0) before = before->prev;
-  TextLine* after = line->next;
-  while (after != nullptr && after->line_number == 0) after = after->next;
+  TextLine* before = line->Prev();
+  while (before != nullptr && before->line_number == 0) before = before->Prev();
+  TextLine* after = line->Next();
+  while (after != nullptr && after->line_number == 0) after = after->Next();
   if (after == nullptr || (before != nullptr && before->line_aux != after->line_aux)) return nullptr;
   return after;
 }
 
 TextLine* ProgDocModel::FindLine(uint16_t segment, uint16_t line_number) {
-  for (TextLine* line = text_.head; line; line = line->next)
+  for (TextLine* line = text_.head; line; line = line->NextRecord())
     if (line->line_number == line_number && line->line_aux == segment) return line;
   return nullptr;
 }
@@ -739,7 +786,7 @@ bool ProgDocModel::DropBreakpointMark(const CfgBreakpoint& breakpoint) {
 
 bool ProgDocModel::ClearBreakpointMarks() {
   bool cleared = false;
-  for (TextLine* line = text_.head; line; line = line->next)
+  for (TextLine* line = text_.head; line; line = line->NextRecord())
     if (line->line_flags & TextLine_BREAKPOINT) {
       line->line_flags &= ~TextLine_BREAKPOINT;
       cleared = true;
@@ -763,7 +810,7 @@ void ProgDocModel::CollectBreakpoints(CfgBreakpoints* list) {
   // it again and leaves it out while it still does not translate.
   std::string target;
   const bool translated = host_->TranslatePath(path_, &target);
-  for (TextLine* line = text_.head; line; line = line->next) {
+  for (TextLine* line = text_.head; line; line = line->NextRecord()) {
     if (!(line->line_flags & (TextLine_BREAKPOINT | TextLine_RUN_TO)) || line->line_number == 0) continue;
     auto* bp = new CfgBreakpoint(list, path_.c_str(), line->line_aux, line->line_number);
     bp->temporary = !(line->line_flags & TextLine_BREAKPOINT);

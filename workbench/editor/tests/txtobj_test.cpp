@@ -478,7 +478,7 @@ TEST_F(TextObjTest, LoadedLinesLendTheirBytesUntilTheyChange) {
     t.Redo(&line, &col);
     EXPECT_EQ(Lines(t), edited);
     Open();
-    while (t.head != t.tail) delete t.head->next;
+    while (t.head != t.tail) delete t.head->Next();
     Close();
     t.Undo(&line, &col);  // the removed lines come back as lines of their own
     EXPECT_EQ(Lines(t), edited);

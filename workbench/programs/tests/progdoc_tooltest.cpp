@@ -129,7 +129,7 @@ class ProgDocTest : public ::testing::Test {
 
   static std::vector<std::string> lines_of(ProgDocModel& doc) {
     std::vector<std::string> out;
-    for (TextLine* l = doc.Text().head; l; l = l->next) {
+    for (TextLine* l = doc.Text().head; l; l = l->Next()) {
       std::string plain;  // without the colour switches
       for (size_t i = 0; i < l->data.size(); ++i)
         if (l->data[i] == 27)
@@ -646,7 +646,7 @@ TEST_F(ProgDocTest, BreakpointsAreMarkedAgainOnReopenAndVanishedLinesDropped) {
   EXPECT_EQ(stored.num_items, 2);
   std::vector<uint32_t> marked;
   uint32_t idx = 0;
-  for (TextLine* l = again->Text().head; l; l = l->next, ++idx)
+  for (TextLine* l = again->Text().head; l; l = l->Next(), ++idx)
     if (l->line_flags & TextLine_BREAKPOINT) marked.push_back(idx);
   EXPECT_EQ(marked, (std::vector<uint32_t>{2, 5}));
   EXPECT_FALSE(again->CanToggleBreakpoint(99));

@@ -58,7 +58,7 @@ using Lines = std::vector<std::string>;
 
 Lines TextOf(TextObj* t) {
   Lines out;
-  for (TextLine* l = t->head; l; l = l->next) out.push_back(l->data.str());
+  for (TextLine* l = t->head; l; l = l->Next()) out.push_back(l->data.str());
   return out;
 }
 
