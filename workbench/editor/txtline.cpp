@@ -112,6 +112,8 @@ TextLine::~TextLine() {
   // The first line without a record behind this one gets one and takes the
   // rest of them over.
   if (line_flags & kGapAfter) tobj->MakeGapLine(this, true);
+  // The tail is always a record: the last line without one becomes the tail.
+  if (!next && prev && (prev->line_flags & kGapAfter)) tobj->MakeGapLine(prev, false);
   chain_unlink(tobj->head, tobj->tail, this);
   SYS_ASSERT(tobj_link->num_lines);
   tobj->num_lines--;

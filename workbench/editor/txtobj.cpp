@@ -51,8 +51,11 @@ void TextObj::Clear() {
   SetFlag(TextObj_SUSPENDED);
   // Lines without records go first, so that none is made to be destroyed.
   for (TextLine* l = head; l; l = l->next) l->line_flags &= ~TextLine::kGapAfter;
-  for (const auto& [line, gap] : gaps_) num_lines -= gap.count;
+  uint32_t without = 0;
+  for (const auto& [line, gap] : gaps_) without += gap.count;
+  num_lines -= without;
   gaps_.clear();
+  store_.Forget(without);
   held_ = nullptr;
   held_size_ = 0;
   while (head) delete head;
@@ -114,6 +117,8 @@ void TextObj::AppendAsRead(const char* first, const char* last, uint32_t count, 
   }
   tail->line_flags |= TextLine::kGapAfter;
   num_lines += count;
+  // The store keeps the buffer while any line is left to be made from it.
+  store_.Promise(count);
   SetFlag(TextObj_MODIFIED);
   ClearFlag(TextObj_VALID);
 }
@@ -169,7 +174,7 @@ TextLine* TextObj::SplitGap(TextLine* line, uint32_t k) {
   }
   const auto* end = static_cast<const char*>(std::memchr(start, 0, held_size_ - Offset(start)));
   SYS_ASSERT(end);
-  auto* made = new (store_) TextLine(this, start, static_cast<uint32_t>(end - start));
+  auto* made = ::new (store_.TakePromised()) TextLine(this, start, static_cast<uint32_t>(end - start));
   chain_insert_after(head, tail, line, made);
   // The lines in front of the one made stay behind line, those after it
   // follow the one made.
@@ -198,9 +203,9 @@ void TextObj::MoveGap(TextLine* from, TextLine* to) {
 }
 
 uint32_t TextObj::Records() const {
-  uint32_t without = 0;
-  for (const auto& [line, gap] : gaps_) without += gap.count;
-  return num_lines - without;
+  uint32_t records = 0;
+  for (const TextLine* l = head; l; l = l->next) ++records;
+  return records;
 }
 
 std::string TextObj::CheckChain() const {

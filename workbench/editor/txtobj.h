@@ -139,7 +139,7 @@ class TextObj {
   // longest bytes. They get no records (the first line of the text does).
   void AppendAsRead(const char* first, const char* last, uint32_t count, uint32_t longest);
 
-  // Records made so far (the lines' count less those without records).
+  // The lines that have records (a walk over them).
   uint32_t Records() const;
   // Checks the chain of lines: empty when it holds together, else what is
   // wrong with it.
