@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -138,6 +139,23 @@ class TextObj {
   // last, each ended by a NUL (a LF may follow it), none longer than
   // longest bytes. They get no records (the first line of the text does).
   void AppendAsRead(const char* first, const char* last, uint32_t count, uint32_t longest);
+
+  // Hands the bytes of every line in order to read (a std::string_view),
+  // those of lines without records from the held buffer: a walk over the
+  // whole text that makes no record. Stops where read returns false.
+  template <class Read>
+  void ReadLines(Read read) const {
+    for (const TextLine* l = head; l; l = l->next) {
+      if (!read(std::string_view(l->data))) return;
+      if (!(l->line_flags & TextLine::kGapAfter)) continue;
+      const Gap& gap = gaps_.at(l);
+      const char* p = held_ + gap.first;
+      for (uint32_t i = 0; i < gap.count; ++i) {
+        if (i) p = LineBehind(p);
+        if (!read(std::string_view(p))) return;
+      }
+    }
+  }
 
   // The lines that have records (a walk over them).
   uint32_t Records() const;

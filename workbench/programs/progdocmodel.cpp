@@ -392,9 +392,8 @@ void ProgDocModel::ReadTextLines(FileBuffer& file) {
     text_.LoadingFrom(nullptr, 0);
 }
 
-std::string ProgDocModel::PlainLine(const TextLine* line, bool trim) const {
+std::string ProgDocModel::PlainText(std::string_view d, bool trim) const {
   std::string out;
-  const std::string_view d = line->data;
   out.reserve(d.size());
   for (size_t i = 0; i < d.size(); ++i) {
     auto c = static_cast<unsigned char>(d[i]);
@@ -579,17 +578,26 @@ bool ProgDocModel::Save(const std::string& requested) {
     host_->StepProgress(kSaveProgress);
   } else {
     file->separator = separator_kind(FileMode());
-    const TextLine* last = nullptr;
-    for (TextLine* line = text_.head; line; line = line->Next())
-      if (!PlainLine(line, true).empty()) last = line;
-    if (!last) last = text_.tail;
+    // The lines a file was loaded with are written from its buffer while
+    // they have no records: a save makes none.
+    uint64_t count = 0, last = 0;
+    bool text_seen = false;
+    text_.ReadLines([&](std::string_view line) {
+      if (!PlainText(line, true).empty()) {
+        last = count;
+        text_seen = true;
+      }
+      ++count;
+      return true;
+    });
+    if (!text_seen) last = count - 1;
     uint64_t written = 0;
-    for (TextLine* line = text_.head; line; line = line->Next()) {
-      std::string plain = PlainLine(line, true);
+    text_.ReadLines([&](std::string_view line) {
+      std::string plain = PlainText(line, true);
       file->WriteLine(plain.c_str(), static_cast<uint32_t>(plain.size()));
       host_->StepProgress(progress_of(++written, text_.num_lines, kSaveProgress));
-      if (line == last) break;
-    }
+      return written <= last;
+    });
     host_->StepProgress(kSaveProgress);  // the empty lines at the end are not written
   }
   try {
@@ -620,10 +628,11 @@ void ProgDocModel::OnAutoSave() {
   if (!file) return;
   file->faults = faults_;
   file->separator = DIRSEP_CRLF;
-  for (TextLine* line = text_.head; line; line = line->Next()) {
-    std::string plain = PlainLine(line, false);
+  text_.ReadLines([&](std::string_view line) {
+    std::string plain = PlainText(line, false);
     file->WriteLine(plain.c_str(), static_cast<uint32_t>(plain.size()));
-  }
+    return true;
+  });
   try {
     file->Commit();
   } catch (const CUserException&) {
@@ -688,7 +697,10 @@ void ProgDocModel::FillFileRecord() {
   CfgFile& file = config_.File;
   file.FileName = path_.empty() ? "(New File)" : path_;
   unsigned long bytes = 0;
-  for (TextLine* line = text_.head; line; line = line->Next()) bytes += line->Size();
+  text_.ReadLines([&bytes](std::string_view line) {
+    bytes += line.size();
+    return true;
+  });
   file.FileSize = format("%lu Bytes (%lu Lines)", bytes, static_cast<unsigned long>(text_.num_lines));
   auto when = [](time_t t) {
     char text[32];

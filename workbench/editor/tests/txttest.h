@@ -32,9 +32,12 @@ inline void Load(TextObj& t, const std::vector<std::string>& lines) {
   t.ClearFlag(TextObj_SUSPENDED);
   t.ClearUndo();
   t.SetModified(false);
+  EXPECT_EQ(t.CheckChain(), "");
 }
 
+// The lines' bytes, after a check of the chain they are linked in.
 inline std::vector<std::string> Lines(const TextObj& t) {
+  EXPECT_EQ(t.CheckChain(), "");
   std::vector<std::string> out;
   for (TextLine* l = t.head; l; l = l->Next()) out.push_back(l->data.str());
   return out;
@@ -70,6 +73,7 @@ inline std::string Render(const TextLine* line) {
 }
 
 inline std::vector<std::string> RenderAll(const TextObj& t) {
+  EXPECT_EQ(t.CheckChain(), "");
   std::vector<std::string> out;
   for (TextLine* l = t.head; l; l = l->Next()) out.push_back(Render(l));
   return out;

@@ -694,7 +694,9 @@ std::vector<LoadedFile> loaded_files() {
   with_tab[17] = "x\ty";
   tab_shown[17] = "x       y";
   std::vector<std::string> with_esc = plain, esc_shown = plain;
-  with_esc[23] = "\x1b" "coloured once";
+  with_esc[23] =
+      "\x1b"
+      "coloured once";
   esc_shown[23] = "coloured once";
   std::string no_end = file(plain, "\n");
   no_end.pop_back();
@@ -708,8 +710,10 @@ std::vector<LoadedFile> loaded_files() {
       {"empty and blank lines first", file(leading, "\n"), shown(leading), saved(leading, "\n")},
       {"a tab line in the middle", file(with_tab, "\n"), shown(tab_shown), saved(tab_shown, "\n")},
       {"an ESC line in the middle", file(with_esc, "\r\n"), shown(esc_shown), saved(esc_shown, "\r\n")},
-      {"CR LF before empty LF lines", std::string("a\r\n\nb\r\n\r\n\nc\nd\n"),
-       {"a", "", "b", "", "", "c", "d", ""}, "a\r\n\r\nb\r\n\r\n\r\nc\r\nd\r\n"},
+      {"CR LF before empty LF lines",
+       std::string("a\r\n\nb\r\n\r\n\nc\nd\n"),
+       {"a", "", "b", "", "", "c", "d", ""},
+       "a\r\n\r\nb\r\n\r\n\r\nc\r\nd\r\n"},
       {"NUL ends, one with a LF", std::string("a\0\nb\0c\nd\n", 10), {"a", "b", "c", "d", ""}, "a\r\nb\r\nc\r\nd\r\n"},
   };
 }
@@ -866,10 +870,12 @@ TEST_F(ProgDocTest, LinesTakenAsReadAreMadeWhenReached) {
       undo_all(t);
       EXPECT_EQ(all_lines(t), f.lines);
     }
-    {  // saved untouched, and after one line far down was shown
+    {  // saved untouched (making no record), and after one line far down was shown
       auto doc = open();
+      const uint32_t records = doc->Text().Records();
       ASSERT_TRUE(doc->Save(dir.file("s.txt")));
       EXPECT_EQ(vtest::read_file(dir.file("s.txt")), f.saved);
+      EXPECT_EQ(doc->Text().Records(), records);
       auto shown = open();
       shown->Text().Line(n / 2);
       ASSERT_TRUE(shown->Save(dir.file("s.txt")));

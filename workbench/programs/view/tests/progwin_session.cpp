@@ -627,6 +627,7 @@ class ProgWindowsSession {
       if (!IsOpen(slot)) continue;
       TextObj* t = slot.doc->GetTextObj();
       ASSERT_GE(t->num_lines, 1u);
+      ASSERT_EQ(t->CheckChain(), "");
       for (FwView* fv : slot.doc->Views()) {
         auto* v = dynamic_cast<CEditorView*>(fv);
         ASSERT_NE(v, nullptr);
