@@ -32,9 +32,12 @@ double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock:
 EditorBenchResult RunEditor(const std::string& text) {
   EditorBenchResult r;
   auto t0 = Clock::now();
-  CProgDoc doc;
+  // The document and its view are left to the end of the process: closing
+  // a document takes it out of the application's lists, and the benchmark
+  // runs without an application.
+  CProgDoc& doc = *new CProgDoc;
   doc.Model().SetText(text);
-  CEditorView view(&doc);
+  CEditorView& view = *new CEditorView(&doc);
   PaintCounter counter;
   view.installEventFilter(&counter);
   view.resize(800, 600);
