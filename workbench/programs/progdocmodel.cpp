@@ -104,6 +104,86 @@ SegmentNumbers segments_of(const YqApiProgram& program) {
   return out;
 }
 
+// The lines of a text file as they are read, appended to a text. Lines
+// taken as read in a row go in as one run (TextObj::AppendAsRead); blank
+// lines (nothing but blanks once the tabs are expanded) wait as runs of one
+// width until a line with text follows them, so that those at the end of
+// the file are dropped without ever being made.
+class LoadedLines {
+ public:
+  explicit LoadedLines(TextObj& text) : text_(text) {}
+
+  // A line with text taken as read: n bytes at line, a NUL behind them.
+  void AsRead(const char* line, uint32_t n) {
+    AppendBlanks();
+    AddToRun(line, line, 1, n);
+  }
+  // A line with text changed on reading (tabs expanded, ESCs left out).
+  void Changed(std::string_view text) {
+    AppendBlanks();
+    AppendRun();
+    text_.AppendLoaded(text.data(), static_cast<uint32_t>(text.size()), false);
+  }
+  // A blank line of width columns; at: the line taken as read, or null.
+  void Blank(uint32_t width, const char* at) {
+    if (blanks_.empty() || blanks_.back().width != width || !blanks_.back().first != !at) {
+      blanks_.push_back({width, 1, at, at});
+    } else {
+      ++blanks_.back().count;
+      blanks_.back().last = at;
+    }
+  }
+  // Appends the empty line that ends the text; true when the text refers
+  // to the buffer the lines were read in.
+  bool Finish() {
+    AppendRun();
+    text_.AppendLoaded("", 0, false);
+    return kept_;
+  }
+
+ private:
+  struct Blanks {
+    uint32_t width;
+    uint32_t count;
+    const char* first;  // null when the lines were not taken as read
+    const char* last;
+  };
+
+  void AddToRun(const char* first, const char* last, uint32_t count, uint32_t longest) {
+    if (!run_count_) run_first_ = first;
+    run_last_ = last;
+    run_count_ += count;
+    run_longest_ = std::max(run_longest_, longest);
+  }
+  void AppendRun() {
+    if (!run_count_) return;
+    text_.AppendAsRead(run_first_, run_last_, run_count_, run_longest_);
+    kept_ = true;
+    run_count_ = 0;
+    run_longest_ = 0;
+  }
+  void AppendBlanks() {
+    for (const Blanks& b : blanks_) {
+      if (b.first) {
+        AddToRun(b.first, b.last, b.count, b.width);
+        continue;
+      }
+      AppendRun();
+      const std::string blank(b.width, ' ');
+      for (uint32_t i = 0; i < b.count; ++i) text_.AppendLoaded(blank.c_str(), b.width, false);
+    }
+    blanks_.clear();
+  }
+
+  TextObj& text_;
+  std::vector<Blanks> blanks_;
+  const char* run_first_ = nullptr;
+  const char* run_last_ = nullptr;
+  uint32_t run_count_ = 0;
+  uint32_t run_longest_ = 0;
+  bool kept_ = false;
+};
+
 }  // namespace
 
 ProgDocModel::ProgDocModel(ProgDocHost* host, const CfgSettings& config)
@@ -292,46 +372,24 @@ void ProgDocModel::ReadTextLines(FileBuffer& file) {
   const CfgEditItem* edit = config_.Edit.GetItemFor(config_.File);
   SYS_ASSERT(edit);
   TextSuspend suspend(&text_);
-  // A line without tabs and ESCs is taken as it was read: when the buffer
-  // is ours, such lines get no records of their own until they are reached
-  // (the first line's record lends its bytes), and the text keeps the
-  // buffer (no second copy of the file).
+  // A line without tabs and ESCs is taken as it was read: such lines get no
+  // records of their own until they are reached (the first line's record
+  // lends its bytes), and the text keeps the file's buffer. A buffer that
+  // is not ours (a debug target's file) is copied first, and the copy gets
+  // the NULs GetLine writes over the separators.
+  const char* data = nullptr;
+  uint32_t size = 0;
+  file.GetData(&data, &size);
   std::unique_ptr<char[]> buffer = file.TakeData();
-  // GetLine ends each line with a NUL in the buffer, the last one in the
-  // spare byte behind the data.
-  text_.LoadingFrom(buffer.get(), file.Size() + 1);
-  bool kept = false;
-  // The lines taken as read in a row, appended when a line that is not
-  // (or the end) follows them.
-  struct Run {
-    const char* first = nullptr;
-    const char* last = nullptr;
-    uint32_t count = 0;
-    uint32_t longest = 0;
-  } run;
-  auto add_to_run = [&run](const char* first, const char* last, uint32_t count, uint32_t longest) {
-    if (!run.count) run.first = first;
-    run.last = last;
-    run.count += count;
-    run.longest = std::max(run.longest, longest);
-  };
-  auto flush_run = [&] {
-    if (!run.count) return;
-    text_.AppendAsRead(run.first, run.last, run.count, run.longest);
-    kept = true;
-    run = Run{};
-  };
-  // Blank lines (nothing but blanks once the tabs are expanded) wait as
-  // runs of one width until a line with text follows them: those at the end
-  // of the file are dropped without ever being made. A run's lines taken as
-  // read keep where the first and the last are.
-  struct Blanks {
-    uint32_t width;
-    uint32_t count;
-    const char* first;  // null when the lines were not taken as read
-    const char* last;
-  };
-  std::vector<Blanks> blanks;
+  const bool copied = !buffer;
+  if (copied) {
+    buffer = std::make_unique_for_overwrite<char[]>(uint64_t{size} + 1);
+    std::memcpy(buffer.get(), data, size);
+    buffer[size] = '\0';
+  }
+  // GetLine ends each line with a NUL, the last one in the spare byte.
+  text_.LoadingFrom(buffer.get(), size + 1);
+  LoadedLines lines(text_);
   uint32_t n = 0;
   uint64_t read = 0;
   std::string clean;
@@ -339,9 +397,13 @@ void ProgDocModel::ReadTextLines(FileBuffer& file) {
   while (const char* line = file.GetLine(&n)) {
     read += n + 1;
     host_->StepProgress(progress_of(std::min<uint64_t>(read, file.Size()), file.Size(), kOpenProgress));
+    const char* as_read = line;
+    if (copied) {
+      as_read = buffer.get() + (line - data);
+      buffer[line - data + n] = '\0';
+    }
     std::string_view text(line, n);
     const bool plain = text.find_first_of(kExpanded) == std::string_view::npos;
-    const bool as_read = plain && buffer;
     if (!plain) {
       clean.clear();
       for (char c : text) {
@@ -356,37 +418,14 @@ void ProgDocModel::ReadTextLines(FileBuffer& file) {
       }
       text = clean;
     }
-    if (text.find_first_not_of(' ') == std::string_view::npos) {
-      const auto width = static_cast<uint32_t>(text.size());
-      const char* at = as_read ? line : nullptr;
-      if (blanks.empty() || blanks.back().width != width || !blanks.back().first != !at)
-        blanks.push_back({width, 1, at, at});
-      else {
-        ++blanks.back().count;
-        blanks.back().last = at;
-      }
-      continue;
-    }
-    for (const Blanks& b : blanks) {
-      if (b.first) {
-        add_to_run(b.first, b.last, b.count, b.width);
-        continue;
-      }
-      flush_run();
-      const std::string blank(b.width, ' ');
-      for (uint32_t i = 0; i < b.count; ++i) text_.AppendLoaded(blank.c_str(), b.width, false);
-    }
-    blanks.clear();
-    if (as_read) {
-      add_to_run(line, line, 1, n);
-    } else {
-      flush_run();
-      text_.AppendLoaded(text.data(), static_cast<uint32_t>(text.size()), false);
-    }
+    if (text.find_first_not_of(' ') == std::string_view::npos)
+      lines.Blank(static_cast<uint32_t>(text.size()), plain ? as_read : nullptr);
+    else if (plain)
+      lines.AsRead(as_read, n);
+    else
+      lines.Changed(text);
   }
-  flush_run();
-  text_.AppendLoaded("", 0, false);
-  if (kept)
+  if (lines.Finish())
     text_.Hold(std::move(buffer));
   else
     text_.LoadingFrom(nullptr, 0);
