@@ -177,18 +177,23 @@ TextLine* TextObj::SplitGap(TextLine* line, uint32_t k) {
   auto* made = ::new (store_.TakePromised()) TextLine(this, start, static_cast<uint32_t>(end - start));
   chain_insert_after(head, tail, line, made);
   // The lines in front of the one made stay behind line, those after it
-  // follow the one made.
+  // follow the one made (in the same entry when none stay: a walk down
+  // the lines allocates nothing).
+  const Gap after{k + 1 < gap.count ? Offset(LineBehind(start)) : 0, gap.last, gap.count - 1 - k};
   if (k == 0) {
-    gaps_.erase(at);
     line->line_flags &= ~TextLine::kGapAfter;
+    auto node = gaps_.extract(at);
+    if (after.count) {
+      node.key() = made;
+      node.mapped() = after;
+      gaps_.insert(std::move(node));
+    }
   } else {
     at->second.last = Offset(LineBefore(start, first));
     at->second.count = k;
+    if (after.count) gaps_.emplace(made, after);
   }
-  if (k + 1 < gap.count) {
-    gaps_.emplace(made, Gap{Offset(LineBehind(start)), gap.last, gap.count - 1 - k});
-    made->line_flags |= TextLine::kGapAfter;
-  }
+  if (after.count) made->line_flags |= TextLine::kGapAfter;
   return made;
 }
 
