@@ -183,8 +183,10 @@ class TextObj {
   TextLine* SplitGap(TextLine* line, uint32_t k);
   // The gap behind from now follows to (a line just linked behind from).
   void MoveGap(TextLine* from, TextLine* to);
-  // The start of the line behind (in front of) the line starting at p.
+  // The start of the line behind the line starting at p.
   const char* LineBehind(const char* p) const;
+  // The start of the line in front of the line starting at p, which is not
+  // in front of limit (the first line of its gap).
   const char* LineBefore(const char* p, const char* limit) const;
   uint32_t Offset(const char* p) const { return static_cast<uint32_t>(p - held_); }
 

@@ -375,8 +375,8 @@ void ProgDocModel::ReadTextLines(FileBuffer& file) {
   // A line without tabs and ESCs is taken as it was read: such lines get no
   // records of their own until they are reached (the first line's record
   // lends its bytes), and the text keeps the file's buffer. A buffer that
-  // is not ours (a debug target's file) is copied first, and the copy gets
-  // the NULs GetLine writes over the separators.
+  // is not ours (a file read from a server, in its reply) is copied first,
+  // and the copy gets the NULs GetLine writes over the separators.
   const char* data = nullptr;
   uint32_t size = 0;
   file.GetData(&data, &size);
@@ -389,6 +389,20 @@ void ProgDocModel::ReadTextLines(FileBuffer& file) {
   }
   // GetLine ends each line with a NUL, the last one in the spare byte.
   text_.LoadingFrom(buffer.get(), size + 1);
+  bool kept = false;
+  try {
+    kept = ReadLinesFrom(file, data, copied ? buffer.get() : nullptr, *edit);
+  } catch (...) {
+    text_.Hold(std::move(buffer));  // the lines appended so far may refer to it
+    throw;
+  }
+  if (kept)
+    text_.Hold(std::move(buffer));
+  else
+    text_.LoadingFrom(nullptr, 0);
+}
+
+bool ProgDocModel::ReadLinesFrom(FileBuffer& file, const char* data, char* copy, const CfgEditItem& edit) {
   LoadedLines lines(text_);
   uint32_t n = 0;
   uint64_t read = 0;
@@ -398,9 +412,9 @@ void ProgDocModel::ReadTextLines(FileBuffer& file) {
     read += n + 1;
     host_->StepProgress(progress_of(std::min<uint64_t>(read, file.Size()), file.Size(), kOpenProgress));
     const char* as_read = line;
-    if (copied) {
-      as_read = buffer.get() + (line - data);
-      buffer[line - data + n] = '\0';
+    if (copy) {
+      copy[line - data + n] = '\0';
+      as_read = copy + (line - data);
     }
     std::string_view text(line, n);
     const bool plain = text.find_first_of(kExpanded) == std::string_view::npos;
@@ -409,7 +423,7 @@ void ProgDocModel::ReadTextLines(FileBuffer& file) {
       for (char c : text) {
         if (c == '\t') {
           uint32_t fill = 0;
-          const char* blank = edit->GetIndentBlanks(static_cast<uint32_t>(clean.size()), &fill);
+          const char* blank = edit.GetIndentBlanks(static_cast<uint32_t>(clean.size()), &fill);
           clean.append(blank, fill);
           if (fill == 0) clean.push_back(' ');
         } else if (c != kEsc) {
@@ -425,10 +439,7 @@ void ProgDocModel::ReadTextLines(FileBuffer& file) {
     else
       lines.Changed(text);
   }
-  if (lines.Finish())
-    text_.Hold(std::move(buffer));
-  else
-    text_.LoadingFrom(nullptr, 0);
+  return lines.Finish();
 }
 
 std::string ProgDocModel::PlainText(std::string_view d, bool trim) const {

@@ -209,6 +209,9 @@ class ProgDocModel {
   // The lines of a text file into the text, without the blank lines at its
   // end, and one empty line last.
   void ReadTextLines(FileBuffer& file);
+  // The lines of file (its bytes at data, or their copy at copy when not
+  // null) appended to the text; true when the text refers to the buffer.
+  bool ReadLinesFrom(FileBuffer& file, const char* data, char* copy, const CfgEditItem& edit);
   bool Read(std::unique_ptr<FileBuffer> file, const std::string& path, int mode);
   bool UnlockProgram(const std::string& path);
   void SetTextLines(const std::vector<std::string>& lines);
