@@ -735,153 +735,181 @@ void redo_all(TextObj& t) {
 }
 
 // A loaded file's lines taken as read have no records until something
-// reaches them; every way of reaching them sees the file's lines.
-TEST_F(ProgDocTest, LinesTakenAsReadAreMadeWhenReached) {
-  std::mt19937 random(56);
+// reaches them; every way of reaching them sees the file's lines. Each test
+// runs over every file of loaded_files().
+class LoadedText : public ProgDocTest {
+ protected:
+  // The file written and opened, checked as it opens.
+  std::unique_ptr<ProgDocModel> open(const LoadedFile& f) {
+    vtest::write_file(dir.file("g.txt"), f.bytes);
+    auto doc = make();
+    EXPECT_TRUE(doc->Open(dir.file("g.txt").c_str(), CfgFileMode_Auto));
+    EXPECT_EQ(doc->Text().num_lines, f.lines.size());
+    EXPECT_LT(doc->Text().Records(), f.lines.size());
+    EXPECT_EQ(doc->Text().CheckChain(), "");
+    return doc;
+  }
+  std::mt19937 random{56};
+};
+
+// Every line in a shuffled order, and the indexes of lines made before.
+TEST_F(LoadedText, LinesReadInAnyOrder) {
   for (const LoadedFile& f : loaded_files()) {
     SCOPED_TRACE(f.name);
-    vtest::write_file(dir.file("g.txt"), f.bytes);
+    auto doc = open(f);
+    TextObj& t = doc->Text();
     const auto n = static_cast<uint32_t>(f.lines.size());
-    auto open = [&] {
-      auto doc = make();
-      EXPECT_TRUE(doc->Open(dir.file("g.txt").c_str(), CfgFileMode_Auto));
-      EXPECT_EQ(doc->Text().num_lines, n);
-      EXPECT_LT(doc->Text().Records(), n);
-      EXPECT_EQ(doc->Text().CheckChain(), "");
-      return doc;
-    };
+    std::vector<uint32_t> order(n);
+    std::iota(order.begin(), order.end(), 0u);
+    std::shuffle(order.begin(), order.end(), random);
+    std::vector<TextLine*> made(n);
+    for (uint32_t k = 0; k < n; ++k) {
+      const uint32_t i = order[k];
+      made[i] = t.Line(i);
+      ASSERT_EQ(made[i]->data, f.lines[i]) << i;
+      const uint32_t j = order[random() % (k + 1)];
+      ASSERT_EQ(t.IndexOf(made[j]), j);
+    }
+    EXPECT_EQ(t.Records(), n);
+    EXPECT_EQ(t.CheckChain(), "");
+  }
+}
 
-    {  // every line in a shuffled order, indexes of lines made before
-      auto doc = open();
-      TextObj& t = doc->Text();
-      std::vector<uint32_t> order(n);
-      std::iota(order.begin(), order.end(), 0u);
-      std::shuffle(order.begin(), order.end(), random);
-      std::vector<TextLine*> made(n);
-      for (uint32_t k = 0; k < n; ++k) {
-        const uint32_t i = order[k];
-        made[i] = t.Line(i);
-        ASSERT_EQ(made[i]->data, f.lines[i]) << i;
-        const uint32_t j = order[random() % (k + 1)];
-        ASSERT_EQ(t.IndexOf(made[j]), j);
+// Down from the head, then up from the tail, indexes on the way.
+TEST_F(LoadedText, WalksBothWays) {
+  for (const LoadedFile& f : loaded_files()) {
+    SCOPED_TRACE(f.name);
+    const auto n = static_cast<uint32_t>(f.lines.size());
+    auto doc = open(f);
+    uint32_t i = 0;
+    for (TextLine* l = doc->Text().FirstLine(); l; l = l->Next(), ++i) {
+      ASSERT_LT(i, n);
+      EXPECT_EQ(l->data, f.lines[i]);
+      EXPECT_EQ(l->idx, i);
+    }
+    EXPECT_EQ(i, n);
+    auto back = open(f);
+    TextObj& b = back->Text();
+    for (TextLine* l = b.LastLine(); l; l = l->Prev()) {
+      ASSERT_GT(i, 0u);
+      --i;
+      EXPECT_EQ(l->data, f.lines[i]);
+      if (i % 3 == 0) {
+        EXPECT_EQ(b.IndexOf(l), i);
       }
-      EXPECT_EQ(t.Records(), n);
-      EXPECT_EQ(t.CheckChain(), "");
     }
-    {  // forward, then backward from the tail, indexes on the way
-      auto doc = open();
-      TextObj& t = doc->Text();
-      uint32_t i = 0;
-      for (TextLine* l = t.FirstLine(); l; l = l->Next(), ++i) {
-        ASSERT_LT(i, n);
-        EXPECT_EQ(l->data, f.lines[i]);
-        EXPECT_EQ(l->idx, i);
-      }
-      EXPECT_EQ(i, n);
-      auto back = open();
-      TextObj& b = back->Text();
-      i = n;
-      for (TextLine* l = b.LastLine(); l; l = l->Prev()) {
-        ASSERT_GT(i, 0u);
-        --i;
-        EXPECT_EQ(l->data, f.lines[i]);
-        if (i % 3 == 0) {
-          EXPECT_EQ(b.IndexOf(l), i);
-        }
-      }
-      EXPECT_EQ(i, 0u);
-      EXPECT_EQ(b.CheckChain(), "");
-    }
-    {  // lines inserted and removed next to lines without records, undone and redone
-      auto doc = open();
-      TextObj& t = doc->Text();
-      std::vector<std::string> want = f.lines;
-      const uint32_t m = n / 2;
-      ASSERT_TRUE(t.BeginAction(0, 0));
-      (new TextLine(t.Line(m), TextLine_AFTER))->InsertNative(0, "after m");
-      want.insert(want.begin() + m + 1, "after m");
-      (new TextLine(t.Line(m), TextLine_BEFORE))->InsertNative(0, "before m");
-      want.insert(want.begin() + m, "before m");
-      (new TextLine(t.FirstLine(), TextLine_AFTER))->InsertNative(0, "after the head");
-      want.insert(want.begin() + 1, "after the head");
-      (new TextLine(t.LastLine(), TextLine_BEFORE))->InsertNative(0, "before the tail");
-      want.insert(want.end() - 1, "before the tail");
-      t.EndAction();
-      ASSERT_EQ(t.CheckChain(), "");
-      ASSERT_TRUE(t.BeginAction(0, 0));
-      delete t.FirstLine();
-      want.erase(want.begin());
-      const auto k = static_cast<uint32_t>(want.size() / 3);
-      delete t.Line(k);  // a record between lines without records
-      want.erase(want.begin() + k);
-      delete t.LastLine();  // the line in front of it becomes the tail
-      want.pop_back();
-      t.EndAction();
-      ASSERT_EQ(t.CheckChain(), "");
-      uint32_t ll = 0, lc = 0;
-      // lines 2 to 5 go (as many as there are in front of the tail), the
-      // next one moves up
-      const auto up = std::min<uint32_t>(6, static_cast<uint32_t>(want.size() - 2));
-      t.DeleteArea(2, up, 0, 0);
-      want[2] = want[up];
-      want.erase(want.begin() + 3, want.begin() + up + 1);
-      t.PasteArea("p\r\nq", 3, &ll, 0, &lc);
-      want[3] = "q" + want[3];
-      want.insert(want.begin() + 3, "p");
-      ASSERT_EQ(t.CheckChain(), "");
-      undo_all(t);
-      ASSERT_EQ(t.CheckChain(), "");
-      EXPECT_EQ(all_lines(t), f.lines);
-      redo_all(t);
-      EXPECT_EQ(all_lines(t), want);
-      EXPECT_EQ(t.CheckChain(), "");
-    }
-    {  // the tail goes, then every line with a record but new ones: the
-       // lines without records are still there, and so is their buffer
-      auto doc = open();
-      TextObj& t = doc->Text();
-      ASSERT_TRUE(t.BeginAction(0, 0));
-      delete t.LastLine();  // the last line without a record becomes the tail
-      ASSERT_EQ(t.CheckChain(), "");
-      ASSERT_EQ(t.LastLine()->data, f.lines[n - 2]);
-      new TextLine(t.FirstLine(), TextLine_AFTER);
-      new TextLine(t.LastLine(), TextLine_BEFORE);
-      delete t.FirstLine();
-      delete t.LastLine();
-      t.EndAction();
-      EXPECT_GT(t.Store().Taken(), 0u);  // the lines without records count
-      std::vector<std::string> want(f.lines.begin() + 1, f.lines.end() - 2);
-      want.insert(want.begin(), "");
-      want.emplace_back();
-      ASSERT_EQ(t.CheckChain(), "");
-      EXPECT_EQ(all_lines(t), want);
-    }
-    {  // Replace All
-      auto doc = open();
-      TextObj& t = doc->Text();
-      std::vector<std::string> want = f.lines;
-      uint32_t replaced = 0;
-      for (std::string& l : want)
-        for (size_t at = l.find('e'); at != std::string::npos; at = l.find('e', at + 2), ++replaced)
-          l.replace(at, 1, "E!");
-      EXPECT_EQ(TxtReplaceAll(&t, "e", "E!", true, false, 0, 0), replaced);
-      EXPECT_EQ(t.CheckChain(), "");
-      EXPECT_EQ(all_lines(t), want);
-      undo_all(t);
-      EXPECT_EQ(all_lines(t), f.lines);
-    }
-    {  // saved untouched (making no record), and after one line far down was shown
-      auto doc = open();
-      const uint32_t records = doc->Text().Records();
-      ASSERT_TRUE(doc->Save(dir.file("s.txt")));
-      EXPECT_EQ(vtest::read_file(dir.file("s.txt")), f.saved);
-      EXPECT_EQ(doc->Text().Records(), records);
-      auto shown = open();
-      shown->Text().Line(n / 2);
-      ASSERT_TRUE(shown->Save(dir.file("s.txt")));
-      EXPECT_EQ(vtest::read_file(dir.file("s.txt")), f.saved);
-      EXPECT_EQ(shown->Text().CheckChain(), "");
-    }
+    EXPECT_EQ(i, 0u);
+    EXPECT_EQ(b.CheckChain(), "");
+  }
+}
+
+// Lines inserted and removed next to lines without records, the areas
+// over them deleted and pasted, undone to the loaded text and redone.
+TEST_F(LoadedText, EditsAtTheEdgesUndoAndRedo) {
+  for (const LoadedFile& f : loaded_files()) {
+    SCOPED_TRACE(f.name);
+    auto doc = open(f);
+    TextObj& t = doc->Text();
+    std::vector<std::string> want = f.lines;
+    const auto m = static_cast<uint32_t>(want.size() / 2);
+    ASSERT_TRUE(t.BeginAction(0, 0));
+    (new TextLine(t.Line(m), TextLine_AFTER))->InsertNative(0, "after m");
+    want.insert(want.begin() + m + 1, "after m");
+    (new TextLine(t.Line(m), TextLine_BEFORE))->InsertNative(0, "before m");
+    want.insert(want.begin() + m, "before m");
+    (new TextLine(t.FirstLine(), TextLine_AFTER))->InsertNative(0, "after the head");
+    want.insert(want.begin() + 1, "after the head");
+    (new TextLine(t.LastLine(), TextLine_BEFORE))->InsertNative(0, "before the tail");
+    want.insert(want.end() - 1, "before the tail");
+    t.EndAction();
+    ASSERT_EQ(t.CheckChain(), "");
+    ASSERT_TRUE(t.BeginAction(0, 0));
+    delete t.FirstLine();
+    want.erase(want.begin());
+    const auto k = static_cast<uint32_t>(want.size() / 3);
+    delete t.Line(k);  // a record between lines without records
+    want.erase(want.begin() + k);
+    delete t.LastLine();
+    want.pop_back();
+    t.EndAction();
+    ASSERT_EQ(t.CheckChain(), "");
+    // lines 2 to 5 go (as many as there are in front of the tail), the
+    // next one moves up
+    const auto up = std::min<uint32_t>(6, static_cast<uint32_t>(want.size() - 2));
+    t.DeleteArea(2, up, 0, 0);
+    want[2] = want[up];
+    want.erase(want.begin() + 3, want.begin() + up + 1);
+    uint32_t ll = 0, lc = 0;
+    t.PasteArea("p\r\nq", 3, &ll, 0, &lc);
+    want[3] = "q" + want[3];
+    want.insert(want.begin() + 3, "p");
+    ASSERT_EQ(t.CheckChain(), "");
+    undo_all(t);
+    ASSERT_EQ(t.CheckChain(), "");
+    EXPECT_EQ(all_lines(t), f.lines);
+    redo_all(t);
+    EXPECT_EQ(all_lines(t), want);
+    EXPECT_EQ(t.CheckChain(), "");
+  }
+}
+
+// The tail goes, then every line with a record but new ones: the lines
+// without records are still there, and so is their buffer.
+TEST_F(LoadedText, LinesWithoutRecordsOutliveTheLoadedRecords) {
+  for (const LoadedFile& f : loaded_files()) {
+    SCOPED_TRACE(f.name);
+    auto doc = open(f);
+    TextObj& t = doc->Text();
+    ASSERT_TRUE(t.BeginAction(0, 0));
+    delete t.LastLine();  // the last line without a record becomes the tail
+    ASSERT_EQ(t.CheckChain(), "");
+    ASSERT_EQ(t.LastLine()->data, f.lines[f.lines.size() - 2]);
+    new TextLine(t.FirstLine(), TextLine_AFTER);
+    new TextLine(t.LastLine(), TextLine_BEFORE);
+    delete t.FirstLine();
+    delete t.LastLine();
+    t.EndAction();
+    EXPECT_GT(t.Store().Taken(), 0u);  // the lines without records count
+    std::vector<std::string> want(f.lines.begin() + 1, f.lines.end() - 2);
+    want.insert(want.begin(), "");
+    want.emplace_back();
+    ASSERT_EQ(t.CheckChain(), "");
+    EXPECT_EQ(all_lines(t), want);
+  }
+}
+
+TEST_F(LoadedText, ReplaceAllAndItsUndo) {
+  for (const LoadedFile& f : loaded_files()) {
+    SCOPED_TRACE(f.name);
+    auto doc = open(f);
+    TextObj& t = doc->Text();
+    std::vector<std::string> want = f.lines;
+    uint32_t replaced = 0;
+    for (std::string& l : want)
+      for (size_t at = l.find('e'); at != std::string::npos; at = l.find('e', at + 2), ++replaced)
+        l.replace(at, 1, "E!");
+    EXPECT_EQ(TxtReplaceAll(&t, "e", "E!", true, false, 0, 0), replaced);
+    EXPECT_EQ(t.CheckChain(), "");
+    EXPECT_EQ(all_lines(t), want);
+    undo_all(t);
+    EXPECT_EQ(all_lines(t), f.lines);
+  }
+}
+
+// Saved untouched (making no record), and after one line far down was shown.
+TEST_F(LoadedText, SavedAsItWasRead) {
+  for (const LoadedFile& f : loaded_files()) {
+    SCOPED_TRACE(f.name);
+    auto doc = open(f);
+    const uint32_t records = doc->Text().Records();
+    ASSERT_TRUE(doc->Save(dir.file("s.txt")));
+    EXPECT_EQ(vtest::read_file(dir.file("s.txt")), f.saved);
+    EXPECT_EQ(doc->Text().Records(), records);
+    auto shown = open(f);
+    shown->Text().Line(static_cast<uint32_t>(f.lines.size() / 2));
+    ASSERT_TRUE(shown->Save(dir.file("s.txt")));
+    EXPECT_EQ(vtest::read_file(dir.file("s.txt")), f.saved);
+    EXPECT_EQ(shown->Text().CheckChain(), "");
   }
 }
 
