@@ -4,7 +4,9 @@
 // peak of at most 3 times the file's size beyond a fixed part (the process
 // before the open). A file beyond the open limit must be refused before it
 // is read (nothing added). The time of the text file at N and 2N bytes
-// (2N/N about 2 when opening is linear).
+// (2N/N about 2 when opening is linear), and of a walk over every line
+// after the open (which makes the records the open left out) for the short
+// lines at N and 2N bytes.
 //
 // Usage: bench_fileopen [megabytes]   (default 20)
 #include <spawn.h>
@@ -39,7 +41,9 @@ long MaxRssKb() {
   return -1;
 }
 
-// The child: opens `path` and prints "BEFORE_KB AFTER_KB LINES SECONDS OK".
+// The child: opens `path`, then walks its lines, and prints "BEFORE_KB
+// AFTER_KB LINES SECONDS OK WALK_SECONDS" (the memory up to the end of the
+// open).
 int Child(const char* path) {
   ProgDocHost host;
   CfgSettings config;
@@ -49,7 +53,13 @@ int Child(const char* path) {
   const auto t0 = std::chrono::steady_clock::now();
   const bool ok = doc.Open(path, CfgFileMode_Text_LF);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  std::printf("%ld %ld %u %.6f %d\n", before, MaxRssKb(), doc.Text().num_lines, seconds, ok ? 1 : 0);
+  const long after = MaxRssKb();
+  const auto w0 = std::chrono::steady_clock::now();
+  uint32_t walked = 0;
+  for (TextLine* l = doc.Text().FirstLine(); l; l = l->Next()) ++walked;
+  const double walk = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
+  if (walked != doc.Text().num_lines) return 1;
+  std::printf("%ld %ld %u %.6f %d %.6f\n", before, after, doc.Text().num_lines, seconds, ok ? 1 : 0, walk);
   return 0;
 }
 
@@ -57,6 +67,7 @@ struct Opened {
   long added_kb = -1;
   unsigned lines = 0;
   double seconds = 0;
+  double walk = 0;
   bool ok = false;
 };
 
@@ -83,8 +94,8 @@ Opened OpenInChild(const char* self, const std::string& path) {
   waitpid(pid, &status, 0);
   long before = 0, after = 0;
   int ok = 0;
-  if (std::sscanf(said.c_str(), "%ld %ld %u %lf %d", &before, &after, &r.lines, &r.seconds, &ok) == 5 && before >= 0 &&
-      after >= before) {
+  if (std::sscanf(said.c_str(), "%ld %ld %u %lf %d %lf", &before, &after, &r.lines, &r.seconds, &ok, &r.walk) == 6 &&
+      before >= 0 && after >= before) {
     r.added_kb = after - before;
     r.ok = ok != 0;
   }
@@ -133,16 +144,18 @@ int main(int argc, char** argv) {
       {"program text, half", d + "/half.txt", size / 2},
       {"short lines (\"x\" LF)", d + "/short.txt", size},
       {"beyond the limit (sparse)", d + "/big.txt", size_t{DIR_OPEN_LIMIT} + 1},
+      {"short lines, half", d + "/shorthalf.txt", size / 2},
   };
   Write(cases[0].path, "\n", size);
   Write(cases[1].path, "\r\n", size);
   WriteText(cases[2].path, size);
   WriteText(cases[3].path, size / 2);
   Write(cases[4].path, "x\n", size);
+  Write(cases[6].path, "x\n", size / 2);
   { std::ofstream create(cases[5].path); }
   if (truncate(cases[5].path.c_str(), static_cast<off_t>(cases[5].bytes)) != 0) return 1;
   std::printf("bench_fileopen: peak memory an open adds, against the file's size\n");
-  double text_s = 0, half_s = 0;
+  double text_s = 0, half_s = 0, walk_s = 0, walk_half_s = 0;
   for (const Case& c : cases) {
     const Opened o = OpenInChild(argv[0], c.path);
     if (o.added_kb < 0) {
@@ -150,13 +163,16 @@ int main(int argc, char** argv) {
       return 1;
     }
     const double added = static_cast<double>(o.added_kb) * 1024.0;
-    std::printf("  %-27s %9.1f MB  %s  %9u lines  peak added %8.1f MB = %5.2f x size  %.3f s\n", c.name,
+    std::printf("  %-27s %9.1f MB  %s  %9u lines  peak added %8.1f MB = %5.2f x size  %.3f s  walk %.3f s\n", c.name,
                 static_cast<double>(c.bytes) / (1 << 20), o.ok ? "opened " : "refused", o.lines, added / (1 << 20),
-                added / static_cast<double>(c.bytes), o.seconds);
+                added / static_cast<double>(c.bytes), o.seconds, o.walk);
     if (&c == &cases[2]) text_s = o.seconds;
     if (&c == &cases[3]) half_s = o.seconds;
+    if (&c == &cases[4]) walk_s = o.walk;
+    if (&c == &cases[6]) walk_half_s = o.walk;
   }
   std::printf("  program text 2N/N: %.2f\n", half_s > 0 ? text_s / half_s : 0.0);
+  std::printf("  short lines walk 2N/N: %.2f\n", walk_half_s > 0 ? walk_s / walk_half_s : 0.0);
   const std::string rm = "rm -rf " + d;
   return std::system(rm.c_str()) == 0 ? 0 : 1;
 }

@@ -712,8 +712,8 @@ void EditorModel::SplitLine() {
     if (keywords) {
       const bool closes = (old_line->line_aux & 2) != 0;
       const bool opens = (old_line->line_aux & 4) != 0;
-      if (closes && old_line->prev) {
-        TextLine* prev = old_line->prev;
+      if (closes && old_line->Prev()) {
+        TextLine* prev = old_line->Prev();
         uint32_t prev_indent = prev->NextNonBlankColumn(0);
         if (prev_indent < indent || (prev_indent == indent && !(prev->line_aux & 4))) {
           outdent = indent - item->PrevStop(indent);
@@ -746,7 +746,7 @@ void EditorModel::JoinLines(uint32_t stay_idx, bool delete_key) {
   TextObj* tobj = Text();
   TextLine* stay = tobj->Line(stay_idx);
   SYS_ASSERT(stay);
-  TextLine* goes = stay->next;
+  TextLine* goes = stay->Next();
   SYS_ASSERT(goes);
   EndLineEdit();
   const uint32_t join_col = stay->Columns();
@@ -1615,7 +1615,7 @@ EditorPrintLayout EditorModel::PrintLayout(const CfgPageSetup& setup, int32_t pa
   if (selection && PrintRange(&fl, &ll, &fc, &lc)) {
     l.print_rows = 0;
     TextLine* line = tobj->Line(fl);
-    for (uint32_t i = fl; i <= ll && line; ++i, line = line->next) {
+    for (uint32_t i = fl; i <= ll && line; ++i, line = line->Next()) {
       uint32_t c = line->Columns();
       l.print_rows += c == 0 ? 1 : (c + l.cols_per_row - 1) / l.cols_per_row;
     }

@@ -65,6 +65,15 @@ TextLine::TextLine(TextObj* tobj) {
   if (tobj->Recording()) tobj->SaveRecord(new TextLineLifeRecord(false, index, ident, std::string()), was_modified);
 }
 
+TextLine::TextLine(TextObj* tobj, const char* text, uint32_t n) : tobj_link(tobj) {
+  if (n > TextBytes::kInline)
+    data.Lend(text, n);
+  else
+    data.assign(text, n);
+  ident = tobj->NewIdent();
+  RecountColumns();
+}
+
 TextLine::TextLine(TextLine* tline, int mode) {
   SYS_ASSERT(tline);
   TextObj* tobj = tline->tobj_link;
@@ -79,6 +88,8 @@ TextLine::TextLine(TextLine* tline, int mode) {
     chain_insert_after(tobj->head, tobj->tail, tline->prev, this);
   } else if (mode == TextLine_AFTER) {
     chain_insert_after(tobj->head, tobj->tail, tline, this);
+    // The lines without records behind tline now follow this line.
+    tobj->MoveGap(tline, this);
     index = base + 1;
   } else {
     SYS_ASSERT(!"TextLine::TextLine() invalid TextLineInsertMode");
@@ -98,6 +109,11 @@ TextLine::~TextLine() {
     uint32_t index = tobj->IndexOf(this);
     tobj->SaveRecord(new TextLineLifeRecord(true, index, ident, data.str()), was_modified);
   }
+  // The first line without a record behind this one gets one and takes the
+  // rest of them over.
+  if (line_flags & kGapAfter) tobj->MakeGapLine(this, true);
+  // The tail is always a record: the last line without one becomes the tail.
+  if (!next && prev && (prev->line_flags & kGapAfter)) tobj->MakeGapLine(prev, false);
   chain_unlink(tobj->head, tobj->tail, this);
   SYS_ASSERT(tobj_link->num_lines);
   tobj->num_lines--;
@@ -107,8 +123,15 @@ TextLine::~TextLine() {
 }
 
 TextLine* TextLine::Next() {
-  if (next) next->idx = idx + 1;
-  return next;
+  TextLine* line = line_flags & kGapAfter ? tobj_link->MakeGapLine(this, true) : next;
+  if (line) line->idx = idx + 1;
+  return line;
+}
+
+TextLine* TextLine::Prev() {
+  TextLine* line = prev && (prev->line_flags & kGapAfter) ? tobj_link->MakeGapLine(prev, false) : prev;
+  if (line) line->idx = idx - 1;
+  return line;
 }
 
 void TextLine::SwapIdentity(TextLine* other) {

@@ -37,17 +37,19 @@ constexpr uint32_t TextLine_IDENTITY = 4 | 8 | 16;
 // The text object's loader places records side by side in its store; a
 // line made with a plain new has a block of its own. Either goes with
 // delete.
+//
+// The lines a loaded file leaves as they were have no records until they
+// are reached (see TextObj's gaps): walk the lines with Next() and Prev(),
+// which make the record of a line that has none yet.
 class TextLine {
  public:
-  TextLine* prev = nullptr;
-  TextLine* next = nullptr;
   TextObj* tobj_link = nullptr;
   TextBytes data;  // line encoding, never holds a NUL
   uint32_t data_columns = 0;
   uint32_t ident = 0;
   uint32_t idx = 0;
   uint32_t first_row = 0;
-  uint32_t line_flags = 0;
+  uint32_t line_flags = 0;  // TextLine_ bits; the text object keeps bits of its own above them
   uint16_t line_number = 0;
   uint16_t line_aux = 0;
 
@@ -68,7 +70,15 @@ class TextLine {
   const char* Data() const { return data.c_str(); }
   uint32_t Size() const { return static_cast<uint32_t>(data.size()); }
   uint32_t Columns() const { return data_columns; }
+  // The line behind this one, or null at the end; its idx is set from
+  // this line's. A line without a record yet gets one.
   TextLine* Next();
+  // The line in front of this one, or null at the head; as Next().
+  TextLine* Prev();
+  // The next line that has a record, passing over those that have none yet:
+  // for walks that look only at what lines are given after loading (flags,
+  // numbers, idents), which those lines do not have.
+  TextLine* NextRecord() const { return next; }
 
   void SwapIdentity(TextLine* other);
   const char* PointerAtColumn(uint32_t col, TextAttr* attr) const;
@@ -92,7 +102,23 @@ class TextLine {
   void Restore(const TextLineSnap& s);
 
  private:
-  void Link(TextLine* before_this, TextLine* after_this);
+  friend class TextObj;
+  template <class Item>
+  friend void chain_insert_after(Item*& head, Item*& tail, Item* after, Item* item);
+  template <class Item>
+  friend void chain_unlink(Item*& head, Item*& tail, Item* item);
+
+  // A line bit of the text object's: lines without records follow this one.
+  static constexpr uint32_t kGapAfter = 1u << 31;
+
+  // A record for a loaded line taken as read, not yet linked: a new ident,
+  // its columns counted, nothing marked or recorded.
+  TextLine(TextObj* tobj, const char* text, uint32_t n);
+
+  // Records only: the next and previous lines that have records.
+  TextLine* prev = nullptr;
+  TextLine* next = nullptr;
+
   uint32_t DoInsert(uint32_t col, const char* text, const TextAttr& attr, uint32_t max_columns);
   void DoDelete(uint32_t col, uint32_t columns);
 };

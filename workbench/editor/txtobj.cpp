@@ -1,6 +1,7 @@
 // The text object: line lookup, rows, search and the area operations.
 #include "workbench/editor/txtobj.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "workbench/base/sysassert.h"
@@ -48,6 +49,15 @@ std::vector<std::string> SplitBreaks(const char* text) {
 
 void TextObj::Clear() {
   SetFlag(TextObj_SUSPENDED);
+  // Lines without records go first, so that none is made to be destroyed.
+  for (TextLine* l = head; l; l = l->next) l->line_flags &= ~TextLine::kGapAfter;
+  uint32_t without = 0;
+  for (const auto& [line, gap] : gaps_) without += gap.count;
+  num_lines -= without;
+  gaps_.clear();
+  store_.Forget(without);
+  held_ = nullptr;
+  held_size_ = 0;
   while (head) delete head;
   SYS_ASSERT(!head);
   SYS_ASSERT(!tail);
@@ -80,6 +90,156 @@ TextLine* TextObj::AppendLoaded(const char* text, uint32_t n, bool lend) {
   return line;
 }
 
+void TextObj::LoadingFrom(const char* buffer, uint32_t size) {
+  SYS_ASSERT(gaps_.empty());
+  held_ = buffer;
+  held_size_ = buffer ? size : 0;
+}
+
+void TextObj::AppendAsRead(const char* first, const char* last, uint32_t count, uint32_t longest) {
+  SYS_ASSERT(!Recording());
+  SYS_ASSERT(held_);
+  SYS_ASSERT(count);
+  SYS_ASSERT(first >= held_ && first <= last && last < held_ + held_size_);
+  max_line_size = std::max(max_line_size, longest + 20);
+  if (!tail) {
+    const char* end = static_cast<const char*>(std::memchr(first, 0, held_size_ - Offset(first)));
+    SYS_ASSERT(end);
+    AppendLoaded(first, static_cast<uint32_t>(end - first), true);
+    if (--count == 0) return;
+    first = LineBehind(first);
+  }
+  auto [at, made] = gaps_.try_emplace(tail, Gap{Offset(first), Offset(last), count});
+  if (!made) {
+    SYS_ASSERT(LineBehind(held_ + at->second.last) == first);
+    at->second.last = Offset(last);
+    at->second.count += count;
+  }
+  tail->line_flags |= TextLine::kGapAfter;
+  num_lines += count;
+  // The store keeps the buffer while any line is left to be made from it.
+  store_.Promise(count);
+  SetFlag(TextObj_MODIFIED);
+  ClearFlag(TextObj_VALID);
+}
+
+const char* TextObj::LineBehind(const char* p) const {
+  const char* end = held_ + held_size_;
+  const auto* nul = static_cast<const char*>(std::memchr(p, 0, static_cast<size_t>(end - p)));
+  if (!nul) return end;
+  p = nul + 1;
+  if (p < end && *p == '\n') ++p;
+  return p;
+}
+
+const char* TextObj::LineBefore(const char* p, const char* limit) const {
+  // p - 1 ends the line in front: its NUL, or the LF behind that NUL.
+  const char* end = p - 1;
+  if (end > limit && *end == '\n') --end;
+  SYS_ASSERT(end >= limit && *end == '\0');
+  const auto* nul = static_cast<const char*>(memrchr(limit, 0, static_cast<size_t>(end - limit)));
+  if (!nul) return limit;
+  const char* start = nul + 1;
+  if (start < end && *start == '\n') ++start;
+  return start;
+}
+
+uint32_t TextObj::GapCount(const TextLine* line) const {
+  if (!(line->line_flags & TextLine::kGapAfter)) return 0;
+  auto at = gaps_.find(line);
+  SYS_ASSERT(at != gaps_.end());
+  return at->second.count;
+}
+
+TextLine* TextObj::MakeGapLine(TextLine* line, bool first) {
+  const uint32_t count = GapCount(line);
+  SYS_ASSERT(count);
+  return SplitGap(line, first ? 0 : count - 1);
+}
+
+TextLine* TextObj::SplitGap(TextLine* line, uint32_t k) {
+  auto at = gaps_.find(line);
+  SYS_ASSERT(at != gaps_.end());
+  const Gap gap = at->second;
+  SYS_ASSERT(k < gap.count);
+  const char* first = held_ + gap.first;
+  // From whichever end of the gap is nearer.
+  const char* start;
+  if (k <= gap.count - 1 - k) {
+    start = first;
+    for (uint32_t i = 0; i < k; ++i) start = LineBehind(start);
+  } else {
+    start = held_ + gap.last;
+    for (uint32_t i = gap.count - 1; i > k; --i) start = LineBefore(start, first);
+  }
+  const auto* end = static_cast<const char*>(std::memchr(start, 0, held_size_ - Offset(start)));
+  SYS_ASSERT(end);
+  auto* made = ::new (store_.TakePromised()) TextLine(this, start, static_cast<uint32_t>(end - start));
+  chain_insert_after(head, tail, line, made);
+  // The lines in front of the one made stay behind line, those after it
+  // follow the one made (in the same entry when none stay: a walk down
+  // the lines allocates nothing).
+  const Gap after{k + 1 < gap.count ? Offset(LineBehind(start)) : 0, gap.last, gap.count - 1 - k};
+  if (k == 0) {
+    line->line_flags &= ~TextLine::kGapAfter;
+    auto node = gaps_.extract(at);
+    if (after.count) {
+      node.key() = made;
+      node.mapped() = after;
+      gaps_.insert(std::move(node));
+    }
+  } else {
+    at->second.last = Offset(LineBefore(start, first));
+    at->second.count = k;
+    if (after.count) gaps_.emplace(made, after);
+  }
+  if (after.count) made->line_flags |= TextLine::kGapAfter;
+  return made;
+}
+
+void TextObj::MoveGap(TextLine* from, TextLine* to) {
+  if (!(from->line_flags & TextLine::kGapAfter)) return;
+  auto node = gaps_.extract(from);
+  SYS_ASSERT(!node.empty());
+  node.key() = to;
+  gaps_.insert(std::move(node));
+  from->line_flags &= ~TextLine::kGapAfter;
+  to->line_flags |= TextLine::kGapAfter;
+}
+
+uint32_t TextObj::Records() const {
+  uint32_t records = 0;
+  for (const TextLine* l = head; l; l = l->next) ++records;
+  return records;
+}
+
+std::string TextObj::CheckChain() const {
+  uint64_t records = 0, gap_lines = 0;
+  size_t marked = 0;
+  const TextLine* before = nullptr;
+  for (const TextLine* l = head; l; before = l, l = l->next) {
+    ++records;
+    if (l->prev != before) return "a line's link back is not the line in front of it";
+    if (l->tobj_link != this) return "a line of another text";
+    if (!(l->line_flags & TextLine::kGapAfter)) continue;
+    ++marked;
+    auto at = gaps_.find(l);
+    if (at == gaps_.end()) return "a line marked with a gap behind it has none";
+    const Gap& gap = at->second;
+    if (!gap.count) return "an empty gap";
+    if (!l->next) return "a gap behind the tail";
+    if (!held_ || gap.first > gap.last || gap.last >= held_size_) return "a gap outside the held buffer";
+    const char* p = held_ + gap.first;
+    for (uint32_t i = 1; i < gap.count && p <= held_ + gap.last; ++i) p = LineBehind(p);
+    if (p != held_ + gap.last) return "a gap's count does not end at its last line";
+    gap_lines += gap.count;
+  }
+  if (before != tail) return "the tail is not the last line";
+  if (marked != gaps_.size()) return "a gap behind a line not marked with one";
+  if (records + gap_lines != num_lines) return "the line count is not the records and the gaps";
+  return {};
+}
+
 void TextObj::LineCreated(TextLine* line, uint32_t idx, bool idx_known) {
   if (idx_known) {
     line->idx = idx;
@@ -98,9 +258,9 @@ uint32_t TextObj::IndexOf(TextLine* line) {
   if (line == cursor_line_) {
     idx = cursor_idx_;
   } else if (cursor_line_ && line == cursor_line_->next) {
-    idx = cursor_idx_ + 1;
+    idx = cursor_idx_ + 1 + GapCount(cursor_line_);
   } else if (cursor_line_ && line == cursor_line_->prev) {
-    idx = cursor_idx_ - 1;
+    idx = cursor_idx_ - 1 - GapCount(line);
   } else if (line == head) {
     idx = 0;
   } else if (line == tail) {
@@ -110,7 +270,7 @@ uint32_t TextObj::IndexOf(TextLine* line) {
     TextLine* p = line;
     while (p->prev && p != cursor_line_) {
       p = p->prev;
-      ++back;
+      back += 1 + GapCount(p);
     }
     idx = (p == cursor_line_ ? cursor_idx_ : 0) + back;
   }
@@ -125,7 +285,7 @@ TextLine* TextObj::Line(uint32_t idx, uint32_t wrap_width) {
   TextLine* line;
   if (wrap_width) {
     uint32_t row = 0, i = 0;
-    for (line = head; line; line = line->next, ++i) {
+    for (line = head; line; line = line->Next(), ++i) {
       line->idx = i;
       line->first_row = row;
       if (i == idx) break;
@@ -149,13 +309,27 @@ TextLine* TextObj::Line(uint32_t idx, uint32_t wrap_width) {
         i = cursor_idx_;
       }
     }
+    // Over the records, and over whole gaps when the line is not in them.
     while (line && i < idx) {
-      line = line->next;
-      ++i;
+      const uint32_t gap = GapCount(line);
+      if (idx - i <= gap) {
+        line = SplitGap(line, idx - i - 1);
+        i = idx;
+      } else {
+        line = line->next;
+        i += 1 + gap;
+      }
     }
     while (line && i > idx) {
-      line = line->prev;
-      --i;
+      TextLine* before = line->prev;
+      const uint32_t gap = before ? GapCount(before) : 0;
+      if (i - idx <= gap) {
+        line = SplitGap(before, gap - (i - idx));
+        i = idx;
+      } else {
+        line = before;
+        i -= before ? 1 + gap : 0;
+      }
     }
   }
   if (!line) SYS_ASSERT(!"TextObj::Line() line_idx out of range");
@@ -182,7 +356,7 @@ TextLine* TextObj::LineAtRow(uint32_t row, uint32_t* col_idx, uint32_t wrap_widt
   *col_idx = 0;
   if (!wrap_width) return Line(row);
   uint32_t r = 0, i = 0;
-  for (TextLine* line = head; line; line = line->next, ++i) {
+  for (TextLine* line = head; line; line = line->Next(), ++i) {
     line->idx = i;
     line->first_row = r;
     uint32_t rows = RowsOf(line->data_columns, wrap_width);
@@ -198,7 +372,7 @@ TextLine* TextObj::LineAtRow(uint32_t row, uint32_t* col_idx, uint32_t wrap_widt
 uint32_t TextObj::CountRows(uint32_t wrap_width) {
   if (!wrap_width) return num_lines;
   uint32_t rows = 0;
-  for (TextLine* line = head; line; line = line->next) {
+  for (TextLine* line = head; line; line = line->Next()) {
     line->first_row = rows;
     rows += RowsOf(line->data_columns, wrap_width);
   }
@@ -282,8 +456,8 @@ int TextObj::Find(const char* text, uint32_t* line_idx, uint32_t* col_idx, bool 
       return 0;
     }
     if (forward) {
-      if (line->next) {
-        line = line->next;
+      if (TextLine* behind = line->Next()) {
+        line = behind;
         ++idx;
       } else {
         line = head;
@@ -291,8 +465,8 @@ int TextObj::Find(const char* text, uint32_t* line_idx, uint32_t* col_idx, bool 
         wrap = true;
       }
     } else {
-      if (line->prev) {
-        line = line->prev;
+      if (TextLine* before = line->Prev()) {
+        line = before;
         --idx;
       } else {
         line = tail;
@@ -338,7 +512,7 @@ uint32_t TextObj::CopyAreaImpl(char* to, uint32_t to_size, uint32_t first_line, 
     SYS_ASSERT(first_col <= line->Columns());
     piece(line, first_col, true, 0);
     for (uint32_t i = first_line + 1; i <= last_line; ++i) {
-      line = line->next;
+      line = line->Next();
       SYS_ASSERT(line);
       out += "\r\n";
       if (i < last_line)
@@ -424,7 +598,7 @@ void TextObj::PasteArea(const char* text, uint32_t first_line, uint32_t* last_li
     rec->text = text;
     rec->before = std::move(before);
     TextLine* l = line;
-    for (size_t i = 0; i < pieces.size(); ++i, l = l->next) {
+    for (size_t i = 0; i < pieces.size(); ++i, l = l->Next()) {
       SYS_ASSERT(l);
       rec->after.push_back(l->Snap());
     }
@@ -442,7 +616,7 @@ void TextObj::DeleteArea(uint32_t first_line, uint32_t last_line, uint32_t first
   SYS_ASSERT(first_line <= last_line);
   TextLine* last = first;
   for (uint32_t i = first_line; i < last_line; ++i) {
-    last = last->next;
+    last = last->Next();
     SYS_ASSERT(last);
   }
   if (first == last) {
@@ -456,7 +630,7 @@ void TextObj::DeleteArea(uint32_t first_line, uint32_t last_line, uint32_t first
   std::vector<TextLineSnap> before;
   if (recording) {
     opened = BeginAction(first_line, first_col);
-    for (TextLine* l = first;; l = l->next) {
+    for (TextLine* l = first;; l = l->Next()) {
       before.push_back(l->Snap());
       if (l == last) break;
     }
@@ -473,7 +647,7 @@ void TextObj::DeleteArea(uint32_t first_line, uint32_t last_line, uint32_t first
       st.SeekAfter(last->Data(), last_col);
       std::string rest = last->data.substr(off);
       first->Delete(first_col, 0);
-      while (first->next != last) delete first->next;
+      while (first->Next() != last) delete first->Next();
       first->Insert(first_col, rest.c_str(), st);
       if (first_col == 0) first->SwapIdentity(last);
       delete last;
@@ -500,7 +674,7 @@ void TextObj::ReplaceLines(uint32_t first, uint32_t count, const std::vector<Tex
     if (j < count && j < m) {
       line->Restore(snaps[j]);
       last_kept = line;
-      line = line->next;
+      line = line->Next();
     } else if (j < m) {
       SYS_ASSERT(last_kept);
       TextLine* nl = new TextLine(last_kept, TextLine_AFTER);
@@ -508,7 +682,7 @@ void TextObj::ReplaceLines(uint32_t first, uint32_t count, const std::vector<Tex
       last_kept = nl;
     } else {
       SYS_ASSERT(line);
-      TextLine* nx = line->next;
+      TextLine* nx = line->Next();
       delete line;
       line = nx;
     }

@@ -18,11 +18,22 @@
 //
 // Changes are recorded only inside a group (BeginAction ... EndAction); the
 // area operations open one themselves when none is open.
+//
+// Lines a file was loaded with and that nothing has reached yet have no
+// records: they stay in the file's buffer the text holds, each ended by a
+// NUL (and a LF behind the NUL where the file had CR LF), a run of them (a
+// gap) hanging after the record in front of them. num_lines counts them,
+// Line() and IndexOf count over them, and Line(), Next() and Prev() make
+// the record of the line they reach; walks that need only what records
+// hold (idents, line numbers) pass them by. The head and the tail are
+// always records.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "workbench/editor/txtattr.h"
@@ -119,8 +130,66 @@ class TextObj {
   // is left (the store lets go of it with its last record).
   void Hold(std::unique_ptr<char[]> block) { store_.Hold(std::move(block)); }
   TextStore& Store() { return store_; }
+  // Loading: the buffer of `size` bytes that lines are appended from as
+  // read (null when there is none); the loader gives it to Hold when any
+  // line was, and calls this with null otherwise.
+  void LoadingFrom(const char* buffer, uint32_t size);
+  // Loading, with recording suspended: count new last lines as read in the
+  // loading buffer, one after another from the line at first to the line at
+  // last, each ended by a NUL (a LF may follow it), none longer than
+  // longest bytes. They get no records (the first line of the text does).
+  void AppendAsRead(const char* first, const char* last, uint32_t count, uint32_t longest);
+
+  // Hands the bytes of every line in order to read (a std::string_view),
+  // those of lines without records from the held buffer: a walk over the
+  // whole text that makes no record. Stops where read returns false.
+  template <class Read>
+  void ReadLines(Read read) const {
+    for (const TextLine* l = head; l; l = l->next) {
+      if (!read(std::string_view(l->data))) return;
+      if (!(l->line_flags & TextLine::kGapAfter)) continue;
+      const Gap& gap = gaps_.at(l);
+      const char* p = held_ + gap.first;
+      for (uint32_t i = 0; i < gap.count; ++i) {
+        if (i) p = LineBehind(p);
+        if (!read(std::string_view(p))) return;
+      }
+    }
+  }
+
+  // The lines that have records (a walk over them).
+  uint32_t Records() const;
+  // Checks the chain of lines: empty when it holds together, else what is
+  // wrong with it.
+  std::string CheckChain() const;
 
  private:
+  friend class TextLine;
+
+  // A run of loaded lines without records, behind the record that keys it:
+  // the offsets of its first and last lines' starts in the held buffer.
+  struct Gap {
+    uint32_t first = 0;
+    uint32_t last = 0;
+    uint32_t count = 0;
+  };
+
+  // Lines without records behind line (0 when none).
+  uint32_t GapCount(const TextLine* line) const;
+  // Makes a record of the first (or last) line of the gap behind line and
+  // returns it.
+  TextLine* MakeGapLine(TextLine* line, bool first);
+  // Makes a record of line k (from 0) of the gap behind line and returns it.
+  TextLine* SplitGap(TextLine* line, uint32_t k);
+  // The gap behind from now follows to (a line just linked behind from).
+  void MoveGap(TextLine* from, TextLine* to);
+  // The start of the line behind the line starting at p.
+  const char* LineBehind(const char* p) const;
+  // The start of the line in front of the line starting at p, which is not
+  // in front of limit (the first line of its gap).
+  const char* LineBefore(const char* p, const char* limit) const;
+  uint32_t Offset(const char* p) const { return static_cast<uint32_t>(p - held_); }
+
   void DropOldGroups();
   uint32_t CopyAreaImpl(char* to, uint32_t to_size, uint32_t first_line, uint32_t last_line, uint32_t first_col,
                         uint32_t last_col, bool with_attributes);
@@ -129,4 +198,9 @@ class TextObj {
   // Last line reached by index, so that nearby lookups are short walks.
   TextLine* cursor_line_ = nullptr;
   uint32_t cursor_idx_ = 0;
+  // The gaps, by the record in front of each (which has TextLine::kGapAfter).
+  std::unordered_map<const TextLine*, Gap> gaps_;
+  // The buffer the gaps' lines are in.
+  const char* held_ = nullptr;
+  uint32_t held_size_ = 0;
 };

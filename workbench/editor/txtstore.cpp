@@ -13,6 +13,21 @@ TextStore::~TextStore() { SYS_ASSERT(!taken_); }
 
 void* TextStore::TakeRecord() {
   ++taken_;
+  return Room();
+}
+
+void* TextStore::TakePromised() {
+  SYS_ASSERT(taken_);
+  return Room();
+}
+
+void TextStore::Forget(size_t n) {
+  SYS_ASSERT(taken_ >= n);
+  taken_ -= n;
+  if (n && !taken_) Release();
+}
+
+void* TextStore::Room() {
   if (free_) {
     void* record = free_;
     std::memcpy(&free_, record, sizeof free_);

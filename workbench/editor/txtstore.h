@@ -2,7 +2,7 @@
 // slabs, without an allocator's header each, and the file's own bytes, from
 // which the lines that loading leaves as they were lend their text
 // (TextBytes::Lend). A text object keeps one; it lets go of everything when
-// its last record is given back.
+// its last record is given back (or promised and forgotten).
 #pragma once
 
 #include <cstddef>
@@ -18,6 +18,15 @@ class TextStore {
 
   // Room for one record.
   void* TakeRecord();
+  // Counts n records to come as taken (lines loaded without records yet):
+  // the store keeps everything while any is left.
+  void Promise(size_t n) { taken_ += n; }
+  // Room for one of the records promised.
+  void* TakePromised();
+  // Drops n records promised and never taken.
+  void Forget(size_t n);
+  // Records taken or promised and not given back.
+  size_t Taken() const { return taken_; }
   // Takes back a record's room; false when it is not from this store.
   bool GiveBack(void* record);
   // Keeps a block of lent bytes until the last record is given back.
@@ -27,6 +36,7 @@ class TextStore {
   static constexpr size_t kSlabRecords = 1024;
 
  private:
+  void* Room();
   void Release();
 
   const size_t record_size_;

@@ -104,6 +104,86 @@ SegmentNumbers segments_of(const YqApiProgram& program) {
   return out;
 }
 
+// The lines of a text file as they are read, appended to a text. Lines
+// taken as read in a row go in as one run (TextObj::AppendAsRead); blank
+// lines (nothing but blanks once the tabs are expanded) wait as runs of one
+// width until a line with text follows them, so that those at the end of
+// the file are dropped without ever being made.
+class LoadedLines {
+ public:
+  explicit LoadedLines(TextObj& text) : text_(text) {}
+
+  // A line with text taken as read: n bytes at line, a NUL behind them.
+  void AsRead(const char* line, uint32_t n) {
+    AppendBlanks();
+    AddToRun(line, line, 1, n);
+  }
+  // A line with text changed on reading (tabs expanded, ESCs left out).
+  void Changed(std::string_view text) {
+    AppendBlanks();
+    AppendRun();
+    text_.AppendLoaded(text.data(), static_cast<uint32_t>(text.size()), false);
+  }
+  // A blank line of width columns; at: the line taken as read, or null.
+  void Blank(uint32_t width, const char* at) {
+    if (blanks_.empty() || blanks_.back().width != width || !blanks_.back().first != !at) {
+      blanks_.push_back({width, 1, at, at});
+    } else {
+      ++blanks_.back().count;
+      blanks_.back().last = at;
+    }
+  }
+  // Appends the empty line that ends the text; true when the text refers
+  // to the buffer the lines were read in.
+  bool Finish() {
+    AppendRun();
+    text_.AppendLoaded("", 0, false);
+    return kept_;
+  }
+
+ private:
+  struct Blanks {
+    uint32_t width;
+    uint32_t count;
+    const char* first;  // null when the lines were not taken as read
+    const char* last;
+  };
+
+  void AddToRun(const char* first, const char* last, uint32_t count, uint32_t longest) {
+    if (!run_count_) run_first_ = first;
+    run_last_ = last;
+    run_count_ += count;
+    run_longest_ = std::max(run_longest_, longest);
+  }
+  void AppendRun() {
+    if (!run_count_) return;
+    text_.AppendAsRead(run_first_, run_last_, run_count_, run_longest_);
+    kept_ = true;
+    run_count_ = 0;
+    run_longest_ = 0;
+  }
+  void AppendBlanks() {
+    for (const Blanks& b : blanks_) {
+      if (b.first) {
+        AddToRun(b.first, b.last, b.count, b.width);
+        continue;
+      }
+      AppendRun();
+      const std::string blank(b.width, ' ');
+      for (uint32_t i = 0; i < b.count; ++i) text_.AppendLoaded(blank.c_str(), b.width, false);
+    }
+    blanks_.clear();
+  }
+
+  TextObj& text_;
+  std::vector<Blanks> blanks_;
+  const char* run_first_ = nullptr;
+  const char* run_last_ = nullptr;
+  uint32_t run_count_ = 0;
+  uint32_t run_longest_ = 0;
+  bool kept_ = false;
+};
+
 }  // namespace
 
 ProgDocModel::ProgDocModel(ProgDocHost* host, const CfgSettings& config)
@@ -292,15 +372,38 @@ void ProgDocModel::ReadTextLines(FileBuffer& file) {
   const CfgEditItem* edit = config_.Edit.GetItemFor(config_.File);
   SYS_ASSERT(edit);
   TextSuspend suspend(&text_);
-  // A line without tabs and ESCs is taken as it was read: when the buffer
-  // is ours, the line lends its bytes from it and the text keeps the
-  // buffer (no second copy of the file).
+  // A line without tabs and ESCs is taken as it was read: such lines get no
+  // records of their own until they are reached (the first line's record
+  // lends its bytes), and the text keeps the file's buffer. A buffer that
+  // is not ours (a file read from a server, in its reply) is copied first,
+  // and the copy gets the NULs GetLine writes over the separators.
+  const char* data = nullptr;
+  uint32_t size = 0;
+  file.GetData(&data, &size);
   std::unique_ptr<char[]> buffer = file.TakeData();
-  bool lent = false;
-  // Blank lines (nothing but blanks once the tabs are expanded) wait as
-  // runs of one width until a line with text follows them: those at the end
-  // of the file are dropped without ever being made.
-  std::vector<std::pair<uint32_t, uint64_t>> blanks;  // width, lines of it in a row
+  const bool copied = !buffer;
+  if (copied) {
+    buffer = std::make_unique_for_overwrite<char[]>(uint64_t{size} + 1);
+    std::memcpy(buffer.get(), data, size);
+    buffer[size] = '\0';
+  }
+  // GetLine ends each line with a NUL, the last one in the spare byte.
+  text_.LoadingFrom(buffer.get(), size + 1);
+  bool kept = false;
+  try {
+    kept = ReadLinesFrom(file, data, copied ? buffer.get() : nullptr, *edit);
+  } catch (...) {
+    text_.Hold(std::move(buffer));  // the lines appended so far may refer to it
+    throw;
+  }
+  if (kept)
+    text_.Hold(std::move(buffer));
+  else
+    text_.LoadingFrom(nullptr, 0);
+}
+
+bool ProgDocModel::ReadLinesFrom(FileBuffer& file, const char* data, char* copy, const CfgEditItem& edit) {
+  LoadedLines lines(text_);
   uint32_t n = 0;
   uint64_t read = 0;
   std::string clean;
@@ -308,14 +411,19 @@ void ProgDocModel::ReadTextLines(FileBuffer& file) {
   while (const char* line = file.GetLine(&n)) {
     read += n + 1;
     host_->StepProgress(progress_of(std::min<uint64_t>(read, file.Size()), file.Size(), kOpenProgress));
+    const char* as_read = line;
+    if (copy) {
+      copy[line - data + n] = '\0';
+      as_read = copy + (line - data);
+    }
     std::string_view text(line, n);
-    const bool as_read = text.find_first_of(kExpanded) == std::string_view::npos;
-    if (!as_read) {
+    const bool plain = text.find_first_of(kExpanded) == std::string_view::npos;
+    if (!plain) {
       clean.clear();
       for (char c : text) {
         if (c == '\t') {
           uint32_t fill = 0;
-          const char* blank = edit->GetIndentBlanks(static_cast<uint32_t>(clean.size()), &fill);
+          const char* blank = edit.GetIndentBlanks(static_cast<uint32_t>(clean.size()), &fill);
           clean.append(blank, fill);
           if (fill == 0) clean.push_back(' ');
         } else if (c != kEsc) {
@@ -324,30 +432,18 @@ void ProgDocModel::ReadTextLines(FileBuffer& file) {
       }
       text = clean;
     }
-    if (text.find_first_not_of(' ') == std::string_view::npos) {
-      const auto width = static_cast<uint32_t>(text.size());
-      if (blanks.empty() || blanks.back().first != width)
-        blanks.emplace_back(width, 1);
-      else
-        ++blanks.back().second;
-      continue;
-    }
-    for (const auto& [width, count] : blanks) {
-      const std::string blank(width, ' ');
-      for (uint64_t i = 0; i < count; ++i) text_.AppendLoaded(blank.c_str(), width, false);
-    }
-    blanks.clear();
-    const TextLine* made =
-        text_.AppendLoaded(text.data(), static_cast<uint32_t>(text.size()), as_read && buffer != nullptr);
-    lent = lent || made->data.Lent();
+    if (text.find_first_not_of(' ') == std::string_view::npos)
+      lines.Blank(static_cast<uint32_t>(text.size()), plain ? as_read : nullptr);
+    else if (plain)
+      lines.AsRead(as_read, n);
+    else
+      lines.Changed(text);
   }
-  text_.AppendLoaded("", 0, false);
-  if (lent) text_.Hold(std::move(buffer));
+  return lines.Finish();
 }
 
-std::string ProgDocModel::PlainLine(const TextLine* line, bool trim) const {
+std::string ProgDocModel::PlainText(std::string_view d, bool trim) const {
   std::string out;
-  const std::string_view d = line->data;
   out.reserve(d.size());
   for (size_t i = 0; i < d.size(); ++i) {
     auto c = static_cast<unsigned char>(d[i]);
@@ -417,7 +513,7 @@ int ProgDocModel::Compile() {
     // history was dropped).
     bool changed = false, own_action = false;
     uint32_t position = 0;
-    for (TextLine* line = text_.head; line; line = line->next) {
+    for (TextLine* line = text_.head; line; line = line->Next()) {
       ++position;
       unsigned number = program_->CurrentLine();
       std::string listed;
@@ -482,7 +578,7 @@ void ProgDocModel::RebuildSegments() {
   std::sort(seg_of.begin(), seg_of.end());
   std::vector<bool> started(segments_.size(), false);
   uint32_t idx = 0;
-  for (TextLine* line = text_.head; line; line = line->next, ++idx) {
+  for (TextLine* line = text_.head; line; line = line->Next(), ++idx) {
     if (line->line_number == 0) continue;
     auto at = std::lower_bound(seg_of.begin(), seg_of.end(), std::make_pair(line->line_number, uint16_t{0}));
     if (at == seg_of.end() || at->first != line->line_number) continue;
@@ -532,17 +628,26 @@ bool ProgDocModel::Save(const std::string& requested) {
     host_->StepProgress(kSaveProgress);
   } else {
     file->separator = separator_kind(FileMode());
-    const TextLine* last = nullptr;
-    for (const TextLine* line = text_.head; line; line = line->next)
-      if (!PlainLine(line, true).empty()) last = line;
-    if (!last) last = text_.tail;
+    // The lines a file was loaded with are written from its buffer while
+    // they have no records: a save makes none.
+    uint64_t count = 0, last = 0;
+    bool text_seen = false;
+    text_.ReadLines([&](std::string_view line) {
+      if (!PlainText(line, true).empty()) {
+        last = count;
+        text_seen = true;
+      }
+      ++count;
+      return true;
+    });
+    if (!text_seen) last = count - 1;
     uint64_t written = 0;
-    for (const TextLine* line = text_.head; line; line = line->next) {
-      std::string plain = PlainLine(line, true);
+    text_.ReadLines([&](std::string_view line) {
+      std::string plain = PlainText(line, true);
       file->WriteLine(plain.c_str(), static_cast<uint32_t>(plain.size()));
       host_->StepProgress(progress_of(++written, text_.num_lines, kSaveProgress));
-      if (line == last) break;
-    }
+      return written <= last;
+    });
     host_->StepProgress(kSaveProgress);  // the empty lines at the end are not written
   }
   try {
@@ -573,10 +678,11 @@ void ProgDocModel::OnAutoSave() {
   if (!file) return;
   file->faults = faults_;
   file->separator = DIRSEP_CRLF;
-  for (const TextLine* line = text_.head; line; line = line->next) {
-    std::string plain = PlainLine(line, false);
+  text_.ReadLines([&](std::string_view line) {
+    std::string plain = PlainText(line, false);
     file->WriteLine(plain.c_str(), static_cast<uint32_t>(plain.size()));
-  }
+    return true;
+  });
   try {
     file->Commit();
   } catch (const CUserException&) {
@@ -641,7 +747,10 @@ void ProgDocModel::FillFileRecord() {
   CfgFile& file = config_.File;
   file.FileName = path_.empty() ? "(New File)" : path_;
   unsigned long bytes = 0;
-  for (const TextLine* line = text_.head; line; line = line->next) bytes += line->Size();
+  text_.ReadLines([&bytes](std::string_view line) {
+    bytes += line.size();
+    return true;
+  });
   file.FileSize = format("%lu Bytes (%lu Lines)", bytes, static_cast<unsigned long>(text_.num_lines));
   auto when = [](time_t t) {
     char text[32];
@@ -699,16 +808,16 @@ TextLine* ProgDocModel::RunToLine(uint32_t line_idx) {
   if (!IsProgramFile() || line_idx >= text_.num_lines) return nullptr;
   TextLine* line = text_.Line(line_idx);
   if (line == nullptr || line->line_number != 0) return line;
-  TextLine* before = line->prev;
-  while (before != nullptr && before->line_number == 0) before = before->prev;
-  TextLine* after = line->next;
-  while (after != nullptr && after->line_number == 0) after = after->next;
+  TextLine* before = line->Prev();
+  while (before != nullptr && before->line_number == 0) before = before->Prev();
+  TextLine* after = line->Next();
+  while (after != nullptr && after->line_number == 0) after = after->Next();
   if (after == nullptr || (before != nullptr && before->line_aux != after->line_aux)) return nullptr;
   return after;
 }
 
 TextLine* ProgDocModel::FindLine(uint16_t segment, uint16_t line_number) {
-  for (TextLine* line = text_.head; line; line = line->next)
+  for (TextLine* line = text_.head; line; line = line->NextRecord())
     if (line->line_number == line_number && line->line_aux == segment) return line;
   return nullptr;
 }
@@ -739,7 +848,7 @@ bool ProgDocModel::DropBreakpointMark(const CfgBreakpoint& breakpoint) {
 
 bool ProgDocModel::ClearBreakpointMarks() {
   bool cleared = false;
-  for (TextLine* line = text_.head; line; line = line->next)
+  for (TextLine* line = text_.head; line; line = line->NextRecord())
     if (line->line_flags & TextLine_BREAKPOINT) {
       line->line_flags &= ~TextLine_BREAKPOINT;
       cleared = true;
@@ -763,7 +872,7 @@ void ProgDocModel::CollectBreakpoints(CfgBreakpoints* list) {
   // it again and leaves it out while it still does not translate.
   std::string target;
   const bool translated = host_->TranslatePath(path_, &target);
-  for (TextLine* line = text_.head; line; line = line->next) {
+  for (TextLine* line = text_.head; line; line = line->NextRecord()) {
     if (!(line->line_flags & (TextLine_BREAKPOINT | TextLine_RUN_TO)) || line->line_number == 0) continue;
     auto* bp = new CfgBreakpoint(list, path_.c_str(), line->line_aux, line->line_number);
     bp->temporary = !(line->line_flags & TextLine_BREAKPOINT);

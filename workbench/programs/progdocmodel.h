@@ -15,6 +15,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "workbench/base/settings/config.h"
@@ -208,11 +209,15 @@ class ProgDocModel {
   // The lines of a text file into the text, without the blank lines at its
   // end, and one empty line last.
   void ReadTextLines(FileBuffer& file);
+  // The lines of file (its bytes at data, or their copy at copy when not
+  // null) appended to the text; true when the text refers to the buffer.
+  bool ReadLinesFrom(FileBuffer& file, const char* data, char* copy, const CfgEditItem& edit);
   bool Read(std::unique_ptr<FileBuffer> file, const std::string& path, int mode);
   bool UnlockProgram(const std::string& path);
   void SetTextLines(const std::vector<std::string>& lines);
   void RebuildSegments();
-  std::string PlainLine(const TextLine* line, bool trim) const;
+  std::string PlainLine(const TextLine* line, bool trim) const { return PlainText(line->data, trim); }
+  std::string PlainText(std::string_view data, bool trim) const;
   // The text the compiler takes of a line (in QX Roman-8), and a listed
   // line in the document's code page.
   std::string CompileText(const TextLine* line) const;

@@ -478,12 +478,44 @@ TEST_F(TextObjTest, LoadedLinesLendTheirBytesUntilTheyChange) {
     t.Redo(&line, &col);
     EXPECT_EQ(Lines(t), edited);
     Open();
-    while (t.head != t.tail) delete t.head->next;
+    while (t.head != t.tail) delete t.head->Next();
     Close();
     t.Undo(&line, &col);  // the removed lines come back as lines of their own
     EXPECT_EQ(Lines(t), edited);
     t.Clear();
   }
+}
+
+// Lines appended as read (runs of them in a row join) have no records until
+// they are reached; the longest of them counts; Clear makes none of them.
+TEST_F(TextObjTest, LinesAppendedAsReadAreMadeWhenReachedAndClearMakesNone) {
+  // as the file reader leaves them: a NUL over each line end, a CR LF's LF
+  // behind it
+  const std::string file("first\0\nsecond\0third\0\0\na line longer than the rest\0", 50);
+  auto buffer = std::make_unique<char[]>(file.size());
+  std::memcpy(buffer.get(), file.data(), file.size());
+  const char* b = buffer.get();
+  t.SetFlag(TextObj_SUSPENDED);
+  t.LoadingFrom(b, static_cast<uint32_t>(file.size()));
+  t.AppendAsRead(b, b + 14, 3, 6);        // first, second, third
+  t.AppendAsRead(b + 20, b + 22, 2, 27);  // "" and the long line, behind them
+  t.AppendLoaded("", 0, false);
+  t.Hold(std::move(buffer));
+  t.ClearFlag(TextObj_SUSPENDED);
+  t.ClearUndo();
+  EXPECT_EQ(t.CheckChain(), "");
+  EXPECT_EQ(t.num_lines, 6u);
+  EXPECT_EQ(t.Records(), 2u);
+  EXPECT_EQ(t.max_line_size, 27u + 20u);
+  EXPECT_EQ(t.Line(3)->data, "");
+  EXPECT_EQ(t.Records(), 3u);
+  EXPECT_EQ(t.Line(4)->Prev()->Prev()->data, "third");
+  EXPECT_EQ(t.Records(), 5u);
+  const uint32_t idents = t.next_ident;
+  t.Clear();
+  EXPECT_EQ(t.next_ident, idents);
+  EXPECT_EQ(t.Store().Taken(), 0u);
+  EXPECT_EQ(t.CheckChain(), "");
 }
 
 TEST_F(TextObjTest, ClearEmptiesTextAndHistoryButNotTheIdentCounter) {

@@ -32,17 +32,20 @@ inline void Load(TextObj& t, const std::vector<std::string>& lines) {
   t.ClearFlag(TextObj_SUSPENDED);
   t.ClearUndo();
   t.SetModified(false);
+  EXPECT_EQ(t.CheckChain(), "");
 }
 
+// The lines' bytes, after a check of the chain they are linked in.
 inline std::vector<std::string> Lines(const TextObj& t) {
+  EXPECT_EQ(t.CheckChain(), "");
   std::vector<std::string> out;
-  for (TextLine* l = t.head; l; l = l->next) out.push_back(l->data.str());
+  for (TextLine* l = t.head; l; l = l->Next()) out.push_back(l->data.str());
   return out;
 }
 
 inline std::vector<uint32_t> Idents(const TextObj& t) {
   std::vector<uint32_t> out;
-  for (TextLine* l = t.head; l; l = l->next) out.push_back(l->ident);
+  for (TextLine* l = t.head; l; l = l->Next()) out.push_back(l->ident);
   return out;
 }
 
@@ -70,8 +73,9 @@ inline std::string Render(const TextLine* line) {
 }
 
 inline std::vector<std::string> RenderAll(const TextObj& t) {
+  EXPECT_EQ(t.CheckChain(), "");
   std::vector<std::string> out;
-  for (TextLine* l = t.head; l; l = l->next) out.push_back(Render(l));
+  for (TextLine* l = t.head; l; l = l->Next()) out.push_back(Render(l));
   return out;
 }
 

@@ -21,7 +21,7 @@ struct State {
 
 State Capture(const TextObj& t) {
   State s{Lines(t), Idents(t), {}};
-  for (TextLine* l = t.head; l; l = l->next) s.numbers.push_back(l->line_number);
+  for (TextLine* l = t.head; l; l = l->Next()) s.numbers.push_back(l->line_number);
   return s;
 }
 

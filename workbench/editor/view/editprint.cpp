@@ -100,7 +100,7 @@ void CannotPrint(const char* title, const char* text) {
 std::vector<PrintRow> RowsOfJob(TextObj* tobj, uint32_t first_line, uint32_t last_line, uint32_t cols_per_row) {
   std::vector<PrintRow> rows;
   TextLine* line = tobj->Line(first_line);
-  for (uint32_t i = first_line; i <= last_line && line; ++i, line = line->next) {
+  for (uint32_t i = first_line; i <= last_line && line; ++i, line = line->Next()) {
     const uint32_t cols = line->Columns();
     uint32_t c = 0;
     do {

@@ -241,7 +241,7 @@ void COutputDoc::AppendText(int tab, const std::string& text, uint32_t value) {
   }
   TextLine* first = AppendLines(&r.text, text);
   if (value != 0)
-    for (TextLine* l = first; l && l != r.text.tail; l = l->next) r.locations.Add(l->ident, value);
+    for (TextLine* l = first; l && l != r.text.tail; l = l->Next()) r.locations.Add(l->ident, value);
   r.text.SetModified(false);
   if (view) {
     EditorModel& m = view->Model();

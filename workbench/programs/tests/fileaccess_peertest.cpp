@@ -224,4 +224,35 @@ TEST_F(FileAccess, AProgramOpensFromTheServerAndSavesBackByteForByte) {
   EXPECT_TRUE(sink.boxes.empty()) << boxes();
 }
 
+// A text file read from the server is copied out of the reply: its lines
+// taken as read get no records until they are reached, and every line
+// reads as it was sent.
+TEST_F(FileAccess, ATextFromTheServerIsCopiedAndReadLikeALocalOne) {
+  const std::string bytes =
+      "first line, and longer than a line keeps in place\r\nsecond\r\n\r\n  \r\nx\ty\r\n"
+      "sixth\r\nseventh\r\nthe last line with text, long again\r\n\r\n";
+  const std::vector<std::string> lines = {"first line, and longer than a line keeps in place",
+                                          "second",
+                                          "",
+                                          "  ",
+                                          "x       y",
+                                          "sixth",
+                                          "seventh",
+                                          "the last line with text, long again",
+                                          ""};
+  vtest::write_file(tree.file("progs/lines.txt"), bytes);
+  ProgDocHost host;
+  CfgSettings config;
+  ProgDocModel doc(&host, config);
+  ASSERT_TRUE(doc.Open("localhost://progs/lines.txt", CfgFileMode_Auto)) << boxes();
+  TextObj& t = doc.Text();
+  EXPECT_EQ(t.CheckChain(), "");
+  EXPECT_LT(t.Records(), t.num_lines);
+  std::vector<std::string> got;  // from the end, each line reached from the one behind it
+  for (uint32_t i = t.num_lines; i-- > 0;) got.insert(got.begin(), t.Line(i)->data.str());
+  EXPECT_EQ(got, lines);
+  EXPECT_EQ(t.CheckChain(), "");
+  EXPECT_TRUE(sink.boxes.empty()) << boxes();
+}
+
 }  // namespace

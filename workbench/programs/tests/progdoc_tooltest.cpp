@@ -11,6 +11,8 @@
 
 #include <deque>
 #include <functional>
+#include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "workbench/base/settings/cfgprofile.h"
 #include "workbench/base/sysassert.h"
 #include "workbench/base/tests/shelltest.h"
+#include "workbench/editor/txtreplace.h"
 #include "workbench/editor/txtsuspend.h"
 
 namespace {
@@ -129,7 +132,7 @@ class ProgDocTest : public ::testing::Test {
 
   static std::vector<std::string> lines_of(ProgDocModel& doc) {
     std::vector<std::string> out;
-    for (TextLine* l = doc.Text().head; l; l = l->next) {
+    for (TextLine* l = doc.Text().head; l; l = l->Next()) {
       std::string plain;  // without the colour switches
       for (size_t i = 0; i < l->data.size(); ++i)
         if (l->data[i] == 27)
@@ -646,13 +649,291 @@ TEST_F(ProgDocTest, BreakpointsAreMarkedAgainOnReopenAndVanishedLinesDropped) {
   EXPECT_EQ(stored.num_items, 2);
   std::vector<uint32_t> marked;
   uint32_t idx = 0;
-  for (TextLine* l = again->Text().head; l; l = l->next, ++idx)
+  for (TextLine* l = again->Text().head; l; l = l->Next(), ++idx)
     if (l->line_flags & TextLine_BREAKPOINT) marked.push_back(idx);
   EXPECT_EQ(marked, (std::vector<uint32_t>{2, 5}));
   EXPECT_FALSE(again->CanToggleBreakpoint(99));
   auto text = make();
   text->NewDocument(CfgFileMode_Text_LF);
   EXPECT_FALSE(text->ToggleBreakpoint(0, &stored));
+}
+
+// A text file as its lines are shown and as it is saved unchanged.
+struct LoadedFile {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> lines;  // the empty line that ends the text included
+  std::string saved;
+};
+
+std::vector<LoadedFile> loaded_files() {
+  // Lines shorter and longer than the bytes a line keeps in place, empty
+  // and blank lines among them.
+  std::vector<std::string> plain;
+  for (int i = 0; i < 40; ++i) {
+    const std::string n = std::to_string(i);
+    const std::string kinds[] = {"x" + n, "a line longer than the bytes kept in place " + n, "", "   ", "line " + n};
+    plain.push_back(kinds[i % 5]);
+  }
+  plain.emplace_back("last");
+  auto file = [](const std::vector<std::string>& lines, const std::string& sep) {
+    std::string out;
+    for (const std::string& l : lines) out += l + sep;
+    return out;
+  };
+  auto shown = [](std::vector<std::string> lines) {
+    lines.emplace_back();
+    return lines;
+  };
+  auto saved = [](const std::vector<std::string>& lines, const std::string& sep) {
+    std::string out;
+    for (std::string l : lines) out += l.erase(l.find_last_not_of(' ') + 1) + sep;
+    return out;
+  };
+  std::vector<std::string> with_tab = plain, tab_shown = plain;
+  with_tab[17] = "x\ty";
+  tab_shown[17] = "x       y";
+  std::vector<std::string> with_esc = plain, esc_shown = plain;
+  with_esc[23] =
+      "\x1b"
+      "coloured once";
+  esc_shown[23] = "coloured once";
+  std::string no_end = file(plain, "\n");
+  no_end.pop_back();
+  const std::vector<std::string> leading = {"", "", "  ", "x", "y", "z"};
+  return {
+      {"LF", file(plain, "\n"), shown(plain), saved(plain, "\n")},
+      {"CR LF", file(plain, "\r\n"), shown(plain), saved(plain, "\r\n")},
+      {"lone CR", file(plain, "\r"), shown(plain), saved(plain, "\r")},
+      {"no line end at the end", no_end, shown(plain), saved(plain, "\n")},
+      {"blank lines at the end", file(plain, "\n") + "  \n\n\n", shown(plain), saved(plain, "\n")},
+      {"empty and blank lines first", file(leading, "\n"), shown(leading), saved(leading, "\n")},
+      {"a tab line in the middle", file(with_tab, "\n"), shown(tab_shown), saved(tab_shown, "\n")},
+      {"an ESC line in the middle", file(with_esc, "\r\n"), shown(esc_shown), saved(esc_shown, "\r\n")},
+      {"CR LF before empty LF lines",
+       std::string("a\r\n\nb\r\n\r\n\nc\nd\n"),
+       {"a", "", "b", "", "", "c", "d", ""},
+       "a\r\n\r\nb\r\n\r\n\r\nc\r\nd\r\n"},
+      {"NUL ends, one with a LF", std::string("a\0\nb\0c\nd\n", 10), {"a", "b", "c", "d", ""}, "a\r\nb\r\nc\r\nd\r\n"},
+  };
+}
+
+std::vector<std::string> all_lines(TextObj& t) {
+  std::vector<std::string> out;
+  for (uint32_t i = 0; i < t.num_lines; ++i) out.push_back(t.Line(i)->data.str());
+  return out;
+}
+
+void undo_all(TextObj& t) {
+  uint32_t line, col;
+  while (t.CanUndo()) t.Undo(&line, &col);
+}
+
+void redo_all(TextObj& t) {
+  uint32_t line, col;
+  while (t.CanRedo()) t.Redo(&line, &col);
+}
+
+// A loaded file's lines taken as read have no records until something
+// reaches them; every way of reaching them sees the file's lines. Each test
+// runs over every file of loaded_files().
+class LoadedText : public ProgDocTest {
+ protected:
+  // The file written and opened, checked as it opens.
+  std::unique_ptr<ProgDocModel> open(const LoadedFile& f) {
+    vtest::write_file(dir.file("g.txt"), f.bytes);
+    auto doc = make();
+    EXPECT_TRUE(doc->Open(dir.file("g.txt").c_str(), CfgFileMode_Auto));
+    EXPECT_EQ(doc->Text().num_lines, f.lines.size());
+    EXPECT_LT(doc->Text().Records(), f.lines.size());
+    EXPECT_EQ(doc->Text().CheckChain(), "");
+    return doc;
+  }
+  std::mt19937 random{56};
+};
+
+// Every line in a shuffled order, and the indexes of lines made before.
+TEST_F(LoadedText, LinesReadInAnyOrder) {
+  for (const LoadedFile& f : loaded_files()) {
+    SCOPED_TRACE(f.name);
+    auto doc = open(f);
+    TextObj& t = doc->Text();
+    const auto n = static_cast<uint32_t>(f.lines.size());
+    std::vector<uint32_t> order(n);
+    std::iota(order.begin(), order.end(), 0u);
+    std::shuffle(order.begin(), order.end(), random);
+    std::vector<TextLine*> made(n);
+    for (uint32_t k = 0; k < n; ++k) {
+      const uint32_t i = order[k];
+      made[i] = t.Line(i);
+      ASSERT_EQ(made[i]->data, f.lines[i]) << i;
+      const uint32_t j = order[random() % (k + 1)];
+      ASSERT_EQ(t.IndexOf(made[j]), j);
+    }
+    EXPECT_EQ(t.Records(), n);
+    EXPECT_EQ(t.CheckChain(), "");
+  }
+}
+
+// Down from the head, then up from the tail, indexes on the way.
+TEST_F(LoadedText, WalksBothWays) {
+  for (const LoadedFile& f : loaded_files()) {
+    SCOPED_TRACE(f.name);
+    const auto n = static_cast<uint32_t>(f.lines.size());
+    auto doc = open(f);
+    uint32_t i = 0;
+    for (TextLine* l = doc->Text().FirstLine(); l; l = l->Next(), ++i) {
+      ASSERT_LT(i, n);
+      EXPECT_EQ(l->data, f.lines[i]);
+      EXPECT_EQ(l->idx, i);
+    }
+    EXPECT_EQ(i, n);
+    auto back = open(f);
+    TextObj& b = back->Text();
+    for (TextLine* l = b.LastLine(); l; l = l->Prev()) {
+      ASSERT_GT(i, 0u);
+      --i;
+      EXPECT_EQ(l->data, f.lines[i]);
+      if (i % 3 == 0) {
+        EXPECT_EQ(b.IndexOf(l), i);
+      }
+    }
+    EXPECT_EQ(i, 0u);
+    EXPECT_EQ(b.CheckChain(), "");
+  }
+}
+
+// Lines inserted and removed next to lines without records, the areas
+// over them deleted and pasted, undone to the loaded text and redone.
+TEST_F(LoadedText, EditsAtTheEdgesUndoAndRedo) {
+  for (const LoadedFile& f : loaded_files()) {
+    SCOPED_TRACE(f.name);
+    auto doc = open(f);
+    TextObj& t = doc->Text();
+    std::vector<std::string> want = f.lines;
+    const auto m = static_cast<uint32_t>(want.size() / 2);
+    ASSERT_TRUE(t.BeginAction(0, 0));
+    (new TextLine(t.Line(m), TextLine_AFTER))->InsertNative(0, "after m");
+    want.insert(want.begin() + m + 1, "after m");
+    (new TextLine(t.Line(m), TextLine_BEFORE))->InsertNative(0, "before m");
+    want.insert(want.begin() + m, "before m");
+    (new TextLine(t.FirstLine(), TextLine_AFTER))->InsertNative(0, "after the head");
+    want.insert(want.begin() + 1, "after the head");
+    (new TextLine(t.LastLine(), TextLine_BEFORE))->InsertNative(0, "before the tail");
+    want.insert(want.end() - 1, "before the tail");
+    t.EndAction();
+    ASSERT_EQ(t.CheckChain(), "");
+    ASSERT_TRUE(t.BeginAction(0, 0));
+    delete t.FirstLine();
+    want.erase(want.begin());
+    const auto k = static_cast<uint32_t>(want.size() / 3);
+    delete t.Line(k);  // a record between lines without records
+    want.erase(want.begin() + k);
+    delete t.LastLine();
+    want.pop_back();
+    t.EndAction();
+    ASSERT_EQ(t.CheckChain(), "");
+    // lines 2 to 5 go (as many as there are in front of the tail), the
+    // next one moves up
+    const auto up = std::min<uint32_t>(6, static_cast<uint32_t>(want.size() - 2));
+    t.DeleteArea(2, up, 0, 0);
+    want[2] = want[up];
+    want.erase(want.begin() + 3, want.begin() + up + 1);
+    uint32_t ll = 0, lc = 0;
+    t.PasteArea("p\r\nq", 3, &ll, 0, &lc);
+    want[3] = "q" + want[3];
+    want.insert(want.begin() + 3, "p");
+    ASSERT_EQ(t.CheckChain(), "");
+    undo_all(t);
+    ASSERT_EQ(t.CheckChain(), "");
+    EXPECT_EQ(all_lines(t), f.lines);
+    redo_all(t);
+    EXPECT_EQ(all_lines(t), want);
+    EXPECT_EQ(t.CheckChain(), "");
+  }
+}
+
+// The tail goes, then every line with a record but new ones: the lines
+// without records are still there, and so is their buffer.
+TEST_F(LoadedText, LinesWithoutRecordsOutliveTheLoadedRecords) {
+  for (const LoadedFile& f : loaded_files()) {
+    SCOPED_TRACE(f.name);
+    auto doc = open(f);
+    TextObj& t = doc->Text();
+    ASSERT_TRUE(t.BeginAction(0, 0));
+    delete t.LastLine();  // the last line without a record becomes the tail
+    ASSERT_EQ(t.CheckChain(), "");
+    ASSERT_EQ(t.LastLine()->data, f.lines[f.lines.size() - 2]);
+    new TextLine(t.FirstLine(), TextLine_AFTER);
+    new TextLine(t.LastLine(), TextLine_BEFORE);
+    delete t.FirstLine();
+    delete t.LastLine();
+    t.EndAction();
+    EXPECT_GT(t.Store().Taken(), 0u);  // the lines without records count
+    std::vector<std::string> want(f.lines.begin() + 1, f.lines.end() - 2);
+    want.insert(want.begin(), "");
+    want.emplace_back();
+    ASSERT_EQ(t.CheckChain(), "");
+    EXPECT_EQ(all_lines(t), want);
+  }
+}
+
+TEST_F(LoadedText, ReplaceAllAndItsUndo) {
+  for (const LoadedFile& f : loaded_files()) {
+    SCOPED_TRACE(f.name);
+    auto doc = open(f);
+    TextObj& t = doc->Text();
+    std::vector<std::string> want = f.lines;
+    uint32_t replaced = 0;
+    for (std::string& l : want)
+      for (size_t at = l.find('e'); at != std::string::npos; at = l.find('e', at + 2), ++replaced)
+        l.replace(at, 1, "E!");
+    EXPECT_EQ(TxtReplaceAll(&t, "e", "E!", true, false, 0, 0), replaced);
+    EXPECT_EQ(t.CheckChain(), "");
+    EXPECT_EQ(all_lines(t), want);
+    undo_all(t);
+    EXPECT_EQ(all_lines(t), f.lines);
+  }
+}
+
+// Saved untouched (making no record), and after one line far down was shown.
+TEST_F(LoadedText, SavedAsItWasRead) {
+  for (const LoadedFile& f : loaded_files()) {
+    SCOPED_TRACE(f.name);
+    auto doc = open(f);
+    const uint32_t records = doc->Text().Records();
+    ASSERT_TRUE(doc->Save(dir.file("s.txt")));
+    EXPECT_EQ(vtest::read_file(dir.file("s.txt")), f.saved);
+    EXPECT_EQ(doc->Text().Records(), records);
+    auto shown = open(f);
+    shown->Text().Line(static_cast<uint32_t>(f.lines.size() / 2));
+    ASSERT_TRUE(shown->Save(dir.file("s.txt")));
+    EXPECT_EQ(vtest::read_file(dir.file("s.txt")), f.saved);
+    EXPECT_EQ(shown->Text().CheckChain(), "");
+  }
+}
+
+// A line shown far down a large file makes that line's record and no other;
+// paging makes the lines shown.
+TEST_F(ProgDocTest, AShownLineFarDownMakesOnlyItsRecord) {
+  std::string bytes;
+  for (int i = 0; i < 200000; ++i) bytes += std::to_string(i) + "\n";
+  vtest::write_file(dir.file("big.txt"), bytes);
+  auto doc = make();
+  ASSERT_TRUE(doc->Open(dir.file("big.txt").c_str(), CfgFileMode_Auto));
+  TextObj& t = doc->Text();
+  ASSERT_EQ(t.num_lines, 200001u);
+  EXPECT_EQ(t.Records(), 2u);  // the first line and the empty last one
+  const size_t taken = t.Store().Taken();
+  for (uint32_t i = 150000; i <= 150040; ++i) ASSERT_EQ(t.Line(i)->data, std::to_string(i));
+  EXPECT_EQ(t.Records(), 43u);
+  for (uint32_t i = 150041; i <= 150081; ++i) ASSERT_EQ(t.Line(i)->data, std::to_string(i));
+  EXPECT_EQ(t.Records(), 84u);
+  EXPECT_EQ(t.Line(70000)->data, "70000");
+  EXPECT_EQ(t.IndexOf(t.Line(150020)), 150020u);
+  EXPECT_EQ(t.Records(), 85u);
+  EXPECT_EQ(t.Store().Taken(), taken);  // lines made are lines the store held room for
+  EXPECT_EQ(t.CheckChain(), "");
 }
 
 // Run to Cursor's place for every kind of line: a stored line is its own

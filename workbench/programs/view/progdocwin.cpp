@@ -280,7 +280,7 @@ bool CProgDoc::ShowLocation(uint16_t segment, uint16_t line_number, bool stop, b
   // lines after the number's first line: the line's place among them.
   TextObj& text = model_.Text();
   uint32_t nth = 0;
-  for (TextLine* l = text.LineByNumber(line_number, 0); l && l != line; l = l->next)
+  for (TextLine* l = text.LineByNumber(line_number, 0); l && l != line; l = l->NextRecord())
     if (l->line_number) ++nth;
   if (!view->Model().GoToLineNumber(line_number, nth, stop)) return false;
   UpdateAllViews(nullptr);

@@ -84,7 +84,7 @@ class ProgDocLink : public ProgramLink {
   }
   bool AnyBreakpoint() const override {
     for (CProgDoc* d : documents())
-      for (TextLine* l = d->Model().Text().head; l; l = l->next)
+      for (TextLine* l = d->Model().Text().head; l; l = l->NextRecord())
         if (l->line_flags & TextLine_BREAKPOINT) return true;
     // The stored breakpoints of files that no program window shows.
     if (!YqApp()) return false;
@@ -118,7 +118,7 @@ class ProgDocLink : public ProgramLink {
   }
   void ClearRunToMarks() override {
     for (CProgDoc* d : documents())
-      for (TextLine* l = d->Model().Text().head; l; l = l->next) l->line_flags &= ~TextLine_RUN_TO;
+      for (TextLine* l = d->Model().Text().head; l; l = l->NextRecord()) l->line_flags &= ~TextLine_RUN_TO;
     if (!YqApp()) return;
     CfgBreakpoints& list = YqApp()->m_Breakpoints;
     for (CfgBreakpoint* bp = list.head; bp;) {

@@ -545,7 +545,7 @@ TEST_F(EditorWindows, OutputAppendedWhileClosedIsThereWithTheCaretAtTheEnd) {
   EXPECT_EQ(frame->Tabs()->tabText(2), "Find in Files");
   TextObj* t = COutputDoc::TabText(OUTPUT_TAB_BUILD);
   std::vector<std::string> lines;
-  for (TextLine* l = t->head; l; l = l->next) lines.push_back(l->data.str());
+  for (TextLine* l = t->head; l; l = l->Next()) lines.push_back(l->data.str());
   EXPECT_EQ(lines, (std::vector<std::string>{"one", "twotail", "", ""}));
   CEditorView* view = frame->TabView(OUTPUT_TAB_BUILD);
   EXPECT_EQ(view->Model().caret_line, t->num_lines - 1);

@@ -125,7 +125,7 @@ class ProgDocWindows : public ShellWindowTest {
   static std::string tab_text(int tab) {
     std::string all;
     if (TextObj* t = COutputDoc::TabText(tab))
-      for (TextLine* l = t->head; l; l = l->next) all += l->data + "\n";
+      for (TextLine* l = t->head; l; l = l->Next()) all += l->data + "\n";
     return all;
   }
 
@@ -498,7 +498,7 @@ TEST_F(ProgDocWindows, ReturnAfterATypedLineRelistsItAndOneUndoTakesBothBack) {
   CEditorView* view = ViewOf(doc);
   auto lines = [doc] {  // as shown: no colour switches, no indentation
     std::vector<std::string> out;
-    for (TextLine* l = doc->GetTextObj()->head; l; l = l->next) {
+    for (TextLine* l = doc->GetTextObj()->head; l; l = l->Next()) {
       std::string shown;
       for (size_t i = 0; i < l->data.size(); ++i)
         if (l->data[i] == '\x1b')
@@ -537,7 +537,7 @@ TEST_F(ProgDocWindows, ACompilesRelistingIsOneUndoAndTheEditsBeforeItStayUndoabl
   CEditorView* view = ViewOf(doc);
   auto text = [doc] {  // without the colour switches, "|" after each line
     std::string all;
-    for (TextLine* l = doc->GetTextObj()->head; l; l = l->next) {
+    for (TextLine* l = doc->GetTextObj()->head; l; l = l->Next()) {
       for (size_t i = 0; i < l->data.size(); ++i)
         if (l->data[i] == '\x1b')
           ++i;

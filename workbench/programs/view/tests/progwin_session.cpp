@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/registry.h"
@@ -56,9 +57,14 @@ constexpr int kFocusWaitMs = 2000;
 
 using Lines = std::vector<std::string>;
 
+// Read without making records of the lines a file was loaded with, so
+// that the keys meet lines without records.
 Lines TextOf(TextObj* t) {
   Lines out;
-  for (TextLine* l = t->head; l; l = l->next) out.push_back(l->data.str());
+  t->ReadLines([&out](std::string_view line) {
+    out.emplace_back(line);
+    return true;
+  });
   return out;
 }
 
@@ -93,10 +99,11 @@ std::string Show(const Lines& lines) {
 
 const char* const kWords[] = {"PRINT", "LET", "A", "=", "1", "x", "find", "me", "GOTO", "10", "REM", "caf\xE9", "\t"};
 
-// A few lines of words, tabs, Latin-1 letters and trailing blanks.
+// A few lines of words, tabs, Latin-1 letters and trailing blanks; now and
+// then more than a window shows.
 std::string RandomFileText(vtest::Session& s) {
   std::string text;
-  const int lines = s.between(0, 6);
+  const int lines = s.chance(30) ? s.between(40, 120) : s.between(0, 6);
   for (int i = 0; i < lines; ++i) {
     const int words = s.between(0, 5);
     for (int w = 0; w < words; ++w) text += std::string(w ? " " : "") + kWords[s.below(std::size(kWords))];
@@ -627,6 +634,7 @@ class ProgWindowsSession {
       if (!IsOpen(slot)) continue;
       TextObj* t = slot.doc->GetTextObj();
       ASSERT_GE(t->num_lines, 1u);
+      ASSERT_EQ(t->CheckChain(), "");
       for (FwView* fv : slot.doc->Views()) {
         auto* v = dynamic_cast<CEditorView*>(fv);
         ASSERT_NE(v, nullptr);
