@@ -55,8 +55,11 @@ std::unique_ptr<SrvQueue> connect_server(const char* path, uint32_t context) {
     secure = Cfg_GetString(entry.c_str(), "SecurePswd");
   }
   std::string password = secure.empty() ? std::string() : DecryptString(secure.c_str(), host.c_str());
-  ServerLink* link = Shell_Neighbours().server;
-  if (!link->Plugged()) {
+  // A process without the environment (a command-line tool reading a
+  // dialog that names a server path) has no server link.
+  FwApp* app = Fw_App();
+  ServerLink* link = app != nullptr ? Shell_Neighbours(*app).server : nullptr;
+  if (link == nullptr || !link->Plugged()) {
     Diag_GeneralFailure("Communication software has not been setup.\nhost=\"%s\"", host.c_str());
     return nullptr;
   }

@@ -56,4 +56,17 @@ TEST_F(DlghostCopy, SampleCopiesUnchanged) {
   EXPECT_EQ(slurp(tmp_.file("sample.idm")), slurp(examples + "/sample.idm"));
 }
 
+// A command-line host has no server link: an import that names a server
+// path fails with the box that says so, and the host ends with status 1.
+TEST_F(DlghostCopy, AnImportFromAServerFailsWithAMessage) {
+  std::ofstream(tmp_.file("in.idm"), std::ios::binary) << "import Common \"host://common.if\";\n"
+                                                          "model pushbutton Proto;\n"
+                                                          "window Main\n{\n  child Proto P1\n  {\n  }\n}\n";
+  vtest::RunResult r = vtest::run("dlghost", {"-p", vtest::bin_dir() + "/../lib", "copy", "in.idm", "out.idm"},
+                                  vtest::in_folder(tmp_.path()));
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_NE(r.err.find("Communication software has not been setup."), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("Assertion"), std::string::npos) << r.err;
+}
+
 }  // namespace
