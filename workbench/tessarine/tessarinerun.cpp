@@ -18,6 +18,7 @@
 #include "workbench/explorer/view/exploredoc.h"
 #include "workbench/framework/fwdesktopsink.h"
 #include "workbench/framework/fwmainframe.h"
+#include "workbench/framework/fwstyle.h"
 #include "workbench/programs/view/programsplug.h"
 #include "workbench/programs/view/progdocwin.h"
 #include "workbench/browse/browseplug.h"
@@ -32,6 +33,7 @@
 
 int Tessarine_Run(int argc, char** argv, const TessarineStarted& started) {
   QApplication qt(argc, argv);
+  Fw_InstallStyle();
   FwDesktopSink sink;
   Shell_SetSink(&sink);
   int code = 1;
