@@ -1,5 +1,7 @@
 #include "workbench/browse/browseplug.h"
 
+#include <QEvent>
+#include <QPointer>
 #include <QTabWidget>
 
 #include "workbench/browse/contentwnd.h"
@@ -26,14 +28,45 @@ Pane* PaneAt(int tab) {
   return tabs != nullptr ? dynamic_cast<Pane*>(tabs->widget(tab)) : nullptr;
 }
 
+// Makes a browse bar's panes the first time its tabs show (docked or as a
+// window of their own) or the cross-reference tree is asked for. It lives
+// on the tabs and does nothing more once they are made.
+class PaneMaker : public QObject {
+ public:
+  explicit PaneMaker(CBrowseBar* bar) : QObject(bar->Tabs()), bar_(bar) { bar->Tabs()->installEventFilter(this); }
+
+  void Make() {
+    if (made_) return;
+    made_ = true;
+    bar_->Tabs()->removeEventFilter(this);
+    Browse_Install(bar_);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Show) Make();
+    return false;
+  }
+
+ private:
+  CBrowseBar* bar_;
+  bool made_ = false;
+};
+
 // The cross-reference tree as the documents' neighbour: the one in the
-// main frame's browse bar.
+// main frame's browse bar, made when first asked for.
 class XrefPaneLink : public XrefLink {
  public:
   XrefTree* Tree() override {
     CXrefWnd* pane = Browse_XrefPane();
+    if (pane == nullptr && maker_ != nullptr) {
+      maker_->Make();
+      pane = Browse_XrefPane();
+    }
     return pane != nullptr ? &pane->Tree() : nullptr;
   }
+  void SetMaker(PaneMaker* maker) { maker_ = maker; }
+
+ private:
+  QPointer<PaneMaker> maker_;  // the panes still to be made, or null
 };
 
 }  // namespace
@@ -48,6 +81,18 @@ BrowsePanes Browse_Install(CBrowseBar* bar) {
   bar->SetPane(kHelpTab, panes.contents);
   Shell_Neighbours(*app).xref = &app->Part<XrefPaneLink>();
   return panes;
+}
+
+void Browse_InstallWhenShown(CBrowseBar* bar) {
+  CYqApp* app = YqApp();
+  if (bar == nullptr || app == nullptr) return;
+  if (bar->Shown()) {
+    Browse_Install(bar);
+    return;
+  }
+  XrefPaneLink& link = app->Part<XrefPaneLink>();
+  link.SetMaker(new PaneMaker(bar));
+  Shell_Neighbours(*app).xref = &link;
 }
 
 CXrefWnd* Browse_XrefPane() { return PaneAt<CXrefWnd>(kFilesTab); }

@@ -16,6 +16,10 @@ struct BrowsePanes {
 // Puts both panes into the bar (when there is one) and returns them; they
 // live as long as the bar. Null bar: nothing.
 BrowsePanes Browse_Install(CBrowseBar* bar);
+// The same for the start: a hidden bar gets its panes the first time its
+// tabs show or a document asks for the cross-reference tree (until then the
+// tabs keep their placeholders); a shown one at once.
+void Browse_InstallWhenShown(CBrowseBar* bar);
 
 // The panes in the application's main frame's browse bar, or null (no main
 // frame, or its bar holds no such pane yet).

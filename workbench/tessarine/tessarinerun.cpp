@@ -66,7 +66,7 @@ int Tessarine_Run(int argc, char** argv, const TessarineStarted& started) {
     std::unique_ptr<ExplorerWindows> explorer = Explorer_Install(app.m_Explore, app.m_Config, &app.m_MruFiles);
     std::vector<std::string> args(argv + 1, argv + argc);
     if (app.InitInstance(args)) {
-      Browse_Install(app.MainWnd()->BrowseBar());
+      Browse_InstallWhenShown(app.MainWnd()->BrowseBar());
       Programs_ShowInXref();  // the files given on the command line
       designer->ShowInXref();
       Tessarine_SnapshotHooks(app, *explorer);

@@ -5,6 +5,7 @@
 // settings reach the browse bar's panes and the addresses help goes to.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -28,6 +29,7 @@
 #include "workbench/shell/frames/browsebar.h"
 #include "workbench/shell/frames/mainframe.h"
 #include "workbench/shell/frames/yqapp.h"
+#include "workbench/shell/appneighbours.h"
 #include "workbench/shell/neighbours.h"
 #include "workbench/shell/settings/editpages.h"
 #include "workbench/shell/settings/environmentpage.h"
@@ -212,6 +214,70 @@ TEST_F(PropertiesCommand, F1OnABrowsePaneShowsThePanesOwnTopic) {
   }
   EXPECT_EQ(viewer.shown,
             (std::vector<std::string>{"http://docs.example HIDW_XREF_PANE", "http://docs.example HIDW_CONTENT_PANE"}));
+}
+
+// At the start the panes of a hidden browse bar are made only when its tabs
+// first show or a document asks for the cross-reference tree; until then the
+// tabs keep their placeholders, and the panes come with the help file read.
+class BrowsePanesWhenShown : public PropertiesCommand {
+ protected:
+  // Installs the panes of the hidden bar, checks that none is made, runs
+  // `trigger` and checks that both panes are then in place on their tabs.
+  void ExpectMadeBy(const std::function<void(CBrowseBar*)>& trigger) {
+    const std::string project = dir.file("manual.cfg");
+    vtest::write_file(project, "T 1 Orders\nD 2 Entering an order\n");
+    app->m_Config.Help.ConfigLocation = project;
+    CBrowseBar* bar = app->MainWnd()->BrowseBar();
+    ASSERT_FALSE(bar->Shown());
+    Browse_InstallWhenShown(bar);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Browse_XrefPane(), nullptr);
+    EXPECT_EQ(Browse_HelpPane(), nullptr);
+    bar->Tabs()->setCurrentIndex(1);
+    trigger(bar);
+    ASSERT_NE(Browse_XrefPane(), nullptr);
+    ASSERT_NE(Browse_HelpPane(), nullptr);
+    EXPECT_EQ(bar->Tabs()->tabText(0), "Files");
+    EXPECT_EQ(bar->Tabs()->tabText(1), "Help");
+    EXPECT_EQ(bar->Tabs()->currentIndex(), 1);
+    EXPECT_EQ(Shell_Neighbours(*app).xref->Tree(), &Browse_XrefPane()->Tree());
+    ASSERT_EQ(Browse_HelpPane()->Tree()->topLevelItemCount(), 1);
+    EXPECT_EQ(Browse_HelpPane()->Tree()->topLevelItem(0)->text(0), "Orders");
+    // Made once: hiding and showing again keeps the same panes.
+    CXrefWnd* xref = Browse_XrefPane();
+    bar->SetShown(false);
+    bar->SetShown(true);
+    EXPECT_EQ(Browse_XrefPane(), xref);
+  }
+};
+
+TEST_F(BrowsePanesWhenShown, ShowingTheBarMakesThem) {
+  ExpectMadeBy([](CBrowseBar* bar) {
+    bar->SetShown(true);
+    EXPECT_TRUE(bar->isVisible());
+  });
+}
+
+TEST_F(BrowsePanesWhenShown, ShowingTheBarAsAWindowMakesThem) {
+  ExpectMadeBy([this](CBrowseBar* bar) {
+    bar->SetInWindow(true, app->MainWnd()->MdiArea());
+    EXPECT_TRUE(bar->Tabs()->isVisible());
+  });
+}
+
+TEST_F(BrowsePanesWhenShown, ADocumentAskingForTheTreeMakesThemAndTheBarStaysHidden) {
+  ExpectMadeBy([this](CBrowseBar* bar) {
+    EXPECT_NE(Shell_Neighbours(*app).xref->Tree(), nullptr);
+    EXPECT_FALSE(bar->Shown());
+  });
+}
+
+TEST_F(BrowsePanesWhenShown, AShownBarGetsThemAtOnce) {
+  CBrowseBar* bar = app->MainWnd()->BrowseBar();
+  bar->SetShown(true);
+  Browse_InstallWhenShown(bar);
+  EXPECT_NE(Browse_XrefPane(), nullptr);
+  EXPECT_NE(Browse_HelpPane(), nullptr);
 }
 
 }  // namespace
