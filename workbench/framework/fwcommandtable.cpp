@@ -17,6 +17,7 @@
 #include "workbench/base/sysassert.h"
 #include "workbench/framework/fwcmdtarget.h"
 #include "workbench/framework/fwcommandrouter.h"
+#include "workbench/framework/fwdeferredicon.h"
 
 namespace {
 
@@ -57,33 +58,17 @@ QIcon ThemeOrStandardIcon(const QString& n) {
 // A row's icon, looked up in the theme only when it is first shown or
 // asked about: a theme's look-up costs a start-up that builds every row but
 // shows few of them.
-class RowIconEngine : public QIconEngine {
+class RowIconEngine : public FwDeferredIcon {
  public:
   explicit RowIconEngine(QString name) : name_(std::move(name)) {}
 
-  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
-    Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
-  }
-  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-    return Icon().pixmap(size, mode, state);
-  }
-  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
-    return Icon().pixmap(size, scale, mode, state);
-  }
-  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-    return Icon().actualSize(size, mode, state);
-  }
-  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
-    return Icon().availableSizes(mode, state);
-  }
-  bool isNull() override { return Icon().isNull(); }
   QString iconName() override { return Icon().name(); }
   QString key() const override { return QStringLiteral("FwRowIcon"); }
   QIconEngine* clone() const override { return new RowIconEngine(*this); }
 
  private:
   // Looked up again when the theme has changed since.
-  const QIcon& Icon() {
+  const QIcon& Icon() override {
     if (!resolved_ || theme_ != QIcon::themeName()) {
       theme_ = QIcon::themeName();
       icon_ = ThemeOrStandardIcon(name_);

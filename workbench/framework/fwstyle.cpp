@@ -6,37 +6,23 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 
+#include "workbench/framework/fwdeferredicon.h"
+
 namespace {
 
 // A standard icon of a style, asked of the style when first drawn or asked
 // about, for the layout direction it was asked for (the arrow points the
 // other way right to left).
-class StyleIconEngine : public QIconEngine {
+class StyleIconEngine : public FwDeferredIcon {
  public:
   StyleIconEngine(const QStyle* style, QStyle::StandardPixmap which, Qt::LayoutDirection direction)
       : style_(style), which_(which), direction_(direction) {}
 
-  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
-    Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
-  }
-  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-    return Icon().pixmap(size, mode, state);
-  }
-  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
-    return Icon().pixmap(size, scale, mode, state);
-  }
-  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-    return Icon().actualSize(size, mode, state);
-  }
-  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
-    return Icon().availableSizes(mode, state);
-  }
-  bool isNull() override { return Icon().isNull(); }
   QString key() const override { return QStringLiteral("FwStyleIcon"); }
   QIconEngine* clone() const override { return new StyleIconEngine(*this); }
 
  private:
-  const QIcon& Icon() {
+  const QIcon& Icon() override {
     if (!resolved_ && style_ != nullptr) {
       QStyleOption option;
       option.direction = direction_;
