@@ -94,12 +94,20 @@ set(_varnica_pch_std <string> <vector> <map> <memory> <functional> <algorithm> <
 set(_varnica_pch_gtest <gtest/gtest.h> <gmock/gmock.h>)
 set(_varnica_pch_qt <QtCore/QObject> <QtCore/QString> <QtCore/QTimer> <QtWidgets/QApplication> <QtWidgets/QWidget>)
 
+# The window libraries compile with their build's own options, and most of
+# each of their sources' time went to the same Qt headers: a third holder, a
+# library, precompiles those for every library and plug-in that links Qt
+# Widgets (see varnica_share_library_headers).
+set(_varnica_pch_std_lib <string> <vector> <map> <memory> <functional> <algorithm>)
+
 function(varnica_add_pch_holders)
   if(NOT VARNICA_PCH OR TARGET varnica_pch_tests)
     return()
   endif()
   set(_main ${PROJECT_BINARY_DIR}/varnica_pch_main.cpp)
   file(CONFIGURE OUTPUT ${_main} CONTENT "int main() { return 0; }\n")
+  set(_lib ${PROJECT_BINARY_DIR}/varnica_pch_lib.cpp)
+  file(CONFIGURE OUTPUT ${_lib} CONTENT "int Varnica_PchHolder() { return 0; }\n")
   add_executable(varnica_pch_tests ${_main})
   varnica_test_program_options(varnica_pch_tests)
   target_link_libraries(varnica_pch_tests PRIVATE varnica_testsupport GTest::gtest GTest::gmock)
@@ -111,6 +119,9 @@ function(varnica_add_pch_holders)
     target_link_libraries(varnica_pch_qttests PRIVATE varnica_testsupport GTest::gtest GTest::gmock Qt6::Widgets)
     target_precompile_headers(varnica_pch_qttests PRIVATE ${_varnica_pch_std} ${_varnica_pch_gtest}
                                                           ${_varnica_pch_qt})
+    add_library(varnica_pch_qtlib STATIC ${_lib})
+    target_link_libraries(varnica_pch_qtlib PRIVATE Qt6::Widgets)
+    target_precompile_headers(varnica_pch_qtlib PRIVATE ${_varnica_pch_std_lib} ${_varnica_pch_qt})
   endif()
 endfunction()
 
@@ -178,12 +189,47 @@ function(varnica_share_test_headers)
     else()
       continue()
     endif()
-    # The headers are C++: a C source of a test keeps to its own.
-    get_target_property(_sources ${_t} SOURCES)
-    foreach(_s IN LISTS _sources)
-      if(_s MATCHES "\\.c$")
-        set_source_files_properties(${_s} TARGET_DIRECTORY ${_t} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-      endif()
-    endforeach()
+    _varnica_c_sources_keep_their_headers(${_t})
+  endforeach()
+endfunction()
+
+# The headers are C++: a C source of a target keeps to its own.
+function(_varnica_c_sources_keep_their_headers target)
+  get_target_property(_sources ${target} SOURCES)
+  foreach(_s IN LISTS _sources)
+    if(_s MATCHES "\\.c$")
+      set_source_files_properties(${_s} TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+  endforeach()
+endfunction()
+
+# Every target defined in `dir` and the folders below it, into `out`.
+function(_varnica_targets_below dir out)
+  get_property(_here DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(_subs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(_sub IN LISTS _subs)
+    _varnica_targets_below(${_sub} _below)
+    list(APPEND _here ${_below})
+  endforeach()
+  set(${out} ${_here} PARENT_SCOPE)
+endfunction()
+
+# Gives the Qt holder's headers to every library and plug-in of the tree
+# that links Qt Widgets (the test programs have theirs already).
+function(varnica_share_library_headers)
+  if(NOT VARNICA_PCH OR NOT TARGET varnica_pch_qtlib)
+    return()
+  endif()
+  _varnica_targets_below(${PROJECT_SOURCE_DIR} _targets)
+  foreach(_t IN LISTS _targets)
+    get_target_property(_type ${_t} TYPE)
+    if(NOT _type MATCHES "^(STATIC|SHARED|MODULE|OBJECT)_LIBRARY$" OR _t STREQUAL "varnica_pch_qtlib")
+      continue()
+    endif()
+    _varnica_link_closure(${_t} _closure)
+    if("Qt6::Widgets" IN_LIST _closure)
+      target_precompile_headers(${_t} REUSE_FROM varnica_pch_qtlib)
+      _varnica_c_sources_keep_their_headers(${_t})
+    endif()
   endforeach()
 endfunction()

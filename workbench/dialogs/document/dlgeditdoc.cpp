@@ -241,7 +241,7 @@ std::string CDlgEditDoc::AdjustedName(const std::string& path) const {
       const PluginFileType* t = &p->Desc()->FileTypes[i];
       if (t == m_FileType || !t->Ext || !*t->Ext) continue;
       if (EndsWithNoCase(name, t->Ext)) {
-        name.resize(name.size() - std::strlen(t->Ext));
+        name.erase(name.size() - std::strlen(t->Ext));
         cut = true;
       }
     }
