@@ -59,38 +59,46 @@ pattern="\\b($(
 
 mapfile -t files < <(git ls-files --cached --others --exclude-standard 'workbench/*.cpp' 'workbench/*.h' |
   grep -vE '(^|/)tests/' | grep -v "^$catalogue\$" || true)
-failures=0
-for f in "${files[@]}"; do
-  [ -f "$f" ] || continue
-  # Line comments go before the search; what remains is code and strings.
-  code="$(sed -E 's#//.*$##' "$f")"
-  while IFS= read -r hit; do
-    echo "  $f:$hit"
-    failures=$((failures + 1))
-  done < <(grep -nE "$pattern" <<<"$code" || true)
-  # A name of an id declared: a member of an enum (with or without a
-  # value), "NAME = value" (not "=="), "#define NAME", or a constant
-  # "constexpr ... NAME".
-  while IFS= read -r hit; do
-    echo "  $f:$hit (an id declared outside the catalogue)"
-    failures=$((failures + 1))
-  done < <(ID_NAME="$id_name" perl -0777 -ne '
-    my $id = $ENV{ID_NAME};
+# One pass over every file (a process per file took most of the check's
+# time). For each file: line comments go before the search, and what remains
+# is code and strings; a literal hit prints "  FILE:LINE:TEXT", then a name
+# of an id declared prints the same with "(an id declared outside the
+# catalogue)": a member of an enum (with or without a value), "NAME = value"
+# (not "=="), "#define NAME", or a constant "constexpr ... NAME".
+hits="$(PATTERN="$pattern" ID_NAME="$id_name" perl -e '
+  my ($pattern, $id) = ($ENV{PATTERN}, $ENV{ID_NAME});
+  for my $f (@ARGV) {
+    next unless -f $f;
+    open(my $in, "<", $f) or die "$f: $!";
+    my @lines = split /\n/, do { local $/; <$in> };
+    close $in;
+    s{//.*$}{} for @lines;
+    for my $n (0 .. $#lines) {
+      print "  $f:", $n + 1, ":$lines[$n]\n" if $lines[$n] =~ /$pattern/;
+    }
+    local $_ = join("\n", @lines) . "\n";
     my %seen;
+    my @declared;
     my $report = sub {
       my ($at) = @_;
       my $line = 1 + (() = substr($_, 0, $at) =~ /\n/g);
-      return if $seen{$line}++;
-      my ($text) = (split /\n/, $_, -1)[$line - 1];
-      print "$line:$text\n";
+      push @declared, $line unless $seen{$line}++;
     };
     while (/\benum\b[^{;]*\{([^}]*)\}/g) {
       my ($body, $start) = ($1, $-[1]);
       while ($body =~ /(?:\A|(?<=,))\s*$id(?=\s*(?:=|,|\z))/g) { $report->($start + $-[1]); }
     }
     while (/$id\s*=(?!=)|#\s*define\s+$id|constexpr[^;=(]*$id/g) { $report->($-[0]); }
-  ' <<<"$code" | sort -n)
-done
+    for my $line (sort { $a <=> $b } @declared) {
+      print "  $f:$line:$lines[$line - 1] (an id declared outside the catalogue)\n";
+    }
+  }
+' "${files[@]}")"
+failures=0
+if [ -n "$hits" ]; then
+  echo "$hits"
+  failures="$(grep -c . <<<"$hits")"
+fi
 if [ "$failures" -gt 0 ]; then
   echo "command ids: $failures id(s) outside the catalogue; use the names of $catalogue"
   exit 1
