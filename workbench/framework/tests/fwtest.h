@@ -5,23 +5,44 @@
 
 #include <QApplication>
 #include <QThreadPool>
+#include <gtest/gtest.h>
 
 // The leak checker of the sanitizer build reads these: the font
 // configuration library keeps caches that it never frees.
 extern "C" __attribute__((used)) inline const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
 
+inline QApplication*& Fw_TestQAppSlot() {
+  static QApplication* app = nullptr;
+  return app;
+}
+
 inline QApplication* Fw_TestQApp() {
   static int argc = 1;
   static char name[] = "guitest";
   static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
+  QApplication*& app = Fw_TestQAppSlot();
+  if (app == nullptr) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    auto* made = new QApplication(argc, argv);
+    app = new QApplication(argc, argv);
     // The raster engine hands every large fill to the global thread pool
     // in segments and waits for them; tests paint small windows after
     // every step, where that hand-over costs far more than the fill.
     QThreadPool::globalInstance()->setMaxThreadCount(1);
-    return made;
-  }();
+  }
   return app;
 }
+
+// The application ends with the test run, before the program's exit: the
+// font configuration's caches go with it, so the leak checker of the
+// sanitizer build has nothing of theirs to suppress. (Matching a report
+// against the suppressions reads the debug information of every library on
+// its stacks, a quarter of a second for each test.)
+class FwTestAppEnd : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    QApplication*& app = Fw_TestQAppSlot();
+    delete app;
+    app = nullptr;
+  }
+};
+inline ::testing::Environment* const kFwTestAppEnd = ::testing::AddGlobalTestEnvironment(new FwTestAppEnd);
