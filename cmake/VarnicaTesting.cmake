@@ -215,7 +215,8 @@ function(_varnica_targets_below dir out)
 endfunction()
 
 # Gives the Qt holder's headers to every library and plug-in of the tree
-# that links Qt Widgets (the test programs have theirs already).
+# that links Qt Widgets and keeps the default visibility (the test programs
+# have theirs already).
 function(varnica_share_library_headers)
   if(NOT VARNICA_PCH OR NOT TARGET varnica_pch_qtlib)
     return()
@@ -224,6 +225,12 @@ function(varnica_share_library_headers)
   foreach(_t IN LISTS _targets)
     get_target_property(_type ${_t} TYPE)
     if(NOT _type MATCHES "^(STATIC|SHARED|MODULE|OBJECT)_LIBRARY$" OR _t STREQUAL "varnica_pch_qtlib")
+      continue()
+    endif()
+    # A plug-in that hides its symbols would read the headers with other
+    # visibility than the holder's (clang refuses the header; gcc takes it).
+    get_target_property(_visibility ${_t} CXX_VISIBILITY_PRESET)
+    if(_visibility)
       continue()
     endif()
     _varnica_link_closure(${_t} _closure)
