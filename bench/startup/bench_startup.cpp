@@ -5,7 +5,10 @@
 // the start of the process to that line. The medians of 10 starts of each
 // are printed with their ratio, and beside them the processor time each
 // start had used by its first paint (the start's own work: on a loaded
-// machine the clock also counts the waits for a processor).
+// machine the clock also counts the waits for a processor). A second
+// reference, a Qt main window with a menu bar, a tool bar of theme icons and
+// a status bar, shows what of the difference any window with text and icons
+// pays (Qt's font database, first text and icon theme).
 //
 // Usage: bench_startup [runs]   (default 10)
 #include <algorithm>
@@ -79,30 +82,40 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 3 && std::strcmp(argv[1], "--child") == 0)
-    return Tessarine_RunToFirstPaint(argc, argv, std::strcmp(argv[2], "bare") == 0);
+  if (argc >= 3 && std::strcmp(argv[1], "--child") == 0) {
+    const StartProbe what = std::strcmp(argv[2], "bare") == 0   ? StartProbe::kBareWindow
+                            : std::strcmp(argv[2], "bars") == 0 ? StartProbe::kWindowWithBars
+                                                                : StartProbe::kEnvironment;
+    return Tessarine_RunToFirstPaint(argc, argv, what);
+  }
   int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   char dir[] = "/tmp/bench-startup-XXXXXX";
   if (mkdtemp(dir) == nullptr) return 1;
   setenv("VARNICA_REGISTRY", dir, 1);
-  std::vector<double> bare, env, bare_cpu, env_cpu;
+  std::vector<double> bare, bars, env, bare_cpu, bars_cpu, env_cpu;
   for (int i = 0; i < runs; ++i) {
     const Start b = RunOnce(argv[0], "bare");
+    const Start w = RunOnce(argv[0], "bars");
     const Start e = RunOnce(argv[0], "tessarine");
-    if (b.ms < 0 || e.ms < 0) {
+    if (b.ms < 0 || w.ms < 0 || e.ms < 0) {
       std::fprintf(stderr, "bench_startup: a start failed\n");
       return 1;
     }
     bare.push_back(b.ms);
+    bars.push_back(w.ms);
     env.push_back(e.ms);
     bare_cpu.push_back(b.cpu);
+    bars_cpu.push_back(w.cpu);
     env_cpu.push_back(e.cpu);
   }
-  const double mb = Median(bare), me = Median(env), cb = Median(bare_cpu), ce = Median(env_cpu);
+  const double mb = Median(bare), mw = Median(bars), me = Median(env);
+  const double cb = Median(bare_cpu), cw = Median(bars_cpu), ce = Median(env_cpu);
   std::printf("bare Qt main window: %.1f ms, processor %.1f ms (medians of %d)\n", mb, cb, runs);
-  std::printf("tessarine:           %.1f ms, processor %.1f ms (medians of %d)\n", me, ce, runs);
+  std::printf("with menus and bars: %.1f ms, processor %.1f ms\n", mw, cw);
+  std::printf("tessarine:           %.1f ms, processor %.1f ms\n", me, ce);
   std::printf("ratio:               %.2f, processor %.2f\n", mb > 0 ? me / mb : 0.0, cb > 0 ? ce / cb : 0.0);
+  std::printf("ratio to menus/bars: %.2f, processor %.2f\n", mw > 0 ? me / mw : 0.0, cw > 0 ? ce / cw : 0.0);
   std::string rm = std::string("rm -rf ") + dir;
   return std::system(rm.c_str()) == 0 ? 0 : 1;
 }

@@ -6,8 +6,13 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QIcon>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
 #include <QTimer>
+#include <QToolBar>
 
 #include "workbench/shell/frames/mainframe.h"
 #include "workbench/tessarine/tessarinerun.h"
@@ -39,13 +44,30 @@ class FirstPaint : public QObject {
   bool seen_ = false;
 };
 
+// The second reference: what any window with menus, a tool bar and a status
+// bar pays before its first paint (the font database, the first text, the
+// icon theme), with as many menus and buttons as the environment shows.
+void AddBars(QMainWindow& window) {
+  QIcon::setThemeName(QStringLiteral("Adwaita"));
+  for (const char* title : {"&File", "&Edit", "&View", "&Project", "&Debug", "&Tools", "&Window", "&Help"}) {
+    QMenu* menu = window.menuBar()->addMenu(QString::fromLatin1(title));
+    for (int i = 0; i < 8; ++i) menu->addAction(QStringLiteral("Command %1").arg(i));
+  }
+  QToolBar* bar = window.addToolBar(QStringLiteral("Standard"));
+  for (const char* icon : {"document-new", "document-open", "document-save", "edit-cut", "edit-copy", "edit-paste",
+                           "edit-undo", "edit-redo", "edit-find", "help-about"})
+    bar->addAction(QIcon::fromTheme(QString::fromLatin1(icon)), QString::fromLatin1(icon));
+  window.statusBar()->showMessage(QStringLiteral("Ready"));
+}
+
 }  // namespace
 
-int Tessarine_RunToFirstPaint(int argc, char** argv, bool bare) {
+int Tessarine_RunToFirstPaint(int argc, char** argv, StartProbe what) {
   FirstPaint watch;
-  if (bare) {
+  if (what != StartProbe::kEnvironment) {
     QApplication qt(argc, argv);
     QMainWindow window;
+    if (what == StartProbe::kWindowWithBars) AddBars(window);
     window.resize(1000, 700);
     window.installEventFilter(&watch);
     window.show();
