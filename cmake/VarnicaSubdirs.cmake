@@ -15,3 +15,15 @@ function(varnica_add_all_subdirs)
     add_subdirectory(${_dir})
   endforeach()
 endfunction()
+
+# varnica_targets_below(<dir> <out>): every target defined in <dir> and the
+# folders below it.
+function(varnica_targets_below dir out)
+  get_property(_here DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(_subs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(_sub IN LISTS _subs)
+    varnica_targets_below(${_sub} _below)
+    list(APPEND _here ${_below})
+  endforeach()
+  set(${out} ${_here} PARENT_SCOPE)
+endfunction()

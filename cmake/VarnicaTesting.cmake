@@ -203,17 +203,6 @@ function(_varnica_c_sources_keep_their_headers target)
   endforeach()
 endfunction()
 
-# Every target defined in `dir` and the folders below it, into `out`.
-function(_varnica_targets_below dir out)
-  get_property(_here DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  get_property(_subs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(_sub IN LISTS _subs)
-    _varnica_targets_below(${_sub} _below)
-    list(APPEND _here ${_below})
-  endforeach()
-  set(${out} ${_here} PARENT_SCOPE)
-endfunction()
-
 # Gives the Qt holder's headers to every library and plug-in of the tree
 # that links Qt Widgets and keeps the default visibility (the test programs
 # have theirs already).
@@ -221,7 +210,7 @@ function(varnica_share_library_headers)
   if(NOT VARNICA_PCH OR NOT TARGET varnica_pch_qtlib)
     return()
   endif()
-  _varnica_targets_below(${PROJECT_SOURCE_DIR} _targets)
+  varnica_targets_below(${PROJECT_SOURCE_DIR} _targets)
   foreach(_t IN LISTS _targets)
     get_target_property(_type ${_t} TYPE)
     if(NOT _type MATCHES "^(STATIC|SHARED|MODULE|OBJECT)_LIBRARY$" OR _t STREQUAL "varnica_pch_qtlib")
