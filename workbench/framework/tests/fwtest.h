@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 // The leak checker of the sanitizer build reads these: the font
-// configuration library keeps caches that it never frees.
+// configuration library keeps caches that it frees only with the
+// application, and a program that does not end it before its exit (a session
+// driver, with a main of its own) leaves them behind.
 extern "C" __attribute__((used)) inline const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
 
 inline QApplication*& Fw_TestQAppSlot() {
