@@ -17,6 +17,7 @@
 #include "workbench/editor/view/editorplug.h"
 #include "workbench/explorer/view/exploredoc.h"
 #include "workbench/framework/fwdesktopsink.h"
+#include "workbench/framework/fwfontpreload.h"
 #include "workbench/framework/fwmainframe.h"
 #include "workbench/framework/fwstyle.h"
 #include "workbench/programs/view/programsplug.h"
@@ -33,6 +34,8 @@
 
 int Tessarine_Run(int argc, char** argv, const TessarineStarted& started) {
   QApplication qt(argc, argv);
+  // The fonts are read while the rooms install and the main window is made.
+  FwFontPreload fonts;
   Fw_InstallStyle();
   FwDesktopSink sink;
   Shell_SetSink(&sink);

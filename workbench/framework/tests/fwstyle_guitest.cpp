@@ -1,18 +1,23 @@
-// The application's style: the bars' extension arrows drawn as the wrapped
-// style draws them, for either layout direction, and a bar too short for its
-// buttons still shows its arrow.
+// What the application sets up as it starts. Its style: the bars' extension
+// arrows drawn as the wrapped style draws them, for either layout direction,
+// and a bar too short for its buttons still shows its arrow. Its fonts, read
+// on a thread of their own: text measured while they are read is measured as
+// it is afterwards.
 #include <memory>
 
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
+#include <QFontDatabase>
 #include <QImage>
+#include <QLabel>
 #include <QMainWindow>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QToolBar>
 #include <QToolButton>
 
+#include "workbench/framework/fwfontpreload.h"
 #include "workbench/framework/fwstyle.h"
 #include "workbench/framework/tests/fwtest.h"
 
@@ -74,6 +79,22 @@ TEST(FwStyleTest, AShortBarShowsItsArrowUnderTheInstalledStyle) {
             Drawn(installed->baseStyle()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton)));
   QPixmap shot = window.grab();
   EXPECT_FALSE(shot.isNull());
+}
+
+TEST(FwFontPreloadTest, TextMeasuredWhileTheFontsAreReadIsMeasuredAsAfterwards) {
+  Fw_TestQApp();
+  const QString text = QStringLiteral("File Edit View Program Window Help");
+  int during = 0;
+  {
+    FwFontPreload fonts;
+    // The first window measures its text at once, while the thread reads.
+    QLabel first(text);
+    during = first.sizeHint().width();
+  }
+  EXPECT_FALSE(QFontDatabase::families().isEmpty());
+  QLabel after(text);
+  EXPECT_GT(during, 0);
+  EXPECT_EQ(after.sizeHint().width(), during);
 }
 
 }  // namespace
