@@ -139,27 +139,6 @@ bool CYqStatusBar::Create(QWidget* parent, int id) {
   progress_->setTextVisible(false);
   SYS_ASSERT(!Pane(SP_PROGRESS_BAR)->Child());
   Pane(SP_PROGRESS_BAR)->SetChild(progress_);
-  struct FieldPane {
-    int pane;
-    CIndicatorEdit* field;
-  } fields[] = {
-      {SP_LINENUMBER, new CLineNumberIndicator},
-      {SP_LINE, new CLineIndicator},
-      {SP_COLUMN, new CColumnIndicator},
-      {SP_X, new CCoordXIndicator},
-      {SP_Y, new CCoordYIndicator},
-      {SP_WIDTH, new CCoordWidthIndicator},
-      {SP_HEIGHT, new CCoordHeightIndicator},
-  };
-  for (auto& f : fields) {
-    SYS_ASSERT(!Pane(f.pane)->Child());
-    f.field->Create(QRect(0, 0, 0, 16), Pane(f.pane), kStatusPanes[f.pane].id);
-    // The pane takes the field's own width before the field is fitted into
-    // the pane, which has no size of its own yet.
-    Pane(f.pane)->SetPaneWidth(f.field->width() + 2);
-    Pane(f.pane)->SetChild(f.field);
-    fields_[f.pane] = f.field;
-  }
   for (int p : {SP_MESSAGE, SP_OVR, SP_CAP, SP_NUM, SP_NETWORK, SP_RUN}) model_.Activate(p, true);
   UpdatePaneInfo();
   UpdateServerPane();
@@ -167,6 +146,30 @@ bool CYqStatusBar::Create(QWidget* parent, int id) {
 }
 
 CIndicatorEdit* CYqStatusBar::Field(int pane) const { return pane >= 0 && pane < SP_COUNT ? fields_[pane] : nullptr; }
+
+void CYqStatusBar::MakeFields(int first, int last) {
+  for (int pane = first; pane <= last; ++pane) {
+    if (fields_[pane] != nullptr) continue;
+    CIndicatorEdit* field = nullptr;
+    switch (pane) {
+      case SP_LINENUMBER: field = new CLineNumberIndicator; break;
+      case SP_LINE: field = new CLineIndicator; break;
+      case SP_COLUMN: field = new CColumnIndicator; break;
+      case SP_X: field = new CCoordXIndicator; break;
+      case SP_Y: field = new CCoordYIndicator; break;
+      case SP_WIDTH: field = new CCoordWidthIndicator; break;
+      case SP_HEIGHT: field = new CCoordHeightIndicator; break;
+      default: continue;  // a label
+    }
+    SYS_ASSERT(!Pane(pane)->Child());
+    field->Create(QRect(0, 0, 0, 16), Pane(pane), kStatusPanes[pane].id);
+    // The pane takes the field's own width before the field is fitted into
+    // the pane, which has no size of its own yet.
+    Pane(pane)->SetPaneWidth(field->width() + 2);
+    Pane(pane)->SetChild(field);
+    fields_[pane] = field;
+  }
+}
 
 void CYqStatusBar::Message(const char* format, ...) {
   va_list args;
@@ -234,15 +237,18 @@ void CYqStatusBar::StepProgress(int64_t position) {
 }
 
 void CYqStatusBar::ShowLineColumn(bool show) {
+  if (show) MakeFields(SP_LINE_LABEL, SP_COLUMN);
   for (int p = SP_LINE_LABEL; p <= SP_COLUMN; ++p) model_.Activate(p, show, show && fields_[p] != nullptr);
 }
 
 void CYqStatusBar::ShowLineNumber(bool show) {
+  if (show) MakeFields(SP_LINENUMBER, SP_LINENUMBER);
   model_.Activate(SP_LINENUMBER_LABEL, show);
   model_.Activate(SP_LINENUMBER, show, show);
 }
 
 void CYqStatusBar::SetCurrentObject(const void* object, bool editable) {
+  if (object != nullptr) MakeFields(SP_X_LABEL, SP_HEIGHT);
   for (int p = SP_X_LABEL; p <= SP_HEIGHT; ++p)
     model_.Activate(p, object != nullptr, object != nullptr && editable && fields_[p] != nullptr);
   if (object == nullptr) {

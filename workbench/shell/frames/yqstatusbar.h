@@ -41,6 +41,8 @@ class CYqStatusBar : public FwStatusBar {
   const StatusModel& Model() const { return model_; }
   FwStatusPane* PaneAt(int pane) const { return Pane(pane); }
   QProgressBar* ProgressBar() const { return progress_; }
+  // The numeric field of a pane; null for a pane without one and until its
+  // group is first shown.
   CIndicatorEdit* Field(int pane) const;
   // How often the progress bar was set (tests see the repaints it causes).
   int ProgressRepaints() const { return progress_repaints_; }
@@ -53,6 +55,10 @@ class CYqStatusBar : public FwStatusBar {
   void ApplyPaneUpdate(int index, const FwCmdUI& ui) override;
 
  private:
+  // Makes the fields of the panes first..last that have none yet: a group's
+  // fields are made when it is first shown, not with the bar.
+  void MakeFields(int first, int last);
+
   StatusModel model_;
   QProgressBar* progress_ = nullptr;
   CIndicatorEdit* fields_[SP_COUNT] = {};
