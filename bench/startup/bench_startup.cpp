@@ -8,7 +8,10 @@
 // machine the clock also counts the waits for a processor). A second
 // reference, a Qt main window with a menu bar, a tool bar of theme icons and
 // a status bar, shows what of the difference any window with text and icons
-// pays (Qt's font database, first text and icon theme).
+// pays (Qt's font database, first text and icon theme). The starts run in
+// rounds of one of each; beside the ratio of the medians the median of the
+// rounds' own ratios is printed, which a machine whose speed drifts during
+// the run moves less.
 //
 // Usage: bench_startup [runs]   (default 10)
 #include <algorithm>
@@ -93,7 +96,7 @@ int main(int argc, char** argv) {
   char dir[] = "/tmp/bench-startup-XXXXXX";
   if (mkdtemp(dir) == nullptr) return 1;
   setenv("VARNICA_REGISTRY", dir, 1);
-  std::vector<double> bare, bars, env, bare_cpu, bars_cpu, env_cpu;
+  std::vector<double> bare, bars, env, bare_cpu, bars_cpu, env_cpu, round_bare, round_bars;
   for (int i = 0; i < runs; ++i) {
     const Start b = RunOnce(argv[0], "bare");
     const Start w = RunOnce(argv[0], "bars");
@@ -105,6 +108,8 @@ int main(int argc, char** argv) {
     bare.push_back(b.ms);
     bars.push_back(w.ms);
     env.push_back(e.ms);
+    round_bare.push_back(e.ms / b.ms);
+    round_bars.push_back(e.ms / w.ms);
     bare_cpu.push_back(b.cpu);
     bars_cpu.push_back(w.cpu);
     env_cpu.push_back(e.cpu);
@@ -116,6 +121,8 @@ int main(int argc, char** argv) {
   std::printf("tessarine:           %.1f ms, processor %.1f ms\n", me, ce);
   std::printf("ratio:               %.2f, processor %.2f\n", mb > 0 ? me / mb : 0.0, cb > 0 ? ce / cb : 0.0);
   std::printf("ratio to menus/bars: %.2f, processor %.2f\n", mw > 0 ? me / mw : 0.0, cw > 0 ? ce / cw : 0.0);
+  std::printf("rounds' ratios:      %.2f to the bare window, %.2f to menus/bars (medians)\n", Median(round_bare),
+              Median(round_bars));
   std::string rm = std::string("rm -rf ") + dir;
   return std::system(rm.c_str()) == 0 ? 0 : 1;
 }
