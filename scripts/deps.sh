@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev
   python3
-  qt6-base-dev xvfb xauth fonts-dejavu-core
+  qt6-base-dev libfontconfig-dev xvfb xauth fonts-dejavu-core
   libx11-dev adwaita-icon-theme
 )
 # Not here on purpose: lua5.4, which only the store benchmark's comparison

@@ -33,9 +33,11 @@
 #include "workbench/base/shellsink.h"
 
 int Tessarine_Run(int argc, char** argv, const TessarineStarted& started) {
-  QApplication qt(argc, argv);
-  // The fonts are read while the rooms install and the main window is made.
+  // The fonts are read while the application object is made, the rooms
+  // install and the main window is made.
   FwFontPreload fonts;
+  QApplication qt(argc, argv);
+  FwFontPreload::Listing font_list(fonts);
   Fw_InstallStyle();
   FwDesktopSink sink;
   Shell_SetSink(&sink);

@@ -2,7 +2,7 @@
 // arrows drawn as the wrapped style draws them, for either layout direction,
 // and a bar too short for its buttons still shows its arrow. Its fonts, read
 // on a thread of their own: text measured while they are read is measured as
-// it is afterwards.
+// it is afterwards, and a start that ends early ends the thread.
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -87,6 +87,7 @@ TEST(FwFontPreloadTest, TextMeasuredWhileTheFontsAreReadIsMeasuredAsAfterwards) 
   int during = 0;
   {
     FwFontPreload fonts;
+    FwFontPreload::Listing listing(fonts);
     // The first window measures its text at once, while the thread reads.
     QLabel first(text);
     during = first.sizeHint().width();
@@ -95,6 +96,13 @@ TEST(FwFontPreloadTest, TextMeasuredWhileTheFontsAreReadIsMeasuredAsAfterwards) 
   QLabel after(text);
   EXPECT_GT(during, 0);
   EXPECT_EQ(after.sizeHint().width(), during);
+}
+
+// A start that ends before its application object is made (a display that
+// cannot be opened, say) ends the thread waiting for its listing.
+TEST(FwFontPreloadTest, EndsWithoutAListing) {
+  for (int i = 0; i < 3; ++i) FwFontPreload fonts;
+  SUCCEED();
 }
 
 }  // namespace
