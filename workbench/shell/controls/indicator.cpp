@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -199,7 +200,12 @@ bool CIndicatorCombo::Create(const QRect& rect, QWidget* parent, int id, int lin
 }
 
 CHistoryCombo::CHistoryCombo(FindHistory* history, QWidget* parent) : CIndicatorCombo(parent), history_(history) {
-  setEditable(true);
+  // Editable through a line edit of its own: setEditable(true) would also
+  // make the drop-down list now, which the first look at the list makes
+  // just the same.
+  auto* edit = new QLineEdit(this);
+  edit->setPalette(palette());
+  setLineEdit(edit);
   setInsertPolicy(QComboBox::NoInsert);
   setMaxVisibleItems(15);
   // Keys reach the combo box or its edit field, whichever holds the focus.
