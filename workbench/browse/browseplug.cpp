@@ -90,8 +90,10 @@ void Browse_InstallWhenShown(CBrowseBar* bar) {
     Browse_Install(bar);
     return;
   }
+  // The panes wait for the tabs, which wait for the bar to show or for the
+  // tree to be asked for.
   XrefPaneLink& link = app->Part<XrefPaneLink>();
-  link.SetMaker(new PaneMaker(bar));
+  bar->WhenTabsMade([bar, &link] { link.SetMaker(new PaneMaker(bar)); });
   Shell_Neighbours(*app).xref = &link;
 }
 

@@ -47,8 +47,15 @@ constexpr int kKeyMenuOffset = 5;
 
 }  // namespace
 
-CBrowseBar::CBrowseBar(QWidget* parent) : QDockWidget("Browse", parent), tabs_(new QTabWidget(this)) {
+CBrowseBar::CBrowseBar(QWidget* parent) : QDockWidget("Browse", parent) {
   setObjectName(QString::number(ID_VIEW_BROWSE));
+  // A click anywhere on the bar gives it the keyboard (Shift+F10).
+  setFocusPolicy(Qt::ClickFocus);
+}
+
+QTabWidget* CBrowseBar::Tabs() {
+  if (tabs_ != nullptr) return tabs_;
+  tabs_ = new QTabWidget(this);
   tabs_->setObjectName(QString::number(ID_BROWSE_TABS));
   tabs_->setTabPosition(QTabWidget::South);
   tabs_->setDocumentMode(true);
@@ -63,26 +70,35 @@ CBrowseBar::CBrowseBar(QWidget* parent) : QDockWidget("Browse", parent), tabs_(n
   tabs_->addTab(files, "Files");
   tabs_->addTab(help, "Help");
   setWidget(tabs_);
-  // A click anywhere on the bar gives it the keyboard (Shift+F10).
-  setFocusPolicy(Qt::ClickFocus);
+  if (tabs_made_) std::exchange(tabs_made_, nullptr)();
+  return tabs_;
+}
+
+void CBrowseBar::WhenTabsMade(std::function<void()> made) {
+  if (tabs_ != nullptr)
+    made();
+  else
+    tabs_made_ = std::move(made);
 }
 
 CBrowseBar::~CBrowseBar() = default;
 
 void CBrowseBar::SetPane(int index, QWidget* pane) {
-  if (index < 0 || index >= tabs_->count()) return;
-  QString text = tabs_->tabText(index);
-  QWidget* old = tabs_->widget(index);
-  bool current = tabs_->currentIndex() == index;
-  tabs_->removeTab(index);
-  tabs_->insertTab(index, pane, text);
-  if (current) tabs_->setCurrentIndex(index);
+  QTabWidget* tabs = Tabs();
+  if (index < 0 || index >= tabs->count()) return;
+  QString text = tabs->tabText(index);
+  QWidget* old = tabs->widget(index);
+  bool current = tabs->currentIndex() == index;
+  tabs->removeTab(index);
+  tabs->insertTab(index, pane, text);
+  if (current) tabs->setCurrentIndex(index);
   delete old;
 }
 
 bool CBrowseBar::Shown() const { return window_ != nullptr || isVisible(); }
 
 void CBrowseBar::setVisible(bool visible) {
+  if (visible) Tabs();
   if (window_ != nullptr) {
     if (!visible) window_->close();
     return;
@@ -99,7 +115,7 @@ void CBrowseBar::SetInWindow(bool in_window, QMdiArea* area) {
     auto* window = new BrowseWindow(this, [this] { WindowClosed(); });
     window->setWindowTitle(windowTitle());
     window->setWindowIcon(windowIcon());
-    window->setWidget(tabs_);
+    window->setWidget(Tabs());
     tabs_->show();
     window_ = window;
     area->addSubWindow(window);

@@ -6,6 +6,8 @@
 // the right button give its context menu.
 #pragma once
 
+#include <functional>
+
 #include <QDockWidget>
 
 class QKeyEvent;
@@ -18,7 +20,11 @@ class CBrowseBar : public QDockWidget {
   explicit CBrowseBar(QWidget* parent);
   ~CBrowseBar() override;
 
-  QTabWidget* Tabs() const { return tabs_; }
+  // The tabs, made with their placeholders when the bar first shows or when
+  // first asked for: a bar hidden all session long never makes them.
+  QTabWidget* Tabs();
+  // Runs made once the tabs are there: at once if they are.
+  void WhenTabsMade(std::function<void()> made);
   // Puts a pane in place of tab n's placeholder (or its earlier pane, which
   // is deleted); the tab keeps its text. The bar takes the pane.
   void SetPane(int index, QWidget* pane);
@@ -47,6 +53,7 @@ class CBrowseBar : public QDockWidget {
   // The window closed by the user: the tabs come back, the bar stays hidden.
   void WindowClosed();
 
-  QTabWidget* tabs_;
+  QTabWidget* tabs_ = nullptr;
+  std::function<void()> tabs_made_;
   QMdiSubWindow* window_ = nullptr;
 };
