@@ -1,12 +1,28 @@
 #include "workbench/framework/fwfontpreload.h"
 
 #include <fontconfig/fontconfig.h>
+#include <sched.h>
 
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
 
-FwFontPreload::FwFontPreload() : thread_([this] { Run(); }) {}
+namespace {
+
+// Keeps the calling thread off one processor, when the process may use
+// others.
+void KeepOff(int cpu) {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (cpu < 0 || cpu >= CPU_SETSIZE || sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+  if (!CPU_ISSET(cpu, &allowed) || CPU_COUNT(&allowed) < 2) return;
+  CPU_CLR(cpu, &allowed);
+  sched_setaffinity(0, sizeof allowed, &allowed);
+}
+
+}  // namespace
+
+FwFontPreload::FwFontPreload() : main_cpu_(sched_getcpu()), thread_([this] { Run(); }) {}
 
 FwFontPreload::~FwFontPreload() {
   if (!thread_.joinable()) return;  // a Listing saw it end
@@ -23,6 +39,10 @@ void FwFontPreload::Go(Step step) {
 }
 
 void FwFontPreload::Run() {
+  // A new thread starts on the processor of the thread that made it and can
+  // stay there for milliseconds, taking turns with the main thread, which
+  // is making the application object meanwhile.
+  KeepOff(main_cpu_);
   // fontconfig's configuration and caches: the greater part of the reading,
   // and safe before the application object, as fontconfig is thread-safe and
   // reads its configuration once whoever asks first.

@@ -5,7 +5,8 @@
 //
 // An FwFontPreload made first thing, before the application object, starts
 // a thread that has fontconfig read its files while the application object
-// is made (fontconfig needs nothing of Qt's). A Listing made once the
+// is made (fontconfig needs nothing of Qt's), on another processor than the
+// one the application object is being made on, where there is one. A Listing made once the
 // application object exists has the thread go on: Qt lists the fonts and
 // loads the application font's engine while the rooms install and the main
 // window is made. Qt's font database is safe to use from any thread and
@@ -48,5 +49,6 @@ class FwFontPreload {
   std::mutex mutex_;
   std::condition_variable changed_;
   Step step_ = Step::kWaiting;
+  const int main_cpu_;  // the processor of the thread that made this one, or -1
   std::thread thread_;  // last: it starts once the rest is made
 };
