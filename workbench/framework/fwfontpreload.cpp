@@ -9,16 +9,28 @@
 
 namespace {
 
-// Keeps the calling thread off one processor, when the process may use
-// others.
-void KeepOff(int cpu) {
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  if (cpu < 0 || cpu >= CPU_SETSIZE || sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
-  if (!CPU_ISSET(cpu, &allowed) || CPU_COUNT(&allowed) < 2) return;
-  CPU_CLR(cpu, &allowed);
-  sched_setaffinity(0, sizeof allowed, &allowed);
-}
+// Keeps the calling thread off one processor while it lasts, when the
+// process may use others.
+class OffProcessor {
+ public:
+  explicit OffProcessor(int cpu) {
+    CPU_ZERO(&allowed_);
+    if (cpu < 0 || cpu >= CPU_SETSIZE || sched_getaffinity(0, sizeof allowed_, &allowed_) != 0) return;
+    if (!CPU_ISSET(cpu, &allowed_) || CPU_COUNT(&allowed_) < 2) return;
+    cpu_set_t others = allowed_;
+    CPU_CLR(cpu, &others);
+    set_ = sched_setaffinity(0, sizeof others, &others) == 0;
+  }
+  ~OffProcessor() {
+    if (set_) sched_setaffinity(0, sizeof allowed_, &allowed_);
+  }
+  OffProcessor(const OffProcessor&) = delete;
+  OffProcessor& operator=(const OffProcessor&) = delete;
+
+ private:
+  cpu_set_t allowed_;
+  bool set_ = false;
+};
 
 }  // namespace
 
@@ -39,14 +51,16 @@ void FwFontPreload::Go(Step step) {
 }
 
 void FwFontPreload::Run() {
-  // A new thread starts on the processor of the thread that made it and can
-  // stay there for milliseconds, taking turns with the main thread, which
-  // is making the application object meanwhile.
-  KeepOff(main_cpu_);
-  // fontconfig's configuration and caches: the greater part of the reading,
-  // and safe before the application object, as fontconfig is thread-safe and
-  // reads its configuration once whoever asks first.
-  FcInit();
+  {
+    // A new thread starts on the processor of the thread that made it and
+    // can stay there for milliseconds, taking turns with the main thread,
+    // which is making the application object meanwhile.
+    OffProcessor off(main_cpu_);
+    // fontconfig's configuration and caches: the greater part of the
+    // reading, and safe before the application object, as fontconfig is
+    // thread-safe and reads its configuration once whoever asks first.
+    FcInit();
+  }
   {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return step_ != Step::kWaiting; });
