@@ -1,6 +1,7 @@
 #include "workbench/shell/frames/editbar.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QToolButton>
 
 #include "workbench/framework/fwapp.h"
@@ -37,5 +38,9 @@ void CEditBar::SetButtonMode(bool on) {
 }
 
 void CEditBar::FocusFindBox() {
-  if (combo_ != nullptr && !button_mode_) combo_->setFocus();
+  if (combo_ == nullptr || button_mode_) return;
+  combo_->setFocus();
+  // Its text selected, as a box tabbed to has it: what is typed next
+  // replaces the last search rather than running on from it.
+  combo_->lineEdit()->selectAll();
 }

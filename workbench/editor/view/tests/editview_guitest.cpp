@@ -425,6 +425,9 @@ TEST_F(EditorWindows, FindTakesTheKeyboardAndTheEditBarBoxSearchesRecordsAndRetu
   ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
   ASSERT_TRUE(app->RouteCommand(102));
   ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }));
+  // The last search comes back selected: what is typed replaces it.
+  EXPECT_FALSE(box->currentText().isEmpty());
+  EXPECT_EQ(box->lineEdit()->selectedText(), box->currentText());
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
 
