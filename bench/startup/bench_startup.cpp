@@ -2,7 +2,7 @@
 // bare Qt main window measured in the same run. Each start is a fresh
 // process (offscreen, on a scratch registry) that starts as tessarine does
 // and tells of its first paint on its standard output; the time runs from
-// the start of the process to that line. The medians of 10 starts of each
+// the start of the process to that line. The medians of 30 starts of each
 // are printed with their ratio, and beside them the processor time each
 // start had used by its first paint (the start's own work: on a loaded
 // machine the clock also counts the waits for a processor). A second
@@ -13,7 +13,8 @@
 // rounds' own ratios is printed, which a machine whose speed drifts during
 // the run moves less.
 //
-// Usage: bench_startup [runs]   (default 10)
+// Usage: bench_startup [runs]   (default 30: with fewer rounds the ratio
+// moves by a few hundredths from run to run on a machine whose pace drifts)
 #include <algorithm>
 #include <chrono>
 #include <cerrno>
@@ -82,6 +83,8 @@ double Median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
+constexpr int kDefaultRuns = 30;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,7 +94,7 @@ int main(int argc, char** argv) {
                                                                 : StartProbe::kEnvironment;
     return Tessarine_RunToFirstPaint(argc, argv, what);
   }
-  int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+  int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRuns;
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   char dir[] = "/tmp/bench-startup-XXXXXX";
   if (mkdtemp(dir) == nullptr) return 1;
