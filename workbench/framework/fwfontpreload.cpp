@@ -76,4 +76,6 @@ FwFontPreload::Listing::Listing(FwFontPreload& fonts) : fonts_(fonts) { fonts_.G
 
 // The whole thread ends here, its own font engines with it, while the
 // application object they were made under is still there.
-FwFontPreload::Listing::~Listing() { fonts_.thread_.join(); }
+FwFontPreload::Listing::~Listing() {
+  if (fonts_.thread_.joinable()) fonts_.thread_.join();
+}

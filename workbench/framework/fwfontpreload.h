@@ -6,10 +6,10 @@
 // An FwFontPreload made first thing, before the application object, starts
 // a thread that has fontconfig read its files while the application object
 // is made (fontconfig needs nothing of Qt's), on another processor than the
-// one the application object is being made on, where there is one. A Listing made once the
-// application object exists has the thread go on: Qt lists the fonts and
-// loads the application font's engine while the rooms install and the main
-// window is made. Qt's font database is safe to use from any thread and
+// one the application object is being made on, where there is one. A
+// Listing made once the application object exists has the thread go on: Qt
+// lists the fonts and loads the application font's engine while the rooms
+// install and the main window is made. Qt's font database is safe to use from any thread and
 // reads only once: a window that measures text before the reading is done
 // waits for it under Qt's own lock, and what the thread found (the font
 // list, the fallback families, fontconfig's own caches) serves every
