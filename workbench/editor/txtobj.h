@@ -145,14 +145,20 @@ class TextObj {
   // whole text that makes no record. Stops where read returns false.
   template <class Read>
   void ReadLines(Read read) const {
+    ReadLinesWithRecords([&read](std::string_view line, const TextLine*) { return read(line); });
+  }
+  // As ReadLines, handing read each line's record too (null for a line
+  // that has none yet).
+  template <class Read>
+  void ReadLinesWithRecords(Read read) const {
     for (const TextLine* l = head; l; l = l->next) {
-      if (!read(std::string_view(l->data))) return;
+      if (!read(std::string_view(l->data), l)) return;
       if (!(l->line_flags & TextLine::kGapAfter)) continue;
       const Gap& gap = gaps_.at(l);
       const char* p = held_ + gap.first;
       for (uint32_t i = 0; i < gap.count; ++i) {
         if (i) p = LineBehind(p);
-        if (!read(std::string_view(p))) return;
+        if (!read(std::string_view(p), static_cast<const TextLine*>(nullptr))) return;
       }
     }
   }

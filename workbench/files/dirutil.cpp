@@ -312,6 +312,7 @@ const char* FileBuffer::GetLine(uint32_t* length) {
   if (length) *length = i - curr_offs_;
   data_[i] = '\0';  // the separator, or the spare byte after the data
   if (separator_ == DIRSEP_NONE) separator_ = kind;
+  line_end_ = kind;
   curr_offs_ = std::min(size_, i + skip);
   return line;
 }
@@ -378,6 +379,17 @@ bool file_reply(SrvQueue* q, const char* caption, const std::string& prefix, con
   return true;
 }
 
+DirFileStamp stamp_of(const struct stat& st) {
+  DirFileStamp s;
+  s.known = true;
+  s.device = static_cast<uint64_t>(st.st_dev);
+  s.inode = static_cast<uint64_t>(st.st_ino);
+  s.size = static_cast<int64_t>(st.st_size);
+  s.mtime_sec = static_cast<int64_t>(st.st_mtim.tv_sec);
+  s.mtime_nsec = static_cast<int64_t>(st.st_mtim.tv_nsec);
+  return s;
+}
+
 std::unique_ptr<FileBuffer> open_local(const char* path, uint32_t limit) {
   struct stat st {};
   if (stat(path, &st) != 0) {
@@ -426,12 +438,33 @@ std::unique_ptr<FileBuffer> open_local(const char* path, uint32_t limit) {
     return nullptr;
   }
   buffer[size] = '\0';
-  return std::make_unique<FileBuffer_Local>(std::move(buffer), size);
+  auto file = std::make_unique<FileBuffer_Local>(std::move(buffer), size);
+  file->stamp = stamp_of(now);
+  return file;
 }
 
 }  // namespace
 
 void DirUtil_SetReadHook(DirUtil_ReadHook hook) { read_hook = hook; }
+
+DirFileStamp DirUtil_FileStamp(const char* path) {
+  struct stat st {};
+  if (path == nullptr || DirUtil_IsServerPath(path) || stat(path, &st) != 0) return DirFileStamp();
+  return stamp_of(st);
+}
+
+bool DirUtil_ConfirmOverwrite(const char* path, const DirFileStamp& recorded) {
+  SYS_ASSERT(path);
+  if (!recorded.known) return true;
+  const DirFileStamp now = DirUtil_FileStamp(path);
+  // A file gone since leaves nothing of another program's to lose.
+  if (!now.known || now == recorded) return true;
+  const std::string text = std::string("The file \"") + path +
+                           "\" has been changed by another program since it was read or saved here.\n\n"
+                           "Do you want to overwrite it? The other program's changes will be lost.";
+  return Shell_Sink().message_box(Shell_OwnerWindow(), Shell_AppName(), text.c_str(),
+                                  SHELL_MB_YESNO | SHELL_MB_ICONEXCLAMATION | SHELL_MB_DEFBUTTON2) == SHELL_IDYES;
+}
 
 std::unique_ptr<FileBuffer> DirUtil_OpenFile(const char* path, uint32_t context, uint32_t limit) {
   SYS_ASSERT(path);
@@ -482,7 +515,7 @@ DirSaveFile::~DirSaveFile() = default;
 void DirSaveFile::WriteLine(const char* text, uint32_t n) {
   const char* end = separator == DIRSEP_CRLF ? "\r\n" : separator == DIRSEP_CR ? "\r" : "\n";
   const uint32_t end_size = static_cast<uint32_t>(std::strlen(end));
-  uint8_t* at = n <= UINT32_MAX - end_size ? Reserve(n + end_size) : nullptr;
+  uint8_t* at = n <= UINT32_MAX - end_size ? Take(n + end_size) : nullptr;
   if (at == nullptr) {
     no_room_ = true;
     return;
@@ -494,7 +527,7 @@ void DirSaveFile::WriteLine(const char* text, uint32_t n) {
 void DirSaveFile::PutString(const char* text) {
   size_t n = std::strlen(text);
   if (n == 0) return;
-  if (uint8_t* at = n < UINT32_MAX ? Reserve(static_cast<uint32_t>(n)) : nullptr)
+  if (uint8_t* at = n < UINT32_MAX ? Take(static_cast<uint32_t>(n)) : nullptr)
     std::memcpy(at, text, n);
   else
     no_room_ = true;
@@ -524,7 +557,10 @@ class DirSaveFile_Local : public DirSaveFile {
       written = atomic_save_file(path_.c_str(), bytes_.data(), bytes_.size(), 0666, &step, faults) == 0;
     else
       written = atomic_write_private_copy(path_.c_str(), bytes_.data(), bytes_.size(), kind_ == NEXT_COPY, faults) == 0;
-    if (written) return;
+    if (written) {
+      if (kind_ == SAVE) stamp = DirUtil_FileStamp(path_.c_str());
+      return;
+    }
     if (step != ATOMIC_WRITE_CREATE) {
       char text[PATH_MAX + 96];
       std::snprintf(text, sizeof text, "File \"%s\" could not be saved:\nThere is probably not enough disc space left.",
@@ -599,4 +635,15 @@ std::unique_ptr<DirSaveFile> DirUtil_BeginCopy(const char* path, bool replace) {
   if (DirUtil_SkipServerPrefix(path)) return DirUtil_BeginSave(path);
   return std::make_unique<DirSaveFile_Local>(path,
                                              replace ? DirSaveFile_Local::NEXT_COPY : DirSaveFile_Local::NEW_COPY);
+}
+
+bool DirUtil_ConfirmSaveSize(const DirSaveFile& file, uint32_t limit) {
+  if (file.Size() <= limit) return true;
+  char text[PATH_MAX + 256];
+  std::snprintf(text, sizeof text,
+                "The file \"%s\" will be %llu bytes long: a file larger than %u bytes cannot be opened again.\n\n"
+                "Do you want to save it all the same?",
+                file.Path().c_str(), static_cast<unsigned long long>(file.Size()), limit);
+  return Shell_Sink().message_box(Shell_OwnerWindow(), Shell_AppName(), text,
+                                  SHELL_MB_YESNO | SHELL_MB_ICONEXCLAMATION | SHELL_MB_DEFBUTTON2) == SHELL_IDYES;
 }

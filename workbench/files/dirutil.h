@@ -131,6 +131,32 @@ bool DirUtil_FileExists(const char* path, uint32_t context = 0);
 // brought into its normal form.
 void DirUtil_ExactName(std::string& path);
 
+// ------------------------------------------------------------ file identity
+
+// Which version of a local file a document holds: the file's device and
+// inode, its size and its modification time to the nanosecond, as they were
+// when the document read or last wrote it. A stamp that is not known (a new
+// document; a file on a program server, whose link tells none of this
+// without listing the file's folder) never stands in a save's way.
+struct DirFileStamp {
+  bool known = false;
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t size = 0;
+  int64_t mtime_sec = 0;
+  int64_t mtime_nsec = 0;
+  bool operator==(const DirFileStamp&) const = default;
+};
+
+// The stamp of the local file at path now (a link followed); unknown for a
+// server path or when there is no such file.
+DirFileStamp DirUtil_FileStamp(const char* path);
+// Before a save replaces path: when the stamp the document recorded of it
+// is known and the file there now is another version (another program
+// changed or replaced it since), asks whether to overwrite it. False when
+// the save is to stop; the document then keeps its changes.
+bool DirUtil_ConfirmOverwrite(const char* path, const DirFileStamp& recorded);
+
 // ------------------------------------------------------------ reading
 
 // Separator kinds of a file's lines.
@@ -157,10 +183,16 @@ class FileBuffer {
   const char* GetLine(uint32_t* length = nullptr);
   int Separator() const { return separator_; }
   uint32_t Size() const { return size_; }
+  // The line end of the line GetLine gave last (DIRSEP_NONE: the file
+  // ended without one).
+  int LineEnd() const { return line_end_; }
   // The buffer itself, for a reader that keeps pointing into the lines it
   // was given: GetLine goes on working while the reader holds it. Only a
   // buffer of its own (a local file's) is given, once; null otherwise.
   virtual std::unique_ptr<char[]> TakeData() { return nullptr; }
+
+  // The version of the file read (known for a local file only).
+  DirFileStamp stamp;
 
  protected:
   // `data` holds `size` bytes and one more that may be written.
@@ -171,6 +203,7 @@ class FileBuffer {
   uint32_t size_;
   uint32_t curr_offs_ = 0;
   int separator_ = DIRSEP_NONE;
+  int line_end_ = DIRSEP_NONE;
 };
 
 // The largest file the environment opens, in bytes. A larger one is
@@ -205,7 +238,7 @@ class DirSaveFile {
 
   // Reserves n bytes of contents and gives where to write them; null when
   // there is no room for them (Commit then fails).
-  uint8_t* WriteBlock(uint32_t n) { return Reserve(n); }
+  uint8_t* WriteBlock(uint32_t n) { return Take(n); }
   // n bytes of text and the separator of the handle's kind: LF for kinds
   // 0, 1 and 3, CR for 2, CR LF for 4.
   void WriteLine(const char* text, uint32_t n);
@@ -213,11 +246,15 @@ class DirSaveFile {
   void PutString(const char* text);
   // Writes the file; throws CUserException after the failure was shown.
   virtual void Commit() = 0;
+  // The bytes of contents collected so far.
+  uint64_t Size() const { return collected_; }
 
   const std::string& Path() const { return path_; }
   int separator = DIRSEP_NONE;
   // A test's plan of which system call of a local save fails, or null.
   FileFaults* faults = nullptr;
+  // After a local save's Commit: the version of the file written.
+  DirFileStamp stamp;
 
  protected:
   explicit DirSaveFile(std::string path);
@@ -225,6 +262,15 @@ class DirSaveFile {
   virtual uint8_t* Reserve(uint32_t n) = 0;
   std::string path_;
   bool no_room_ = false;  // some contents found no room: Commit fails
+
+ private:
+  // Reserve, counting what found room.
+  uint8_t* Take(uint32_t n) {
+    uint8_t* at = Reserve(n);
+    if (at != nullptr) collected_ += n;
+    return at;
+  }
+  uint64_t collected_ = 0;
 };
 
 // Starts a save; null after the failure was shown.
@@ -234,3 +280,7 @@ std::unique_ptr<DirSaveFile> DirUtil_BeginSave(const char* path, uint32_t contex
 // the copy made before under that name is replaced. A server path saves as
 // DirUtil_BeginSave does.
 std::unique_ptr<DirSaveFile> DirUtil_BeginCopy(const char* path, bool replace);
+// Before a save commits: when what it collected is larger than limit (the
+// largest file the environment opens), asks whether to save a file that
+// will not open again. False when the save is to stop.
+bool DirUtil_ConfirmSaveSize(const DirSaveFile& file, uint32_t limit);

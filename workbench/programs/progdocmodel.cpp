@@ -67,16 +67,45 @@ void exclamation(const char* caption, const char* text) {
   Shell_Sink().message_box(Shell_OwnerWindow(), caption, text, SHELL_MB_OK | SHELL_MB_ICONEXCLAMATION);
 }
 
-// Converts the text bytes of a line between code sets in place; the byte
-// after an attribute escape is a code, not text.
-void convert_text(std::string& line, int from, int to) {
+constexpr unsigned char kFirstSwitch = 0x80;
+constexpr unsigned char kFirstCharModeSwitch = 0x90;
+constexpr unsigned char kLineDrawSwitch = 0x93;
+constexpr unsigned char kLastSwitch = 0x9F;
+
+// Converts the characters of a line between code sets in place. The byte
+// after an ESC is a colour code; with enhancements the attribute switches
+// and the line-draw characters behind a line-draw switch are codes of
+// their own, not letters of either set.
+void convert_text(std::string& line, int from, int to, bool enhancements) {
+  bool line_draw = false;
   for (size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == kEsc) {
+    const auto c = static_cast<unsigned char>(line[i]);
+    if (c == static_cast<unsigned char>(kEsc)) {
       ++i;
       continue;
     }
-    yq__charset_map(from, to, &line[i], 1);
+    if (enhancements && c >= kFirstSwitch && c <= kLastSwitch) {
+      if (c >= kFirstCharModeSwitch) line_draw = c == kLineDrawSwitch;
+      continue;
+    }
+    if (!line_draw) yq__charset_map(from, to, &line[i], 1);
   }
+}
+
+// A program protected by a password keeps it only in this format.
+const char kPasswordFormat[] = "Varnica A.06.00 Program File";
+
+// Writes bytes and a line end of the given kind (none: the bytes alone).
+void write_line(DirSaveFile& file, std::string_view bytes, int line_end) {
+  const auto n = static_cast<uint32_t>(bytes.size());
+  if (line_end == DIRSEP_NONE) {
+    if (uint8_t* at = n ? file.WriteBlock(n) : nullptr) std::memcpy(at, bytes.data(), n);
+    return;
+  }
+  const int separator = file.separator;
+  file.separator = line_end;
+  file.WriteLine(bytes.data(), n);
+  file.separator = separator;
 }
 
 int separator_kind(int mode) {
@@ -109,25 +138,38 @@ SegmentNumbers segments_of(const YqApiProgram& program) {
 // lines (nothing but blanks once the tabs are expanded) wait as runs of one
 // width until a line with text follows them, so that those at the end of
 // the file are dropped without ever being made.
+// A line a save would write otherwise than the document holds it: what the
+// file held, and its line end.
+struct KeptLine {
+  std::string_view raw;
+  int line_end;
+};
+
 class LoadedLines {
  public:
-  explicit LoadedLines(TextObj& text) : text_(text) {}
+  LoadedLines(TextObj& text, TextAsRead& as_read) : text_(text), as_read_(as_read) {}
 
   // A line with text taken as read: n bytes at line, a NUL behind them.
   void AsRead(const char* line, uint32_t n) {
     AppendBlanks();
     AddToRun(line, line, 1, n);
   }
-  // A line with text changed on reading (tabs expanded, ESCs left out).
-  void Changed(std::string_view text) {
+  // A line with text changed on reading (tabs expanded, ESCs left out), or
+  // one the file holds otherwise (kept).
+  void Changed(std::string_view text, const KeptLine* kept) {
     AppendBlanks();
     AppendRun();
-    text_.AppendLoaded(text.data(), static_cast<uint32_t>(text.size()), false);
+    TextLine* line = text_.AppendLoaded(text.data(), static_cast<uint32_t>(text.size()), false);
+    if (kept) as_read_.Add(line->ident, kept->raw, kept->line_end);
   }
-  // A blank line of width columns; at: the line taken as read, or null.
-  void Blank(uint32_t width, const char* at) {
-    if (blanks_.empty() || blanks_.back().width != width || !blanks_.back().first != !at) {
-      blanks_.push_back({width, 1, at, at});
+  // A blank line of width columns; at: the line taken as read, or null;
+  // kept: what the file held, when it holds it otherwise.
+  void Blank(uint32_t width, const char* at, const KeptLine* kept) {
+    if (kept) {
+      blanks_.push_back({width, 1, nullptr, nullptr, std::string(kept->raw), kept->line_end, true});
+    } else if (blanks_.empty() || blanks_.back().kept || blanks_.back().width != width ||
+               !blanks_.back().first != !at) {
+      blanks_.push_back({width, 1, at, at, std::string(), DIRSEP_NONE, false});
     } else {
       ++blanks_.back().count;
       blanks_.back().last = at;
@@ -147,6 +189,9 @@ class LoadedLines {
     uint32_t count;
     const char* first;  // null when the lines were not taken as read
     const char* last;
+    std::string raw;  // what the file held of a kept line (count 1)
+    int line_end;
+    bool kept;
   };
 
   void AddToRun(const char* first, const char* last, uint32_t count, uint32_t longest) {
@@ -170,12 +215,16 @@ class LoadedLines {
       }
       AppendRun();
       const std::string blank(b.width, ' ');
-      for (uint32_t i = 0; i < b.count; ++i) text_.AppendLoaded(blank.c_str(), b.width, false);
+      for (uint32_t i = 0; i < b.count; ++i) {
+        TextLine* line = text_.AppendLoaded(blank.c_str(), b.width, false);
+        if (b.kept) as_read_.Add(line->ident, b.raw, b.line_end);
+      }
     }
     blanks_.clear();
   }
 
   TextObj& text_;
+  TextAsRead& as_read_;
   std::vector<Blanks> blanks_;
   const char* run_first_ = nullptr;
   const char* run_last_ = nullptr;
@@ -185,6 +234,68 @@ class LoadedLines {
 };
 
 }  // namespace
+
+// ------------------------------------------------------------ lines as read
+
+void TextAsRead::Clear() {
+  lines_.clear();
+  bytes_.clear();
+  bytes_.shrink_to_fit();
+  tabs_.reset();
+  mode_ = 0;
+}
+
+void TextAsRead::Begin(const CfgEditItem& tabs) {
+  Clear();
+  tabs_.emplace(tabs);
+}
+
+void TextAsRead::Add(uint32_t ident, std::string_view raw, int line_end) {
+  lines_[ident] = {bytes_.size(), static_cast<uint32_t>(raw.size()), line_end};
+  bytes_.append(raw);
+}
+
+void TextAsRead::Expand(std::string_view raw, const CfgEditItem& tabs, std::string* out) {
+  out->clear();
+  for (char c : raw) {
+    if (c == '\t') {
+      uint32_t fill = 0;
+      const char* blank = tabs.GetIndentBlanks(static_cast<uint32_t>(out->size()), &fill);
+      out->append(blank, fill);
+      if (fill == 0) out->push_back(' ');
+    } else if (c != kEsc) {
+      out->push_back(c);
+    }
+  }
+}
+
+bool TextAsRead::Unedited(const TextLine& line, std::string_view* raw, int* line_end) {
+  auto at = lines_.find(line.ident);
+  if (at == lines_.end() || !tabs_) return false;
+  const std::string_view read(bytes_.data() + at->second.offset, at->second.size);
+  Expand(read, *tabs_, &scratch_);
+  if (std::string_view(line.data) != scratch_) return false;
+  *raw = read;
+  *line_end = at->second.line_end;
+  return true;
+}
+
+void TextAsRead::Saved(int mode, const std::unordered_map<uint32_t, int>& kept) {
+  mode_ = mode;
+  for (auto at = lines_.begin(); at != lines_.end();) {
+    auto written = kept.find(at->first);
+    if (written == kept.end()) {
+      at = lines_.erase(at);
+    } else {
+      at->second.line_end = written->second;
+      ++at;
+    }
+  }
+  // The bytes of lines that went stay until the next read: a save does not
+  // move what the lines kept refer to.
+}
+
+// ------------------------------------------------------------ the document
 
 ProgDocModel::ProgDocModel(ProgDocHost* host, const CfgSettings& config)
     : host_(host), config_(config), identity_(CfgGeneral::NewDocumentIdentity()), open_limit_(DIR_OPEN_LIMIT) {
@@ -229,6 +340,7 @@ void ProgDocModel::NewDocument(int mode, const char* path) {
 
 void ProgDocModel::SetTextLines(const std::vector<std::string>& lines) {
   text_.Clear();
+  as_read_.Clear();
   {
     TextSuspend suspend(&text_);
     for (const std::string& l : lines) {
@@ -282,6 +394,7 @@ bool ProgDocModel::Read(std::unique_ptr<FileBuffer> file, const std::string& pat
   config_.File.Codepage = config_.General.Codepage;
   SetFileMode(mode);
   text_.Clear();
+  as_read_.Clear();
   bool loaded = IsProgramFile() ? LoadProgram(*file, path) : LoadText(*file);
   if (!loaded) {
     SetTextLines({""});
@@ -290,6 +403,7 @@ bool ProgDocModel::Read(std::unique_ptr<FileBuffer> file, const std::string& pat
     return false;
   }
   path_ = path;
+  stamp_ = file->stamp;
   title_ = DirUtil_GetName(path_).empty() ? path_ : DirUtil_GetName(path_);
   text_.ClearUndo();
   text_.SetModified(false);
@@ -362,9 +476,13 @@ bool ProgDocModel::LoadProgram(FileBuffer& file, const std::string& path) {
 }
 
 bool ProgDocModel::LoadText(FileBuffer& file) {
+  const CfgEditItem* edit = config_.Edit.GetItemFor(config_.File);
+  SYS_ASSERT(edit);
+  as_read_.Begin(*edit);
   ReadTextLines(file);
   int sep = file.Separator();
   SetFileMode(sep == DIRSEP_CR ? CfgFileMode_Text_CR : sep == DIRSEP_LF ? CfgFileMode_Text_LF : CfgFileMode_Text_CRLF);
+  as_read_.SetMode(FileMode());  // the line ends the file had
   return true;
 }
 
@@ -403,7 +521,7 @@ void ProgDocModel::ReadTextLines(FileBuffer& file) {
 }
 
 bool ProgDocModel::ReadLinesFrom(FileBuffer& file, const char* data, char* copy, const CfgEditItem& edit) {
-  LoadedLines lines(text_);
+  LoadedLines lines(text_, as_read_);
   uint32_t n = 0;
   uint64_t read = 0;
   std::string clean;
@@ -416,28 +534,26 @@ bool ProgDocModel::ReadLinesFrom(FileBuffer& file, const char* data, char* copy,
       copy[line - data + n] = '\0';
       as_read = copy + (line - data);
     }
-    std::string_view text(line, n);
-    const bool plain = text.find_first_of(kExpanded) == std::string_view::npos;
+    const std::string_view raw(line, n);
+    std::string_view text = raw;
+    const bool plain = raw.find_first_of(kExpanded) == std::string_view::npos;
     if (!plain) {
-      clean.clear();
-      for (char c : text) {
-        if (c == '\t') {
-          uint32_t fill = 0;
-          const char* blank = edit.GetIndentBlanks(static_cast<uint32_t>(clean.size()), &fill);
-          clean.append(blank, fill);
-          if (fill == 0) clean.push_back(' ');
-        } else if (c != kEsc) {
-          clean.push_back(c);
-        }
-      }
+      TextAsRead::Expand(raw, edit, &clean);
       text = clean;
     }
+    // A line a save would write otherwise (its tabs, ESCs or blanks at the
+    // end, a line end of its own) keeps what the file held beside it.
+    const int end = file.LineEnd();
+    const bool own_end =
+        end == DIRSEP_NONE || (end != file.Separator() && end != DIRSEP_NUL && file.Separator() != DIRSEP_NUL);
+    const KeptLine kept_line{raw, end};
+    const KeptLine* kept = !plain || own_end || (n && raw.back() == ' ') ? &kept_line : nullptr;
     if (text.find_first_not_of(' ') == std::string_view::npos)
-      lines.Blank(static_cast<uint32_t>(text.size()), plain ? as_read : nullptr);
-    else if (plain)
+      lines.Blank(static_cast<uint32_t>(text.size()), plain && !kept ? as_read : nullptr, kept);
+    else if (plain && !kept)
       lines.AsRead(as_read, n);
     else
-      lines.Changed(text);
+      lines.Changed(text, kept);
   }
   return lines.Finish();
 }
@@ -451,7 +567,6 @@ std::string ProgDocModel::PlainText(std::string_view d, bool trim) const {
       ++i;
       continue;
     }
-    if (text_.use_enhancements && c >= 0x80 && c <= 0x9F) continue;
     out.push_back(static_cast<char>(c));
   }
   if (trim) {
@@ -464,12 +579,13 @@ std::string ProgDocModel::PlainText(std::string_view d, bool trim) const {
 std::string ProgDocModel::CompileText(const TextLine* line) const {
   std::string text = PlainLine(line, false);
   if (config_.File.Codepage == CHARSET_ISO8859_1)
-    yq__charset_map(CHARSET_ISO8859_1, CHARSET_ROMAN8, text.data(), text.size());
+    convert_text(text, CHARSET_ISO8859_1, CHARSET_ROMAN8, text_.use_enhancements != 0);
   return text;
 }
 
 void ProgDocModel::ListedText(std::string& listed) const {
-  if (config_.File.Codepage == CHARSET_ISO8859_1) convert_text(listed, CHARSET_ROMAN8, CHARSET_ISO8859_1);
+  if (config_.File.Codepage == CHARSET_ISO8859_1)
+    convert_text(listed, CHARSET_ROMAN8, CHARSET_ISO8859_1, text_.use_enhancements != 0);
 }
 
 void ProgDocModel::PutListed(TextLine* line, const std::string& listed) {
@@ -602,15 +718,18 @@ bool ProgDocModel::Save(const std::string& requested) {
   if (!IsProgramFile() && DirUtil_IsProgFile(path.c_str()) &&
       question("Are you sure you want to save a text file\nwith a file name having a .PROG extension?") != SHELL_IDYES)
     return false;
+  if (!ConfirmPasswordDropped(path)) return false;
   if (IsProgramFile() && Compile() != 0) {
     host_->BuildAppend("\nUnable to save file.", 0);
     return false;
   }
+  if (!ConfirmOverwrite(path)) return false;
   std::unique_ptr<DirSaveFile> file = DirUtil_BeginSave(path.c_str());
   if (!file) return false;
   file->faults = faults_;
   host_->ShowProgress("Saving " + path, kSaveProgress);
   ProgressScope progress(host_);
+  std::unordered_map<uint32_t, int> kept;
   if (IsProgramFile()) {
     if (!program_) Sys_AssertFailed("m_Program", __FILE__, __LINE__);
     int revision = FileMode() - CfgFileMode_BinaryPROG;
@@ -627,35 +746,19 @@ bool ProgDocModel::Save(const std::string& requested) {
     if (image != nullptr && program_->Store(image) != 0) return false;
     host_->StepProgress(kSaveProgress);
   } else {
-    file->separator = separator_kind(FileMode());
-    // The lines a file was loaded with are written from its buffer while
-    // they have no records: a save makes none.
-    uint64_t count = 0, last = 0;
-    bool text_seen = false;
-    text_.ReadLines([&](std::string_view line) {
-      if (!PlainText(line, true).empty()) {
-        last = count;
-        text_seen = true;
-      }
-      ++count;
-      return true;
-    });
-    if (!text_seen) last = count - 1;
-    uint64_t written = 0;
-    text_.ReadLines([&](std::string_view line) {
-      std::string plain = PlainText(line, true);
-      file->WriteLine(plain.c_str(), static_cast<uint32_t>(plain.size()));
-      host_->StepProgress(progress_of(++written, text_.num_lines, kSaveProgress));
-      return written <= last;
-    });
+    kept = WriteTextLines(*file);
     host_->StepProgress(kSaveProgress);  // the empty lines at the end are not written
   }
+  if (!DirUtil_ConfirmSaveSize(*file, open_limit_)) return false;
   try {
     file->Commit();
   } catch (const CUserException&) {
     host_->StatusError(format("\"%s\": Failed to save file.", path.c_str()));
     return false;
   }
+  stamp_ = file->stamp;
+  if (IsProgramFile() && FileMode() != CfgFileMode_BinaryPROGv6) config_.File.PasswordDigest.clear();
+  if (!IsProgramFile()) as_read_.Saved(FileMode(), kept);
   text_.SetModified(false);
   // The mode, code page or password File Properties changed are in the
   // file now: nothing is left to save.
@@ -666,6 +769,61 @@ bool ProgDocModel::Save(const std::string& requested) {
   DeleteAutosaveFile();
   host_->StatusText(format("\"%s\" saved.", path.c_str()));
   return true;
+}
+
+std::unordered_map<uint32_t, int> ProgDocModel::WriteTextLines(DirSaveFile& file) {
+  const int separator = separator_kind(FileMode());
+  file.separator = separator;
+  // The line ends of lines written as read follow a change of the mode.
+  const bool own_ends = as_read_.Mode() == FileMode();
+  // The lines a file was loaded with are written from its buffer while
+  // they have no records: a save makes none.
+  uint64_t count = 0, last = 0;
+  bool text_seen = false;
+  text_.ReadLines([&](std::string_view line) {
+    if (!PlainText(line, true).empty()) {
+      last = count;
+      text_seen = true;
+    }
+    ++count;
+    return true;
+  });
+  if (!text_seen) last = count - 1;
+  std::unordered_map<uint32_t, int> kept;
+  uint64_t written = 0;
+  text_.ReadLinesWithRecords([&](std::string_view line, const TextLine* record) {
+    std::string_view raw;
+    int end = separator;
+    if (record != nullptr && as_read_.Unedited(*record, &raw, &end)) {
+      // A line the user did not edit goes back as it was read; the file's
+      // last line may have had no line end.
+      if (!own_ends && end != DIRSEP_NONE) end = separator;
+      if (end == DIRSEP_NONE && written != last) end = separator;
+      write_line(file, raw, end);
+      kept[record->ident] = end;
+    } else {
+      std::string plain = PlainText(line, true);
+      file.WriteLine(plain.c_str(), static_cast<uint32_t>(plain.size()));
+    }
+    host_->StepProgress(progress_of(++written, text_.num_lines, kSaveProgress));
+    return written <= last;
+  });
+  return kept;
+}
+
+bool ProgDocModel::ConfirmPasswordDropped(const std::string& path) {
+  if (!IsProgramFile() || config_.File.PasswordDigest.empty() || FileMode() == CfgFileMode_BinaryPROGv6) return true;
+  const std::string text = format(
+      "\"%s\" is protected by a password, which only a %s keeps:\nsaved in the mode chosen, the program is no longer "
+      "protected.\n\nDo you want to save it without its password?",
+      path.c_str(), kPasswordFormat);
+  return Shell_Sink().message_box(Shell_OwnerWindow(), Shell_AppName(), text.c_str(),
+                                  SHELL_MB_YESNO | SHELL_MB_ICONEXCLAMATION | SHELL_MB_DEFBUTTON2) == SHELL_IDYES;
+}
+
+bool ProgDocModel::ConfirmOverwrite(const std::string& path) {
+  if (path_.empty() || !DirUtil_SamePath(path.c_str(), path_.c_str())) return true;
+  return DirUtil_ConfirmOverwrite(path.c_str(), stamp_);
 }
 
 void ProgDocModel::OnAutoSave() {

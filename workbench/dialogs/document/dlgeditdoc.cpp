@@ -418,6 +418,9 @@ int CDlgEditDoc::OnSaveDocument(const char* lpszPathName) {
   // (or with another plug-in's) is given it, so the file opens again by it.
   std::string path = AdjustedName(lpszPathName);
   DirUtil_NormalizePath(path);
+  if (!m_strPathName.empty() && DirUtil_SamePath(path.c_str(), m_strPathName.c_str()) &&
+      !DirUtil_ConfirmOverwrite(path.c_str(), m_FileStamp))
+    return 0;
   Notify().StatusText(("Saving " + path).c_str());
   Notify().ProgressShow(m_pRoot->CountOutputLines());
   Notify().WaitCursor(true);
@@ -428,6 +431,7 @@ int CDlgEditDoc::OnSaveDocument(const char* lpszPathName) {
     return 0;
   }
   int ok = WriteThrough(type, file.get(), 0);
+  if (ok) m_FileStamp = file->stamp;
   file.reset();
   Notify().WaitCursor(false);
   Notify().ProgressHide();

@@ -27,6 +27,7 @@
 #include "workbench/dialogs/dlgplugin.h"
 #include "workbench/dialogs/model/dlg_rootanchor.h"
 #include "workbench/dialogs/model/dlg_view.h"
+#include "workbench/files/dirutil.h"
 #include "workbench/shell/docid.h"
 #include "workbench/base/settings/cfglists.h"
 #include "workbench/base/settings/config.h"
@@ -238,6 +239,9 @@ class CDlgEditDoc : public DlgDocument, public AutoSaveDoc {
   std::string m_strTitle;
   std::string m_strAutoSave;
   time_t m_SaveTime = 0;
+  // The version of the file at the document's path that it read or last
+  // wrote: a save asks before it replaces another program's version.
+  DirFileStamp m_FileStamp;
   std::unique_ptr<DlgRootAnchor> m_pRoot;
   CfgGeneral m_General;
   CfgFile m_File;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <deque>
 #include <functional>
@@ -398,7 +399,6 @@ TEST_F(ProgDocTest, ANewProgramIsSavedInItsModeWithItsPassword) {
   } cases[] = {
       {CfgFileMode_BinaryPROGv6, true, 2, true},
       {CfgFileMode_BinaryPROGv6, false, 2, false},
-      {CfgFileMode_BinaryPROGv5, true, 1, false},  // only revision 2 holds a password
       {CfgFileMode_BinaryPROG, false, 0, false},
   };
   for (const Case& c : cases) {
@@ -491,16 +491,18 @@ TEST_F(ProgDocTest, TextFilesKeepTheirLineEnds) {
     const char* saved;
   };
   const Case cases[] = {
-      {"a\nb\tc\n\n  \n", CfgFileMode_Text_LF, "a\nb       c\n"},  // tab to the next stop, blank tail dropped
-      {"a\rb  \r", CfgFileMode_Text_CR, "a\rb\r"},                 // trailing blanks trimmed
-      {"a\r\nb", CfgFileMode_Text_CRLF, "a\r\nb\r\n"},
-      {"one line", CfgFileMode_Text_CRLF, "one line\r\n"},
+      {"a\nb\tc\n\n  \n", CfgFileMode_Text_LF, "a\nb\tc\n"},  // the tab as read, blank tail dropped
+      {"a\rb  \r", CfgFileMode_Text_CR, "a\rb  \r"},          // blanks at the end as read
+      {"a\r\nb", CfgFileMode_Text_CRLF, "a\r\nb"},            // no line end after the last line
+      {"one line", CfgFileMode_Text_CRLF, "one line"},
+      {"a\r\nb\nc\r\n", CfgFileMode_Text_CRLF, "a\r\nb\nc\r\n"},  // a line end of its own
       // lines longer than a line keeps in place, taken as read or changed
       // on reading (an ESC left out, a tab expanded)
       {"a line longer than fourteen bytes\n\x1b"
        "another long line with an ESC\nlong line\twith a tab in it\n",
        CfgFileMode_Text_LF,
-       "a line longer than fourteen bytes\nanother long line with an ESC\nlong line       with a tab in it\n"},
+       "a line longer than fourteen bytes\n\x1b"
+       "another long line with an ESC\nlong line\twith a tab in it\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
@@ -685,11 +687,6 @@ std::vector<LoadedFile> loaded_files() {
     lines.emplace_back();
     return lines;
   };
-  auto saved = [](const std::vector<std::string>& lines, const std::string& sep) {
-    std::string out;
-    for (std::string l : lines) out += l.erase(l.find_last_not_of(' ') + 1) + sep;
-    return out;
-  };
   std::vector<std::string> with_tab = plain, tab_shown = plain;
   with_tab[17] = "x\ty";
   tab_shown[17] = "x       y";
@@ -702,18 +699,20 @@ std::vector<LoadedFile> loaded_files() {
   no_end.pop_back();
   const std::vector<std::string> leading = {"", "", "  ", "x", "y", "z"};
   return {
-      {"LF", file(plain, "\n"), shown(plain), saved(plain, "\n")},
-      {"CR LF", file(plain, "\r\n"), shown(plain), saved(plain, "\r\n")},
-      {"lone CR", file(plain, "\r"), shown(plain), saved(plain, "\r")},
-      {"no line end at the end", no_end, shown(plain), saved(plain, "\n")},
-      {"blank lines at the end", file(plain, "\n") + "  \n\n\n", shown(plain), saved(plain, "\n")},
-      {"empty and blank lines first", file(leading, "\n"), shown(leading), saved(leading, "\n")},
-      {"a tab line in the middle", file(with_tab, "\n"), shown(tab_shown), saved(tab_shown, "\n")},
-      {"an ESC line in the middle", file(with_esc, "\r\n"), shown(esc_shown), saved(esc_shown, "\r\n")},
+      // unchanged, a file is saved as it was read but for the blank lines
+      // at its end
+      {"LF", file(plain, "\n"), shown(plain), file(plain, "\n")},
+      {"CR LF", file(plain, "\r\n"), shown(plain), file(plain, "\r\n")},
+      {"lone CR", file(plain, "\r"), shown(plain), file(plain, "\r")},
+      {"no line end at the end", no_end, shown(plain), no_end},
+      {"blank lines at the end", file(plain, "\n") + "  \n\n\n", shown(plain), file(plain, "\n")},
+      {"empty and blank lines first", file(leading, "\n"), shown(leading), file(leading, "\n")},
+      {"a tab line in the middle", file(with_tab, "\n"), shown(tab_shown), file(with_tab, "\n")},
+      {"an ESC line in the middle", file(with_esc, "\r\n"), shown(esc_shown), file(with_esc, "\r\n")},
       {"CR LF before empty LF lines",
        std::string("a\r\n\nb\r\n\r\n\nc\nd\n"),
        {"a", "", "b", "", "", "c", "d", ""},
-       "a\r\n\r\nb\r\n\r\n\r\nc\r\nd\r\n"},
+       "a\r\n\nb\r\n\r\n\nc\nd\n"},
       {"NUL ends, one with a LF", std::string("a\0\nb\0c\nd\n", 10), {"a", "b", "c", "d", ""}, "a\r\nb\r\nc\r\nd\r\n"},
   };
 }
@@ -1110,4 +1109,195 @@ TEST_F(ProgDocTest, EveryFailingCallOfASaveKeepsTheOldFileAndTellsTheUser) {
     }
     w.doc->SetFileFaults(nullptr);
   }
+}
+
+// Another program (here a shell) appends a line to a file the document
+// read; the save asks before it replaces that version, and No keeps both
+// the file and the document's changes. The document's own saves and a file
+// gone since ask nothing. Program files are asked about alike.
+TEST_F(ProgDocTest, AFileAnotherProgramChangedIsNotOverwrittenUnasked) {
+  const std::string path = dir.file("notes.txt");
+  vtest::write_file(path, "first\n");
+  auto doc = make();
+  ASSERT_TRUE(doc->Open(path.c_str(), CfgFileMode_Auto));
+  edit(*doc, [&] { doc->Text().head->InsertNative(5, " line"); });
+  vtest::RunResult shell = vtest::run("/bin/sh", {"-c", "echo 'from the shell' >> \"$0\"", path});
+  ASSERT_EQ(shell.exit_code, 0) << shell.err;
+
+  sink.answer = SHELL_IDNO;
+  EXPECT_FALSE(doc->Save(path));
+  ASSERT_EQ(sink.boxes.size(), 1u);
+  EXPECT_EQ(sink.boxes[0].text, "The file \"" + path +
+                                    "\" has been changed by another program since it was read or saved here.\n\n"
+                                    "Do you want to overwrite it? The other program's changes will be lost.");
+  EXPECT_EQ(sink.boxes[0].style, unsigned{SHELL_MB_YESNO | SHELL_MB_ICONEXCLAMATION | SHELL_MB_DEFBUTTON2});
+  EXPECT_EQ(vtest::read_file(path), "first\nfrom the shell\n");
+  EXPECT_TRUE(doc->IsModified());
+
+  sink.answer = SHELL_IDYES;
+  ASSERT_TRUE(doc->Save(path));
+  EXPECT_EQ(vtest::read_file(path), "first line\n");
+  // its own save is the version it holds now: no question
+  sink.boxes.clear();
+  edit(*doc, [&] { doc->Text().head->InsertNative(0, "a "); });
+  ASSERT_TRUE(doc->Save(path));
+  EXPECT_TRUE(sink.boxes.empty());
+  // a file gone since leaves nothing to lose
+  ASSERT_EQ(unlink(path.c_str()), 0);
+  edit(*doc, [&] { doc->Text().head->InsertNative(0, "b "); });
+  ASSERT_TRUE(doc->Save(path));
+  EXPECT_TRUE(sink.boxes.empty());
+  EXPECT_EQ(vtest::read_file(path), "b a first line\n");
+
+  // a program file replaced by another store
+  const std::string prog = store("prog", kSource);
+  auto program = make();
+  ASSERT_TRUE(program->Open(prog.c_str(), CfgFileMode_Auto));
+  edit(*program, [&] { program->Text().head->InsertNative(0, "! "); });
+  store("prog", "PRINT 2\n");
+  const std::string other = vtest::read_file(prog);
+  sink.answer = SHELL_IDNO;
+  EXPECT_FALSE(program->Save(prog));
+  EXPECT_EQ(sink.boxes.size(), 1u);
+  EXPECT_EQ(vtest::read_file(prog), other);
+  EXPECT_TRUE(program->IsModified());
+}
+
+// A Makefile's tab-indented lines, one line added at the end: the lines
+// the user did not edit go back as they were read (tabs, blanks at the end,
+// a line end of their own); an edited line is written as the document
+// holds it.
+TEST_F(ProgDocTest, LinesTheUserDidNotEditAreWrittenAsTheyWereRead) {
+  const std::string path = dir.file("Makefile");
+  const std::string makefile =
+      "all: prog\n"
+      "prog: prog.o\n"
+      "\t$(CC) -o prog prog.o  \n"
+      "\n"
+      "clean:\r\n"
+      "\trm -f prog \\\n"
+      "\t  prog.o\n";
+  vtest::write_file(path, makefile);
+  auto doc = make();
+  ASSERT_TRUE(doc->Open(path.c_str(), CfgFileMode_Auto));
+  EXPECT_EQ(doc->Text().Line(2)->data, "        $(CC) -o prog prog.o  ");
+  const uint32_t end = doc->Text().num_lines - 1;
+  edit(*doc, [&] { doc->Text().Line(end)->InsertNative(0, ".PHONY: all clean"); });
+  ASSERT_TRUE(doc->Save(path));
+  EXPECT_EQ(vtest::read_file(path), makefile + ".PHONY: all clean\n");
+
+  // an edited line, and a change of the line ends for every line
+  edit(*doc, [&] { doc->Text().Line(5)->InsertNative(8, "-v "); });
+  doc->Config().File.FileMode = CfgFileMode_Text_CRLF;
+  doc->ApplySettings();
+  ASSERT_TRUE(doc->Save(path));
+  EXPECT_EQ(vtest::read_file(path),
+            "all: prog\r\nprog: prog.o\r\n\t$(CC) -o prog prog.o  \r\n\r\nclean:\r\n        -v rm -f prog \\\r\n"
+            "\t  prog.o\r\n.PHONY: all clean\r\n");
+  // undone back to what was read, the line is the file's again: as saved
+  edit(*doc, [&] { doc->Text().Line(5)->Delete(8, 3); });
+  ASSERT_TRUE(doc->Save(path));
+  EXPECT_EQ(vtest::read_file(path),
+            "all: prog\r\nprog: prog.o\r\n\t$(CC) -o prog prog.o  \r\n\r\nclean:\r\n        rm -f prog \\\r\n"
+            "\t  prog.o\r\n.PHONY: all clean\r\n");
+}
+
+// Line-draw characters typed into a string (switched on and off around
+// them) stay line-draw characters through the check of the line, a
+// compile, a save and a reopen, in either code page; the letters beside
+// them are converted as before.
+TEST_F(ProgDocTest, LineDrawCharactersStayThroughCheckCompileSaveAndReopen) {
+  const std::string typed = "PRINT \"\xE9\x93\xA1\xAA\xC0\xDD\x94\"";  // e acute, then four glyphs
+  for (int codepage : {0, 1}) {
+    SCOPED_TRACE(codepage);
+    config.General.Codepage = codepage;
+    auto doc = make();
+    doc->NewDocument(CfgFileMode_BinaryPROG);
+    ASSERT_TRUE(doc->Text().use_enhancements);
+    edit(*doc, [&] { doc->Text().head->InsertNative(0, typed.c_str()); });
+    ASSERT_TRUE(doc->CheckLine(0)) << (host.status.empty() ? "" : host.status.back());
+    EXPECT_EQ(lines_of(*doc).front(), typed);
+    ASSERT_EQ(doc->Compile(), 0) << host.build.front();
+    EXPECT_EQ(lines_of(*doc).front(), typed);
+    const std::string path = dir.file("box" + std::to_string(codepage) + ".PROG");
+    ASSERT_TRUE(doc->Save(path));
+
+    vtest::RunResult listed = vtest::run("list", {path});
+    ASSERT_EQ(listed.exit_code, 0) << listed.err;
+    EXPECT_NE(listed.out.find("\x93\xA1\xAA\xC0\xDD\x94"), std::string::npos) << listed.out;
+
+    auto again = make();
+    ASSERT_TRUE(again->Open(path.c_str(), CfgFileMode_Auto));
+    const std::string reopened = lines_of(*again).front();
+    // the program keeps its strings in Roman-8: the e acute reads back in
+    // the code page of the program, the glyphs as they were
+    EXPECT_EQ(reopened, codepage == 1 ? "PRINT \"\xC5\x93\xA1\xAA\xC0\xDD\x94\"" : typed);
+  }
+}
+
+// A protected program set to a format that cannot keep its password: the
+// save asks first; No writes nothing, Yes writes it unprotected.
+TEST_F(ProgDocTest, AFormatThatDropsThePasswordAsksBeforeSaving) {
+  const std::string prog = store("locked", kSource, {"-r", "2", "-p", "abc123"});
+  const std::string before = vtest::read_file(prog);
+  host.passwords = {"abc123"};
+  auto doc = make();
+  ASSERT_TRUE(doc->Open(prog.c_str(), CfgFileMode_Auto));
+  ASSERT_EQ(doc->FileMode(), CfgFileMode_BinaryPROGv6);
+  doc->Config().File.FileMode = CfgFileMode_BinaryPROGv5;  // what Alt+Enter's Mode leaves
+  doc->ApplySettings();
+  edit(*doc, [&] { doc->Text().head->InsertNative(0, "! "); });
+
+  sink.answer = SHELL_IDNO;
+  EXPECT_FALSE(doc->Save(prog));
+  ASSERT_EQ(sink.boxes.size(), 1u);
+  EXPECT_EQ(sink.boxes[0].text, "\"" + prog +
+                                    "\" is protected by a password, which only a Varnica A.06.00 Program File "
+                                    "keeps:\nsaved in the mode chosen, the program is no longer protected.\n\n"
+                                    "Do you want to save it without its password?");
+  EXPECT_EQ(vtest::read_file(prog), before);
+  EXPECT_TRUE(doc->IsModified());
+
+  sink.answer = SHELL_IDYES;
+  ASSERT_TRUE(doc->Save(prog));
+  YqApiProgram back;
+  const std::string bytes = vtest::read_file(prog);
+  ASSERT_EQ(back.ReadHeader(bytes.data(), bytes.size()), 0);
+  EXPECT_EQ(back.GetFormat(), 1);
+  EXPECT_FALSE(back.IsSecured());
+  // saved so, it asks no more
+  sink.boxes.clear();
+  edit(*doc, [&] { doc->Text().head->InsertNative(0, "!"); });
+  ASSERT_TRUE(doc->Save(prog));
+  EXPECT_TRUE(sink.boxes.empty());
+}
+
+// A text grown past what the environment opens: the save says the file
+// will not open again and saves only when told to; what it saves is whole.
+TEST_F(ProgDocTest, ATextTooLargeToOpenAgainAsksBeforeSaving) {
+  constexpr uint32_t kLimit = 64;
+  auto doc = make();
+  doc->SetOpenLimit(kLimit);
+  doc->NewDocument(CfgFileMode_Text_LF);
+  const std::string line(50, 'x');
+  edit(*doc, [&] {
+    doc->Text().head->InsertNative(0, line.c_str());
+    new TextLine(doc->Text().head, TextLine_AFTER);
+    doc->Text().LastLine()->InsertNative(0, line.c_str());
+  });
+  const std::string path = dir.file("big.txt");
+  sink.answer = SHELL_IDNO;
+  EXPECT_FALSE(doc->Save(path));
+  ASSERT_EQ(sink.boxes.size(), 1u);
+  EXPECT_EQ(sink.boxes[0].text, "The file \"" + path +
+                                    "\" will be 102 bytes long: a file larger than 64 bytes cannot be opened "
+                                    "again.\n\nDo you want to save it all the same?");
+  EXPECT_NE(access(path.c_str(), F_OK), 0);
+  EXPECT_TRUE(doc->IsModified());
+  sink.answer = SHELL_IDYES;
+  ASSERT_TRUE(doc->Save(path));
+  EXPECT_EQ(vtest::read_file(path), line + "\n" + line + "\n");
+  auto again = make();
+  again->SetOpenLimit(kLimit);
+  EXPECT_FALSE(again->Open(path.c_str(), CfgFileMode_Auto));
 }

@@ -314,7 +314,8 @@ TEST_F(DlgSave, SaveAllStopsAtTheFirstFailure) {
   EXPECT_EQ(designer.SaveAll(), 1);  // nothing modified
   a->SetModifiedFlag(true);
   b->SetModifiedFlag(true);
-  Write("a.tsd", "x\n");
+  Write("a.tsd", "x\n");  // another program's version: replaced when the user says so
+  sink.answer = SHELL_IDYES;
   EXPECT_EQ(designer.SaveAll(), 1);
   EXPECT_EQ(Slurp(tmp.file("a.tsd")), kScript);
   EXPECT_FALSE(a->IsModified() || b->IsModified());
@@ -479,3 +480,33 @@ TEST_F(DlgDocTest, AWidthHeldUnderASecondNameKeepsThatName) {
 }
 
 }  // namespace
+
+// Another program saves the dialog file this document read (another
+// designer moved a button): the save asks before it replaces that version,
+// and No keeps both the file and the document's changes. The document's
+// own save is the version it holds: the next save asks nothing.
+TEST_F(DlgSave, AFileAnotherProgramChangedIsNotOverwrittenUnasked) {
+  const std::string path = Write("s.tsd", kScript);
+  CDlgEditDoc* doc = Open(plug, path);
+  ASSERT_NE(doc, nullptr) << sink.all();
+  doc->SetModifiedFlag(true);
+  std::string theirs = kScript;
+  theirs.replace(theirs.find("width = 12"), 10, "width = 120");
+  Write("s.tsd", theirs);
+
+  sink.answer = SHELL_IDNO;
+  EXPECT_EQ(doc->OnSaveDocument(path.c_str()), 0);
+  ASSERT_EQ(sink.boxes.size(), 1u);
+  EXPECT_NE(sink.boxes[0].find("The file \"" + path + "\" has been changed by another program"), std::string::npos)
+      << sink.boxes[0];
+  EXPECT_EQ(Slurp(path), theirs);
+  EXPECT_TRUE(doc->IsModified());
+
+  sink.answer = SHELL_IDYES;
+  EXPECT_EQ(doc->OnSaveDocument(path.c_str()), 1);
+  EXPECT_EQ(Slurp(path), kScript);
+  sink.boxes.clear();
+  doc->SetModifiedFlag(true);
+  EXPECT_EQ(doc->OnSaveDocument(path.c_str()), 1);
+  EXPECT_TRUE(sink.boxes.empty()) << sink.all();
+}

@@ -37,6 +37,8 @@
 #include "workbench/base/tests/shelltest.h"
 #include "workbench/editor/txtattr.h"
 #include "workbench/editor/txtsuspend.h"
+#include "workbench/editor/view/editdialogs.h"
+#include "workbench/editor/view/linedraw.h"
 #include "workbench/editor/view/editorplug.h"
 #include "workbench/editor/view/editview.h"
 #include "workbench/editor/view/outputdoc.h"
@@ -566,6 +568,62 @@ TEST_F(ProgDocWindows, ACompilesRelistingIsOneUndoAndTheEditsBeforeItStayUndoabl
   for (size_t i = 0; i < steps.size(); ++i) QTest::keyClick(view, Qt::Key_Y, Qt::ControlModifier);
   EXPECT_EQ(text(), compiled);
   EXPECT_TRUE(doc->Model().IsModified());
+}
+
+// The line-draw characters of a program's first line (the codes shown as
+// boxes, in the line-draw character set).
+std::string LineDrawOf(TextObj* text) {
+  std::string out;
+  TextLine* line = text->Line(0);
+  for (uint32_t col = 0; line != nullptr && col < line->Columns(); ++col) {
+    TextAttr attr(text);
+    const char* at = line->PointerAtColumn(col, &attr);
+    if (attr.char_mode == 1) out += *at;
+  }
+  return out;
+}
+
+// Line-draw characters typed into a string (PRINT ", Ctrl+L and four
+// glyphs of its table, ", Enter) are still boxes once the line is checked,
+// after F7, and after a save and a reopen.
+TEST_F(ProgDocWindows, LineDrawCharactersTypedIntoAStringStayBoxes) {
+  ASSERT_TRUE(Shell_Neighbours().program->OpenFile(nullptr, CfgFileMode_BinaryPROG));
+  auto* doc = dynamic_cast<CProgDoc*>(Programs_Template()->Documents().back());
+  ASSERT_NE(doc, nullptr);
+  CEditorView* view = ViewOf(doc);
+  view->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
+  QTest::keyClicks(view, "PRINT \"");
+  QTest::keyClick(view, Qt::Key_L, Qt::ControlModifier);
+  CLineDrawDlg* dlg = app->Windows().Window<CLineDrawDlg>();
+  ASSERT_NE(dlg, nullptr);
+  CLineDrawTable* table = dlg->Table();
+  const std::string glyphs = "\xA1\xAA\xC0\xDD";
+  for (unsigned char code : glyphs)
+    QTest::mouseClick(table, Qt::LeftButton, Qt::NoModifier,
+                      linedraw::CellRect(code, table->CellWidth(), table->CellHeight()).center());
+  dlg->close();
+  view->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
+  ASSERT_EQ(LineDrawOf(doc->GetTextObj()), glyphs) << "as typed";
+  // The quote typed behind them goes on in their character set (shown as
+  // a quote all the same).
+  QTest::keyClicks(view, "\"");
+  const std::string typed = LineDrawOf(doc->GetTextObj());
+  ASSERT_EQ(typed.substr(0, glyphs.size()), glyphs);
+  QTest::keyClick(view, Qt::Key_Return);
+  EXPECT_EQ(LineDrawOf(doc->GetTextObj()), typed) << "checked";
+  EXPECT_EQ(doc->GetTextObj()->Line(0)->line_flags & TextLine_ERROR_MARK, 0u);
+  QTest::keyClick(view, Qt::Key_F7);
+  EXPECT_NE(tab_text(OUTPUT_TAB_BUILD).find("0 errors"), std::string::npos) << tab_text(OUTPUT_TAB_BUILD);
+  EXPECT_EQ(LineDrawOf(doc->GetTextObj()), typed) << "compiled";
+  const std::string path = dir.file("boxes.PROG");
+  ASSERT_TRUE(doc->Save(path));
+  doc->Frames().at(0)->close();
+  ASSERT_TRUE(QTest::qWaitFor([] { return Programs_Template()->Documents().empty(); }));
+  CProgDoc* again = OpenFocused(path);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(LineDrawOf(again->GetTextObj()), typed) << "reopened";
 }
 
 // A new program that was never saved, compiled with an error: a double

@@ -1,9 +1,14 @@
 // Seeded random sessions of the program windows: two text files open in the
 // environment (offscreen), played with real keys and mouse clicks; boxes
-// answered at random. After every action: no failed check, the caret and
-// the selection inside the text; after a save the file reopens to what the
-// model held; undoing to the start gives the text the undo history starts
-// from, and redoing to the end the text before.
+// answered at random. Between the keys another program now and then
+// changes a file, and the program's format is changed in its File
+// Properties (the program is at times protected by a password). After
+// every action: no failed check, the caret and the selection inside the
+// text; after a save the file reopens to what the model held, a file
+// another program changed is replaced only when the user said so, and a
+// protected program keeps its password unless the user let it go; undoing
+// to the start gives the text the undo history starts from, and redoing to
+// the end the text before.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -16,11 +21,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/registry.h"
 #include "session.h"
 #include "testsupport.h"
+#include "workbench/base/settings/cfglists.h"
 #include "workbench/base/settings/cfgprofile.h"
 #include "workbench/base/tests/shelltest.h"
 #include "workbench/editor/txtattr.h"
@@ -36,6 +43,7 @@
 #include "workbench/framework/tests/fwtest.h"
 #include "workbench/programs/view/progdocwin.h"
 #include "workbench/programs/view/programsplug.h"
+#include "workbench/programs/yqapi.h"
 #include "workbench/shell/frames/mainframe.h"
 #include "workbench/shell/frames/yqapp.h"
 #include "workbench/shell/appneighbours.h"
@@ -48,8 +56,6 @@ constexpr int kMaxTyped = 8;
 constexpr int kFirstLineDraw = 160;
 constexpr int kLastLineDraw = 223;
 constexpr int kFirstLatin1 = 0xA0;
-constexpr unsigned char kFirstSwitch = 0x80;
-constexpr unsigned char kLastSwitch = 0x9F;
 constexpr int kLastLatin1 = 0xFF;
 // The undo and redo walks stop after this many steps (undo keeps fewer).
 constexpr int kUndoAllCap = 1000;
@@ -68,20 +74,21 @@ Lines TextOf(TextObj* t) {
   return out;
 }
 
-// What a text file saved from `lines` reads back as: the attribute codes
-// and trailing blanks go on writing, blank lines at the end go on reading,
-// and reading ends the text with one empty line.
+// What a text file saved from `lines` reads back as, compared without the
+// blanks at the ends of lines (an edited line loses them on writing, a line
+// written as it was read keeps them): the colour codes go on writing (the
+// attribute switches stay), blank lines at the end go on reading, and
+// reading ends the text with one empty line.
 Lines AsReadBack(const Lines& lines) {
   Lines out;
   for (const std::string& l : lines) {
     std::string plain;
     for (size_t i = 0; i < l.size(); ++i) {
       const auto c = static_cast<unsigned char>(l[i]);
-      if (c == TXT_ESC) {
+      if (c == TXT_ESC)
         ++i;
-      } else if (c < kFirstSwitch || c > kLastSwitch) {
-        plain += static_cast<char>(c);  // 0x80..0x9F switch enhancements here
-      }
+      else
+        plain += static_cast<char>(c);
     }
     plain.erase(plain.find_last_not_of(' ') + 1);
     out.push_back(plain);
@@ -97,7 +104,11 @@ std::string Show(const Lines& lines) {
   return out;
 }
 
-const char* const kWords[] = {"PRINT", "LET", "A", "=", "1", "x", "find", "me", "GOTO", "10", "REM", "caf\xE9", "\t"};
+// Words of the files, line-draw characters (between their switches) and
+// tabs among them.
+const char* const kWords[] = {
+    "PRINT", "LET",  "A", "=", "1", "x", "find", "me", "GOTO", "10", "caf\xE9", "REM", "\x93\xA1\xAA\x94",
+    "\t",    "\tx\t"};
 
 // A few lines of words, tabs, Latin-1 letters and trailing blanks; now and
 // then more than a window shows.
@@ -113,7 +124,10 @@ std::string RandomFileText(vtest::Session& s) {
   return text;
 }
 
-const char* const kStatements[] = {"PRINT 1", "LET A=2", "PRINT A", "! a note", "LET B=A+1", "PRINT \"x\"", "REM x"};
+const char* const kStatements[] = {"PRINT 1",   "LET A=2",     "PRINT A", "! a note",
+                                   "LET B=A+1", "PRINT \"x\"", "REM x",   "PRINT \"\x93\xC0\xDD\x94\""};
+// The password of the program when it is stored protected.
+const char kPassword[] = "abc123";
 
 // The source of a short program that stores.
 std::string RandomProgramSource(vtest::Session& s) {
@@ -169,6 +183,27 @@ struct Slot {
   bool start_known = false;
   Lines newest;  // the text redoing everything gives
   bool newest_known = false;
+  bool changed_outside = false;  // another program wrote the file since
+};
+
+// The document's sheet, as File Properties runs it: the user picks one of
+// the program formats on its File page.
+class FormatSheet : public SettingsLink {
+ public:
+  explicit FormatSheet(vtest::Session& s) : s_(s) {}
+  bool Plugged() const override { return true; }
+  bool RunDocumentSheet(const std::string&, CfgSettings* config) override {
+    if (!config->File.IsBinaryFileMode()) return true;
+    const int mode =
+        s_.pick(std::vector<int>{CfgFileMode_BinaryPROG, CfgFileMode_BinaryPROGv5, CfgFileMode_BinaryPROGv6});
+    s_.note("format " + std::to_string(mode));
+    config->File.FileMode = mode;
+    config->File.flags |= CfgFile::Changed;
+    return true;
+  }
+
+ private:
+  vtest::Session& s_;
 };
 
 class ProgWindowsSession {
@@ -194,6 +229,7 @@ class ProgWindowsSession {
       const std::vector<int> buttons = Shell_BoxButtons(box.style);
       const int answer = s_.pick(buttons);
       last_answer_ = answer;
+      answers_.push_back(answer);
       s_.note(box.caption + ": " + box.text + " -> " + Shell_ButtonName(answer));
       return answer;
     };
@@ -215,9 +251,17 @@ class ProgWindowsSession {
     for (int i = 0; i < kFiles; ++i) {
       const std::string name(1, static_cast<char>('a' + i));
       if (i == kFiles - 1) {
-        // The last is a program, stored from its source.
+        // The last is a program, stored from its source, at times
+        // protected by a password the password list holds.
         vtest::write_file(dir_.file(name + ".src"), RandomProgramSource(s_));
-        vtest::RunResult r = vtest::run("store", {"-o", dir_.file(name), dir_.file(name + ".src")});
+        std::vector<std::string> args = {"-o", dir_.file(name), dir_.file(name + ".src")};
+        if (s_.chance(50)) {
+          s_.note("protected by a password");
+          args.insert(args.begin(), {"-r", "2", "-p", kPassword});
+          const std::string entry = Cfg_ListAppendUnique("Passwords", "session");
+          Cfg_PutString(entry.c_str(), "PswdMD5", YqApi_PasswordDigest(kPassword).c_str());
+        }
+        vtest::RunResult r = vtest::run("store", args);
         ASSERT_EQ(r.exit_code, 0) << r.err;
         slots_[i].path = dir_.file(name + ".PROG");
         slots_[i].program = true;
@@ -243,10 +287,11 @@ class ProgWindowsSession {
     ASSERT_NE(slot.doc, nullptr);
     const Lines text = TextOf(slot.doc->GetTextObj());
     if (slot.on_disk_known) {
-      ASSERT_EQ(Show(slot.program ? AsListed(text) : text), Show(slot.on_disk))
+      ASSERT_EQ(Show(slot.program ? AsListed(text) : AsReadBack(text)), Show(slot.on_disk))
           << "reopened text differs from what was saved";
     }
-    slot.on_disk = slot.program ? AsListed(text) : text;
+    slot.on_disk = slot.program ? AsListed(text) : AsReadBack(text);
+    slot.changed_outside = false;
     slot.on_disk_known = true;
     slot.start = slot.newest = text;
     slot.start_known = slot.newest_known = true;
@@ -497,8 +542,10 @@ class ProgWindowsSession {
     if (View() == nullptr) return;
     Slot& slot = Current();
     const std::string bytes = vtest::read_file(slot.path);
+    const size_t boxes = sink_.boxes.size();
     QTest::keyClick(View(), Qt::Key_S, Qt::ControlModifier);
     QCoreApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(CheckSaveAnswers(slot, boxes, bytes));
     if (slot.doc->IsModified()) {
       slot.on_disk_known = false;  // a failed save says so; the file is unknown
     } else if (vtest::read_file(slot.path) != bytes) {
@@ -507,6 +554,60 @@ class ProgWindowsSession {
       slot.on_disk = slot.program ? AsListed(after) : AsReadBack(after);
       slot.on_disk_known = true;
     }
+  }
+
+  // What a save did with the questions it asked: a file another program
+  // changed is replaced only after Yes to the question about it, and a
+  // protected program loses its password only after Yes to that question.
+  void CheckSaveAnswers(Slot& slot, size_t boxes, const std::string& bytes) {
+    bool overwrite_asked = false, overwrite_yes = false, password_yes = false;
+    for (size_t i = boxes; i < sink_.boxes.size() && i < answers_.size(); ++i) {
+      const std::string& text = sink_.boxes[i].text;
+      if (text.find("has been changed by another program") != std::string::npos) {
+        overwrite_asked = true;
+        overwrite_yes = answers_[i] == SHELL_IDYES;
+      }
+      if (text.find("is protected by a password") != std::string::npos) password_yes = answers_[i] == SHELL_IDYES;
+    }
+    const std::string now = vtest::read_file(slot.path);
+    if (slot.changed_outside && now != bytes) {
+      ASSERT_TRUE(overwrite_asked && overwrite_yes) << "a file another program changed was replaced unasked";
+    }
+    if (now != bytes) slot.changed_outside = false;
+    if (!slot.program || now == bytes) return;
+    YqApiProgram before, after;
+    if (before.ReadHeader(bytes.data(), bytes.size()) != 0 || after.ReadHeader(now.data(), now.size()) != 0) return;
+    if (before.IsSecured() && !after.IsSecured()) {
+      ASSERT_TRUE(password_yes) << "a protected program was saved without its password unasked";
+    }
+  }
+
+  // Another program appends a line to the current file (as a shell's
+  // "echo >>" does) while the window holds it.
+  void ChangeOutside() {
+    Slot& slot = Current();
+    s_.log("another program changes " + slot.path.substr(slot.path.rfind('/') + 1));
+    if (slot.program) {
+      const std::string source = dir_.file("outside.src");
+      vtest::write_file(source, RandomProgramSource(s_));
+      vtest::RunResult r = vtest::run("store", {"-o", slot.path.substr(0, slot.path.size() - 5), source});
+      ASSERT_EQ(r.exit_code, 0) << r.err;
+    } else {
+      vtest::write_file(slot.path, vtest::read_file(slot.path) + "from another program\n");
+    }
+    slot.changed_outside = true;
+    slot.on_disk_known = false;
+  }
+
+  // File Properties (Alt+Enter): a program's format changes in its sheet.
+  void FileProperties() {
+    s_.log("file properties");
+    CEditorView* v = View();
+    if (v == nullptr) return;
+    FormatSheet sheet(s_);
+    SettingsLink* previous = std::exchange(Shell_Neighbours().settings, &sheet);
+    QTest::keyClick(v, Qt::Key_Return, Qt::AltModifier);
+    Shell_Neighbours().settings = previous;
   }
 
   // Closes the window; the question about changes gets a random answer:
@@ -519,10 +620,14 @@ class ProgWindowsSession {
     const bool was_modified = slot.doc->IsModified();
     QPointer<FwChildFrame> frame = slot.doc->Frames().at(0);
     const size_t boxes = sink_.boxes.size();
+    const std::string bytes = vtest::read_file(slot.path);
     last_answer_ = 0;
     frame->close();
     QCoreApplication::processEvents();
     const bool asked = sink_.boxes.size() > boxes && sink_.boxes[boxes].text.rfind("Save changes", 0) == 0;
+    // The answer to that question (the save may ask more).
+    if (asked && boxes < answers_.size()) last_answer_ = answers_[boxes];
+    ASSERT_NO_FATAL_FAILURE(CheckSaveAnswers(slot, boxes + 1, bytes));
     EXPECT_EQ(asked, was_modified) << "the question about changes came for a "
                                    << (was_modified ? "modified" : "unmodified") << " document: " << asked;
     if (IsOpen(slot)) {
@@ -587,7 +692,7 @@ class ProgWindowsSession {
   void Act() {
     CloseStrayDialogs();
     Focus();  // as a user clicks back into the text after a dialog
-    switch (s_.below(28)) {
+    switch (s_.below(30)) {
       case 0:
       case 1:
       case 2: return TypeAscii();
@@ -617,6 +722,8 @@ class ProgWindowsSession {
       case 24: return GoToLine();
       case 25: return Key("F7", Qt::Key_F7);
       case 26: return Save();
+      case 27: return ChangeOutside();
+      case 28: return FileProperties();
       default: return s_.chance(30) ? Close() : Key("Ctrl+A", Qt::Key_A, Qt::ControlModifier);
     }
   }
@@ -687,7 +794,8 @@ class ProgWindowsSession {
   CMainFrame* main_ = nullptr;
   Slot slots_[kFiles];
   int current_ = 0;
-  int last_answer_ = 0;  // the last box's answer
+  int last_answer_ = 0;       // the last box's answer
+  std::vector<int> answers_;  // the answer to each box, in the order of the sink's boxes
 };
 
 void Drive(vtest::Session& s) {
