@@ -214,12 +214,12 @@ int idb__exit() {
   debug_printf('P', 2, "idb__exit()");
   ClientContext* c = g.client;
   if (!c) return 0;
-  idb__cleanup_context(c);
+  const int rc = idb__cleanup_context(c);
   idb__drop_all_servers();
   g.client = nullptr;
   free_client(c);
   tcp_cleanup(0);
-  return 0;
+  return rc;
 }
 
 int idb_ctl(int cmd, int arg) {
@@ -305,14 +305,28 @@ void idb__drop_all_servers() {
   }
 }
 
-int idb__answer_timeout_seconds() {
-  const char* text = std::getenv(IDB_ENV_ANSWER_TIMEOUT);
+namespace {
+
+// Whole seconds from the environment variable `name`, or `fallback` when it
+// is not set or not a number from 1 to `most`.
+int seconds_from_environment(const char* name, int most, int fallback) {
+  const char* text = std::getenv(name);
   if (text && *text) {
     char* end = nullptr;
     long seconds = std::strtol(text, &end, 10);
-    if (*end == '\0' && seconds >= 1 && seconds <= 3600) return static_cast<int>(seconds);
+    if (*end == '\0' && seconds >= 1 && seconds <= most) return static_cast<int>(seconds);
   }
-  return IDB_ANSWER_TIMEOUT_SECONDS;
+  return fallback;
+}
+
+}  // namespace
+
+int idb__answer_timeout_seconds() {
+  return seconds_from_environment(IDB_ENV_ANSWER_TIMEOUT, 3600, IDB_ANSWER_TIMEOUT_SECONDS);
+}
+
+int idb__reply_timeout_seconds() {
+  return seconds_from_environment(IDB_ENV_REPLY_TIMEOUT, IDB_REPLY_TIMEOUT_MAX, IDB_REPLY_TIMEOUT_SECONDS);
 }
 
 namespace {
@@ -342,6 +356,9 @@ int idb__connect_server(ServerEntry* entry) {
     return -1;
   }
   entry->socket = sock;
+  // Each receive of a reply waits at most the reply limit for its bytes; the
+  // greeting and the logon wait less (their deadline).
+  tcp_set_recv_timeout(sock, idb__reply_timeout_seconds());
   entry->request_counter = 0;
   entry->broken = 0;
   entry->inbox_start = entry->inbox_end = 0;

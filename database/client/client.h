@@ -26,11 +26,19 @@ enum { IDB_GREETING_LIMIT = 256 };
 // A server that stays silent, or stops inside a reply, then ends the attach
 // with the connection failure (S_REMOTE -2, "Unable to connect server").
 // Every other call waits as long as the server works on it before its reply
-// begins (TCP keep-alive finds a server that is gone), but a frame that has
-// begun must be whole within the same limit from its first bytes.
+// begins, up to the reply limit below, and a frame that has begun must be
+// whole within the answer limit from its first bytes.
 enum { IDB_ANSWER_TIMEOUT_SECONDS = 30 };
 #define IDB_ENV_ANSWER_TIMEOUT "VARNICA_DB_ANSWER_TIMEOUT"
 int idb__answer_timeout_seconds();
+// A server that lets this many seconds pass without a byte of the reply to
+// a call (it may work on a long call for minutes) is taken for hung: the
+// call fails with "Problem during receive" (S_REMOTE -6) and the connection
+// is given up. The environment variable VARNICA_DB_REPLY_TIMEOUT (whole
+// seconds, 1 to 86400) replaces the number.
+enum { IDB_REPLY_TIMEOUT_SECONDS = 600, IDB_REPLY_TIMEOUT_MAX = 86400 };
+#define IDB_ENV_REPLY_TIMEOUT "VARNICA_DB_REPLY_TIMEOUT"
+int idb__reply_timeout_seconds();
 // Notice frames a server may send before the reply to one request; more end
 // the connection ("server sent more than 1000 notices for one request").
 enum { IDB_MAX_NOTICES = 1000 };
@@ -135,6 +143,8 @@ const char* yq__charset_name(int id);
 
 int idb__init();
 int idb_init(int32_t a, int32_t b, int32_t c, int32_t d);
+// Closes every open database, drops every server and ends the client; -1
+// when a database could not be closed (its failure was traced), else 0.
 int idb__exit();
 int idb_ctl(int cmd, int arg);
 int idb_logon(const char* user, const char* password);
@@ -152,8 +162,8 @@ int idb__connect_server(ServerEntry* entry);
 int establish_protocol(ServerEntry* entry);
 int idb__logon(ServerEntry* entry, int32_t* status);
 
-// Closes every open database of the client.
-void idb__cleanup_context(ClientContext* client);
+// Closes every open database of the client; -1 when a close failed.
+int idb__cleanup_context(ClientContext* client);
 // Begins every open transaction level on a newly attached server. When one
 // begin fails, the levels it did begin there are rolled back on it and -1 is
 // returned: the attach then fails and the server leaves the client, so it

@@ -285,7 +285,8 @@ RootCache* idb__get_root(int dbid) {
   return ctx ? ctx->root : nullptr;
 }
 
-void idb__cleanup_context(ClientContext* client) {
+int idb__cleanup_context(ClientContext* client) {
+  int rc = 0;
   DbContext* ctx = g.contexts;
   while (ctx) {
     DbContext* next = ctx->next;
@@ -296,6 +297,7 @@ void idb__cleanup_context(ClientContext* client) {
         int32_t none = 0;
         if (idb_close(dbid, &none, 1, status) != 0) {
           debug_printf('I', 2, "idb__cleanup_context() failed: unable to close database #%d", dbid);
+          rc = -1;
           // The close may have freed it after all only on success.
           if (idb__find_context(dbid) == ctx) idb__free_context(ctx);
         }
@@ -305,6 +307,7 @@ void idb__cleanup_context(ClientContext* client) {
     }
     ctx = next;
   }
+  return rc;
 }
 
 int idb_open(const char* name, const char* password, int32_t mode, int32_t* status) {

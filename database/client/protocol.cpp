@@ -156,7 +156,13 @@ int idb__recv_message(ServerEntry* entry, uint32_t limit) {
     int rc = tcp_recv_some_until(entry->socket, entry->inbox + held, 4 - held, sizeof entry->inbox - held, &got,
                                  entry->deadline_ms);
     entry->inbox_end += got;
-    if (rc == -2) entry->timed_out = 1;
+    if (rc == -2) {
+      entry->timed_out = 1;
+      // The greeting and the logon say so themselves, at their own limit.
+      if (entry->deadline_ms == 0)
+        debug_printf('P', 0, "no reply from server %s:%s within %d seconds", entry->host, entry->service,
+                     idb__reply_timeout_seconds());
+    }
     if (rc != 0) {
       if (rc == -1) debug_printf('P', 2, "tcp_recv(): failed");
       return -1;

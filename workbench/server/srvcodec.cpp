@@ -230,6 +230,12 @@ SrvFrameReader::Status SrvFrameReader::Took(size_t n) {
     header_got_ += static_cast<uint32_t>(n);
     if (header_got_ < 4) return MORE;
     length_ = Srv_Get32(header_);
+    // Only a message the link could take at all is read past: a longer
+    // length is refused at once, before a byte of it is waited for.
+    if (skip_too_large_ && length_ > SRV_MESSAGE_MAX) {
+      limit_ = SRV_MESSAGE_MAX;
+      skip_too_large_ = false;
+    }
     if (length_ > limit_ && skip_too_large_) {
       skipped_ = true;
       discard_ = true;

@@ -104,6 +104,13 @@ bool SrvQueue::Send(bool one_way) {
 
 void SrvQueue::StartAnswerLimit() {
   answer_by.reset();
+  own_limit_ = next_wait_ms_ > 0;
+  if (own_limit_) {
+    wait_limit_ms_ = next_wait_ms_;
+    next_wait_ms_ = 0;
+    answer_by = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_limit_ms_);
+    return;
+  }
   const SrvConn* conn = conn_link;
   if (conn->flags & (SrvConn::SrvConn_DEBUG | SrvConn::SrvConn_STARTUP)) return;
   answer_by = std::chrono::steady_clock::now() + std::chrono::milliseconds(conn->AnswerLimitMs());
@@ -123,8 +130,11 @@ bool SrvQueue::CheckAnswerLimit(std::chrono::steady_clock::time_point now) {
   const int seconds = conn->AnswerLimitMs() / 1000;
   conn->Shutdown();
   if (flags & SrvQueue_BUSY) Cancel();
-  Diag_GeneralFailure("Unable to receive server message (9):\nNo reply within %d seconds.\n%s", seconds,
-                      Describe().c_str());
+  if (own_limit_)
+    Diag_Trace('N', 1, "Nothing within the wait's limit of %d ms (%s)", wait_limit_ms_, Describe().c_str());
+  else
+    Diag_GeneralFailure("Unable to receive server message (9):\nNo reply within %d seconds.\n%s", seconds,
+                        Describe().c_str());
   conn->net.WakeWaits();
   return true;
 }
@@ -190,6 +200,7 @@ void SrvQueue::CancelOnceRead() {
 
 void SrvQueue::Accept() {
   SYS_ASSERT(flags & SrvQueue_ACCEPT_WAIT);
+  StartAnswerLimit();
   Wait(SRV_QUICK_REPLY_MS);
   if (!(flags & SrvQueue_SUCCESS)) throw CUserException();
 }

@@ -62,6 +62,11 @@ class SrvQueue {
   void LimitReply(uint32_t bytes);
   bool ReplySkipped() const { return reply_skipped_; }
   bool SendOneWay();
+  // The next Go, Accept or Continue ends as cancelled when it has not succeeded
+  // within `ms` (0: no limit of its own), on a debug connection too, whose
+  // waits have none otherwise. The link only traces it: the caller tells
+  // the user what could not be done.
+  void LimitNextWait(int ms) { next_wait_ms_ = ms; }
   void Accept();
   // With `pace_ms` above 0 the event loop runs with the socket unwatched
   // until `pace_ms` after the read that last found it emptied, unless bytes
@@ -109,7 +114,7 @@ class SrvQueue {
   SrvFrameReader reader;
   // When the reply of the running request must be whole; none for the
   // start-up, a call-back and a debug session, whose program runs as long
-  // as it likes.
+  // as it likes, unless the caller set one (LimitNextWait).
   std::optional<std::chrono::steady_clock::time_point> answer_by;
 
  private:
@@ -145,4 +150,8 @@ class SrvQueue {
   bool limit_reply_ = false;
   bool reply_skipped_ = false;
   bool cancel_once_read_ = false;
+  int next_wait_ms_ = 0;
+  // The running limit is the caller's (LimitNextWait), in `wait_limit_ms_`.
+  bool own_limit_ = false;
+  int wait_limit_ms_ = 0;
 };

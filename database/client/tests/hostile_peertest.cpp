@@ -51,11 +51,13 @@ class HostileServer : public ::testing::Test {
     trace_path_ = dir_.file("trace.txt");
     debug_init("*0", std::fopen(trace_path_.c_str(), "w"));
     setenv(IDB_ENV_ANSWER_TIMEOUT, "1", 1);
+    setenv(IDB_ENV_REPLY_TIMEOUT, "1", 1);
   }
   void TearDown() override {
     idb__exit();
     debug_set_stream(stderr);
     unsetenv(IDB_ENV_ANSWER_TIMEOUT);
+    unsetenv(IDB_ENV_REPLY_TIMEOUT);
   }
   std::string trace() {
     std::fflush(debug_stream());
@@ -127,6 +129,9 @@ INSTANTIATE_TEST_SUITE_P(
         Stall{"SilentAfterGreeting", kLogonAndManagement, true,
               "send " + greeting_reply(kLogonAndManagement) + "\nframe\nsilence\n", false,
               "REMOTE: Unable to connect server [-700:-2]", "no reply from server"},
+        // Attached, the call's reply never begins.
+        Stall{"SilentBeforeAReply", kManagement, false, "send " + greeting_reply(kManagement) + "\nframe\nsilence\n",
+              true, "REMOTE: Problem during receive [-700:-6]", "no reply from server 127.0.0.1:"},
         Stall{"SilentInsideAReply", kManagement, false,
               "send " + greeting_reply(kManagement) + "\nframe\nsend " + hex_u32(40) + hex_u16(1) + "\nsilence\n", true,
               "REMOTE: Problem during receive [-700:-6]", "stopped inside a reply"},

@@ -154,8 +154,8 @@ bool dump_table(int server, int db_hndl, uint32_t table) {
   }
   dashes(line);
   std::free(widths);
-  SysCat_close_query(rs);
-  return true;
+  // The query's close is a reply like any other: its failure was printed.
+  return SysCat_close_query(rs) == 0;
 }
 
 }  // namespace
@@ -232,7 +232,7 @@ int main(int argc, char** argv) {
     for (uint32_t t : kNodeTables)
       if (ok) ok = dump_table(server, db_hndl, t);
   }
-  if (database) SysCat_close_db(server, db_hndl);
-  SysCat_close(server);
+  if (database && SysCat_close_db(server, db_hndl) != 0) ok = false;
+  if (SysCat_close(server) != 0) ok = false;
   tool_exit(ok ? EXIT_TOOL_OK : EXIT_TOOL_FAILURE);
 }

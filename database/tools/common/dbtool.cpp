@@ -205,7 +205,9 @@ void dbtool_apply_charset(int id, FILE* verbose) {
 }
 
 void tool_exit(int code) {
-  idb__exit();
+  // A database that could not be closed at the end has had its failure
+  // printed: the run did not succeed.
+  if (idb__exit() != 0 && code == EXIT_TOOL_OK) code = EXIT_TOOL_FAILURE;
   exit_flushed(code);
 }
 

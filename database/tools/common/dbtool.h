@@ -84,7 +84,8 @@ char dbtool_separator(const char* text);
 void dbtool_apply_charset(int id, FILE* verbose);
 
 // Closes the client library and ends the process; a success whose standard
-// output could not be written ends with 1 instead.
+// output could not be written, or whose databases could not all be closed,
+// ends with 1 instead.
 [[noreturn]] void tool_exit(int code);
 
 // Returns when status word 0 is 0; otherwise reports the failed step with its

@@ -387,6 +387,6 @@ int main(int argc, char** argv) {
   }
   if (!load_catalog(root)) fail_exit();
   print_schema(root, name);
-  SysCat_close_db(g_cat.server, g_cat.db);
-  tool_exit(EXIT_TOOL_OK);
+  // A close that failed has printed why: the run did not succeed.
+  tool_exit(SysCat_close_db(g_cat.server, g_cat.db) == 0 ? EXIT_TOOL_OK : EXIT_TOOL_FAILURE);
 }

@@ -40,7 +40,8 @@ const char kUsage[] =
     "  --log FILE           what the server received, one line per event\n"
     "  --fault NAME         bend the protocol (see README.md); may repeat\n"
     "  --refuse CLASS/OP[@N][=STATUS]\n"
-    "                       refuse the N-th request (default the first) with STATUS (default -1)\n"
+    "                       refuse the N-th request (default the first) with STATUS (default -1;\n"
+    "                       silent: no answer at all)\n"
     "  --root-file FILE     every open answers with the bytes of FILE as its root object\n"
     "  --stdin              end when standard input ends\n";
 

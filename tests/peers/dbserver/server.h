@@ -32,12 +32,13 @@ struct Config {
 };
 
 // `--refuse CLASS/OP[@N][=STATUS]`: the N-th request of a class and
-// operation is refused with STATUS.
+// operation is refused with STATUS; `=silent` leaves it without any answer.
 struct Refusal {
   uint16_t cls = 0;
   uint16_t op = 0;
   int nth = 1;
   int32_t status = -1;
+  bool silent = false;
   int seen = 0;
 };
 bool parse_refusal(const std::string& text, Refusal& out);
@@ -67,8 +68,9 @@ struct State {
   int sessions_open = 0;
   FILE* log = nullptr;
   void note(int session, const char* format, ...) __attribute__((format(printf, 3, 4)));
-  // Counts the request; true (and the status) when it is to be refused.
-  bool refused(uint16_t cls, uint16_t op, int32_t* status);
+  // Counts the request; true (and the status, or silent when it is not to
+  // be answered at all) when it is to be refused.
+  bool refused(uint16_t cls, uint16_t op, int32_t* status, bool* silent);
 };
 
 // Seeds table 30 from lines name:md5hex, each user with every privilege.

@@ -207,9 +207,17 @@ void Session::request(const unsigned char* body, size_t size) {
     close_now("fault close-mid-frame");
     return;
   }
+  if (cfg.has("silent-after-logon") && !(cls == 3 && op == 14)) {
+    state_.note(number_, "left class %u op %u unanswered (fault silent-after-logon)", cls, op);
+    return;
+  }
   int32_t refusal = 0;
-  if (state_.refused(cls, op, &refusal)) {
-    refuse(id, cls, refusal);
+  bool silent = false;
+  if (state_.refused(cls, op, &refusal, &silent)) {
+    if (silent)
+      state_.note(number_, "left class %u op %u unanswered", cls, op);
+    else
+      refuse(id, cls, refusal);
     return;
   }
   if (!(cls == 3 && op == 16)) settle();

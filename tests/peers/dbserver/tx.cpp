@@ -44,7 +44,10 @@ bool parse_refusal(const std::string& text, Refusal& out) {
   if (at != std::string::npos &&
       !parse_int(text.substr(at + 1, eq == std::string::npos ? std::string::npos : eq - at - 1), 1, 1000000, nth))
     return false;
-  if (eq != std::string::npos && !parse_int(text.substr(eq + 1), INT32_MIN, INT32_MAX, status)) return false;
+  if (eq != std::string::npos && text.substr(eq + 1) == "silent")
+    out.silent = true;
+  else if (eq != std::string::npos && !parse_int(text.substr(eq + 1), INT32_MIN, INT32_MAX, status))
+    return false;
   if (status == 0) return false;
   out.cls = static_cast<uint16_t>(cls);
   out.op = static_cast<uint16_t>(op);
@@ -53,13 +56,14 @@ bool parse_refusal(const std::string& text, Refusal& out) {
   return true;
 }
 
-bool State::refused(uint16_t cls, uint16_t op, int32_t* status) {
+bool State::refused(uint16_t cls, uint16_t op, int32_t* status, bool* silent) {
   bool refuse = false;
   for (Refusal& r : refusals) {
     if (r.cls != cls || r.op != op) continue;
     if (++r.seen == r.nth) {
       refuse = true;
       *status = r.status;
+      *silent = r.silent;
     }
   }
   return refuse;

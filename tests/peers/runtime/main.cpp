@@ -28,7 +28,8 @@
 // reply to the first CONT until a BREAK), ignoreterm (ignores SIGTERM), setrefused (SET_ELEMENT
 // answered with an error), lateexit (at the end the connection closes well
 // before the process exits), latesock (the process exits well before the
-// connection closes).
+// connection closes), hidden (stays alive without connecting), mute
+// (connects and never sends its first stop); both end after a minute.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -54,6 +55,9 @@
 #include <vector>
 
 namespace {
+
+// How long the faults hidden and mute stay silent before they end.
+constexpr int kSilentSeconds = 60;
 
 // ------------------------------------------------------------ codec
 
@@ -565,6 +569,12 @@ int main(int argc, char** argv) {
   if (g_faults.count("ignoreterm")) signal(SIGTERM, SIG_IGN);
   if (g_faults.count("exit3")) return 3;
   if (g_faults.count("noconnect")) return 0;
+  // Alive and silent: never connects (hidden), or connects and never
+  // reports its first stop (mute), until it is ended or a minute passes.
+  if (g_faults.count("hidden")) {
+    std::this_thread::sleep_for(std::chrono::seconds(kSilentSeconds));
+    return 0;
+  }
   if (!script.empty()) {
     load_script(script);
   } else {
@@ -580,6 +590,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   logf("connected");
+  if (g_faults.count("mute")) {
+    std::this_thread::sleep_for(std::chrono::seconds(kSilentSeconds));
+    return 0;
+  }
   // The first stop: the first statement of the script.
   size_t first = 0;
   while (first < g_script.size() && g_script[first].kind != "stop") {

@@ -44,6 +44,12 @@ enum : int { DEBUG_MODE_RUN = 0, DEBUG_MODE_STEP_INTO = 1, DEBUG_MODE_STEP_OVER 
 // session.
 enum : uint16_t { DEBUG_QUEUE_TAB_SHOWN = 0x40 };
 
+// How long a local start waits for the run-time to connect back, and then
+// again for its first message (ms), unless the core is told otherwise
+// (DebugCore::start_wait_ms). A run-time that does neither ends the start
+// with the failed inter-process communication.
+enum : int { DEBUG_START_WAIT_MS = 60000 };
+
 // How long an ended local run-time may live on before SIGTERM, and again
 // before SIGKILL (ms).
 enum : int { DEBUG_REAP_GRACE_MS = 2000 };
@@ -95,6 +101,10 @@ class DebugCore {
 
   // The run-times that local sessions started.
   DebugLocalRuns& LocalRuns() { return *local_; }
+
+  // How long a local start waits for the run-time's connection, and again
+  // for its first message (ms, above 0).
+  int start_wait_ms = DEBUG_START_WAIT_MS;
 
   // ---- session control ----
   // Starts the current session entry and uploads the breakpoints; wait_stop:

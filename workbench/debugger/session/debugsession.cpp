@@ -337,7 +337,11 @@ bool DebugCore::LaunchLocalTarget(const std::string& executable, const std::stri
 // (reported) when that fails.
 bool DebugCore::AcceptLocalTarget(bool wait_stop) {
   try {
+    // Neither step waits for ever on a run-time that stays silent; Terminate
+    // cancels either at once.
+    queue_->LimitNextWait(start_wait_ms);
     queue_->Accept();
+    queue_->LimitNextWait(start_wait_ms);
     queue_->Continue();
     FinishStart(wait_stop);
   } catch (const CUserException&) {

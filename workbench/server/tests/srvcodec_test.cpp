@@ -303,4 +303,26 @@ TEST(SrvFrameReader, SkipsAMessageAboveItsLimitWhenAsked) {
   EXPECT_EQ(r.Take(), Bytes(frame.begin() + 4, frame.end()));
 }
 
+// Skipping never reads past a length the link could not take at all: that
+// message is refused as its length word is read, at the link's own limit.
+TEST(SrvFrameReader, SkippingRefusesALengthAboveTheLinksLimit) {
+  for (uint32_t length : {0x7FFFFFFFu, SRV_MESSAGE_MAX + 1, 0xFFFFFFFFu}) {
+    SrvFrameReader r;
+    r.Reset(0x2FFF, false, true);
+    Bytes head(4);
+    Srv_Put32(head.data(), length);
+    EXPECT_EQ(feed(r, head, 4), SrvFrameReader::TOO_LARGE) << length;
+    EXPECT_FALSE(r.Skipped());
+    EXPECT_EQ(r.Limit(), static_cast<uint32_t>(SRV_MESSAGE_MAX));
+    EXPECT_TRUE(r.Take().empty());
+  }
+  // Up to the link's limit a long message is still read past.
+  SrvFrameReader r;
+  r.Reset(0x2FFF, false, true);
+  Bytes head(4);
+  Srv_Put32(head.data(), SRV_MESSAGE_MAX);
+  EXPECT_EQ(feed(r, head, 4), SrvFrameReader::MORE);
+  EXPECT_TRUE(r.Skipped());
+}
+
 }  // namespace

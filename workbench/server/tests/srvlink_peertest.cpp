@@ -284,6 +284,35 @@ TEST_F(SrvLink, EveryFaultEndsInItsReportAndTheNextRequestReconnects) {
   }
 }
 
+// A file read that asks for its reply to be read past when it is too long
+// (as opening a file does) still refuses a length beyond the link's own
+// limit at once: it waits neither for the bytes announced nor for the
+// request's time-out.
+TEST_F(SrvLink, ALimitedReadRefusesAnImpossibleLengthAtOnce) {
+  start({"huge-length"});
+  SrvQueue* q = connect();
+  ASSERT_NE(q, nullptr) << boxes();
+  q->conn_link->SetTimeout(60);
+  QObject scope;
+  QTimer::singleShot(20000, &scope, [q] { q->Cancel(); });
+  const auto begin = std::chrono::steady_clock::now();
+  q->Reset();
+  q->PutShort(SRV_REQ_READ_FILE);
+  q->PutString("hello.txt");
+  q->LimitReply(4096);
+  EXPECT_THROW(q->Go(), CUserException);
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(3000));
+  ASSERT_EQ(sink.boxes.size(), 1u) << boxes();
+  EXPECT_EQ(sink.boxes[0].text.rfind("Unable to receive server message (8):\nMessage size 2147483647 exceeds the "
+                                     "limit of 67108864 bytes.",
+                                     0),
+            0u)
+      << boxes();
+  EXPECT_FALSE(q->ReplySkipped());
+  EXPECT_EQ(read_file(q, "progs/notes.txt"), "notes\n") << boxes();
+  delete q;
+}
+
 // A server that stalls the start-up in front of the link: every wait ends
 // within the start-up limit, counted from the wait's start, with its report.
 TEST_F(SrvLink, StallingStartUpEndsWithinItsLimit) {

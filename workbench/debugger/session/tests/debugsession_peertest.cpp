@@ -478,6 +478,39 @@ TEST_F(DebugSession, FaultsEndInTheirTextWithoutHanging) {
   EXPECT_EQ(core.Queue(), nullptr);
 }
 
+// A local run-time that never connects back, or connects and never sends
+// its first stop, ends the start at the session's limit with the failed
+// communication; Terminate ends either wait at once.
+TEST_F(DebugSession, ASilentRunTimeEndsTheStartAtItsLimitOrAtTerminate) {
+  struct Case {
+    const char* fault;
+    bool terminate;  // else the limit ends the wait
+  } cases[] = {{"hidden", false}, {"mute", false}, {"hidden", true}, {"mute", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.fault) + (c.terminate ? " terminated" : " at the limit"));
+    Cfg_ListClear("Debug");
+    sink.boxes.clear();
+    host.ended = 0;
+    configure(kScript, {c.fault});
+    core.start_wait_ms = c.terminate ? 60000 : 1000;
+    QObject scope;
+    if (c.terminate) QTimer::singleShot(700, &scope, [this] { core.CancelPending(); });
+    const auto begin = std::chrono::steady_clock::now();
+    EXPECT_EQ(core.StartSession(true), nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(5000));
+    EXPECT_EQ(boxes(),
+              "[Local Debug Session [16]] The current local debug session cannot be started:\nFailed to establish "
+              "inter-process communication.\n\n");
+    EXPECT_EQ(core.Queue(), nullptr);
+    if (std::string(c.fault) == "mute" && !c.terminate) {
+      EXPECT_NE(log().find("connected"), std::string::npos) << log();
+    }
+    // The run-time the session gave up on is ended with it.
+    ASSERT_TRUE(wait_for([&] { return host.ended > 0; }));
+    EXPECT_TRUE(core.LocalRuns().WaitAll(8000));
+  }
+}
+
 TEST_F(DebugSession, StartFailuresShowTheirBoxes) {
   // No session chosen.
   host.debug.CurrentSession = -1;
