@@ -8,7 +8,15 @@
 // time per breakpoint of each size and the ratio of the largest to the
 // smallest (near 1 when linear; 8 would mean quadratic).
 //
+// Then the whole path a start and an end take: the list read from the
+// profile, ten program files of N/10 lines opened as program documents
+// that mark the lines of their breakpoints, each document's breakpoints
+// gathered back into the list (as closing it does) and the list saved. It
+// is timed at N/2 and N breakpoints; the time at N over N/2 is about 2 when
+// the path is linear.
+//
 // Usage: bench_profilelists [breakpoints]    (default 80000)
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,9 +24,14 @@
 #include <string>
 #include <unistd.h>
 
+#include <memory>
+#include <vector>
+
 #include "platform/registry.h"
 #include "workbench/base/settings/cfglists.h"
 #include "workbench/base/settings/cfgprofile.h"
+#include "workbench/editor/txtline.h"
+#include "workbench/programs/progdocmodel.h"
 
 namespace {
 
@@ -60,6 +73,63 @@ Times measure(int n) {
   return t;
 }
 
+// The files of the whole path, each a program of `lines` lines.
+constexpr int kFiles = 10;
+
+std::string program_path(const std::string& dir, int lines, int file) {
+  return dir + "/n" + std::to_string(lines) + "_" + std::to_string(file) + ".PROG";
+}
+
+bool make_programs(const std::string& dir, int lines) {
+  std::string text;
+  for (int i = 0; i < lines; ++i) text += "A=" + std::to_string(i) + "\n";
+  for (int f = 0; f < kFiles; ++f) {
+    ProgDocHost host;
+    CfgSettings config;
+    ProgDocModel doc(&host, config);
+    doc.NewDocument(CfgFileMode_BinaryPROG);
+    doc.SetText(text);
+    if (!doc.Save(program_path(dir, lines, f))) return false;
+  }
+  return true;
+}
+
+// One breakpoint on every line of the ten files, in the profile. The
+// seconds from reading the list to saving it after the documents gave their
+// breakpoints back; -1 when a document did not open or missed a mark.
+double whole_path(const std::string& dir, int lines) {
+  {
+    CfgProfileBatch batch;
+    Cfg_ListClear("Breakpoints");
+    for (int f = 0; f < kFiles; ++f)
+      for (int l = 1; l <= lines; ++l) {
+        char numbers[32];
+        std::snprintf(numbers, sizeof numbers, ";0x0,0x%x", l);
+        Cfg_ListAppend("Breakpoints", (program_path(dir, lines, f) + numbers).c_str());
+      }
+  }
+  ProgDocHost host;
+  CfgSettings config;
+  std::vector<std::unique_ptr<ProgDocModel>> docs;
+  auto start = Clock::now();
+  CfgBreakpoints list;
+  list.Load();
+  for (int f = 0; f < kFiles; ++f) {
+    auto doc = std::make_unique<ProgDocModel>(&host, config);
+    if (!doc->Open(program_path(dir, lines, f).c_str(), CfgFileMode_Auto)) return -1;
+    doc->MarkBreakpoints(&list);
+    docs.push_back(std::move(doc));
+  }
+  for (auto& doc : docs) doc->StoreBreakpoints(&list);
+  list.changed = 1;
+  list.Save();
+  const double t = seconds_since(start);
+  int marked = 0;
+  for (auto& doc : docs)
+    for (TextLine* l = doc->Text().head; l; l = l->Next()) marked += (l->line_flags & TextLine_BREAKPOINT) ? 1 : 0;
+  return marked == kFiles * lines && list.num_items == marked ? t : -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,6 +152,20 @@ int main(int argc, char** argv) {
   std::printf("ratio largest/smallest: load %.2f, reversed %.2f, save %.2f\n",
               times[2].load_sorted / times[0].load_sorted, times[2].load_reversed / times[0].load_reversed,
               times[2].save / times[0].save);
+  // The whole path at N/2 and N breakpoints (program lines are at most
+  // 32,767 a file).
+  const int lines = std::min(n / kFiles, 32767);
+  if (!make_programs(dir, lines / 2) || !make_programs(dir, lines)) {
+    std::fprintf(stderr, "bench_profilelists: the programs could not be made\n");
+    return 1;
+  }
+  const double half = whole_path(dir, lines / 2), full = whole_path(dir, lines);
+  if (half < 0 || full < 0) {
+    std::fprintf(stderr, "bench_profilelists: a document did not mark its breakpoints\n");
+    return 1;
+  }
+  std::printf("whole path (list, %d documents marking, gathering, save): %7d breakpoints %.3f s, %7d %.3f s; 2N/N %.2f\n",
+              kFiles, kFiles * (lines / 2), half, kFiles * lines, full, full / half);
   std::string cleanup = std::string("rm -rf ") + dir;
   return std::system(cleanup.c_str()) == 0 ? 0 : 1;
 }
