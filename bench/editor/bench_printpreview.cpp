@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_printpreview: the text could not be laid out\n");
     return 1;
   }
-  std::printf("bench_printpreview: %d lines (%.1f MB), A4 offscreen\n", lines, full_text.size() / 1e6);
+  std::printf("bench_printpreview: %d lines (%.1f MB), A4 offscreen\n", lines, static_cast<double>(full_text.size()) / 1e6);
   std::printf("  open:  %6u pages %8.1f ms   %6u pages %8.1f ms   2N/N %.2f\n", half.pages, half.open * 1e3,
               full.pages, full.open * 1e3, full.open / half.open);
   std::printf("  every page shown:  %8.1f ms   %8.1f ms   2N/N %.2f   (%.3f ms a page)\n", half.leaf * 1e3,

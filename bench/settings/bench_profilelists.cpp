@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "platform/registry.h"
+#include "program_text.h"
 #include "workbench/base/settings/cfglists.h"
 #include "workbench/base/settings/cfgprofile.h"
 #include "workbench/editor/txtline.h"
@@ -80,9 +81,12 @@ std::string program_path(const std::string& dir, int lines, int file) {
   return dir + "/n" + std::to_string(lines) + "_" + std::to_string(file) + ".PROG";
 }
 
-bool make_programs(const std::string& dir, int lines) {
+// The ten programs (the benchmarks' generated program, over many
+// segments), and one breakpoint entry for each of their lines, by segment
+// and line number as the saved documents number them.
+bool make_programs(const std::string& dir, int lines, std::vector<std::string>* entries) {
   std::string text;
-  for (int i = 0; i < lines; ++i) text += "A=" + std::to_string(i) + "\n";
+  for (const std::string& l : bench_program::generate(lines, true)) text += l + "\n";
   for (int f = 0; f < kFiles; ++f) {
     ProgDocHost host;
     CfgSettings config;
@@ -90,23 +94,24 @@ bool make_programs(const std::string& dir, int lines) {
     doc.NewDocument(CfgFileMode_BinaryPROG);
     doc.SetText(text);
     if (!doc.Save(program_path(dir, lines, f))) return false;
+    for (TextLine* l = doc.Text().head; l; l = l->Next()) {
+      if (l->line_number == 0) continue;
+      char numbers[32];
+      std::snprintf(numbers, sizeof numbers, ";0x%x,0x%x", l->line_aux, l->line_number);
+      entries->push_back(program_path(dir, lines, f) + numbers);
+    }
   }
   return true;
 }
 
-// One breakpoint on every line of the ten files, in the profile. The
-// seconds from reading the list to saving it after the documents gave their
+// A breakpoint on every line of the ten files, in the profile. The seconds
+// from reading the list to saving it after the documents gave their
 // breakpoints back; -1 when a document did not open or missed a mark.
-double whole_path(const std::string& dir, int lines) {
+double whole_path(const std::vector<std::string>& entries) {
   {
     CfgProfileBatch batch;
     Cfg_ListClear("Breakpoints");
-    for (int f = 0; f < kFiles; ++f)
-      for (int l = 1; l <= lines; ++l) {
-        char numbers[32];
-        std::snprintf(numbers, sizeof numbers, ";0x0,0x%x", l);
-        Cfg_ListAppend("Breakpoints", (program_path(dir, lines, f) + numbers).c_str());
-      }
+    for (const std::string& e : entries) Cfg_ListAppend("Breakpoints", e.c_str());
   }
   ProgDocHost host;
   CfgSettings config;
@@ -114,9 +119,14 @@ double whole_path(const std::string& dir, int lines) {
   auto start = Clock::now();
   CfgBreakpoints list;
   list.Load();
-  for (int f = 0; f < kFiles; ++f) {
+  std::vector<std::string> files;
+  for (const std::string& e : entries) {
+    const std::string file = e.substr(0, e.rfind(';'));
+    if (files.empty() || files.back() != file) files.push_back(file);
+  }
+  for (const std::string& file : files) {
     auto doc = std::make_unique<ProgDocModel>(&host, config);
-    if (!doc->Open(program_path(dir, lines, f).c_str(), CfgFileMode_Auto)) return -1;
+    if (!doc->Open(file.c_str(), CfgFileMode_Auto)) return -1;
     doc->MarkBreakpoints(&list);
     docs.push_back(std::move(doc));
   }
@@ -127,7 +137,7 @@ double whole_path(const std::string& dir, int lines) {
   int marked = 0;
   for (auto& doc : docs)
     for (TextLine* l = doc->Text().head; l; l = l->Next()) marked += (l->line_flags & TextLine_BREAKPOINT) ? 1 : 0;
-  return marked == kFiles * lines && list.num_items == marked ? t : -1;
+  return marked == static_cast<int>(entries.size()) && list.num_items == marked ? t : -1;
 }
 
 }  // namespace
@@ -154,18 +164,20 @@ int main(int argc, char** argv) {
               times[2].save / times[0].save);
   // The whole path at N/2 and N breakpoints (program lines are at most
   // 32,767 a file).
-  const int lines = std::min(n / kFiles, 32767);
-  if (!make_programs(dir, lines / 2) || !make_programs(dir, lines)) {
+  const int lines = std::min(n / kFiles, bench_program::kMaxLines);
+  std::vector<std::string> half_entries, full_entries;
+  if (!make_programs(dir, lines / 2, &half_entries) || !make_programs(dir, lines, &full_entries)) {
     std::fprintf(stderr, "bench_profilelists: the programs could not be made\n");
     return 1;
   }
-  const double half = whole_path(dir, lines / 2), full = whole_path(dir, lines);
+  const double half = whole_path(half_entries), full = whole_path(full_entries);
   if (half < 0 || full < 0) {
     std::fprintf(stderr, "bench_profilelists: a document did not mark its breakpoints\n");
     return 1;
   }
-  std::printf("whole path (list, %d documents marking, gathering, save): %7d breakpoints %.3f s, %7d %.3f s; 2N/N %.2f\n",
-              kFiles, kFiles * (lines / 2), half, kFiles * lines, full, full / half);
+  std::printf("whole path (list, %d documents marking, gathering, save): %7zu breakpoints %.3f s, %7zu %.3f s; "
+              "2N/N %.2f\n",
+              kFiles, half_entries.size(), half, full_entries.size(), full, full / half);
   std::string cleanup = std::string("rm -rf ") + dir;
   return std::system(cleanup.c_str()) == 0 ? 0 : 1;
 }
