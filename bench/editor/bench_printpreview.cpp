@@ -1,14 +1,15 @@
 // The print preview of a text of N lines (about 50 bytes each; 100,000
 // lines are 5 MB): opening it (the lay-out of every page, then the first
-// page painted as the preview window paints it) and leafing through every
-// page, at N/2 and N lines, offscreen on A4. Prints the time of each, the
-// pages, and the time at N over N/2 (about 2 when the cost is linear in the
-// pages). The reference, in the same run, is what a preview that renders
-// every page before it shows one does (Qt's own print preview records each
-// page into a picture): recording all pages of the N/8 text, against the
-// preview's open of the same text.
+// page painted as the preview window paints it; the median of five) and
+// leafing through every page, at N/2 and N lines, offscreen on A4. Prints
+// the time of each, the pages, and the time at N over N/2 (about 2 when the
+// cost is linear in the pages). The reference, in the same run, is what a
+// preview that renders every page before it shows one does (Qt's own print
+// preview records each page into a picture): recording all pages of the
+// N/8 text, against the preview's open of the same text.
 //
 // Usage: bench_printpreview [lines]   (default 100000)
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -36,12 +37,12 @@ double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock:
 // The size of the preview's page on the screen.
 constexpr int kShownWidth = 620;
 constexpr int kShownHeight = 780;
+constexpr int kOpenRounds = 5;
 
 std::string make_text(int lines) {
   std::string text;
   for (int i = 0; i < lines; ++i)
-    text += "      PRINT \"line " + std::to_string(i) + " of the report\";TAB(40);A(" + std::to_string(i % 97) +
-            ")\n";
+    text += "      PRINT \"line " + std::to_string(i) + " of the report\";TAB(40);A(" + std::to_string(i % 97) + ")\n";
   return text;
 }
 
@@ -65,13 +66,21 @@ Times measure(const std::string& text, QPrinter* printer) {
   CEditorView view(&doc);
   view.OnInitialUpdate();
   QImage image(kShownWidth, kShownHeight, QImage::Format_RGB32);
-  auto t0 = Clock::now();
+  // The open: the median of a few rounds (a single one is a few ms).
+  std::vector<double> opens;
+  for (int round = 0; round < kOpenRounds; ++round) {
+    auto t0 = Clock::now();
+    EditorPrintJob job(view.Model(), "bench.txt");
+    if (job.Prepare(printer, false, EditorPrintProgress()) != EditorPrintJob::Setup::Ready) return t;
+    paint_shown(job, 0, &image);
+    opens.push_back(since(t0));
+  }
+  std::sort(opens.begin(), opens.end());
+  t.open = opens[opens.size() / 2];
   EditorPrintJob job(view.Model(), "bench.txt");
   if (job.Prepare(printer, false, EditorPrintProgress()) != EditorPrintJob::Setup::Ready) return t;
-  paint_shown(job, 0, &image);
-  t.open = since(t0);
   t.pages = job.Pages();
-  t0 = Clock::now();
+  auto t0 = Clock::now();
   for (uint32_t page = 0; page < job.Pages(); ++page) paint_shown(job, page, &image);
   t.leaf = since(t0);
   return t;
@@ -115,21 +124,24 @@ int main(int argc, char** argv) {
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setPageSize(QPageSize(QPageSize::A4));
 
+  // The reference first: its run also warms the fonts and the glyph caches.
+  const std::string small_text = make_text(lines / 8);
+  const double eager_open = eager(small_text, &printer);
+  const Times small = measure(small_text, &printer);
   const std::string half_text = make_text(lines / 2), full_text = make_text(lines);
   const Times half = measure(half_text, &printer), full = measure(full_text, &printer);
   if (half.open < 0 || full.open < 0) {
     std::fprintf(stderr, "bench_printpreview: the text could not be laid out\n");
     return 1;
   }
-  std::printf("bench_printpreview: %d lines (%.1f MB), A4 offscreen\n", lines, static_cast<double>(full_text.size()) / 1e6);
-  std::printf("  open:  %6u pages %8.1f ms   %6u pages %8.1f ms   2N/N %.2f\n", half.pages, half.open * 1e3,
-              full.pages, full.open * 1e3, full.open / half.open);
+  std::printf("bench_printpreview: %d lines (%.1f MB), A4 offscreen\n", lines,
+              static_cast<double>(full_text.size()) / 1e6);
+  std::printf("  open:  %6u pages %8.2f ms   %6u pages %8.2f ms   2N/N %.2f\n", half.pages, half.open * 1e3, full.pages,
+              full.open * 1e3, full.open / half.open);
   std::printf("  every page shown:  %8.1f ms   %8.1f ms   2N/N %.2f   (%.3f ms a page)\n", half.leaf * 1e3,
               full.leaf * 1e3, full.leaf / half.leaf, full.pages ? full.leaf * 1e3 / full.pages : 0.0);
-  const std::string small_text = make_text(lines / 8);
-  const Times small = measure(small_text, &printer);
-  const double eager_open = eager(small_text, &printer);
-  std::printf("  reference, %d lines (%u pages): every page recorded first %8.1f ms, the preview %8.1f ms, ratio %.3f\n",
-              lines / 8, small.pages, eager_open * 1e3, small.open * 1e3, eager_open > 0 ? small.open / eager_open : 0);
+  std::printf(
+      "  reference, %d lines (%u pages): every page recorded first %8.1f ms, the preview %8.1f ms, ratio %.3f\n",
+      lines / 8, small.pages, eager_open * 1e3, small.open * 1e3, eager_open > 0 ? small.open / eager_open : 0);
   return 0;
 }

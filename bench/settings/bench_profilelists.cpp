@@ -175,9 +175,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_profilelists: a document did not mark its breakpoints\n");
     return 1;
   }
-  std::printf("whole path (list, %d documents marking, gathering, save): %7zu breakpoints %.3f s, %7zu %.3f s; "
-              "2N/N %.2f\n",
-              kFiles, half_entries.size(), half, full_entries.size(), full, full / half);
+  std::printf(
+      "whole path (list, %d documents marking, gathering, save): %7zu breakpoints %.3f s, %7zu %.3f s; "
+      "2N/N %.2f\n",
+      kFiles, half_entries.size(), half, full_entries.size(), full, full / half);
   std::string cleanup = std::string("rm -rf ") + dir;
   return std::system(cleanup.c_str()) == 0 ? 0 : 1;
 }

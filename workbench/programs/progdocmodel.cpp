@@ -860,8 +860,7 @@ void ProgDocModel::MarkBreakpoints(CfgBreakpoints* stored) {
   std::vector<std::pair<uint32_t, TextLine*>> by_number;
   for (TextLine* line = text_.head; line; line = line->NextRecord())
     by_number.emplace_back(static_cast<uint32_t>(line->line_aux) << 16 | line->line_number, line);
-  std::stable_sort(by_number.begin(), by_number.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(by_number.begin(), by_number.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   auto find_line = [&by_number](uint16_t segment, uint16_t number) -> TextLine* {
     const uint32_t key = static_cast<uint32_t>(segment) << 16 | number;
     auto at = std::lower_bound(by_number.begin(), by_number.end(), key,

@@ -45,8 +45,8 @@ class CPrintPreviewPage : public QWidget {
     const double scale = std::min(static_cast<double>(room.width()) / job_.PaperWidth(),
                                   static_cast<double>(room.height()) / job_.PaperHeight());
     const QSize size(static_cast<int>(job_.PaperWidth() * scale), static_cast<int>(job_.PaperHeight() * scale));
-    const QRect sheet(room.left() + (room.width() - size.width()) / 2,
-                      room.top() + (room.height() - size.height()) / 2, size.width(), size.height());
+    const QRect sheet(room.left() + (room.width() - size.width()) / 2, room.top() + (room.height() - size.height()) / 2,
+                      size.width(), size.height());
     p.fillRect(sheet, Qt::white);
     p.setClipRect(sheet);
     p.setViewport(sheet);

@@ -262,8 +262,8 @@ TEST_F(ProgDocTest, ASaveRefusedForErrorsSaysWhichLine) {
   EXPECT_EQ(refusal.rfind("\nUnable to save file. 2 errors, the first in line 4: ", 0), 0u) << refusal;
   EXPECT_GT(refusal.size(), std::string("\nUnable to save file. 2 errors, the first in line 4: ").size());
   ASSERT_FALSE(host.status.empty());
-  EXPECT_EQ(host.status.back().rfind("error: \"" + doc->Title() + "\" was not saved: 2 errors, the first in line 4: ", 0),
-            0u)
+  EXPECT_EQ(
+      host.status.back().rfind("error: \"" + doc->Title() + "\" was not saved: 2 errors, the first in line 4: ", 0), 0u)
       << host.status.back();
   EXPECT_TRUE(doc->IsModified());
 

@@ -539,7 +539,9 @@ class ProgWindowsSession {
     v->OnCommand(ID_FILE_PRINT_PREVIEW);
     poll.stop();
     EXPECT_TRUE(seen) << "Print Preview showed no window";
-    if (CEditorView* after = View()) EXPECT_EQ(TextOf(after->Model().Text()), before);
+    if (CEditorView* after = View()) {
+      EXPECT_EQ(TextOf(after->Model().Text()), before);
+    }
   }
 
   void Close() {
