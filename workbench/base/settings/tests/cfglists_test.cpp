@@ -195,7 +195,7 @@ TEST_F(CfgLists, BreakpointsFindTheirPlaceFromANeighbour) {
     uint16_t segment, line;
   } cases[] = {
       {"/a.prog/0/10", "/a.prog", 0, 15}, {"/a.prog/0/10", "/0.prog", 1, 1}, {"/c.prog/2/2", "/a.prog", 0, 5},
-      {"/0.prog/9/9", "/c.prog", 9, 9},   {"/b.prog/0/1", "/b.prog", 0, 1}, {"", "/b.prog", 0, 2},
+      {"/0.prog/9/9", "/c.prog", 9, 9},   {"/b.prog/0/1", "/b.prog", 0, 1},  {"", "/b.prog", 0, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.near) + " <- " + c.file);
@@ -211,7 +211,8 @@ TEST_F(CfgLists, BreakpointsFindTheirPlaceFromANeighbour) {
       if (bp->FileName + "/" + std::to_string(bp->Segment) + "/" + std::to_string(bp->Line) == c.near) near = bp;
     ASSERT_EQ(near == nullptr, *c.near == '\0');
     CfgBreakpoints plain;
-    for (CfgBreakpoint* bp = bps.head; bp; bp = bp->next) new CfgBreakpoint(&plain, bp->FileName.c_str(), bp->Segment, bp->Line);
+    for (CfgBreakpoint* bp = bps.head; bp; bp = bp->next)
+      new CfgBreakpoint(&plain, bp->FileName.c_str(), bp->Segment, bp->Line);
     new CfgBreakpoint(&bps, c.file, c.segment, c.line, near);
     new CfgBreakpoint(&plain, c.file, c.segment, c.line);
     EXPECT_EQ(entries(bps), entries(plain));
