@@ -8,7 +8,15 @@
 // time per breakpoint of each size and the ratio of the largest to the
 // smallest (near 1 when linear; 8 would mean quadratic).
 //
+// Then the whole path a start and an end take: the list read from the
+// profile, ten program files of N/10 lines opened as program documents
+// that mark the lines of their breakpoints, each document's breakpoints
+// gathered back into the list (as closing it does) and the list saved. It
+// is timed at N/2 and N breakpoints; the time at N over N/2 is about 2 when
+// the path is linear.
+//
 // Usage: bench_profilelists [breakpoints]    (default 80000)
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,9 +24,15 @@
 #include <string>
 #include <unistd.h>
 
+#include <memory>
+#include <vector>
+
 #include "platform/registry.h"
+#include "program_text.h"
 #include "workbench/base/settings/cfglists.h"
 #include "workbench/base/settings/cfgprofile.h"
+#include "workbench/editor/txtline.h"
+#include "workbench/programs/progdocmodel.h"
 
 namespace {
 
@@ -60,6 +74,72 @@ Times measure(int n) {
   return t;
 }
 
+// The files of the whole path, each a program of `lines` lines.
+constexpr int kFiles = 10;
+
+std::string program_path(const std::string& dir, int lines, int file) {
+  return dir + "/n" + std::to_string(lines) + "_" + std::to_string(file) + ".PROG";
+}
+
+// The ten programs (the benchmarks' generated program, over many
+// segments), and one breakpoint entry for each of their lines, by segment
+// and line number as the saved documents number them.
+bool make_programs(const std::string& dir, int lines, std::vector<std::string>* entries) {
+  std::string text;
+  for (const std::string& l : bench_program::generate(lines, true)) text += l + "\n";
+  for (int f = 0; f < kFiles; ++f) {
+    ProgDocHost host;
+    CfgSettings config;
+    ProgDocModel doc(&host, config);
+    doc.NewDocument(CfgFileMode_BinaryPROG);
+    doc.SetText(text);
+    if (!doc.Save(program_path(dir, lines, f))) return false;
+    for (TextLine* l = doc.Text().head; l; l = l->Next()) {
+      if (l->line_number == 0) continue;
+      char numbers[32];
+      std::snprintf(numbers, sizeof numbers, ";0x%x,0x%x", l->line_aux, l->line_number);
+      entries->push_back(program_path(dir, lines, f) + numbers);
+    }
+  }
+  return true;
+}
+
+// A breakpoint on every line of the ten files, in the profile. The seconds
+// from reading the list to saving it after the documents gave their
+// breakpoints back; -1 when a document did not open or missed a mark.
+double whole_path(const std::vector<std::string>& entries) {
+  {
+    CfgProfileBatch batch;
+    Cfg_ListClear("Breakpoints");
+    for (const std::string& e : entries) Cfg_ListAppend("Breakpoints", e.c_str());
+  }
+  ProgDocHost host;
+  CfgSettings config;
+  std::vector<std::unique_ptr<ProgDocModel>> docs;
+  auto start = Clock::now();
+  CfgBreakpoints list;
+  list.Load();
+  std::vector<std::string> files;
+  for (const std::string& e : entries) {
+    const std::string file = e.substr(0, e.rfind(';'));
+    if (files.empty() || files.back() != file) files.push_back(file);
+  }
+  for (const std::string& file : files) {
+    auto doc = std::make_unique<ProgDocModel>(&host, config);
+    if (!doc->Open(file.c_str(), CfgFileMode_Auto)) return -1;
+    doc->MarkBreakpoints(&list);
+    docs.push_back(std::move(doc));
+  }
+  for (auto& doc : docs) doc->StoreBreakpoints(&list);
+  list.changed = 1;
+  list.Save();
+  const double t = seconds_since(start);
+  int marked = 0;
+  for (auto& doc : docs)
+    for (TextLine* l = doc->Text().head; l; l = l->Next()) marked += (l->line_flags & TextLine_BREAKPOINT) ? 1 : 0;
+  return marked == static_cast<int>(entries.size()) && list.num_items == marked ? t : -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,6 +162,23 @@ int main(int argc, char** argv) {
   std::printf("ratio largest/smallest: load %.2f, reversed %.2f, save %.2f\n",
               times[2].load_sorted / times[0].load_sorted, times[2].load_reversed / times[0].load_reversed,
               times[2].save / times[0].save);
+  // The whole path at N/2 and N breakpoints (program lines are at most
+  // 32,767 a file).
+  const int lines = std::min(n / kFiles, bench_program::kMaxLines);
+  std::vector<std::string> half_entries, full_entries;
+  if (!make_programs(dir, lines / 2, &half_entries) || !make_programs(dir, lines, &full_entries)) {
+    std::fprintf(stderr, "bench_profilelists: the programs could not be made\n");
+    return 1;
+  }
+  const double half = whole_path(half_entries), full = whole_path(full_entries);
+  if (half < 0 || full < 0) {
+    std::fprintf(stderr, "bench_profilelists: a document did not mark its breakpoints\n");
+    return 1;
+  }
+  std::printf(
+      "whole path (list, %d documents marking, gathering, save): %7zu breakpoints %.3f s, %7zu %.3f s; "
+      "2N/N %.2f\n",
+      kFiles, half_entries.size(), half, full_entries.size(), full, full / half);
   std::string cleanup = std::string("rm -rf ") + dir;
   return std::system(cleanup.c_str()) == 0 ? 0 : 1;
 }

@@ -614,9 +614,13 @@ int ProgDocModel::Compile() {
   host_->StatusText("Compiling " + title_);
   host_->BuildClear(path_.empty() ? title_ : path_);
   if (!program_) program_ = std::make_unique<YqApiProgram>();
-  unsigned long errors = 0, stored = 0;
+  first_error_ = CompileError();
+  // The program's lines: those stored and those refused (blank lines are
+  // neither).
+  unsigned long errors = 0, stored = 0, lines = 0;
   if (!program_->NewProgram()) {
     host_->BuildAppend("Error: Memory allocation failed.", 0);
+    NoteError(0, "Memory allocation failed.");
     ++errors;
   } else {
     program_->SetFormat(FileMode() - CfgFileMode_BinaryPROG);
@@ -637,15 +641,18 @@ int ProgDocModel::Compile() {
       if (rc < 0) {
         host_->BuildAppend(format("line %lu: %s", static_cast<unsigned long>(position), program_->ErrorText().c_str()),
                            line->ident);
+        NoteError(position, program_->ErrorText());
         line->line_flags |= TextLine_ERROR_MARK;
         line->line_number = 0;
         ++errors;
+        ++lines;
         continue;
       }
       line->line_flags &= ~TextLine_ERROR_MARK;
       line->line_number = rc == 1 ? static_cast<uint16_t>(number) : 0;
       if (rc == 1) {
         ++stored;
+        ++lines;
         ListedText(listed);
         if (listed != line->data) {
           if (!changed) {
@@ -664,16 +671,30 @@ int ProgDocModel::Compile() {
     if (changed) text_.SetModified(true);
     if (stored == 0) {
       host_->BuildAppend("Error: Program is empty.", 0);
+      NoteError(0, "Program is empty.");
       ++errors;
     }
   }
-  std::string summary = format("%lu %s, %lu %s, %lu %s.", stored, stored == 1 ? "line" : "lines", errors,
+  first_error_.count = errors;
+  std::string summary = format("%lu %s, %lu %s, %lu %s.", lines, lines == 1 ? "line" : "lines", errors,
                                errors == 1 ? "error" : "errors", 0UL, "warnings");
   host_->BuildAppend(summary, 0);
   host_->StatusText(format("Compiled \"%s\": %s", title_.c_str(), summary.c_str()));
   RebuildSegments();
   if (errors) host_->BuildShow();
   return static_cast<int>(errors);
+}
+
+void ProgDocModel::NoteError(uint32_t position, const std::string& text) {
+  if (!first_error_.text.empty()) return;
+  first_error_.line = position;
+  first_error_.text = text;
+}
+
+std::string ProgDocModel::CompileError::Describe() const {
+  const char* errors = count == 1 ? "error" : "errors";
+  if (line == 0) return format("%lu %s: %s", count, errors, text.c_str());
+  return format("%lu %s, the first in line %lu: %s", count, errors, static_cast<unsigned long>(line), text.c_str());
 }
 
 void ProgDocModel::RebuildSegments() {
@@ -720,7 +741,10 @@ bool ProgDocModel::Save(const std::string& requested) {
     return false;
   if (!ConfirmPasswordDropped(path)) return false;
   if (IsProgramFile() && Compile() != 0) {
-    host_->BuildAppend("\nUnable to save file.", 0);
+    // Why it was not saved goes with the refusal, where the user looks.
+    const std::string why = first_error_.Describe();
+    host_->BuildAppend("\nUnable to save file. " + why, 0);
+    host_->StatusError(format("\"%s\" was not saved: %s", title_.c_str(), why.c_str()));
     return false;
   }
   if (!ConfirmOverwrite(path)) return false;
@@ -940,6 +964,12 @@ int ProgDocModel::ApplySettings() {
   return auto_save ? config_.General.AutoSaveTimeout : 0;
 }
 
+void ProgDocModel::TakeProgramSettings(const CfgProgram& program) {
+  config_.Program.options = program.options;
+  config_.Program.StartLine = program.StartLine;
+  config_.Program.LineIncrement = program.LineIncrement;
+}
+
 void ProgDocModel::TakeAutoSaveSettings(const CfgGeneral& general) {
   CfgGeneral& own = config_.General;
   own.flags = (own.flags & ~CfgGeneral::AutoSave) | (general.flags & CfgGeneral::AutoSave);
@@ -982,10 +1012,23 @@ TextLine* ProgDocModel::FindLine(uint16_t segment, uint16_t line_number) {
 
 void ProgDocModel::MarkBreakpoints(CfgBreakpoints* stored) {
   if (!stored || !IsProgramFile() || path_.empty()) return;
+  // The lines by segment and line number, sorted once: each breakpoint
+  // finds its line at once, and the first line of a number in the text as
+  // FindLine would.
+  std::vector<std::pair<uint32_t, TextLine*>> by_number;
+  for (TextLine* line = text_.head; line; line = line->NextRecord())
+    by_number.emplace_back(static_cast<uint32_t>(line->line_aux) << 16 | line->line_number, line);
+  std::stable_sort(by_number.begin(), by_number.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  auto find_line = [&by_number](uint16_t segment, uint16_t number) -> TextLine* {
+    const uint32_t key = static_cast<uint32_t>(segment) << 16 | number;
+    auto at = std::lower_bound(by_number.begin(), by_number.end(), key,
+                               [](const auto& entry, uint32_t k) { return entry.first < k; });
+    return at != by_number.end() && at->first == key ? at->second : nullptr;
+  };
   for (CfgBreakpoint* bp = stored->head; bp;) {
     CfgBreakpoint* next = bp->next;
     if (!bp->temporary && DirUtil_SamePath(bp->FileName.c_str(), path_.c_str())) {
-      if (TextLine* line = FindLine(bp->Segment, bp->Line)) {
+      if (TextLine* line = find_line(bp->Segment, bp->Line)) {
         line->line_flags |= TextLine_BREAKPOINT;
       } else {
         delete bp;  // its line is gone
@@ -1030,9 +1073,13 @@ void ProgDocModel::CollectBreakpoints(CfgBreakpoints* list) {
   // it again and leaves it out while it still does not translate.
   std::string target;
   const bool translated = host_->TranslatePath(path_, &target);
+  // The lines come in their order: each looks for its place from the one
+  // before, not from the end of the list.
+  CfgBreakpoint* previous = nullptr;
   for (TextLine* line = text_.head; line; line = line->NextRecord()) {
     if (!(line->line_flags & (TextLine_BREAKPOINT | TextLine_RUN_TO)) || line->line_number == 0) continue;
-    auto* bp = new CfgBreakpoint(list, path_.c_str(), line->line_aux, line->line_number);
+    auto* bp = new CfgBreakpoint(list, path_.c_str(), line->line_aux, line->line_number, previous);
+    previous = bp;
     bp->temporary = !(line->line_flags & TextLine_BREAKPOINT);
     if (translated) bp->SetTargetName(target.c_str());
     if (line->line_aux < segments_.size()) bp->SetText(segments_[line->line_aux].name.c_str());

@@ -190,6 +190,10 @@ class ProgDocModel {
   // Follows the application's auto-save settings (on or off, folder and
   // time-out) after the Application Properties changed them.
   void TakeAutoSaveSettings(const CfgGeneral& general);
+  // Follows the application's Program settings (checking, colouring,
+  // indenting and the numbering of the next compile and save) after the
+  // Application Properties changed them: one rule for every open program.
+  void TakeProgramSettings(const CfgProgram& program);
   // The segment table of the last load or compile.
   const std::vector<ProgDocSegment>& Segments() const { return segments_; }
 
@@ -278,6 +282,18 @@ class ProgDocModel {
   // Hands the program the indentation of the document's settings, at level 0.
   void SetUpIndentation();
 
+  // What the last compile refused: the number of errors and the first of
+  // them with its line (0: none, as for an empty program).
+  struct CompileError {
+    unsigned long count = 0;
+    uint32_t line = 0;
+    std::string text;
+    // "2 errors, the first in line 3: text" ("1 error: text" without a line).
+    std::string Describe() const;
+  };
+  // Keeps the first error of a compile.
+  void NoteError(uint32_t position, const std::string& text);
+
   ProgDocHost* host_;
   CfgSettings config_;
   std::string path_, debug_name_, title_;
@@ -289,6 +305,7 @@ class ProgDocModel {
   time_t save_time_ = 0, autosave_time_ = 0;
   std::string autosave_name_;
   uint32_t stop_line_ = 0;
+  CompileError first_error_;
   FileFaults* faults_ = nullptr;
   uint32_t open_limit_;
   // The version of the file at path_ that the document read or last wrote.

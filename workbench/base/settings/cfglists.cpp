@@ -175,13 +175,15 @@ bool sorts_before(const CfgBreakpoint* a, const CfgBreakpoint* b) {
 
 }  // namespace
 
-CfgBreakpoint::CfgBreakpoint(CfgBreakpoints* link, const char* new_file_name, uint16_t segment, uint16_t line)
+CfgBreakpoint::CfgBreakpoint(CfgBreakpoints* link, const char* new_file_name, uint16_t segment, uint16_t line,
+                             CfgBreakpoint* near)
     : Segment(segment), Line(line) {
   SYS_ASSERT(link);
   SYS_ASSERT(new_file_name);
   FileName = new_file_name;
   anchor_link = link;
-  CfgBreakpoint* after = link->tail;
+  CfgBreakpoint* after = near ? near : link->tail;
+  while (after && after->next && sorts_before(after->next, this)) after = after->next;
   while (after && !sorts_before(after, this)) after = after->prev;
   cfg_chain_insert_after(link, after, this);
 }

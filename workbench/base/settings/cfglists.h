@@ -60,8 +60,11 @@ class CfgBreakpoints;
 
 class CfgBreakpoint {
  public:
-  // Copies the name and inserts the breakpoint at its sorted place.
-  CfgBreakpoint(CfgBreakpoints* link, const char* new_file_name, uint16_t segment, uint16_t line);
+  // Copies the name and inserts the breakpoint at its sorted place, looked
+  // for from `near` (a breakpoint of the list; null: from the tail), so
+  // that breakpoints added in their order each find their place at once.
+  CfgBreakpoint(CfgBreakpoints* link, const char* new_file_name, uint16_t segment, uint16_t line,
+                CfgBreakpoint* near = nullptr);
   ~CfgBreakpoint();  // unlinks itself
   CfgBreakpoint(const CfgBreakpoint&) = delete;
   CfgBreakpoint& operator=(const CfgBreakpoint&) = delete;

@@ -251,3 +251,8 @@ std::string Debug_JoinLines(const std::vector<std::string>& lines);
 // terminated with exit code %ld (0x%lx).", after a line feed when the tab
 // holds text.
 std::string Debug_ExitLine(long code, bool tab_has_text);
+
+// The text the exit watcher posts for a run-time whose session the user
+// terminated: "The current debug session has been terminated.", after a
+// line feed when the Debug tab holds text.
+std::string Debug_StopLine(bool tab_has_text);

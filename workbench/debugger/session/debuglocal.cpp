@@ -40,6 +40,7 @@ struct DebugLocalRun {
   bool reader_done = false;
   bool watcher_done = false;
   bool stopping = false;
+  bool stopped_by_user = false;  // Terminate ended its session
   bool drop_c1 = false;
   std::thread reader, watcher, stopper;
 };
@@ -134,7 +135,12 @@ void watch_exit(LocalRun* run, DebugCore* core) {
         }
       }
     }
-    std::string line = Debug_ExitLine(code, core->TabHasText());
+    bool by_user = false;
+    {
+      std::lock_guard<std::mutex> lock(run->m);
+      by_user = run->stopped_by_user;
+    }
+    std::string line = by_user ? Debug_StopLine(core->TabHasText()) : Debug_ExitLine(code, core->TabHasText());
     if (!line.empty()) post(*core, line);
     core->PostEnded();
   }
@@ -275,6 +281,14 @@ void DebugLocalRuns::SessionEnded() {
     run->stopping = true;
     LocalRun* r = run.get();
     run->stopper = std::thread(stop_process, r);
+  }
+}
+
+void DebugLocalRuns::StoppedByUser() {
+  for (auto& run : runs_) {
+    if (run->number != current_run_) continue;
+    std::lock_guard<std::mutex> lock(run->m);
+    if (!run->exited) run->stopped_by_user = true;
   }
 }
 

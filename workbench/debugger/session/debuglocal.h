@@ -46,6 +46,10 @@ class DebugLocalRuns {
   // The session ended: the run-time, when still alive, is stopped as above.
   void SessionEnded();
 
+  // The user's Terminate is ending the session in progress: its run-time,
+  // when still alive, reports its end as a stop, not by its exit code.
+  void StoppedByUser();
+
   // Whether the run-time of the session in progress has ended: the end
   // message (0x71a) of an earlier session's run-time, arriving late, must
   // not cancel the exchange of the session that followed.

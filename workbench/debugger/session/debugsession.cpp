@@ -460,6 +460,10 @@ std::string Debug_ExitLine(long code, bool tab_has_text) {
   return text;
 }
 
+std::string Debug_StopLine(bool tab_has_text) {
+  return std::string(tab_has_text ? "\n" : "") + "The current debug session has been terminated.";
+}
+
 // ------------------------------------------------------------ macros
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "workbench/debugger/view/callstackdoc.h"
 #include "workbench/debugger/session/debugcore.h"
+#include "workbench/debugger/session/debuglocal.h"
 #include "workbench/debugger/variables/variablelink.h"
 #include "workbench/editor/view/outputdoc.h"
 #include "platform/dirpath.h"
@@ -42,8 +43,15 @@ class ShellDebugLink : public DebugLink {
   }
   bool Break() override { return core_.Cmd_BREAK(); }
   void CheckSession() override { core_.CheckSession(); }
-  void EndSession() override { core_.EndSession(); }
-  void CancelPending() override { core_.CancelPending(); }
+  // The main frame's Terminate and its close: the user stops the program.
+  void EndSession() override {
+    core_.LocalRuns().StoppedByUser();
+    core_.EndSession();
+  }
+  void CancelPending() override {
+    if (core_.SessionWaiting()) core_.LocalRuns().StoppedByUser();
+    core_.CancelPending();
+  }
   void ProcessEnded() override { core_.RunTimeEnded(); }
   bool TranslatePath(const std::string& path, std::string* target) override {
     return core_.TranslatePath(path, target);

@@ -30,12 +30,10 @@ class QtHeaderPainter : public CfgHeaderPainter {
   QPainter* p_;
 };
 
-struct PrintRow {
-  TextLine* line;
-  uint32_t first_col;
-  uint32_t last_col;
-  bool first;
-};
+using PrintRow = EditorPrintJob::Row;
+
+// Lines laid out between two reports of the lay-out's progress.
+constexpr uint32_t kProgressLines = 4096;
 
 // Columns a line number takes before the text ("%5u ").
 constexpr int32_t kNumberColumns = 6;
@@ -96,19 +94,22 @@ void CannotPrint(const char* title, const char* text) {
 }
 
 // The rows of the job: each line of the range cut into rows of
-// `cols_per_row` columns (an empty line is one row).
-std::vector<PrintRow> RowsOfJob(TextObj* tobj, uint32_t first_line, uint32_t last_line, uint32_t cols_per_row) {
-  std::vector<PrintRow> rows;
+// `cols_per_row` columns (an empty line is one row). False when `progress`
+// said stop.
+bool RowsOfJob(TextObj* tobj, uint32_t first_line, uint32_t last_line, uint32_t cols_per_row,
+               const EditorPrintProgress& progress, std::vector<PrintRow>* rows) {
+  const uint64_t total = static_cast<uint64_t>(last_line) - first_line + 1;
   TextLine* line = tobj->Line(first_line);
   for (uint32_t i = first_line; i <= last_line && line; ++i, line = line->Next()) {
+    if (progress && (i - first_line) % kProgressLines == 0 && !progress(i - first_line, total)) return false;
     const uint32_t cols = line->Columns();
     uint32_t c = 0;
     do {
-      rows.push_back({line, c, std::min(cols, c + cols_per_row), c == 0});
+      rows->push_back({line, c, std::min(cols, c + cols_per_row), c == 0});
       c += cols_per_row;
     } while (c < cols);
   }
-  return rows;
+  return !progress || progress(total, total);
 }
 
 // Paints the pages of a job in units of 0.1 mm.
@@ -234,46 +235,71 @@ CfgPageSetup Editor_MarginsInsidePrintable(const CfgPageSetup& setup, const QSiz
   return inside;
 }
 
-int Editor_Print(EditorModel& model, const std::string& file_name, QPrinter* printer, bool selection_only) {
-  const Paper paper = PaperOf(printer, model.Config()->PageSetup);
-  const CfgPageSetup& setup = paper.setup;
-  const double points = CfgPageSetup::ClampFontSize(setup.FontSize) / 10.0;
-  const QFont font = PrinterFont(setup, points);
-  QFontMetricsF fm(font);
-  const CharCell cell = CellOf(fm);
+EditorPrintJob::EditorPrintJob(EditorModel& model, std::string file_name)
+    : model_(model), file_name_(std::move(file_name)) {}
+
+EditorPrintJob::Setup EditorPrintJob::Prepare(QPrinter* printer, bool selection_only,
+                                              const EditorPrintProgress& progress) {
+  const Paper paper = PaperOf(printer, model_.Config()->PageSetup);
+  setup_ = paper.setup;
+  paper_width_ = paper.width;
+  paper_height_ = paper.height;
+  points_ = CfgPageSetup::ClampFontSize(setup_.FontSize) / 10.0;
+  font_ = PrinterFont(setup_, points_);
+  const CharCell cell = CellOf(QFontMetricsF(font_));
+  cell_width_ = cell.width;
+  cell_height_ = cell.height;
   if (cell.width <= 0 || cell.height <= 0) {
     CannotPrint("Cannot print file [2]",
                 "An error occurred while setting up the printer font.\nPlease verify that you have a "
                 "Courier New\nor Courier printer font installed.");
-    return -1;
+    return Setup::Failed;
   }
   uint32_t fl = 0, ll = 0, fc = 0, lc = 0;
-  const bool range = selection_only && model.PrintRange(&fl, &ll, &fc, &lc);
-  const EditorPrintLayout layout = model.PrintLayout(setup, paper.width, paper.height, cell.width, cell.height, range);
-  if (!layout.margins_ok) {
+  const bool range = selection_only && model_.PrintRange(&fl, &ll, &fc, &lc);
+  layout_ = model_.PrintLayout(setup_, paper.width, paper.height, cell.width, cell.height, range);
+  if (!layout_.margins_ok) {
     CannotPrint("Cannot print file [1]",
                 "The margin settings are invalid.\nPlease note that the minimum size\nof the printable "
                 "area is 10 x 10 cm.");
-    return -1;
+    return Setup::Failed;
   }
-  const std::vector<PrintRow> rows =
-      RowsOfJob(model.Text(), range ? fl : 0, range ? ll : model.Text()->num_lines - 1, layout.cols_per_row);
+  rows_.clear();
+  rows_.reserve(layout_.print_rows);
+  if (!RowsOfJob(model_.Text(), range ? fl : 0, range ? ll : model_.Text()->num_lines - 1, layout_.cols_per_row,
+                 progress, &rows_)) {
+    std::vector<PrintRow>().swap(rows_);
+    return Setup::Cancelled;
+  }
+  return Setup::Ready;
+}
 
+void EditorPrintJob::PaintPage(QPainter* painter, uint32_t page) {
+  if (page >= layout_.pages) return;
+  const Paper paper{setup_, paper_width_, paper_height_};
+  const QFontMetricsF fm(font_);
+  painter->setFont(font_);
+  JobPainter job(painter, fm, CharCell{cell_width_, cell_height_}, UnderlinePen(setup_, points_), paper, layout_,
+                 model_);
+  job.PaintHeaderAndFooter(file_name_, page + 1);
+  for (uint32_t r = 0; r < layout_.rows_per_page; ++r) {
+    const size_t idx = static_cast<size_t>(page) * layout_.rows_per_page + r;
+    if (idx >= rows_.size()) break;
+    job.PaintRow(rows_[idx], r);
+  }
+}
+
+int Editor_Print(EditorModel& model, const std::string& file_name, QPrinter* printer, bool selection_only) {
+  EditorPrintJob job(model, file_name);
+  if (job.Prepare(printer, selection_only, EditorPrintProgress()) != EditorPrintJob::Setup::Ready) return -1;
   QPainter p;
   if (!p.begin(printer)) return -1;
-  p.setWindow(0, 0, paper.width, paper.height);
+  p.setWindow(0, 0, job.PaperWidth(), job.PaperHeight());
   p.setViewport(printer->pageLayout().fullRectPixels(printer->resolution()));
-  p.setFont(font);
-  JobPainter job(&p, fm, cell, UnderlinePen(setup, points), paper, layout, model);
-  for (uint32_t page = 0; page < layout.pages; ++page) {
+  for (uint32_t page = 0; page < job.Pages(); ++page) {
     if (page) printer->newPage();
-    job.PaintHeaderAndFooter(file_name, page + 1);
-    for (uint32_t r = 0; r < layout.rows_per_page; ++r) {
-      const size_t idx = static_cast<size_t>(page) * layout.rows_per_page + r;
-      if (idx >= rows.size()) break;
-      job.PaintRow(rows[idx], r);
-    }
+    job.PaintPage(&p, page);
   }
   p.end();
-  return static_cast<int>(layout.pages);
+  return static_cast<int>(job.Pages());
 }

@@ -15,7 +15,6 @@
 #include <QPainter>
 #include <QPolygon>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPixmap>
 #include <QScrollBar>
@@ -28,6 +27,7 @@
 #include "workbench/editor/view/editdoc.h"
 #include "workbench/editor/view/editorrows.h"
 #include "workbench/editor/view/editprint.h"
+#include "workbench/editor/view/printpreview.h"
 #include "workbench/editor/view/editdialogs.h"
 #include "workbench/editor/view/linedraw.h"
 #include "workbench/framework/fwdoctemplate.h"
@@ -1017,13 +1017,9 @@ void CEditorView::OnPrintCommand(int id) {
   const std::string name = EditorDoc() ? EditorDoc()->Title() : std::string();
   uint32_t fl, ll, fc, lc;
   const bool has_range = model_.PrintRange(&fl, &ll, &fc, &lc);
-  if (id == ID_FILE_PRINT_PREVIEW) {
-    QPrintPreviewDialog preview(&printer, this);
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-            [this, &name, has_range](QPrinter* p) { Editor_Print(model_, name, p, has_range); });
-    preview.exec();
-    return;
-  }
+  // The preview lays the text out once and paints only the page it shows;
+  // its Print goes on to the print window.
+  if (id == ID_FILE_PRINT_PREVIEW && !Editor_PrintPreview(model_, name, &printer, has_range, this)) return;
   QPrintDialog dlg(&printer, this);
   dlg.setOption(QAbstractPrintDialog::PrintSelection, has_range);
   dlg.setOption(QAbstractPrintDialog::PrintPageRange, false);

@@ -220,9 +220,10 @@ TEST_F(ProgDocTest, CompileReportsEachErrorWithItsLineAndASummary) {
   EXPECT_EQ(host.build[0].rfind("line 2: ", 0), 0u) << host.build[0];
   EXPECT_EQ(host.idents[0], second->ident);
   EXPECT_TRUE(second->line_flags & TextLine_ERROR_MARK);
-  EXPECT_EQ(host.build[1], "2 lines, 1 error, 0 warnings.");
+  // The refused line is a line of the program too.
+  EXPECT_EQ(host.build[1], "3 lines, 1 error, 0 warnings.");
   EXPECT_TRUE(host.shown);
-  EXPECT_EQ(host.status.back(), "Compiled \"three.PROG\": 2 lines, 1 error, 0 warnings.");
+  EXPECT_EQ(host.status.back(), "Compiled \"three.PROG\": 3 lines, 1 error, 0 warnings.");
 
   // mended, the mark goes and the save goes through; unmended, the save fails
   edit(*doc, [&] { second->RemoveBytes(0, 3); });
@@ -233,13 +234,45 @@ TEST_F(ProgDocTest, CompileReportsEachErrorWithItsLineAndASummary) {
   EXPECT_FALSE(host.shown);
   edit(*doc, [&] { second->InsertNative(0, "((("); });
   EXPECT_FALSE(doc->Save(prog));
-  EXPECT_EQ(host.build.back(), "\nUnable to save file.");
+  EXPECT_EQ(host.build.back().rfind("\nUnable to save file. 1 error, the first in line 2: ", 0), 0u)
+      << host.build.back();
 
   // an empty document
   auto empty = make();
   empty->NewDocument(CfgFileMode_BinaryPROG);
   EXPECT_EQ(empty->Compile(), 1);
   EXPECT_EQ(host.build, (std::vector<std::string>{"Error: Program is empty.", "0 lines, 1 error, 0 warnings."}));
+  EXPECT_TRUE(sink.boxes.empty());
+}
+
+// A new program that does not compile is not saved, and the save says why:
+// how many errors, and the first one with its line, in the Build tab and
+// the status bar. The summary counts every line of the program, the
+// refused ones too, and blank lines not at all.
+TEST_F(ProgDocTest, ASaveRefusedForErrorsSaysWhichLine) {
+  auto doc = make();
+  doc->NewDocument(CfgFileMode_BinaryPROG);
+  doc->SetText("A=1\nPRINT A\n\nB=A+\nPRINT B\nC=(((\nPRINT C\nEND\n");
+  doc->Text().SetModified(true);
+  const std::string path = dir.file("new.PROG");
+  EXPECT_FALSE(doc->Save(path));
+  EXPECT_FALSE(vtest::file_exists(path));
+  ASSERT_GE(host.build.size(), 4u);
+  EXPECT_EQ(host.build[host.build.size() - 2], "7 lines, 2 errors, 0 warnings.");
+  const std::string& refusal = host.build.back();
+  EXPECT_EQ(refusal.rfind("\nUnable to save file. 2 errors, the first in line 4: ", 0), 0u) << refusal;
+  EXPECT_GT(refusal.size(), std::string("\nUnable to save file. 2 errors, the first in line 4: ").size());
+  ASSERT_FALSE(host.status.empty());
+  EXPECT_EQ(
+      host.status.back().rfind("error: \"" + doc->Title() + "\" was not saved: 2 errors, the first in line 4: ", 0), 0u)
+      << host.status.back();
+  EXPECT_TRUE(doc->IsModified());
+
+  // an empty program has no line to name
+  auto empty = make();
+  empty->NewDocument(CfgFileMode_BinaryPROG);
+  EXPECT_FALSE(empty->Save(dir.file("empty.PROG")));
+  EXPECT_EQ(host.build.back(), "\nUnable to save file. 1 error: Program is empty.");
   EXPECT_TRUE(sink.boxes.empty());
 }
 

@@ -109,7 +109,10 @@ class ProgDocLink : public ProgramLink {
   }
   void ApplySettings() override {
     for (CProgDoc* d : documents()) {
-      if (YqApp()) d->Model().TakeAutoSaveSettings(YqApp()->m_Config.General);
+      if (YqApp()) {
+        d->Model().TakeAutoSaveSettings(YqApp()->m_Config.General);
+        d->Model().TakeProgramSettings(YqApp()->m_Config.Program);
+      }
       d->ApplySettings();
     }
   }

@@ -185,6 +185,41 @@ TEST_F(CfgLists, BreakpointsStaySorted) {
   EXPECT_THROW(CfgBreakpoint(&bps, nullptr, 0, 0), SysAssertError);
 }
 
+// A breakpoint looked for from a neighbour (the one added before it, as a
+// document gathers its lines in order) finds the same sorted place as one
+// looked for from the end, wherever the neighbour stands.
+TEST_F(CfgLists, BreakpointsFindTheirPlaceFromANeighbour) {
+  struct Case {
+    const char* near;  // the entry looked from ("": the tail)
+    const char* file;
+    uint16_t segment, line;
+  } cases[] = {
+      {"/a.prog/0/10", "/a.prog", 0, 15}, {"/a.prog/0/10", "/0.prog", 1, 1}, {"/c.prog/2/2", "/a.prog", 0, 5},
+      {"/0.prog/9/9", "/c.prog", 9, 9},   {"/b.prog/0/1", "/b.prog", 0, 1},  {"", "/b.prog", 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.near) + " <- " + c.file);
+    CfgBreakpoints bps;
+    for (const char* f : {"/0.prog", "/a.prog", "/b.prog", "/c.prog"}) {
+      new CfgBreakpoint(&bps, f, 0, 1);
+      new CfgBreakpoint(&bps, f, 0, 10);
+      new CfgBreakpoint(&bps, f, 2, 2);
+      new CfgBreakpoint(&bps, f, 9, 9);
+    }
+    CfgBreakpoint* near = nullptr;
+    for (CfgBreakpoint* bp = bps.head; bp; bp = bp->next)
+      if (bp->FileName + "/" + std::to_string(bp->Segment) + "/" + std::to_string(bp->Line) == c.near) near = bp;
+    ASSERT_EQ(near == nullptr, *c.near == '\0');
+    CfgBreakpoints plain;
+    for (CfgBreakpoint* bp = bps.head; bp; bp = bp->next)
+      new CfgBreakpoint(&plain, bp->FileName.c_str(), bp->Segment, bp->Line);
+    new CfgBreakpoint(&bps, c.file, c.segment, c.line, near);
+    new CfgBreakpoint(&plain, c.file, c.segment, c.line);
+    EXPECT_EQ(entries(bps), entries(plain));
+    EXPECT_EQ(bps.num_items, 17);
+  }
+}
+
 TEST_F(CfgLists, BreakpointsSaveAndLoad) {
   {
     CfgBreakpoints bps;

@@ -63,7 +63,8 @@ TEST_F(DbgProbe, StepsShowsTheStackAndVariablesAndEditsAValue) {
                        "ended\n"
                        "| one\n"
                        "| \n"
-                       "| Process terminated with exit code 0 (0x0).\n");
+                       // Terminate stopped the program: not an exit code 0
+                       "| The current debug session has been terminated.\n");
   EXPECT_NE(vtest::read_file(dir.file("log")).find("SET_ELEMENT count = 5"), std::string::npos);
 }
 

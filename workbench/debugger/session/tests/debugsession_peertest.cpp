@@ -364,6 +364,26 @@ TEST_F(DebugSession, HaltStopsARunAndTerminateEndsSessionAndProcess) {
       << joined(host.posted);
 }
 
+// Terminate at a stop ends the session; the run-time, told by the closed
+// connection, ends with exit code 0, and the Debug tab says that the
+// session was terminated, not that the program ended with code 0. A program
+// that ends by itself still reports its exit code.
+TEST_F(DebugSession, TerminateIsReportedAsAStopNotAsExitCodeZero) {
+  configure("stop m.PROG 1 1 0 A||M\noutput hello\nstop m.PROG 1 2 0 B||M\n");
+  ASSERT_NE(core.StartSession(true), nullptr) << boxes();
+  ASSERT_TRUE(cont(DEBUG_MODE_STEP_INTO)) << boxes();  // the Debug tab holds text now
+  core.LocalRuns().StoppedByUser();
+  core.EndSession();
+  ASSERT_TRUE(wait_for([&] { return host.ended > 0; }, 8000));
+  ASSERT_TRUE(core.LocalRuns().WaitAll(8000));
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  EXPECT_EQ(joined(host.posted).find("exit code"), std::string::npos) << joined(host.posted);
+  ASSERT_FALSE(host.posted.empty());
+  EXPECT_EQ(host.posted.back(), "\nThe current debug session has been terminated.");
+  EXPECT_EQ(Debug_StopLine(false), "The current debug session has been terminated.");
+  EXPECT_TRUE(sink.boxes.empty()) << boxes();
+}
+
 // A run-time killed while the program stands at a stop ends the session as
 // its death during a run does: nothing is left to step, and the call stack
 // of the dead program goes.

@@ -27,9 +27,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QTimer>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -41,6 +43,7 @@
 #include "workbench/editor/view/editorplug.h"
 #include "workbench/editor/view/editprint.h"
 #include "workbench/editor/view/pagesetupdlg.h"
+#include "workbench/editor/view/printpreview.h"
 #include "workbench/editor/view/editview.h"
 #include "workbench/editor/view/linedraw.h"
 #include "workbench/editor/view/outputdoc.h"
@@ -892,6 +895,84 @@ TEST_F(EditorWindows, PrintingToPdfGivesThePagesTheLayoutPredicts) {
   setup.LeftMargin = setup.RightMargin = 500;
   EXPECT_GT(Editor_Print(view->Model(), "doc.txt", &printer, false), 0);
   std::remove(templ);
+}
+
+// The print preview of a long text opens on its first page at once and
+// paints only the page it shows; Page Down leafs on, Esc closes it, and
+// nothing of it stays behind.
+TEST_F(EditorWindows, PrintPreviewPaintsOnlyThePageItShows) {
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "line " + std::to_string(i) + " of a long report\n";
+  CProgDoc* doc = OpenText(text);
+  CEditorView* view = ViewOf(doc);
+  bool seen = false;
+  uint32_t pages = 0, page_after = 0;
+  uint64_t painted = 0;
+  QString where;
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    auto* dlg = dynamic_cast<CPrintPreviewDlg*>(modal);
+    if (dlg == nullptr) {
+      if (modal != nullptr && qobject_cast<QProgressDialog*>(modal) == nullptr) modal->close();  // a foreign window
+      return;
+    }
+    poll.stop();
+    seen = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dlg->PagesPainted() > 0; }, 5000));
+    QTest::keyClick(dlg, Qt::Key_PageDown);
+    page_after = dlg->Page();
+    dlg->repaint();
+    painted = dlg->PagesPainted();
+    for (QLabel* label : dlg->findChildren<QLabel*>())
+      if (label->text().startsWith("Page ")) where = label->text();
+    pages = static_cast<uint32_t>(where.section(' ', 3, 3).toUInt());
+    QTest::keyClick(dlg, Qt::Key_Escape);
+  });
+  poll.start();
+  ASSERT_TRUE(view->OnCommand(ID_FILE_PRINT_PREVIEW));
+  poll.stop();
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(page_after, 1u);
+  EXPECT_TRUE(where.startsWith("Page 2 of ")) << where.toStdString();
+  EXPECT_GT(pages, 100u);
+  EXPECT_GE(painted, 1u);
+  EXPECT_LE(painted, 10u);  // the pages shown, not every page
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_TRUE(sink.boxes.empty());
+}
+
+// A lay-out is told of its progress from the start to the end and stops
+// when the progress says so; a stopped one has nothing to show.
+TEST_F(EditorWindows, PrintLayoutReportsProgressAndCanBeCancelled) {
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "line " + std::to_string(i) + "\n";
+  CProgDoc* doc = OpenText(text);
+  CEditorView* view = ViewOf(doc);
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  std::vector<uint64_t> reports;
+  EditorPrintJob whole(view->Model(), "doc.txt");
+  ASSERT_EQ(whole.Prepare(&printer, false,
+                          [&](uint64_t done, uint64_t total) {
+                            reports.push_back(done);
+                            return total == view->Model().Text()->num_lines;
+                          }),
+            EditorPrintJob::Setup::Ready);
+  ASSERT_GE(reports.size(), 3u);
+  EXPECT_EQ(reports.front(), 0u);
+  EXPECT_EQ(reports.back(), view->Model().Text()->num_lines);
+  EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+  EXPECT_GT(whole.Pages(), 100u);
+
+  int calls = 0;
+  EditorPrintJob stopped(view->Model(), "doc.txt");
+  EXPECT_EQ(stopped.Prepare(&printer, false, [&](uint64_t, uint64_t) { return ++calls < 2; }),
+            EditorPrintJob::Setup::Cancelled);
+  EXPECT_EQ(calls, 2);
+  EXPECT_TRUE(sink.boxes.empty());
 }
 
 TEST(EditorPrint, MarginsStayInsideThePrintableArea) {

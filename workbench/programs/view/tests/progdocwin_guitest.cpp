@@ -169,7 +169,7 @@ TEST_F(ProgDocWindows, AProgramOpensOnceCompilesIntoTheBuildTabAndShowsItsTitle)
   ASSERT_TRUE(doc->Compile());
   std::string build = tab_text(OUTPUT_TAB_BUILD);
   EXPECT_NE(build.find("line 2: "), std::string::npos) << build;
-  EXPECT_NE(build.find("2 lines, 1 error, 0 warnings."), std::string::npos) << build;
+  EXPECT_NE(build.find("3 lines, 1 error, 0 warnings."), std::string::npos) << build;
   EXPECT_EQ(COutputDoc::TabLocations(OUTPUT_TAB_BUILD) == nullptr, false);
 
   // a new document is "Prog" or "Text" and a number
@@ -1250,6 +1250,29 @@ TEST_F(ProgDocWindows, AChangedDocumentIsAutoSavedWithTheApplicationsSettings) {
 
   ASSERT_TRUE(doc->Save(doc->Model().PathName()));
   EXPECT_TRUE(std::filesystem::is_empty(folder));  // the copy goes with the save
+}
+
+// The numbering set on Application Properties > Program holds for every
+// program at its next save, the one open already as well as a new one.
+TEST_F(ProgDocWindows, LineNumberingOfTheApplicationHoldsForProgramsOpenAlready) {
+  const std::string prog = store("PRINT 1\nPRINT 2\nPRINT 3\n");
+  ASSERT_TRUE(Shell_Neighbours().program->OpenFile(prog.c_str(), 0));
+  auto* doc = dynamic_cast<CProgDoc*>(Programs_Template()->Documents().back());
+  ASSERT_NE(doc, nullptr);
+  app->m_Config.Program.StartLine = 10;
+  app->m_Config.Program.LineIncrement = 10;
+  Shell_Neighbours().program->ApplySettings();  // as the sheet's OK does
+
+  ASSERT_TRUE(doc->Save(doc->Model().PathName())) << tab_text(OUTPUT_TAB_BUILD);
+  std::vector<unsigned> numbers;
+  for (TextLine* l = doc->Model().Text().head; l; l = l->Next())
+    if (l->line_number) numbers.push_back(l->line_number);
+  EXPECT_EQ(numbers, (std::vector<unsigned>{10, 20, 30}));
+  vtest::RunResult listed = vtest::run("list", {prog});
+  ASSERT_EQ(listed.exit_code, 0) << listed.err;
+  EXPECT_NE(listed.out.find("30"), std::string::npos) << listed.out;
+  EXPECT_EQ(listed.out.find("    3 "), std::string::npos) << listed.out;
+  EXPECT_TRUE(sink.boxes.empty());
 }
 
 // A name typed into an explore window's Open field: with "Auto" a file that

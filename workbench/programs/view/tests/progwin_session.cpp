@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -36,6 +37,7 @@
 #include "workbench/editor/view/editorplug.h"
 #include "workbench/editor/view/editview.h"
 #include "workbench/editor/view/linedraw.h"
+#include "workbench/editor/view/printpreview.h"
 #include "workbench/framework/fwchildframe.h"
 #include "workbench/framework/fwcommandids.h"
 #include "workbench/framework/fwdoctemplate.h"
@@ -60,6 +62,7 @@ constexpr int kLastLatin1 = 0xFF;
 // The undo and redo walks stop after this many steps (undo keeps fewer).
 constexpr int kUndoAllCap = 1000;
 constexpr int kFocusWaitMs = 2000;
+constexpr int kPreviewPollMs = 5;
 
 using Lines = std::vector<std::string>;
 
@@ -610,6 +613,36 @@ class ProgWindowsSession {
     Shell_Neighbours().settings = previous;
   }
 
+  // Print Preview: its window opens, leafs at random and closes with Esc;
+  // the text is as it was.
+  void Preview() {
+    s_.log("print preview");
+    CEditorView* v = View();
+    if (v == nullptr) return;
+    const Lines before = TextOf(v->Model().Text());
+    static const Qt::Key kLeaf[] = {Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_End, Qt::Key_Home};
+    std::vector<Qt::Key> leaf;
+    for (int i = s_.below(4); i > 0; --i) leaf.push_back(kLeaf[s_.below(4)]);
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(kPreviewPollMs);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* dlg = dynamic_cast<CPrintPreviewDlg*>(QApplication::activeModalWidget());
+      if (dlg == nullptr) return;
+      poll.stop();
+      seen = true;
+      for (Qt::Key k : leaf) QTest::keyClick(dlg, k);
+      QTest::keyClick(dlg, Qt::Key_Escape);
+    });
+    poll.start();
+    v->OnCommand(ID_FILE_PRINT_PREVIEW);
+    poll.stop();
+    EXPECT_TRUE(seen) << "Print Preview showed no window";
+    if (CEditorView* after = View()) {
+      EXPECT_EQ(TextOf(after->Model().Text()), before);
+    }
+  }
+
   // Closes the window; the question about changes gets a random answer:
   // Yes saves the text, No leaves the file as it was, Cancel keeps both.
   void Close() {
@@ -724,7 +757,9 @@ class ProgWindowsSession {
       case 26: return Save();
       case 27: return ChangeOutside();
       case 28: return FileProperties();
-      default: return s_.chance(30) ? Close() : Key("Ctrl+A", Qt::Key_A, Qt::ControlModifier);
+      default:
+        if (s_.chance(10)) return Preview();
+        return s_.chance(30) ? Close() : Key("Ctrl+A", Qt::Key_A, Qt::ControlModifier);
     }
   }
 
