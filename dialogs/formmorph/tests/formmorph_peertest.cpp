@@ -91,16 +91,18 @@ const Lines kMainRequests = {
     "SET \"main.ok.text\" STRING \"OK\"",
 };
 
+// As a dialog server writes it: a VUZ source with the server's class
+// words, "child" before a nested object and names that begin with a capital.
 const char kMainWritten[] =
     "!! written by dlgserver\n"
-    "Dialog main\n"
+    "window Main\n"
     "{\n"
     "  .title \"Orders # open\";\n"
     "  .width 80;\n"
     "  .fgc 31;\n"
     "  .tabs[0] 10;\n"
     "  .tabs[1] 16;\n"
-    "  PushButton ok\n"
+    "  child pushbutton Ok\n"
     "  {\n"
     "    .text \"OK\";\n"
     "  }\n"
@@ -130,7 +132,38 @@ TEST_F(Formmorph, SeveralFilesGoToOneDialog) {
   Lines expected = kMainRequests;
   expected.insert(expected.end(), {"NEW \"other\" \"Dialog\"", "SET \"other.x\" INT -1"});
   EXPECT_EQ(requests(server_log(server)), with_save(expected, out()));
-  EXPECT_NE(vtest::read_file(out()).find("Dialog other\n{\n  .x -1;\n}\n"), std::string::npos);
+  EXPECT_NE(vtest::read_file(out()).find("window Other\n{\n  .xleft -1;\n}\n"), std::string::npos);
+}
+
+// The dialog formmorph has the server write opens in the designer's VUZ
+// plug-in (under the console host): the example dialog with its objects;
+// a dialog of a class the plug-in does not know is refused with a message
+// that names the class, on the line of its object.
+TEST_F(Formmorph, TheWrittenDialogOpensInTheDesigner) {
+  auto host = [&](const std::string& file) {
+    vtest::RunOptions o = vtest::in_folder(work);
+    o.env["VARNICA_REGISTRY"] = env["VARNICA_REGISTRY"];
+    return vtest::run("dlghost", {"-p", vtest::bin_dir() + "/../lib", "dump", file}, o);
+  };
+  {
+    StandIn server("dlgserver");
+    vtest::RunResult r = convert(server, {DIALOG_EXAMPLES "/sample.dlg"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    vtest::RunResult d = host(out());
+    EXPECT_EQ(d.exit_code, 0) << d.err;
+    for (const char* name : {"Orders", "Customerlabel", "Customer", "Ok"})
+      EXPECT_NE(d.out.find(name), std::string::npos) << name << "\n" << d.out;
+  }
+  vtest::write_file(dir.file("odd.dlg"), "# a class the designer has not\nGauge level {\n  .x = 1\n}\n");
+  StandIn server("dlgserver");
+  vtest::RunResult r = convert(server, {dir.file("odd.dlg")});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(vtest::read_file(out()), "!! written by dlgserver\ngauge Level\n{\n  .xleft 1;\n}\n");
+  vtest::RunResult d = host(out());
+  EXPECT_EQ(d.exit_code, 1);
+  EXPECT_NE(d.err.find(out() + ", line 2:\nNo object could be created:\nClass \"gauge\" is unknown."),
+            std::string::npos)
+      << d.err;
 }
 
 TEST_F(Formmorph, GoesThroughRunsrvNamedInZellIni) {

@@ -390,6 +390,13 @@ class Reader {
     current_ = nullptr;
     if (rc == 0) rc = loop();
     while (!levels_.empty()) pop();
+    if (rc == 0 && made_ == 0 && !unknown_class_.empty()) {
+      // Nothing of the file became an object: its objects are of a class
+      // the configuration does not know, which the message names.
+      top_->Line = unknown_line_;
+      top_->Error(top_, "No object could be created:\nClass \"%s\" is unknown.", unknown_class_.c_str());
+      rc = -1;
+    }
     top_->Close(top_);
     top_->Lexer = nullptr;
     return rc;
@@ -409,6 +416,26 @@ class Reader {
   int emitted_line_ = 1;
   int capture_ = 0;
   int unnamed_ = 0;
+  // Objects made from the file and its imports, and the first object
+  // statement of an unknown class in the file (passed over as text).
+  int made_ = 0;
+  std::string unknown_class_;
+  int unknown_line_ = 0;
+  void unknown_class(const Token& cls) {
+    if (unknown_class_.empty() && top_level_file()) {
+      unknown_class_ = cls.text;
+      unknown_line_ = cls.line;
+    }
+  }
+  // A statement that begins with a word no class has is an object of an
+  // unknown class when a name or "{" follows.
+  int unknown_word(const Token& word) {
+    Token n;
+    if (next(n) == T_ERROR) return -1;
+    if (n.t == T_IDENT || n.t == T_LBRACE) unknown_class(word);
+    unget(n);
+    return pass_through(word);
+  }
   // Positions and sizes count in the dialog's raster (its character cell):
   // every object takes them in units, and every container made so far
   // takes the raster that the dialog block sets.
@@ -667,7 +694,7 @@ class Reader {
           }
           if (!frames_.empty()) return errorn(t, "'}' expected, level = %d", static_cast<int>(frames_.size()));
           return emit_to(toplx_.size);
-        case T_WORD: rc = pass_through(t); break;
+        case T_WORD: rc = unknown_word(t); break;
         case T_IDENT:
         case T_DOTIDENT:
         case T_CLASS: rc = object(t, t, exported, model); break;
@@ -704,7 +731,7 @@ class Reader {
         if (frames_.empty()) return error(t, "Keyword 'child' not expected outside object");
         Token c;
         if (next(c) == T_ERROR) return -1;
-        if (c.t == T_WORD) return pass_through(c);  // a class unknown to the configuration
+        if (c.t == T_WORD) return unknown_word(c);  // a class unknown to the configuration
         if (c.t != T_CLASS && c.t != T_IDENT && c.t != T_DOTIDENT) return error(c, "Class name or identifier expected");
         return object(t, c, false, false);
       }
@@ -756,11 +783,13 @@ class Reader {
       if (rc < 0) return -1;
       if (rc == 0 && made.data != nullptr && object_made(cur_, made, cur_->GetClassRec(cur_, made), opath.c_str()) != 0)
         return -1;
+      if (rc == 0 && made.data != nullptr) ++made_;
     } else if (var_find_class(cls.text.c_str()) != nullptr) {
       return error(name, "'{' expected");
     }
     if (rc == 1) {
       // unknown class: the statement stays text
+      unknown_class(cls);
       lx_->pos = saved_pos;
       lx_->line = saved_line;
       lx_->comments.resize(saved_comments);

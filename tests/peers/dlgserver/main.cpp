@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -121,16 +122,17 @@ std::string show(const Value& v) {
   }
 }
 
-// The text form of a value in the written file.
+// The text form of a value in the written file, as a VUZ source reads it
+// back: a quote as \", a backslash and every byte below 0x20 or from 0x80
+// on as \ooo (octal).
 std::string written(const Value& v) {
   if (v.type == 1) return std::to_string(v.number);
   if (v.type == 0) return "void";
   std::string out = "\"";
   for (unsigned char c : v.text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
+    if (c == '"') {
+      out += "\\\"";
+    } else if (c == '\\' || c < 0x20 || c >= 0x80) {
       char oct[8];
       std::snprintf(oct, sizeof oct, "\\%03o", c);
       out += oct;
@@ -139,6 +141,44 @@ std::string written(const Value& v) {
     }
   }
   return out + "\"";
+}
+
+// The classes of this dialog server, by the names requests give them, and
+// the names its VUZ files give them (the class words of that language).
+// The dialog itself is the server's window.
+struct ServerClass {
+  const char* name;
+  const char* vuz;
+};
+const ServerClass kServerClasses[] = {
+    {"Dialog", "window"},         {"Window", "window"},     {"GroupBox", "groupbox"}, {"PushButton", "pushbutton"},
+    {"StaticText", "statictext"}, {"EditText", "edittext"}, {"CheckBox", "checkbox"}, {"ListBox", "listbox"},
+};
+
+// The attributes the server names otherwise in its files.
+struct ServerAttribute {
+  const char* name;
+  const char* vuz;
+};
+const ServerAttribute kServerAttributes[] = {{"x", "xleft"}, {"y", "ytop"}, {"w", "width"}, {"h", "height"}};
+
+// A class in the written file: the server's word for one of its classes;
+// another class (taken without --classes) in lower case, as a VUZ class word
+// is written, which a reader that does not know it passes over as text.
+std::string vuz_class(const std::string& cls) {
+  for (const ServerClass& c : kServerClasses)
+    if (cls == c.name) return c.vuz;
+  std::string out = cls;
+  for (char& ch : out) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return out;
+}
+
+std::string vuz_attribute(const std::string& attribute) {
+  const size_t bracket = attribute.find('[');
+  const std::string plain = attribute.substr(0, bracket);
+  for (const ServerAttribute& a : kServerAttributes)
+    if (plain == a.name) return a.vuz + (bracket == std::string::npos ? std::string() : attribute.substr(bracket));
+  return attribute;
 }
 
 // A fault that bends the answer to one request, then is spent.
@@ -290,8 +330,11 @@ class Session {
     const Node& n = nodes_[static_cast<size_t>(node)];
     std::string indent(static_cast<size_t>(2 * depth), ' ');
     std::string name = n.parent < 0 ? n.path : n.path.substr(nodes_[static_cast<size_t>(n.parent)].path.size() + 1);
-    out << indent << n.cls << " " << name << "\n" << indent << "{\n";
-    for (const auto& a : n.attributes) out << indent << "  ." << a.first << " " << written(a.second) << ";\n";
+    // An object name of a VUZ source begins with a capital.
+    if (!name.empty()) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    out << indent << (n.parent < 0 ? "" : "child ") << vuz_class(n.cls) << " " << name << "\n" << indent << "{\n";
+    for (const auto& a : n.attributes)
+      out << indent << "  ." << vuz_attribute(a.first) << " " << written(a.second) << ";\n";
     for (size_t i = 0; i < nodes_.size(); ++i)
       if (nodes_[i].alive && nodes_[i].parent == node) write_node(out, static_cast<int>(i), depth + 1);
     out << indent << "}\n";

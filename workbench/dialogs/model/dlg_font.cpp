@@ -253,3 +253,14 @@ int32_t DlgFontTable::LineHeight(uint32_t id) const {
   const DlgFontEntry* e = FindFont(id);
   return e ? e->cy_ : default_.cy;
 }
+
+int32_t DlgFontTable::TextWidth(uint32_t id, const char* text) const {
+  if (!text || !*text) return 0;
+  const DlgFontEntry* e = FindFont(id);
+  DlgFontMetrics m;
+  int32_t width = 0;
+  if (!measurer_->Measure(e ? e->hndl_ : default_.hndl, text, &width, &m) &&
+      !measurer_->Measure(StockToken(FONT_STOCK_SYSTEM), text, &width, &m))
+    return 0;
+  return width;
+}

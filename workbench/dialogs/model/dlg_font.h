@@ -123,6 +123,9 @@ class DlgFontTable {
   // default font when the table has no such font.
   int32_t CharWidth(uint32_t id) const;
   int32_t LineHeight(uint32_t id) const;
+  // The width `text` is drawn with in font `id` (the default font when the
+  // table has no such font).
+  int32_t TextWidth(uint32_t id, const char* text) const;
   DlgFontMeasurer& Measurer() const { return *measurer_; }
   // `going` is about to be destroyed: when it is this table's measurer, the
   // fonts made through it are given back now and the table goes on with its

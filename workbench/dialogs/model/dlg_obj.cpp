@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "workbench/dialogs/model/dlg_anchor.h"
 #include "workbench/dialogs/model/dlg_container.h"
@@ -547,6 +548,9 @@ int DlgObject::MoveRect(DlgRect* canvas, const DlgRect* old) {
     int32_t u = SizeUnitX();
     int32_t right = ((u / 2 + r.right - r.left) / u) * u + r.left;
     if (right != r.right && right > frame.Width()) right = ((r.right - r.left) / u) * u + r.left;
+    // A size dragged below half a unit keeps one unit: a width or height
+    // of 0 would be written as 0, which a load reads as "no size given".
+    if (right <= r.left && r.right > r.left) right = Clamp(int64_t{r.left} + u);
     if (right != r.right) {
       r.right = right;
       changed = 1;
@@ -554,6 +558,7 @@ int DlgObject::MoveRect(DlgRect* canvas, const DlgRect* old) {
     u = SizeUnitY();
     int32_t bottom = ((u / 2 + r.bottom - r.top) / u) * u + r.top;
     if (bottom != r.bottom && bottom > frame.Height()) bottom = ((r.bottom - r.top) / u) * u + r.top;
+    if (bottom <= r.top && r.bottom > r.top) bottom = Clamp(int64_t{r.top} + u);
     if (bottom != r.bottom) {
       r.bottom = bottom;
       changed = 1;
@@ -797,16 +802,23 @@ void DlgObject::StoreGeometryProps() {
 
 int32_t DlgObject::DefaultWidth() const {
   if (!text_ || !*text_) return 0;
-  int64_t n = static_cast<int64_t>(std::strlen(text_));
-  if (obj_classrec_ && (obj_classrec_->flags & CLASS_F_AMPERSAND)) {
-    for (const char* p = text_; *p; ++p) n -= *p == '&' ? 1 : 0;
-  }
+  std::string shown(text_);
+  if (obj_classrec_ && (obj_classrec_->flags & CLASS_F_AMPERSAND)) std::erase(shown, '&');
+  const int64_t n = static_cast<int64_t>(shown.size());
   DlgRootAnchor* root = RootAnchor();
   int32_t char_width = root ? root->Fonts().CharWidth(font_id_) : 8;
   int32_t edge = root ? root->Fonts().Measurer().EdgeWidth() : 2;
   int64_t char_offset = obj_classrec_ ? obj_classrec_->w_char_offset : 0;
   int64_t edge_offset = obj_classrec_ ? obj_classrec_->w_edge_offset : 0;
   int64_t w = (char_offset + n) * char_width + edge_offset * edge;
+  // A text wider in the object's font than its count of average characters
+  // (capitals, a proportional face) takes the width it is drawn with, so
+  // that the whole of it shows.
+  if (root) {
+    const int64_t drawn =
+        char_offset * char_width + root->Fonts().TextWidth(font_id_, shown.c_str()) + edge_offset * edge;
+    w = std::max(w, drawn);
+  }
   int64_t u = SizeToPixelX(1);
   if (u > 1 && w > 0 && w % u != 0) w += u - w % u;
   return Clamp(w);

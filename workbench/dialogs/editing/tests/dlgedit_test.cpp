@@ -169,6 +169,72 @@ TEST_F(EditTest, TheDialogRasterPlacesObjectsOnCharacterCells) {
   }
 }
 
+// A handle dragged until the object is narrower than half a character
+// cell leaves it one cell wide: the canvas, the geometry and the value the
+// grid shows and the file keeps agree, before and after the file is opened
+// again (a width of 0 would be written and read back as the text's width).
+TEST_F(EditTest, ASizeDraggedBelowHalfAUnitKeepsOneUnitEverywhere) {
+  const std::string p = Write("dlg/narrow.idm",
+                              "dialog D { .xraster 8; .yraster 16; }\n"
+                              "window W\n"
+                              "{\n"
+                              "  .xleft 4; .ytop 2; .width 40; .height 12;\n"
+                              "  child statictext L { .text \"Hi\"; .xleft 1; .ytop 1; .width 6; .height 2; }\n"
+                              "}\n");
+  CDlgEditDoc* d = Open(plugin, p);
+  ASSERT_NE(d, nullptr) << sink.all();
+  DlgObject* window = d->Root().FindRootObject("W");
+  ASSERT_NE(window, nullptr);
+  DlgView* v = canvases.OpenAnchorView(d, window->Anchor());
+  DlgObject* label = d->FindObject("W.L");
+  ASSERT_NE(label, nullptr);
+  v->SelectObject(label);
+  ASSERT_NE(label->Tracker(), nullptr);
+  {
+    DlgContextBracket bracket(label->Anchor(), v);
+    const DlgRect from = label->Tracker()->Rect();
+    // Right edge to 2 pixels from the left, bottom edge to 3 from the top.
+    label->Tracker()->FinishResize(from, DlgRect{from.left, from.top, from.left + 2, from.top + 3});
+  }
+  const prop_def width = NativeDef(label, PROP_NATIVE_WIDTH);
+  EXPECT_EQ(label->GetWidth(), 1);
+  EXPECT_EQ(label->GetHeight(), 1);
+  EXPECT_EQ(label->Rect().Width(), 8);
+  EXPECT_EQ(Text(label, width), "1");
+  const std::string out = tmp.file("dlg/narrow2.idm");
+  ASSERT_EQ(d->OnSaveDocument(out.c_str()), 1) << sink.all();
+  // Opened again under another name (the saved one is the open document's).
+  const std::string reread = tmp.file("dlg/narrow3.idm");
+  std::filesystem::copy_file(out, reread);
+  CDlgEditDoc* again = Open(plugin, reread);
+  ASSERT_NE(again, nullptr) << sink.all();
+  DlgObject* w2 = again->Root().FindRootObject("W");
+  ASSERT_NE(w2, nullptr);
+  canvases.OpenAnchorView(again, w2->Anchor());
+  DlgObject* l2 = again->FindObject("W.L");
+  ASSERT_NE(l2, nullptr);
+  EXPECT_EQ(l2->GetWidth(), 1);
+  EXPECT_EQ(Text(l2, width), "1");
+  EXPECT_EQ(l2->GetHeight(), 1);
+}
+
+// A check box without a width of its own is as wide as its box and its
+// whole text: the box takes the room of three characters before "Hello".
+TEST_F(EditTest, ACheckBoxWithoutAWidthHasRoomForItsBoxAndText) {
+  const std::string p = Write("dlg/tick.idm",
+                              "window T\n{\n  .width 300;\n  .height 100;\n"
+                              "  child checkbox Tick { .text \"Hello\"; .xleft 8; .ytop 8; .height 20; }\n}\n");
+  CDlgEditDoc* d = Open(plugin, p);
+  ASSERT_NE(d, nullptr) << sink.all();
+  DlgObject* window = d->Root().FindRootObject("T");
+  ASSERT_NE(window, nullptr);
+  canvases.OpenAnchorView(d, window->Anchor());
+  DlgObject* tick = d->FindObject("T.Tick");
+  ASSERT_NE(tick, nullptr);
+  const int32_t char_width = d->Root().Fonts().CharWidth(tick->FontId());
+  EXPECT_EQ(tick->Rect().Width(), (3 + 5) * char_width);
+}
+
 TEST_F(EditTest, UndoAndRedoAroundASaveKeepTheModifiedFlagExact) {
   Coord(Find("Main.Ok"), 0, 3);  // edit A
   EXPECT_TRUE(doc->IsModified());

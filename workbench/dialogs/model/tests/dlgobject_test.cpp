@@ -41,7 +41,8 @@ TEST_F(ObjectTest, SnappingWithUnitsEightBySixteen) {
       {{16, 75, 36, 79}, DLG_F_POS_UNITS, {16, 64, 36, 68}, 1},  // bottom would pass 80: down
       {{16, 16, 36, 26}, DLG_F_POS_UNITS, {16, 16, 36, 26}, 0},  // on the raster
       {{16, 0, 29, 10}, DLG_F_SIZE_UNITS, {16, 0, 32, 16}, 1},   // width 13 -> 16, height 10 -> 16
-      {{16, 0, 27, 7}, DLG_F_SIZE_UNITS, {16, 0, 24, 0}, 1},     // 11 -> 8, 7 -> 0 (nearest)
+      {{16, 0, 27, 7}, DLG_F_SIZE_UNITS, {16, 0, 24, 16}, 1},    // 11 -> 8; 7 keeps one unit, not 0
+      {{16, 0, 19, 1}, DLG_F_SIZE_UNITS, {16, 0, 24, 16}, 1},    // 3 and 1 keep one unit too
       {{80, 0, 99, 10}, DLG_F_SIZE_UNITS, {80, 0, 96, 16}, 1},   // 19 -> 24 passes 100: down to 16
       {{13, 9, 33, 19}, 0, {13, 9, 33, 19}, 0},                  // pixels: nothing snaps
   };
@@ -192,6 +193,10 @@ TEST_F(ObjectTest, DefaultWidthFromTextAndClassRecord) {
       {"&Ok", 0, 0, 0, DLG_F_SIZE_UNITS, 32},
       {"Hello", 0, 0, 1, DLG_F_SIZE_UNITS, 48},  // 42 rounded up to units of 16
       {"", 0, 5, 5, 0, 0},
+      // Capitals drawn wider than the average take the width they are
+      // drawn with (the headless font: half an average more each).
+      {"WM", 0, 0, 0, 0, 2 * 8 + 2 * 4},
+      {"&WM", CLASS_F_AMPERSAND, 1, 0, 0, 8 + 2 * 8 + 2 * 4},
   };
   DlgContainer* r = MakeRoot(400, 400);
   ASSERT_EQ(r->SetUnit(16, 16), 1);
