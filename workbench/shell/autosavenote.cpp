@@ -139,13 +139,12 @@ std::vector<AutoSaveNote> AutoSave_LeftBehind(const std::string& folder) {
     const std::string name = entry->d_name;
     if (!EndsWith(name, kCopyTail)) continue;
     const std::string copy = folder + (folder.ends_with('/') ? "" : "/") + name;
+    // A copy without a note may be a running environment's of an older
+    // build: it is not named.
     std::optional<AutoSaveNote> note = AutoSave_ReadNote(copy);
-    if (!note) {
-      note.emplace();
-      note->copy = copy;
-    } else if (note->process != 0 && note->started != 0 && AutoSave_ProcessStart(note->process) == note->started) {
+    if (!note) continue;
+    if (note->process != 0 && note->started != 0 && AutoSave_ProcessStart(note->process) == note->started)
       continue;  // a running environment's own copy
-    }
     left.push_back(std::move(*note));
   }
   closedir(dir);

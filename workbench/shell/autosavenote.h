@@ -35,8 +35,8 @@ void AutoSave_RemoveCopy(const std::string& copy);
 // The start time of a running process (0 when it runs no more).
 unsigned long long AutoSave_ProcessStart(pid_t pid);
 
-// The copies in `folder` that no running process keeps: those whose writer
-// is gone, and copies without a note (they came before notes). By name.
+// The copies in `folder` that no running process keeps: those whose note
+// names a writer that is gone. By name.
 std::vector<AutoSaveNote> AutoSave_LeftBehind(const std::string& folder);
 
 // The lines that name the copies left behind in `folder` at a start.
