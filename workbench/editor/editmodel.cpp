@@ -10,6 +10,9 @@
 
 namespace {
 
+// Room for the refusal of a character the code page cannot hold.
+constexpr size_t kCharRefusedMax = 128;
+
 std::string Printf(const char* format, const std::string& a) {
   char buf[512];
   std::snprintf(buf, sizeof buf, format, a.c_str());
@@ -816,8 +819,17 @@ bool EditorModel::Char(uint32_t ch) {
   if (ch < 32) return false;
   TextObj* tobj = Text();
   TextAttr probe(tobj);
-  if (!Writable() || ch > 255 || ch == 127 || (probe.Enhanced() && ch >= 0x80 && ch <= 0x9F)) {
+  if (!Writable() || ch == 127 || (probe.Enhanced() && ch >= 0x80 && ch <= 0x9F)) {
     host_->Beep();
+    return true;
+  }
+  if (!CodepageHolds(ch)) {
+    // Refused like any other key, and the user learns why.
+    host_->Beep();
+    char text[kCharRefusedMax];
+    snprintf(text, sizeof text, "The character U+%04X cannot be written in this file's code page (%s).",
+             static_cast<unsigned>(ch), Config()->File.Codepage == 1 ? "ISO 8859-1" : "QX Roman-8");
+    host_->Status(SK_WARNING, text);
     return true;
   }
   tobj->BeginAction(caret_line, caret_col);
@@ -1159,6 +1171,12 @@ std::string EditorModel::GetWordAtCaret() const {
 }
 
 // ------------------------------------------------------------ Code pages
+
+bool EditorModel::CodepageHolds(uint32_t ch) const {
+  if (ch > 0xFF) return false;
+  const std::string c(1, static_cast<char>(ch));
+  return ToDisplayCodepage(ToFileCodepage(c)) == c;
+}
 
 std::string EditorModel::ToFileCodepage(const std::string& s) const {
   std::string out = s;

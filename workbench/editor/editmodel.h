@@ -208,7 +208,10 @@ class EditorModel {
   // Keys, characters, mouse. KeyDown answers false for the default handling.
   bool KeyDown(EditKey key, bool shift, bool ctrl);
   void KeyUp(EditKey key);
+  // A typed character (a Unicode code point); one the file's code page
+  // cannot hold is refused with a beep and a warning on the status bar.
   bool Char(uint32_t ch);
+  bool CodepageHolds(uint32_t ch) const;
   void Click(uint32_t row, uint32_t col, bool in_margin, bool shift);
   // The right button before the context menu: outside the selection it
   // places the caret as a click does, so that the menu's line commands

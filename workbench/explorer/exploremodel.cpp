@@ -422,9 +422,37 @@ bool HasExtension(const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+// The names of the field. A field without quotes is one name when it names
+// a file or folder there as a whole, and always in Save As (a file is saved
+// under one name); else blanks separate names. `split_at_blank`: a name the
+// user may have meant whole was cut at its blanks.
+std::vector<std::string> FieldNames(const ExploreActionInput& input, bool* split_at_blank) {
+  *split_at_blank = false;
+  if (!input.names.empty()) return input.names;
+  const std::string_view field = input.field;
+  const size_t first = field.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const std::string whole(field.substr(first, field.find_last_not_of(" \t") - first + 1));
+  if (whole.find('"') != std::string::npos || whole.find_first_of(" \t") == std::string::npos)
+    return Explore_SplitNames(whole);
+  if (input.mode == ExploreMode::save_as) return {whole};
+  const std::string path = Explore_ResolveName(input.folder, whole);
+  if ((input.file_exists && input.file_exists(path)) || (input.is_folder && input.is_folder(path)) ||
+      (input.is_subfolder && input.is_subfolder(whole)))
+    return {whole};
+  *split_at_blank = true;
+  return Explore_SplitNames(whole);
+}
+
+}  // namespace
+
 std::vector<ExploreAction> Explore_DocAction(const ExploreActionInput& input) {
-  const std::vector<std::string> names = input.names.empty() ? Explore_SplitNames(input.field) : input.names;
+  bool split_at_blank = false;
+  const std::vector<std::string> names = FieldNames(input, &split_at_blank);
   if (names.empty()) return {};
+  const char* ask_create = split_at_blank ? EXPLORE_ASK_CREATE_SPLIT : EXPLORE_ASK_CREATE;
   if (names.size() == 1) {
     const std::string& name = names[0];
     if (name == ".") return {};
@@ -476,7 +504,7 @@ std::vector<ExploreAction> Explore_DocAction(const ExploreActionInput& input) {
     else if (exists(path))
       steps.push_back({ExploreStep::open, path, {}, dialog});
     else
-      steps.push_back({ExploreStep::create, path, path + EXPLORE_ASK_CREATE, dialog});
+      steps.push_back({ExploreStep::create, path, path + ask_create, dialog});
   }
   return steps;
 }

@@ -201,6 +201,10 @@ inline constexpr const char* EXPLORE_SEVERAL_NAMES =
 inline constexpr const char* EXPLORE_ASK_REPLACE =
     "\nThis file already exists.\nDo you want to replace the existing file?";
 inline constexpr const char* EXPLORE_ASK_CREATE = "\nThis file does not exist.\nDo you want to create a new file?";
+// The question when blanks cut the field into several names.
+inline constexpr const char* EXPLORE_ASK_CREATE_SPLIT =
+    "\nThis file does not exist.\nBlanks separate file names: put a name with blanks in double quotes to keep it "
+    "whole.\nDo you want to create a new file?";
 
 // What the window knows when OK is pressed.
 struct ExploreActionInput {
@@ -247,5 +251,7 @@ struct ExploreAction {
   bool dialog = false;
 };
 
-// The steps for the field, in order (one per name in Open mode).
+// The steps for the field, in order (one per name in Open mode). A field
+// without quotes is taken whole in Save As, and in Open when it names a
+// file or folder as it stands.
 std::vector<ExploreAction> Explore_DocAction(const ExploreActionInput& input);

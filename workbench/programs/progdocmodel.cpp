@@ -19,6 +19,7 @@
 #include "workbench/editor/txtsuspend.h"
 #include "workbench/files/dirutil.h"
 #include "workbench/programs/progcontext.h"
+#include "workbench/shell/autosavenote.h"
 #include "workbench/server/cuserexception.h"
 
 namespace {
@@ -859,7 +860,8 @@ void ProgDocModel::OnAutoSave() {
   std::unique_ptr<DirSaveFile> file = DirUtil_BeginCopy(name.c_str(), name == autosave_name_);
   if (!file) return;
   file->faults = faults_;
-  file->separator = DIRSEP_CRLF;
+  // A program's copy is its source; a text's keeps the text's line ends.
+  file->separator = IsProgramFile() ? DIRSEP_CRLF : separator_kind(FileMode());
   text_.ReadLines([&](std::string_view line) {
     std::string plain = PlainText(line, false);
     file->WriteLine(plain.c_str(), static_cast<uint32_t>(plain.size()));
@@ -870,13 +872,48 @@ void ProgDocModel::OnAutoSave() {
   } catch (const CUserException&) {
     return;
   }
+  // The note tells a later start what the copy is of.
+  AutoSaveNote note;
+  note.copy = name;
+  note.document = path_;
+  note.title = title_;
+  note.kind = IsProgramFile() ? AutoSaveKind::program : AutoSaveKind::text;
+  note.file_mode = FileMode();
+  note.codepage = config_.File.Codepage;
+  if (!AutoSave_WriteNote(note))
+    Diag_Trace('D', 1, "CProgDoc::OnAutoSave() failed to write the note of: %s", name.c_str());
   // Written once per change: the next change of a line takes the mark.
   text_.SetFlag(TextObj_VALID);
   autosave_time_ = time(nullptr);
-  if (!autosave_name_.empty() && autosave_name_ != name && unlink(autosave_name_.c_str()) != 0)
-    Diag_Trace('D', 1, "CProgDoc::OnAutoSave() failed to delete previous auto-save file: %s, file: %s",
-               std::strerror(errno), autosave_name_.c_str());
+  if (!autosave_name_.empty() && autosave_name_ != name) {
+    if (unlink(autosave_name_.c_str()) != 0)
+      Diag_Trace('D', 1, "CProgDoc::OnAutoSave() failed to delete previous auto-save file: %s, file: %s",
+                 std::strerror(errno), autosave_name_.c_str());
+    unlink(AutoSave_NoteName(autosave_name_).c_str());
+  }
   autosave_name_ = name;
+}
+
+bool ProgDocModel::Recover(const AutoSaveNote& note) {
+  const bool program = note.kind == AutoSaveKind::program && Cfg_IsBinaryFileMode(note.file_mode);
+  int mode = note.file_mode >= CfgFileMode_BinaryPROG && note.file_mode <= CfgFileMode_Text_CR ? note.file_mode
+                                                                                               : CfgFileMode_Text_CRLF;
+  // A program's copy is CR LF source, to be compiled again.
+  if (!Open(note.copy.c_str(), program ? CfgFileMode_Text_CRLF : mode)) return false;
+  if (program) SetFileMode(mode);
+  config_.File.Codepage = note.codepage;
+  path_ = note.document;
+  if (!path_.empty())
+    title_ = DirUtil_GetName(path_).empty() ? path_ : DirUtil_GetName(path_);
+  else
+    title_ = format("%s%d", IsProgramFile() ? "Prog" : "Text", host_->NextUntitled());
+  // The changes are the document's own, not saved yet; the copy is kept
+  // until they are saved or the document is closed.
+  text_.SetModified(true);
+  text_.SetFlag(TextObj_VALID);
+  autosave_name_ = note.copy;
+  autosave_time_ = time(nullptr);
+  return true;
 }
 
 std::string ProgDocModel::WriteCopyNow() {
@@ -891,6 +928,7 @@ void ProgDocModel::DeleteAutosaveFile() {
   if (unlink(autosave_name_.c_str()) != 0)
     Diag_Trace('D', 1, "CProgDoc::DeleteAutosaveFile() failed: %s, file: %s", std::strerror(errno),
                autosave_name_.c_str());
+  unlink(AutoSave_NoteName(autosave_name_).c_str());
   autosave_name_.clear();
   autosave_time_ = 0;
 }

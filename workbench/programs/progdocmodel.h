@@ -83,6 +83,8 @@ class ProgDocHost {
   int untitled_ = 0;
 };
 
+struct AutoSaveNote;
+
 // One segment of the compiled or loaded program.
 struct ProgDocSegment {
   uint16_t number = 0;      // 0 the main segment
@@ -156,8 +158,15 @@ class ProgDocModel {
   // Saves under `path` (empty: asks through Save As); false when it failed
   // or was cancelled, the document then stays modified.
   bool Save(const std::string& path);
-  // Writes the auto-save copy (all lines with CR LF) when a location is set.
+  // Writes the auto-save copy when a location is set (a program's lines
+  // with CR LF, a text's with its own line ends) and the note of what it
+  // is of.
   void OnAutoSave();
+  // Takes the document an auto-save copy left behind is of: the copy's
+  // lines, modified, in the document's mode and under its name; the copy
+  // stays until the document is saved or closed. False when it could not
+  // be read.
+  bool Recover(const AutoSaveNote& note);
   // Modified since the last save and changed since the last auto-save copy.
   bool NeedsAutoSave() const { return IsModified() && !text_.TestFlag(TextObj_VALID); }
   // A modified document's copy, written now when it changed since the last

@@ -14,6 +14,7 @@
 
 #include "workbench/shell/saveas.h"
 
+struct AutoSaveNote;
 class CfgBreakpoint;
 class CfgSettings;
 
@@ -290,6 +291,12 @@ class DesignerLink {
     (void)path;
     (void)plugin;
     (void)file_type;
+    return false;
+  }
+  // Opens an auto-save copy that an earlier run left behind as the dialog
+  // document it is of; false when no document came of it.
+  virtual bool OpenCopy(const AutoSaveNote& note) {
+    (void)note;
     return false;
   }
   // Saves every modified dialog document; false when one failed.

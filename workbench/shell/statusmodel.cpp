@@ -86,6 +86,13 @@ void StatusModel::SetMessage(int kind, const std::string& text) {
   }
 }
 
+bool StatusModel::GiveWay() {
+  if (progress_ || message_.empty()) return false;
+  message_.clear();
+  kind_ = SK_PLAIN;
+  return true;
+}
+
 void StatusModel::ShowProgress(const std::string& text, int64_t lower, int64_t upper) {
   if (text.empty() || upper == 0) {
     HideProgress();

@@ -80,6 +80,9 @@ class StatusModel {
   void SetMessage(int kind, const std::string& text);
   int Kind() const { return kind_; }
   const std::string& Message() const { return message_; }
+  // The user acted (a key, a click): a message shown before gives way (a
+  // progress display stays). True when a message went.
+  bool GiveWay();
 
   // Progress: Show with a range, then Step; Hide gives the message back.
   void ShowProgress(const std::string& text, int64_t lower, int64_t upper);

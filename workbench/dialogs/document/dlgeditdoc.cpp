@@ -21,6 +21,7 @@
 #include "workbench/base/sysutil.h"
 #include "workbench/server/cuserexception.h"
 #include "workbench/shell/appneighbours.h"
+#include "workbench/shell/autosavenote.h"
 
 namespace {
 
@@ -482,12 +483,28 @@ void CDlgEditDoc::OnAutoSave() {
   if (!ok) return;
   m_State |= STATE_AUTOSAVED | STATE_SAVE_TIME;
   m_SaveTime = time(nullptr);
+  // The note tells a later start what the copy is of.
+  AutoSaveNote note;
+  note.copy = name;
+  note.document = m_strPathName;
+  note.title = m_strTitle;
+  note.kind = AutoSaveKind::dialog;
+  if (!AutoSave_WriteNote(note))
+    Diag_Trace('D', 0, "CDlgEditDoc::OnAutoSave() failed to write the note of: %s", name.c_str());
   if (!m_strAutoSave.empty() && strcasecmp(m_strAutoSave.c_str(), name.c_str()) != 0) {
     if (unlink(m_strAutoSave.c_str()) != 0)
       Diag_Trace('D', 0, "CDlgEditDoc::OnAutoSave() failed to delete previous auto-save file: %s, file: %s",
                  std::strerror(errno), m_strAutoSave.c_str());
+    unlink(AutoSave_NoteName(m_strAutoSave).c_str());
   }
   m_strAutoSave = name;
+}
+
+void CDlgEditDoc::AdoptCopy(const std::string& copy, const std::string& document, const std::string& title) {
+  SetPathAndTitle(document.empty() ? "" : document.c_str(), document.empty() ? title.c_str() : nullptr);
+  SetModifiedFlag(true);
+  m_State |= STATE_AUTOSAVED;
+  m_strAutoSave = copy;
 }
 
 // A dialog's copy is written by its plug-in, which a failed check may have
@@ -504,5 +521,6 @@ void CDlgEditDoc::DeleteAutosaveFile() {
   if (unlink(m_strAutoSave.c_str()) != 0)
     Diag_Trace('D', 0, "CDlgEditDoc::DeleteAutosaveFile() failed: %s, file: %s", std::strerror(errno),
                m_strAutoSave.c_str());
+  unlink(AutoSave_NoteName(m_strAutoSave).c_str());
   m_strAutoSave.clear();
 }

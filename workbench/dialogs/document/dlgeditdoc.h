@@ -94,6 +94,10 @@ class CDlgEditDoc : public DlgDocument, public AutoSaveDoc {
   void OnAutoSave() override;
   std::string WriteCopyNow(bool text_only) override;
   void DeleteAutosaveFile();
+  // The document opened from an auto-save copy left behind becomes the
+  // document the copy is of: its path (or title when it had none),
+  // modified, with the copy as its own until it is saved or closed.
+  void AdoptCopy(const std::string& copy, const std::string& document, const std::string& title);
   // Hands the saves and auto-save copies a test's plan of which system call
   // fails (platform/filefaults.h); null for none.
   void SetFileFaults(FileFaults* faults) { m_pFaults = faults; }

@@ -21,6 +21,7 @@
 #include "workbench/shell/frames/yqapp.h"
 #include "workbench/shell/frames/yqstatusbar.h"
 #include "workbench/shell/appneighbours.h"
+#include "workbench/shell/autosavenote.h"
 #include "platform/dynlib.h"
 
 namespace {
@@ -134,6 +135,20 @@ class Plug final : public DlgShellPlug, public DesignerLink {
   }
 
   bool Plugged() const override { return true; }
+  bool OpenCopy(const AutoSaveNote& note) override {
+    PluginID* plugin = nullptr;
+    PluginFileType* type = nullptr;
+    const std::string& name = note.document.empty() ? note.title : note.document;
+    if (!windows_.ClaimingType(name.c_str(), &plugin, &type) || !windows_.OpenFile(note.copy.c_str(), plugin, type))
+      return false;
+    for (CDlgEditDoc* d : designer_.Documents())
+      if (d->GetPathName() == note.copy) {
+        d->AdoptCopy(note.copy, note.document, note.title);
+        if (CDlgDocWin* w = CDlgDocWin::Of(d)) w->SyncFromModel();
+        return true;
+      }
+    return false;
+  }
   void Start() override {
     if (started_) return;
     started_ = true;

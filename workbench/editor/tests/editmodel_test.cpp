@@ -349,6 +349,18 @@ TEST_F(Fixture, TypedCharacterRules) {
   EXPECT_FALSE(model->Char(13));
 }
 
+// A character the file's code page cannot hold (a euro sign in an ISO
+// 8859-1 text) is refused with a beep and the status bar says why.
+TEST_F(Fixture, ACharacterTheCodePageCannotHoldIsRefusedAloud) {
+  Open({"ab"});
+  EXPECT_TRUE(model->Char(0x20AC));
+  EXPECT_EQ(host.beeps, 1);
+  EXPECT_EQ(host.LastStatus(), "The character U+20AC cannot be written in this file's code page (ISO 8859-1).");
+  EXPECT_EQ(host.LastKind(), SK_WARNING);
+  EXPECT_EQ(text.Line(0)->data, "ab");
+  EXPECT_FALSE(text.IsModified());
+}
+
 TEST_F(Fixture, ReadOnlyTextBeepsOnEdits) {
   Open({"ab"});
   text.SetFlag(TextObj_READ_ONLY);

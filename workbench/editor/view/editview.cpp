@@ -615,7 +615,7 @@ void CEditorView::keyPressEvent(QKeyEvent* event) {
   const QString text = event->text();
   if (!text.isEmpty() && !ctrl) {
     bool any = false;
-    for (QChar c : text) any = model_.Char(c.unicode()) || any;
+    for (char32_t c : text.toUcs4()) any = model_.Char(c) || any;
     if (any) {
       update();
       return;

@@ -409,7 +409,29 @@ TEST(ExploreDocAction, Decisions) {
       {"up", ExploreMode::save_as, "..", "", false, {{ExploreStep::up, "", ""}}},
       {"folder", ExploreMode::open, "sub", "", false, {{ExploreStep::navigate, "/w/sub", ""}}},
       {"folder in save", ExploreMode::save_as, "sub", "", false, {{ExploreStep::navigate, "/w/sub", ""}}},
-      {"several in save", ExploreMode::save_as, "a b", "", false, {{ExploreStep::refuse, "", EXPLORE_SEVERAL_NAMES}}},
+      {"several in save",
+       ExploreMode::save_as,
+       "\"a\" \"b\"",
+       "",
+       false,
+       {{ExploreStep::refuse, "", EXPLORE_SEVERAL_NAMES}}},
+      // A name with blanks: whole in Save As, and in Open when the file is
+      // there; else the blanks separate names and the question says so.
+      {"blank kept in save",
+       ExploreMode::save_as,
+       " my new.txt ",
+       "",
+       true,
+       {{ExploreStep::save, "/w/my new.txt", ""}}},
+      {"blank kept in open", ExploreMode::open, "my file.txt", "", true, {{ExploreStep::open, "/w/my file.txt", ""}}},
+      {"blank folder kept in open", ExploreMode::open, "my sub", "", true, {{ExploreStep::navigate, "/w/my sub", ""}}},
+      {"blank splits a missing name",
+       ExploreMode::open,
+       "my notes.txt",
+       "",
+       true,
+       {{ExploreStep::create, "/w/my.PROG", std::string("/w/my.PROG") + EXPLORE_ASK_CREATE_SPLIT},
+        {ExploreStep::create, "/w/notes.txt", std::string("/w/notes.txt") + EXPLORE_ASK_CREATE_SPLIT}}},
       {"quoted one in save", ExploreMode::save_as, "\"new file\"", "", false, {{ExploreStep::save, "/w/new file", ""}}},
       {"replace",
        ExploreMode::save_as,
@@ -532,8 +554,8 @@ TEST(ExploreDocAction, Decisions) {
     input.folder = here;
     input.default_extension = c.extension;
     input.binary_program = c.binary;
-    input.is_subfolder = [](const std::string& name) { return name == "sub"; };
-    input.file_exists = [](const std::string& path) { return path == "/w/old.PROG"; };
+    input.is_subfolder = [](const std::string& name) { return name == "sub" || name == "my sub"; };
+    input.file_exists = [](const std::string& path) { return path == "/w/old.PROG" || path == "/w/my file.txt"; };
     input.is_open = [](const std::string& path) { return path == "/w/busy.PROG"; };
     input.plugin_type = [](const std::string& path) {
       return path.size() > 4 && strcasecmp(path.c_str() + path.size() - 4, ".dlg") == 0;

@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QKeyEvent>
 #include <QMenu>
 
 #include "platform/dirpath.h"
@@ -37,6 +38,33 @@ constexpr const char* kAlreadySaving =
 int Ask(const char* caption, const std::string& text, unsigned style) {
   return Shell_Sink().message_box(Shell_OwnerWindow(), caption, text.c_str(), style);
 }
+
+// What is typed into File Open's menu: the digits of its windows stay the
+// menu's, any other text closes it and is kept for a new window's field.
+class MenuTyping : public QObject {
+ public:
+  MenuTyping(QMenu* menu, int windows) : menu_(menu), windows_(windows) {}
+  const QString& Typed() const { return typed_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != menu_ || event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const QString text = key->text();
+    if (text.isEmpty() || !text.at(0).isPrint() || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+      return false;
+    const int digit = text.at(0).digitValue();
+    if (typed_.isEmpty() && text.size() == 1 && digit >= 1 && digit <= windows_) return false;
+    typed_ += text;
+    menu_->close();
+    return true;
+  }
+
+ private:
+  QMenu* menu_;
+  int windows_;
+  QString typed_;
+};
 
 // A name shown in the file-name field: in quotes when it holds blanks.
 QString FieldName(const std::string& name) {
@@ -190,10 +218,12 @@ bool CExploreDoc::RunAction(const ExploreAction& action, const OpenChoice& choic
     case ExploreStep::save: return SaveAs(action.path, action.message);
     case ExploreStep::activate:
     case ExploreStep::open:
+      windows_.Explore().SetOpenDirectory(action.path.c_str(), true);
       Shell_Neighbours().program->OpenRequest(action.path.c_str(), choice.mode, choice.read_only, false);
       break;
     case ExploreStep::create:
       if (Ask("Open", action.message, SHELL_MB_YESNO | SHELL_MB_ICONQUESTION) != SHELL_IDYES) break;
+      windows_.Explore().SetOpenDirectory(action.path.c_str(), true);
       // A dialog file is made by its plug-in in the designer; program
       // documents know no plug-in file mode.
       if (action.dialog)
@@ -305,10 +335,17 @@ CExploreDoc* ExplorerWindows::OpenWindow(ExploreMode mode, SaveAsDocument* attac
 }
 
 void ExplorerWindows::NewExplorer() {
+  // Opened from a dialog document, the window lists that plug-in's files.
+  std::string active;
+  if (FwApp* app = Fw_App(); app != nullptr && app->MainFrame() != nullptr)
+    if (FwChildFrame* child = app->MainFrame()->ActiveChild(); child != nullptr && child->Document() != nullptr)
+      active = child->Document()->PathName().empty() ? child->Document()->Title() : child->Document()->PathName();
   CExploreDoc* doc = OpenWindow(ExploreMode::open, nullptr, nullptr);
   if (doc == nullptr) return;
+  // The folder files were last opened from: the window's title names it.
   if (!explore_.OpenDirectory.empty()) doc->GetDriveView()->SelectPath(explore_.OpenDirectory, false);
   if (CExploreFrame* frame = doc->Frame()) {
+    if (!active.empty() && frame->TopBar() != nullptr) frame->TopBar()->Filter()->SelectPluginOf(active);
     frame->show();
     frame->KeepInsideArea();
     if (frame->mdiArea() != nullptr) frame->mdiArea()->setActiveSubWindow(frame);
@@ -344,17 +381,36 @@ void ExplorerWindows::FileOpen() {
   if (app == nullptr) return;
   QMenu menu;
   const std::vector<std::string> texts = FileOpenMenuTexts();
-  menu.addAction(app->Commands().MakeRangeItem(ID_NEW_EXPLORER, QString::fromStdString(texts[0]), &menu));
+  // The items only name their commands: the choice runs once the menu is
+  // gone. A new window stands highlighted (Enter takes it), the digits
+  // choose the windows, and anything else typed starts a new window with
+  // what was typed: a name typed at once after Ctrl+O is the new window's,
+  // not keys the menu swallowed (or took as its letters).
+  auto add = [&menu](int id, const std::string& text) {
+    QAction* action = menu.addAction(QString::fromStdString(text));
+    action->setData(id);
+    return action;
+  };
+  menu.setActiveAction(add(ID_NEW_EXPLORER, texts[0]));
   menu.addSeparator();
-  for (size_t i = 1; i < texts.size(); ++i)
-    menu.addAction(app->Commands().MakeRangeItem(ID_EXPLORER_FIRST + static_cast<int>(i) - 1,
-                                                 QString::fromStdString(texts[i]), &menu));
+  for (size_t i = 1; i < texts.size(); ++i) add(ID_EXPLORER_FIRST + static_cast<int>(i) - 1, texts[i]);
+  MenuTyping typing(&menu, static_cast<int>(texts.size()) - 1);
+  menu.installEventFilter(&typing);
   QPoint at = QCursor::pos();
   if (FwMainFrame* main = app->MainFrame()) {
     const QRect area(main->mapToGlobal(QPoint(0, 0)), main->size());
     if (!area.contains(at)) at = area.center();
   }
-  menu.exec(at);
+  QAction* chosen = menu.exec(at);
+  if (!typing.Typed().isEmpty()) {
+    const int before = Count();
+    app->Commands().Trigger(ID_NEW_EXPLORER);
+    if (Count() > before)
+      if (CExploreFrame* frame = Documents().back()->Frame(); frame != nullptr && frame->BottomBar() != nullptr)
+        frame->BottomBar()->GetWndFileName()->insert(typing.Typed());
+    return;
+  }
+  if (chosen != nullptr) app->Commands().Trigger(chosen->data().toInt());
 }
 
 void ExplorerWindows::AddRecentFile(const std::string& path) {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -117,6 +118,20 @@ CExploreTopBar::CExploreTopBar(CExploreDoc* doc, QWidget* parent) : QWidget(pare
        {static_cast<QComboBox*>(filter_), static_cast<QComboBox*>(open_as_), static_cast<QComboBox*>(save_as_)})
     if (combo != nullptr) LetShrink(combo);
   row->addStretch(1);
+  if (save_as_ != nullptr) {
+    // The list shows the files of the format the document is saved in.
+    auto follow = [this, plugin = doc->Plugin()] {
+      const int type = save_as_->HasPlugin() ? save_as_->GetPluginFileType() : -1;
+      if (plugin != nullptr && type >= 0 && static_cast<size_t>(type) < plugin->types.size()) {
+        const std::string& extension = plugin->types[static_cast<size_t>(type)].extension;
+        filter_->SelectPluginOf(extension.starts_with('.') ? "x" + extension : "x." + extension);
+      } else if (!save_as_->HasPlugin()) {
+        filter_->SelectFileMode(save_as_->GetMode());
+      }
+    };
+    follow();
+    connect(save_as_, &QComboBox::currentIndexChanged, this, follow);
+  }
   connect(filter_, &QComboBox::currentIndexChanged, this, [doc] { doc->FilterChanged(); });
 }
 
@@ -187,6 +202,9 @@ CExploreFrame::CExploreFrame(CExploreDoc* doc, CfgWindowPositions* positions)
   }
   resize(kFrameWidth, kFrameHeight);
   if (positions_ != nullptr) positions_->entries[CfgWnd_ExploreWindow].Restore(this, false);
+  // Escape anywhere in the window is its Cancel.
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
+  escape->setContext(Qt::WidgetWithChildrenShortcut);
 }
 
 std::span<const FwCmdEntry<CExploreFrame>> CExploreFrame::Handlers() {

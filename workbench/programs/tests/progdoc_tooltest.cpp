@@ -597,7 +597,8 @@ TEST_F(ProgDocTest, TitlesAutoSaveAndModifiedMark) {
   EXPECT_EQ(prog->FrameTitle(), prog->Title() + " *");
   EXPECT_EQ(prog->FrameTitle(), prog->Title() + " *");  // however often it is asked
 
-  // the auto-save copy holds every line with CR LF and goes with the save
+  // the auto-save copy of a text holds every line with the text's own line
+  // ends (an LF text's copy is no CR LF text) and goes with the save
   edit(*text, [&] {
     text->Text().head->InsertNative(0, "first");
     new TextLine(&text->Text());
@@ -607,7 +608,7 @@ TEST_F(ProgDocTest, TitlesAutoSaveAndModifiedMark) {
   ASSERT_FALSE(text->AutoSaveName().empty());
   const std::string copy = text->AutoSaveName();
   EXPECT_EQ(copy.rfind(autosave.path() + "/NewFile.", 0), 0u) << copy;
-  EXPECT_EQ(vtest::read_file(copy), "first\r\nsecond\r\n");
+  EXPECT_EQ(vtest::read_file(copy), "first\nsecond\n");
   ASSERT_TRUE(text->Save(dir.file("notes.txt")));
   EXPECT_EQ(vtest::read_file(dir.file("notes.txt")), "first\nsecond\n");
   struct stat st {};
@@ -1102,7 +1103,7 @@ TEST_F(ProgDocTest, EveryFailingCallOfASaveKeepsTheOldFileAndTellsTheUser) {
       {"auto-save", plain.get(), "",
        [&](const std::string&) {
          plain->OnAutoSave();
-         return !plain->AutoSaveName().empty() && vtest::read_file(plain->AutoSaveName()) == "new text\r\n";
+         return !plain->AutoSaveName().empty() && vtest::read_file(plain->AutoSaveName()) == "new text\n";
        }},
       {"program save", prog.get(), dir.file("out/p.PROG"), [&](const std::string& f) { return prog->Save(f); }},
       {"text save", plain.get(), dir.file("out/t.txt"), [&](const std::string& f) { return plain->Save(f); }},

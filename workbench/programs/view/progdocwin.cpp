@@ -1,5 +1,6 @@
 #include "workbench/programs/view/progdocwin.h"
 
+#include <optional>
 #include <utility>
 
 #include <QIcon>
@@ -22,6 +23,7 @@
 #include "workbench/shell/frames/yqstatusbar.h"
 #include "workbench/framework/fwapp.h"
 #include "workbench/shell/appneighbours.h"
+#include "workbench/shell/autosavenote.h"
 
 namespace {
 
@@ -109,6 +111,15 @@ bool CProgDoc::OnOpenDocument(const std::string& path) {
   DirUtil_ExactName(name);
   // Open already: that one comes forward and this open ends without a word.
   if (FindOpen(name, true, this) != nullptr) return false;
+  // An auto-save copy left behind opens as the document it is of.
+  if (std::optional<AutoSaveNote> note = AutoSave_ReadNote(name); note && note->kind != AutoSaveKind::dialog) {
+    if (!model_.Recover(*note)) return false;
+    if (!model_.PathName().empty()) CEditorDoc::SetPathName(model_.PathName(), false);
+    ApplySettings();
+    if (YqApp()) model_.MarkBreakpoints(&YqApp()->m_Breakpoints);
+    ShowInXref();
+    return true;
+  }
   if (!model_.Open(name.c_str(), request_.mode)) return false;
   if (request_.read_only) model_.Text().SetFlag(TextObj_READ_ONLY);
   CEditorDoc::SetPathName(model_.PathName(), true);

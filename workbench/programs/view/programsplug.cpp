@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QMdiArea>
@@ -17,6 +18,7 @@
 #include "workbench/shell/frames/childframe.h"
 #include "workbench/shell/frames/yqapp.h"
 #include "workbench/shell/appneighbours.h"
+#include "workbench/shell/autosavenote.h"
 
 namespace {
 
@@ -53,6 +55,10 @@ class ProgDocLink : public ProgramLink {
     }
     std::string name = path;
     DirUtil_NormalizePath(name);
+    // A dialog's auto-save copy left behind opens in the designer.
+    if (std::optional<AutoSaveNote> note = create ? std::nullopt : AutoSave_ReadNote(name);
+        note && note->kind == AutoSaveKind::dialog)
+      return Shell_Neighbours().designer->OpenCopy(*note);
     // "Auto" and the plug-ins' entries let a plug-in file type take an
     // existing file over (a dialog file opens in the designer).
     if (!create && (mode == CfgFileMode_Auto || mode == CfgFileMode_PlugIn) && CProgDoc::OfferToPlugins(name))

@@ -81,6 +81,20 @@ bool CFileTypeCB::Matches(const std::string& path) const {
   return plugin < plugins.size() && MatchingType(plugins[plugin], path) != nullptr;
 }
 
+bool CFileTypeCB::SelectPluginOf(const std::string& name) {
+  const std::vector<DesignerPlugin> plugins = Plugins();
+  for (size_t i = 0; i < plugins.size(); ++i)
+    if (MatchingType(plugins[i], name) != nullptr && FILTER_FIRST_PLUGIN + static_cast<int>(i) < count() - 1) {
+      setCurrentIndex(FILTER_FIRST_PLUGIN + static_cast<int>(i));
+      return true;
+    }
+  return false;
+}
+
+void CFileTypeCB::SelectFileMode(int file_mode) {
+  setCurrentIndex(Cfg_IsBinaryFileMode(file_mode) ? FILTER_PROGRAMS : FILTER_TEXTS);
+}
+
 CFileOpenAsCB::CFileOpenAsCB(CfgExplore* explore, QWidget* parent) : QComboBox(parent), explore_(explore) {
   GUI_SetStandardFont(this);
   addItem("Auto");

@@ -24,6 +24,13 @@ class CFileTypeCB : public QComboBox {
   // files, a plug-in's extensions (without regard to case), or everything;
   // no selection accepts nothing.
   bool Matches(const std::string& path) const;
+  // The entry of a document's type (not remembered): the plug-in with a
+  // file type whose extension ends `name`; false, and nothing changed, when
+  // no plug-in has one.
+  bool SelectPluginOf(const std::string& name);
+  // The program files for a program file mode, the text files for a text
+  // mode.
+  void SelectFileMode(int file_mode);
 
  private:
   CfgExplore* explore_;

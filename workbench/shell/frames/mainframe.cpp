@@ -183,13 +183,17 @@ bool CMainFrame::SetPlacement(const CfgPlacement& p) {
   return true;
 }
 
-void CMainFrame::SavePlacement() {
+void CMainFrame::NotePlacement() {
   CfgWindowPositions& positions = YqApp()->m_Config.WindowPositions;
   CfgWindowPos& pos = positions.entries[CfgWnd_MainFrame];
   CfgWindowPos before = pos;
   pos.Save(this);
   if (pos.valid != before.valid || std::memcmp(&pos.placement, &before.placement, sizeof pos.placement) != 0)
     positions.modified = 1;
+}
+
+void CMainFrame::SavePlacement() {
+  NotePlacement();
   QByteArray layout = SaveLayout();
   std::string old;
   profile_get_binary(Cfg_Profile(), kWindowPositions, "BarLayout", &old);

@@ -39,6 +39,9 @@ class CMainFrame : public FwHandlers<CMainFrame, FwMainFrame>, public CfgWindow 
   // Keeps the placement, the bars' layout and the browse bar's state in the
   // configuration, as closing the window does.
   void SaveWindowState();
+  // Records the window's placement in the configuration's window places
+  // (marked changed when it moved or took another size).
+  void NotePlacement();
 
   // The File/New pop-up (command 57600).
   void OnFileNew();

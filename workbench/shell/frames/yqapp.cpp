@@ -16,9 +16,12 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
 #include <QSessionManager>
+#include <QTimer>
 #include <QWidget>
 
 #include "workbench/framework/fwchildframe.h"
@@ -28,6 +31,7 @@
 #include "workbench/framework/fwwindows.h"
 #include "platform/dirpath.h"
 #include "workbench/base/diag.h"
+#include "workbench/shell/autosavenote.h"
 #include "workbench/shell/filenew.h"
 #include "workbench/shell/frames/endsignals.h"
 #include "workbench/shell/frames/kindicons.h"
@@ -45,6 +49,10 @@ enum { MAX_EXPLORERS = 8 };
 
 // How long the splash shows (ms).
 constexpr int kSplashMs = 2500;
+// How often the settings that changed are written (ms).
+constexpr int kSettingsWriteMs = 2000;
+// The Output window's Build tab, where the copies left behind are named.
+constexpr int kOutputTabBuild = 0;
 // The screen assumed when there is none.
 constexpr int kDefaultScreenWidth = 1024;
 constexpr int kDefaultScreenHeight = 768;
@@ -196,7 +204,37 @@ bool CYqApp::InitInstance(const std::vector<std::string>& args) {
   if (start.embedded) return true;
   ShowMainWindow(frame, start.file);
   started_ = 1;
+  NameAutoSaveCopies();
+  settings_timer_ = new QTimer(this);
+  connect(settings_timer_, &QTimer::timeout, this, [this] { SaveChangedSettings(); });
+  settings_timer_->start(kSettingsWriteMs);
   return true;
+}
+
+void CYqApp::SaveChangedSettings() {
+  if (CMainFrame* main = MainWnd(); main != nullptr && main->isVisible()) main->NotePlacement();
+  // Each writer writes only what changed.
+  m_Config.WindowPositions.Save();
+  m_MruFiles.Save();
+  m_FindHistory.Save();
+  m_ReplaceHistory.Save();
+  if (m_Breakpoints.changed) {
+    // The marks of the open documents are the breakpoints to keep.
+    Neighbours().program->UpdateBreakpointList();
+    m_Breakpoints.Save();
+  }
+  m_Explore.Save();
+}
+
+void CYqApp::NameAutoSaveCopies() {
+  const std::string& folder = m_Config.General.AutoSaveLocation;
+  if (folder.empty() || DirUtil_IsServerPath(folder.c_str())) return;
+  const std::vector<AutoSaveNote> left = AutoSave_LeftBehind(folder);
+  if (left.empty()) return;
+  OutputLink* output = Neighbours().output;
+  output->Show(true);
+  output->AppendText(kOutputTabBuild, AutoSave_Report(folder, left));
+  output->ShowTab(kOutputTabBuild);
 }
 
 int CYqApp::ExitInstance() {
@@ -275,8 +313,32 @@ void CYqApp::QueueText(const std::string& text) {
 
 // ------------------------------------------------------------ keys
 
+void CYqApp::NoteUserAction(QObject* watched, QEvent* event) {
+  const QEvent::Type t = event->type();
+  // A menu closing takes its prompt along.
+  if (t == QEvent::Hide && qobject_cast<QMenu*>(watched) != nullptr) {
+    if (CYqStatusBar* bar = Shell_StatusBar()) bar->ShowPrompt(QString());
+    return;
+  }
+  // A key (its shortcut check comes first, once for each key) or a click
+  // outside the menus starts the next action.
+  if (t != QEvent::ShortcutOverride && t != QEvent::MouseButtonPress) return;
+  if (qobject_cast<QMenu*>(watched) != nullptr || qobject_cast<QMenuBar*>(watched) != nullptr) return;
+  if (t == QEvent::ShortcutOverride) switch (static_cast<QKeyEvent*>(event)->key()) {
+      case Qt::Key_Shift:
+      case Qt::Key_Control:
+      case Qt::Key_Alt:
+      case Qt::Key_Meta:
+      case Qt::Key_CapsLock:
+      case Qt::Key_NumLock: return;
+      default: break;
+    }
+  if (CYqStatusBar* bar = Shell_StatusBar()) bar->GiveWay();
+}
+
 bool CYqApp::eventFilter(QObject* watched, QEvent* event) {
   QEvent::Type t = event->type();
+  NoteUserAction(watched, event);
   if (context_help_ && ContextHelpEvent(watched, event)) return true;
   if (t != QEvent::KeyPress && t != QEvent::KeyRelease && t != QEvent::ShortcutOverride) return false;
   auto* key = static_cast<QKeyEvent*>(event);

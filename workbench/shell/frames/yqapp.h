@@ -23,6 +23,7 @@
 class CMainFrame;
 class CSplashWnd;
 class EndSignals;
+class QTimer;
 class FwDocTemplate;
 
 class CYqApp : public FwHandlers<CYqApp, FwApp>, public SysRescuer {
@@ -47,6 +48,14 @@ class CYqApp : public FwHandlers<CYqApp, FwApp>, public SysRescuer {
   // A failed check writes the program documents' copies.
   std::vector<std::string> WriteRescueCopies() override { return KeepWork(true); }
   bool OnIdle(int count) override;
+  // Writes the settings that changed since they were last written (the
+  // recent files, the window places, the histories, the breakpoints, the
+  // explorer's): a run that is killed keeps what it had written. A timer
+  // calls it while the environment runs.
+  void SaveChangedSettings();
+  // Names in the Output window the auto-save copies that an earlier run
+  // left behind (it was killed before their documents were saved).
+  void NameAutoSaveCopies();
 
   static std::span<const FwCmdEntry<CYqApp>> Handlers();
 
@@ -82,6 +91,8 @@ class CYqApp : public FwHandlers<CYqApp, FwApp>, public SysRescuer {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // The status bar gives way to the user's next action.
+  void NoteUserAction(QObject* watched, QEvent* event);
 
  private:
   // An explicit help request while no help is set up says so on the status
@@ -129,6 +140,7 @@ class CYqApp : public FwHandlers<CYqApp, FwApp>, public SysRescuer {
   // Kept untyped: while the frame is being destroyed it is a frame no more,
   // and MainWnd() gives null then (see there).
   QPointer<QWidget> main_;
+  QTimer* settings_timer_ = nullptr;
 };
 
 // The application object (Fw_App()) as the environment's own; null when

@@ -213,6 +213,14 @@ void CYqStatusBar::SetMessage(int kind, const char* text) {
   pane->repaint();
 }
 
+void CYqStatusBar::GiveWay() {
+  ShowPrompt(QString());
+  if (!model_.GiveWay()) return;
+  FwStatusPane* pane = Pane(SP_MESSAGE);
+  pane->SetText(QString());
+  pane->update();
+}
+
 void CYqStatusBar::ShowProgress(const char* text, int64_t lower, int64_t upper) {
   if (text != nullptr && *text != '\0' && upper != 0) {
     model_.ShowProgress(text, lower, upper);

@@ -28,6 +28,9 @@ class CYqStatusBar : public FwStatusBar {
   void Warning(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void Error(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void SetMessage(int kind, const char* text);
+  // The user's next action began: the message and a menu's prompt shown
+  // before it give way.
+  void GiveWay();
 
   void ShowProgress(const char* text, int64_t lower, int64_t upper);
   void StepProgress(int64_t position);

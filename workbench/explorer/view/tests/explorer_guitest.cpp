@@ -19,6 +19,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -59,6 +60,13 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// A person's pace at the keyboard: 40 to 90 ms between keys.
+constexpr int kFirstKeyMs = 40;
+constexpr int kLastKeyMs = 90;
+constexpr int kKeyStepMs = 10;
+// When a test's answer to a pop-up menu comes.
+constexpr int kMenuWaitMs = 50;
 
 // Answers boxes from a queue (then with the default answer).
 class AnsweringSink : public RecordingSink {
@@ -429,6 +437,11 @@ TEST_F(Explorer, FilesOpenByDoubleClickByEnterAndByTypedNames) {
   ASSERT_EQ(program.calls.size(), 3u);
   EXPECT_EQ(program.calls[1].path, root + "/with blank.txt");
   EXPECT_EQ(program.calls[2].path, root + "/b.txt");
+  // A name with blanks that is there is one name without quotes.
+  program.calls.clear();
+  Type(doc, "with blank.txt");
+  ASSERT_EQ(program.calls.size(), 1u);
+  EXPECT_EQ(program.calls[0].path, root + "/with blank.txt");
   EXPECT_TRUE(sink.boxes.empty());
 }
 
@@ -464,6 +477,72 @@ TEST_F(Explorer, TypedFolderNamesNavigateAndUpGoesBack) {
   QTest::keyClick(tree, Qt::Key_Backspace);
   EXPECT_EQ(doc->CurrentPath(), root);
   EXPECT_TRUE(program.calls.empty());
+}
+
+// Open windows stay until the user closes them; each is named by its
+// folder, a new one starts where files were last opened from, and Escape
+// closes one as Cancel does.
+TEST_F(Explorer, OpenWindowsAreNamedByTheirFolderAndEscapeClosesOne) {
+  CExploreDoc* first = OpenWindow();
+  DoubleClick(first, "a.txt");
+  ASSERT_EQ(program.calls.size(), 1u);
+  windows->NewExplorer();
+  CExploreDoc* second = windows->Documents().back();
+  EXPECT_EQ(second->CurrentPath(), root);
+  const std::string title = "Open [" + root + "]";
+  EXPECT_EQ(second->Frame()->windowTitle().toStdString(), title);
+  EXPECT_EQ(windows->FileOpenMenuTexts(),
+            (std::vector<std::string>{"&Open New Explore Window", "&1 " + title, "&2 " + title}));
+  for (QWidget* w : {static_cast<QWidget*>(Field(second)), static_cast<QWidget*>(List(first)->Details())}) {
+    const int before = windows->Count();
+    w->setFocus();
+    QTest::keyClick(w, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return windows->Count() == before - 1; }, 5000));
+  }
+  EXPECT_EQ(program.calls.size(), 1u);
+}
+
+// With a window open, File Open (Ctrl+O) shows its menu; a path typed at
+// once, at a person's pace, goes whole into a new window's field: the menu
+// took its first keys as its own before (its letter "o" opened a window
+// after "/w" were gone, and the window kept "rk/target.txt"). The digits
+// still choose the windows, Enter the highlighted new window.
+TEST_F(Explorer, APathTypedAfterFileOpenGoesWholeIntoANewWindow) {
+  fs::create_directories(root + "/work");
+  Write("work/target.txt", "");
+  CExploreDoc* first = OpenWindow();
+  QTest::keyClicks(Field(first), "a.txt");
+  const QString path = QString::fromStdString(root + "/work/target.txt");
+  // Keys come from the keyboard as they are typed, to whatever has the
+  // focus then (the menu while it is up).
+  int at = kMenuWaitMs, pace = kFirstKeyMs;
+  for (const QChar c : path + "\r") {
+    QTimer::singleShot(at, Qt::PreciseTimer, [c] {
+      QWidget* to = QApplication::activePopupWidget() != nullptr ? QApplication::activePopupWidget()
+                                                                 : QApplication::focusWidget();
+      if (to == nullptr) return;
+      if (c == '\r')
+        QTest::keyClick(to, Qt::Key_Return);
+      else
+        QTest::keyClicks(to, QString(c));
+    });
+    at += pace;
+    pace = pace >= kLastKeyMs ? kFirstKeyMs : pace + kKeyStepMs;
+  }
+  windows->FileOpen();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !program.calls.empty(); }, at + 5000));
+  ASSERT_EQ(windows->Count(), 2);
+  EXPECT_EQ(program.calls[0].path, root + "/work/target.txt");
+  EXPECT_EQ(Field(first)->text(), "a.txt");
+  EXPECT_TRUE(sink.boxes.empty());
+
+  // A digit brings its window forward; Enter opens a new one.
+  QTimer::singleShot(kMenuWaitMs, [] { QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_1); });
+  windows->FileOpen();
+  EXPECT_EQ(windows->Count(), 2);
+  QTimer::singleShot(kMenuWaitMs, [] { QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Return); });
+  windows->FileOpen();
+  EXPECT_EQ(windows->Count(), 3);
 }
 
 TEST_F(Explorer, OpeningAMissingNameAsksToCreateIt) {
@@ -544,8 +623,8 @@ TEST_F(Explorer, SaveAsRefusalsKeepTheWindowOpen) {
               "You have already opened a \"Save As\" window.\nPlease close it first before trying another \"Save "
               "As\".");
     EXPECT_EQ(sink.boxes[0].caption, "Save As");
-    // Several names.
-    Type(d, "one two");
+    // Several names, kept apart by quotes (a name with blanks is one name).
+    Type(d, "\"one\" \"two\"");
     ASSERT_EQ(sink.boxes.size(), 2u);
     EXPECT_EQ(sink.boxes[1].text, EXPLORE_SEVERAL_NAMES);
     // A folder that does not exist: the save fails, the window stays.
@@ -578,6 +657,50 @@ TEST_F(Explorer, SaveAsRefusalsKeepTheWindowOpen) {
   });
   EXPECT_EQ(result, 1);
   EXPECT_EQ(document.saved, std::vector<std::string>{root + "/a.txt"});
+}
+
+// A dialog plug-in whose documents are ".idm" and ".dlg" files.
+class FakeDesigner : public DesignerLink {
+ public:
+  bool Plugged() const override { return true; }
+  std::vector<DesignerPlugin> Plugins() const override {
+    DesignerPlugin plugin;
+    plugin.filter = "Dialog Files";
+    plugin.open_as = "Dialog File";
+    plugin.file_types = {{"Dialog", ".idm", true}, {"Old Dialog", "dlg", false}};
+    return {plugin};
+  }
+};
+
+// The Save As window lists the files of the format the document is saved
+// in: a dialog document's plug-in files, a program's or a text's.
+TEST_F(Explorer, SaveAsListsTheFilesOfTheDocumentsFormat) {
+  FakeDesigner designer;
+  DesignerLink* before = app->Neighbours().designer;
+  app->Neighbours().designer = &designer;
+  Write("form.idm", "x");
+  Write("old.DLG", "x");
+  Write("prog.PROG", "x");
+  app->m_Explore.FileFilter = 0;  // the last Open window showed program files
+  FakeDocument document;
+  const SaveAsPlugin plugin{{{"Dialog", ".idm"}}, 0};
+  std::vector<std::string> shown;
+  QTimer::singleShot(0, [&] {
+    shown = Names(windows->SaveAsDoc());
+    windows->CloseSaveAs();
+  });
+  EXPECT_EQ(CExploreDoc::DoSaveAs(&document, root + "/form.idm", &plugin), 0);
+  EXPECT_EQ(shown, (std::vector<std::string>{"Another", "sub", "form.idm", "old.DLG"}));
+  // A text document's window lists text files; a program's, programs.
+  document.format = CfgFileMode_Text_LF;
+  const int result = SaveAs(document, root + "/a.txt", [&](CExploreDoc* d) {
+    EXPECT_EQ(Names(d), (std::vector<std::string>{"Another", "sub", "a.txt", "b.txt", "bad\xff.txt", "quote\"d.txt",
+                                                  "with blank.txt"}));
+    d->Frame()->TopBar()->SaveAs()->SetMode(CfgFileMode_BinaryPROG);
+    EXPECT_EQ(Names(d), (std::vector<std::string>{"Another", "sub", "prog.PROG"}));
+  });
+  EXPECT_EQ(result, 0);
+  app->Neighbours().designer = before;
 }
 
 TEST_F(Explorer, CancelAndTheMainWindowsCloseEndTheSaveAsWithNothingSaved) {

@@ -37,6 +37,7 @@
 #include "workbench/shell/frames/tests/shellwindowtest.h"
 #include "workbench/shell/frames/yqstatusbar.h"
 #include "workbench/shell/appneighbours.h"
+#include "workbench/shell/autosavenote.h"
 
 namespace {
 
@@ -174,6 +175,122 @@ TEST_F(KeepWork, AFailedCheckWritesTheAutoSaveCopiesFirstAndNamesThem) {
   EXPECT_NE(sink.boxes[0].text.find("The program will be aborted immediately."), std::string::npos);
   EXPECT_NE(sink.boxes[0].text.find("\n   " + copy), std::string::npos) << sink.boxes[0].text;
   doc->SetModified(false);
+}
+
+// Takes what the environment writes into the Output window.
+class RecordingOutput : public OutputLink {
+ public:
+  bool Plugged() const override { return true; }
+  void AppendText(int tab, const std::string& text) override { lines += std::to_string(tab) + ":" + text; }
+  std::string lines;
+};
+
+// A run killed outright (kill -9) left its auto-save copies, and the
+// settings it had written survive it. The next start names the copies in
+// the Output window with their folder; each opens as the document it was
+// of (a program's as a program, a text's as the same text with its line
+// ends), and goes when that document is saved.
+TEST_F(KeepWork, CopiesOfAKilledRunAreNamedAndOpenAsTheirDocuments) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string profile_dir = dir.file("profile");
+  setenv("KEEPWORK_COPIES", copies.path().c_str(), 0);
+  setenv("KEEPWORK_PROFILE", profile_dir.c_str(), 0);
+  setenv("KEEPWORK_TEXT", dir.file("notes.txt").c_str(), 0);
+  const std::string text_path = getenv("KEEPWORK_TEXT");
+  vtest::write_file(text_path, "a\nb\n");
+  const char* const kApp = "QX Varnica Development Environment";
+  const std::string recent = "/srv/progs/killed.PROG";
+  EXPECT_EXIT(
+      {
+        std::error_code ignored;
+        std::filesystem::remove_all(getenv("VARNICA_REGISTRY"), ignored);
+        static AppProfile profile;
+        profile_init(&profile, reg_open_store(getenv("KEEPWORK_PROFILE")), "Orvantis", kApp);
+        Cfg_SetProfile(&profile);
+        app->m_Config.General.AutoSaveLocation = getenv("KEEPWORK_COPIES");
+        CProgDoc* program = NewProgram("PRINT 1");
+        if (program == nullptr) std::_Exit(3);
+        if (!Shell_Neighbours().program->OpenRequest(getenv("KEEPWORK_TEXT"), CfgFileMode_Text_LF, false, false))
+          std::_Exit(3);
+        auto* text = dynamic_cast<CProgDoc*>(Programs_Template()->Documents().back());
+        CEditorView* view = text != nullptr ? ViewOf(text) : nullptr;
+        if (view == nullptr) std::_Exit(3);
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_X);
+        program->OnAutoSave();
+        text->OnAutoSave();
+        app->m_MruFiles.AddFile(recent.c_str());
+        // The settings are written while the environment runs, not only
+        // at its end.
+        QTest::qWait(3000);
+        std::raise(SIGKILL);
+        std::_Exit(4);
+      },
+      ::testing::KilledBySignal(SIGKILL), "");
+  unsetenv("KEEPWORK_COPIES");
+  unsetenv("KEEPWORK_PROFILE");
+  unsetenv("KEEPWORK_TEXT");
+  const std::vector<std::string> kept = vtest::files_with_suffix(copies.path(), ".AutoSave");
+  ASSERT_EQ(kept.size(), 2u);
+  const std::string text_copy = copies.file(kept[0].starts_with("notes.txt.") ? kept[0] : kept[1]);
+  const std::string program_copy = copies.file(kept[0].starts_with("notes.txt.") ? kept[1] : kept[0]);
+  // The text's copy keeps its line ends; the copies and their notes are
+  // the user's alone.
+  EXPECT_EQ(vtest::read_file(text_copy).substr(0, 5), "xa\nb\n");
+  EXPECT_EQ(vtest::read_file(program_copy), "PRINT 1\r\n");
+  for (const std::string& file : {text_copy, AutoSave_NoteName(text_copy), AutoSave_NoteName(program_copy)}) {
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0) << file;
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << file;
+  }
+
+  // The recent file written before the kill survived it.
+  RegStore* store = reg_open_store(profile_dir.c_str());
+  AppProfile saved;
+  profile_init(&saved, store, "Orvantis", kApp);
+  Cfg_SetProfile(&saved);
+  CfgMruFiles mru;
+  mru.Load();
+  Cfg_SetProfile(nullptr);
+  reg_close_store(store);
+  ASSERT_GE(mru.files.Count(), 1);
+  EXPECT_EQ(mru.GetFile(0), recent);
+
+  // The next start names them, with their folder.
+  RecordingOutput output;
+  OutputLink* before = app->Neighbours().output;
+  app->Neighbours().output = &output;
+  app->m_Config.General.AutoSaveLocation = copies.path();
+  app->NameAutoSaveCopies();
+  app->Neighbours().output = before;
+  EXPECT_NE(output.lines.find(copies.path()), std::string::npos) << output.lines;
+  for (const std::string& name : kept) EXPECT_NE(output.lines.find(name), std::string::npos) << output.lines;
+  EXPECT_NE(output.lines.find("(" + text_path + ")"), std::string::npos) << output.lines;
+
+  // Each copy opens as its document, modified, and its save removes it.
+  ASSERT_TRUE(Shell_Neighbours().program->OpenRequest(program_copy.c_str(), CfgFileMode_Auto, false, false));
+  auto* program = dynamic_cast<CProgDoc*>(Programs_Template()->Documents().back());
+  ASSERT_NE(program, nullptr);
+  EXPECT_TRUE(program->Model().IsProgramFile());
+  EXPECT_EQ(program->Model().FileMode(), CfgFileMode_BinaryPROGv6);
+  EXPECT_TRUE(program->Model().IsModified());
+  EXPECT_EQ(first_line(program), "PRINT 1");
+  ASSERT_TRUE(program->Model().Save(dir.file("kept.PROG")));
+  EXPECT_FALSE(vtest::file_exists(program_copy));
+  EXPECT_FALSE(vtest::file_exists(AutoSave_NoteName(program_copy)));
+
+  ASSERT_TRUE(Shell_Neighbours().program->OpenRequest(text_copy.c_str(), CfgFileMode_Auto, false, false));
+  auto* text = dynamic_cast<CProgDoc*>(Programs_Template()->Documents().back());
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->Model().FileMode(), CfgFileMode_Text_LF);
+  EXPECT_EQ(text->Model().PathName(), text_path);
+  EXPECT_TRUE(text->Model().IsModified());
+  EXPECT_EQ(first_line(text), "xa");
+  ASSERT_TRUE(text->Model().Save(text_path));
+  EXPECT_EQ(vtest::read_file(text_path), "xa\nb\n");
+  EXPECT_FALSE(vtest::file_exists(text_copy));
+  EXPECT_TRUE(vtest::files_with_suffix(copies.path(), ".note").empty());
+  EXPECT_TRUE(sink.boxes.empty());
 }
 
 // SIGTERM, SIGHUP or SIGINT with a changed program ended the process at

@@ -48,6 +48,7 @@
 #include "workbench/programs/yqapi.h"
 #include "workbench/shell/frames/mainframe.h"
 #include "workbench/shell/frames/yqapp.h"
+#include "workbench/shell/frames/yqstatusbar.h"
 #include "workbench/shell/appneighbours.h"
 #include "workbench/shell/settings/appsheet.h"
 
@@ -63,6 +64,9 @@ constexpr int kLastLatin1 = 0xFF;
 constexpr int kUndoAllCap = 1000;
 constexpr int kFocusWaitMs = 2000;
 constexpr int kPreviewPollMs = 5;
+constexpr char16_t kEuroSign = 0x20AC;
+// A status-bar message put up before a key, which the key must clear.
+constexpr const char* kStatusMark = "(before the key)";
 
 using Lines = std::vector<std::string>;
 
@@ -340,9 +344,36 @@ class ProgWindowsSession {
 
   // ---- actions ----
 
+  // A key is the user's next action: what the status bar said before it
+  // gives way.
   void Key(const char* name, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     s_.log(std::string("key ") + name);
-    if (CEditorView* v = View()) QTest::keyClick(v, static_cast<Qt::Key>(key), mods);
+    CEditorView* v = View();
+    if (v == nullptr) return;
+    CYqStatusBar* bar = Shell_StatusBar();
+    if (bar != nullptr) bar->Message("%s", kStatusMark);
+    QTest::keyClick(v, static_cast<Qt::Key>(key), mods);
+    if (bar != nullptr && Shell_StatusBar() == bar) {
+      EXPECT_NE(bar->Model().Message(), kStatusMark) << "the status bar kept its message after " << name;
+    }
+  }
+
+  // A character the code page cannot hold changes nothing and is refused
+  // aloud: a beep, and a warning unless the text is read-only.
+  void TypeEuro() {
+    s_.log("type a euro sign");
+    CEditorView* v = View();
+    if (v == nullptr) return;
+    TextObj* t = Current().doc->GetTextObj();
+    const Lines before = TextOf(t);
+    const size_t beeps = sink_.beeps.size();
+    QTest::sendKeyEvent(QTest::Press, v, Qt::Key_unknown, QString(QChar(kEuroSign)), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Release, v, Qt::Key_unknown, QString(QChar(kEuroSign)), Qt::NoModifier);
+    EXPECT_EQ(Show(TextOf(t)), Show(before)) << "a euro sign changed the text";
+    EXPECT_EQ(sink_.beeps.size(), beeps + 1) << "a euro sign was refused without a beep";
+    if (!t->TestFlag(TextObj_READ_ONLY) && Shell_StatusBar() != nullptr) {
+      EXPECT_EQ(Shell_StatusBar()->Model().Kind(), SK_WARNING) << "a euro sign was refused without a word";
+    }
   }
 
   void TypeBytes(const std::string& label, const std::string& latin1) {
@@ -725,7 +756,7 @@ class ProgWindowsSession {
   void Act() {
     CloseStrayDialogs();
     Focus();  // as a user clicks back into the text after a dialog
-    switch (s_.below(30)) {
+    switch (s_.below(31)) {
       case 0:
       case 1:
       case 2: return TypeAscii();
@@ -757,6 +788,7 @@ class ProgWindowsSession {
       case 26: return Save();
       case 27: return ChangeOutside();
       case 28: return FileProperties();
+      case 29: return TypeEuro();
       default:
         if (s_.chance(10)) return Preview();
         return s_.chance(30) ? Close() : Key("Ctrl+A", Qt::Key_A, Qt::ControlModifier);

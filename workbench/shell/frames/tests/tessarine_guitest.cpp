@@ -490,6 +490,43 @@ TEST_F(Tessarine, EditBarTurnsItsFindBoxIntoAButtonWhenDockedAtTheSide) {
   EXPECT_TRUE(app->RouteCommand(102));  // Find (Ctrl+D)
 }
 
+// A message or a menu's prompt stays until the user's next key or click;
+// what that action itself says stays in turn, and a progress display is no
+// message to give way.
+TEST_F(Tessarine, StatusMessagesAndMenuPromptsGiveWayToTheNextAction) {
+  CYqStatusBar* status = Shell_StatusBar();
+  auto* field = new QLineEdit(main);
+  field->show();
+  field->setFocus();
+  const std::string& shown = status->Model().Message();
+  status->Info("%s", "\"/w/a.PROG\" saved.");
+  QTest::keyClick(field, Qt::Key_Shift);  // a modifier alone is no action
+  EXPECT_EQ(shown, "\"/w/a.PROG\" saved.");
+  QTest::keyClick(field, Qt::Key_A);
+  EXPECT_EQ(shown, "");
+  EXPECT_EQ(status->PaneAt(SP_MESSAGE)->Text(), "");
+  status->Error("%s", "Failed to convert 12a to integer.");
+  QTest::mouseClick(field, Qt::LeftButton);
+  EXPECT_EQ(shown, "");
+  EXPECT_EQ(status->Model().Kind(), SK_PLAIN);
+  // The key's own command speaks after the old message went.
+  app->m_Config.Help.Url.clear();
+  app->m_Config.Help.ConfigURL.clear();
+  status->Warning("%s", "old");
+  QTest::keyClick(field, Qt::Key_F1);
+  EXPECT_EQ(shown, kHelpNotSetUp);
+  // A menu's prompt goes with the next action.
+  status->ShowPrompt("Opens an existing document");
+  QTest::keyClick(field, Qt::Key_B);
+  EXPECT_EQ(status->PaneAt(SP_MESSAGE)->Prompt(), "");
+  // A progress display stays.
+  status->ShowProgress("Saving /w/a.PROG", 0, 10);
+  QTest::keyClick(field, Qt::Key_C);
+  EXPECT_TRUE(status->Model().ProgressShown());
+  status->ShowProgress(nullptr, 0, 0);
+  delete field;
+}
+
 TEST_F(Tessarine, KeysAreSwallowedUntilStartedAndClipboardKeysReachPlainFields) {
   auto* field = new QLineEdit(main);
   field->show();
