@@ -525,11 +525,14 @@ class DirSaveFile_Local : public DirSaveFile {
     else
       written = atomic_write_private_copy(path_.c_str(), bytes_.data(), bytes_.size(), kind_ == NEXT_COPY, faults) == 0;
     if (written) return;
-    if (step != ATOMIC_WRITE_CREATE) {
+    if (step != ATOMIC_WRITE_CREATE && (errno == ENOSPC || errno == EDQUOT)) {
       char text[PATH_MAX + 96];
       std::snprintf(text, sizeof text, "File \"%s\" could not be saved:\nThere is probably not enough disc space left.",
                     path_.c_str());
       stop_box("Save File [2]", text);
+    } else if (step != ATOMIC_WRITE_CREATE) {
+      // Another reason (a file-size limit, a failing disk) is named as it is.
+      stop_box("Save File [2]", file_failure(path_.c_str(), "saved", std::strerror(errno)));
     } else if (errno == EISDIR) {
       stop_box("Save File [1]", file_failure(path_.c_str(), "saved", "It is a folder."));
     } else if (errno == ENODEV) {
