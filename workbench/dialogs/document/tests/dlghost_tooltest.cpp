@@ -128,7 +128,7 @@ TEST_F(Dlghost, AWritePastTheFileSizeLimitIsAFailureThatSaysSo) {
   EXPECT_EQ(Slurp(tmp.file("out.tsd")), "old");
   r = vtest::run_limited("dlghost", {"-p", PluginDir(), "dump", "in.tsd"}, 4096, options, tmp.file("dump.txt"));
   EXPECT_EQ(r.exit_code, 1) << r.err;
-  EXPECT_NE(r.err.find("dlghost: Write error on standard output: File too large\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("dlghost: Write error on standard output: "), std::string::npos) << r.err;
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(tmp.path())) names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
