@@ -2,6 +2,7 @@
 #include "platform/atomicfile.h"
 
 #include "platform/filefaults.h"
+#include "platform/writesignals.h"
 
 #include <cerrno>
 #include <climits>
@@ -13,6 +14,9 @@
 #include <unistd.h>
 
 namespace {
+
+// Links followed from one name before the save gives up, as the system does.
+constexpr int kLinkHops = 40;
 
 // Writes all bytes to fd; 0 or an errno.
 int write_all(FileFaults* faults, int fd, const void* data, size_t size) {
@@ -69,6 +73,8 @@ void AtomicFileWriter::Discard() {
   fd_ = -1;
   if (!temp_.empty()) unlink(temp_.c_str());
   temp_.clear();
+  temp_table_drop(slot_);
+  slot_ = -1;
   errno = saved;
 }
 
@@ -81,8 +87,12 @@ int AtomicFileWriter::Open(const char* path, mode_t mode, const gid_t* group, co
   }
   path_ = path;
   std::string temp = temp_name_for(path_);
-  fd_ = ff_mkstemp(faults_, temp.data());
-  if (fd_ < 0) return -1;
+  {
+    TempTableGuard hold;
+    fd_ = ff_mkstemp(faults_, temp.data());
+    if (fd_ < 0) return -1;
+    slot_ = temp_table_add(temp.c_str());
+  }
   temp_ = std::move(temp);
   // Owner and group first: changing them may clear set-id bits that fchmod
   // then sets. Only a privileged process may give the file away; any other
@@ -110,10 +120,16 @@ int AtomicFileWriter::Commit() {
   if (failure_ == 0 && ff_fsync(faults_, fd_) != 0) failure_ = errno;
   if (fd_ >= 0 && ff_close(faults_, fd_) != 0 && failure_ == 0) failure_ = errno;
   fd_ = -1;
-  if (failure_ == 0 && ff_rename(faults_, temp_.c_str(), path_.c_str()) != 0) failure_ = errno;
   if (failure_ == 0) {
-    temp_.clear();
-    return 0;
+    TempTableGuard hold;
+    if (ff_rename(faults_, temp_.c_str(), path_.c_str()) != 0) {
+      failure_ = errno;
+    } else {
+      temp_.clear();
+      temp_table_drop(slot_);
+      slot_ = -1;
+      return 0;
+    }
   }
   Discard();
   errno = failure_;
@@ -125,7 +141,69 @@ int atomic_write_file(const char* path, const void* data, size_t size, mode_t mo
   return write_file(path, data, size, mode, nullptr, nullptr, failed_step, faults);
 }
 
-int atomic_resolve_target(const char* path, mode_t new_mode, AtomicTarget* out) {
+bool atomic_link_followable(mode_t folder_mode, uid_t folder_owner, uid_t link_owner, uid_t user) {
+  const bool shared = (folder_mode & S_ISVTX) != 0 && (folder_mode & S_IWOTH) != 0;
+  return !shared || link_owner == user || link_owner == folder_owner;
+}
+
+namespace {
+
+// The folder that holds `path`'s last name.
+std::string folder_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Whether the link `path` (described by `link`) may be followed; sets
+// *shared when it lies in a shared sticky folder. False with errno EACCES
+// when it may not.
+bool may_follow(const std::string& path, const struct stat& link, bool* shared) {
+  struct stat folder {};
+  if (stat(folder_of(path).c_str(), &folder) != 0) return true;  // the write itself will fail
+  if ((folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0) *shared = true;
+  if (atomic_link_followable(folder.st_mode, folder.st_uid, link.st_uid, geteuid())) return true;
+  errno = EACCES;
+  return false;
+}
+
+// Follows the links from `path` to the name they end at, hop by hop under
+// the rule of shared sticky folders. 0, or -1 with errno set.
+int follow_links(const char* path, FileFaults* faults, std::string* out) {
+  std::string target = path;
+  bool shared = false;
+  struct stat st {};
+  for (int hops = 0;; ++hops) {
+    if (ff_lstat(faults, target.c_str(), &st) != 0) {
+      // A link left in a shared folder never makes the file it names.
+      if (!shared) break;
+      errno = EACCES;
+      return -1;
+    }
+    if (!S_ISLNK(st.st_mode)) break;
+    if (hops == kLinkHops) {
+      errno = ELOOP;
+      return -1;
+    }
+    if (!may_follow(target, st, &shared)) return -1;
+    char link[PATH_MAX];
+    ssize_t n = readlink(target.c_str(), link, sizeof link - 1);
+    if (n < 0) return -1;
+    link[n] = '\0';
+    if (link[0] == '/') {
+      target = link;
+    } else {
+      size_t slash = target.rfind('/');
+      target = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + link;
+    }
+  }
+  *out = target;
+  return 0;
+}
+
+}  // namespace
+
+int atomic_resolve_target(const char* path, mode_t new_mode, AtomicTarget* out, FileFaults* faults) {
   *out = AtomicTarget{};
   if (path == nullptr || *path == '\0') {
     errno = EINVAL;
@@ -133,27 +211,7 @@ int atomic_resolve_target(const char* path, mode_t new_mode, AtomicTarget* out) 
   }
   out->path = path;
   struct stat st {};
-  if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {
-    // A dangling link is followed too: the save creates its target.
-    std::string target = path;
-    for (int hops = 0; lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode); ++hops) {
-      if (hops == 40) {
-        errno = ELOOP;
-        return -1;
-      }
-      char link[PATH_MAX];
-      ssize_t n = readlink(target.c_str(), link, sizeof link - 1);
-      if (n < 0) return -1;
-      link[n] = '\0';
-      if (link[0] == '/') {
-        target = link;
-      } else {
-        size_t slash = target.rfind('/');
-        target = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + link;
-      }
-    }
-    out->path = target;
-  }
+  if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode) && follow_links(path, faults, &out->path) != 0) return -1;
   if (stat(out->path.c_str(), &st) == 0) {
     out->existing = true;
     out->mode = st.st_mode & 07777;
@@ -180,7 +238,7 @@ int atomic_save_file(const char* path, const void* data, size_t size, mode_t new
     return -1;
   }
   AtomicTarget target;
-  if (atomic_resolve_target(path, new_mode, &target) != 0) return -1;
+  if (atomic_resolve_target(path, new_mode, &target, faults) != 0) return -1;
   if (target.existing && !target.regular) {
     errno = target.folder ? EISDIR : ENODEV;
     return -1;

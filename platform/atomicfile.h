@@ -53,13 +53,18 @@ class AtomicFileWriter {
   int failure_ = 0;
   std::string temp_;
   std::string path_;
+  int slot_ = -1;  // the temporary file's place in the table of platform/writesignals.h
 };
 
 // Where and how a save to `path` writes, the one rule of every save:
 // - an existing FIFO or character device is marked `in_place` (a tool's
 //   output may be written to it in place; atomic_save_file refuses it);
 // - a symbolic link's final target is the file replaced, so the link stays a
-//   link;
+//   link; but a link in a shared sticky folder (mode 1777, as /tmp) is
+//   followed only when its owner is the user (the effective uid) or the
+//   folder's owner, and never to a name that does not exist, at every hop
+//   (the system's own rule for such links): otherwise EACCES and nothing is
+//   written;
 // - an existing file keeps its permission bits, group and owner (`existing`);
 // - a new file gets `new_mode` less the process's umask.
 struct AtomicTarget {
@@ -72,8 +77,13 @@ struct AtomicTarget {
   bool folder = false;   // an existing folder
   bool regular = false;  // an existing regular file
 };
-// 0, or -1 with errno set when a link cannot be followed.
-int atomic_resolve_target(const char* path, mode_t new_mode, AtomicTarget* out);
+// 0, or -1 with errno set when a link cannot be followed. `faults` as for
+// atomic_write_file (its link owner stands in for another user's link).
+int atomic_resolve_target(const char* path, mode_t new_mode, AtomicTarget* out, FileFaults* faults = nullptr);
+
+// The rule for a link in a folder with `folder_mode`, owned by `folder_owner`:
+// true when `user` may follow a link owned by `link_owner` there.
+bool atomic_link_followable(mode_t folder_mode, uid_t folder_owner, uid_t link_owner, uid_t user);
 
 // atomic_write_file under that rule: the bytes replace the target of `path`
 // whole, with its mode, group and owner. Only a regular file or a new name

@@ -60,3 +60,13 @@ int ff_fchmod(FileFaults* faults, int fd, mode_t mode) {
 int ff_fchown(FileFaults* faults, int fd, uid_t owner, gid_t group) {
   return fails(faults, FILE_CALL_CHOWN) ? -1 : fchown(fd, owner, group);
 }
+
+void FileFaults::ApplyLinkOwner(struct stat* st) const {
+  if (link_owner_set_ && S_ISLNK(st->st_mode)) st->st_uid = link_owner_;
+}
+
+int ff_lstat(FileFaults* faults, const char* path, struct stat* st) {
+  const int result = lstat(path, st);
+  if (result == 0 && faults) faults->ApplyLinkOwner(st);
+  return result;
+}

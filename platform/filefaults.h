@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <vector>
 
@@ -48,10 +49,20 @@ class FileFaults {
   // Whether the call to fail was reached.
   bool Fired() const { return fail_index_ >= 0 && Calls() > fail_index_; }
 
+  // Every symbolic link ff_lstat describes seems owned by `owner`: a test's
+  // stand-in for a link another user made. Not counted as a call.
+  void SetLinkOwner(uid_t owner) {
+    link_owner_ = owner;
+    link_owner_set_ = true;
+  }
+  void ApplyLinkOwner(struct stat* st) const;
+
  private:
   int fail_index_;
   int error_;
   std::vector<FileCall> calls_;
+  uid_t link_owner_ = 0;
+  bool link_owner_set_ = false;
 };
 
 // The system calls under a plan (which may be null). They return what the
@@ -65,3 +76,5 @@ int ff_close(FileFaults* faults, int fd);
 int ff_rename(FileFaults* faults, const char* from, const char* to);
 int ff_fchmod(FileFaults* faults, int fd, mode_t mode);
 int ff_fchown(FileFaults* faults, int fd, uid_t owner, gid_t group);
+// lstat, with the plan's link owner (never fails by the plan).
+int ff_lstat(FileFaults* faults, const char* path, struct stat* st);

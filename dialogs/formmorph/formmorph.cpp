@@ -24,6 +24,7 @@
 #include "dialogs/language/dlgread.h"
 #include "language/toolframe.h"
 #include "platform/uniquefd.h"
+#include "platform/writesignals.h"
 
 const char* const usage_table[] = {
     "usage: %s [options] outfile infile [...]",
@@ -235,6 +236,7 @@ void check_pending() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  write_signals_install();
   if (argc > 0 && argv[0]) g_program = argv[0];
   banner_print("FORMMORPH");
   switch (tool_early_request(argc, argv, TOOL_EARLY_LEADING)) {

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/filefaults.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -82,6 +83,98 @@ TEST(AtomicSave, ALinkStaysALinkAndItsTargetIsReplaced) {
   ASSERT_EQ(symlink("made", dir.file("dangling").c_str()), 0);
   ASSERT_EQ(atomic_save_file(dir.file("dangling").c_str(), "x", 1, 0600), 0);
   EXPECT_EQ(vtest::read_file(dir.file("made")), "x");
+}
+
+// The system's rule for a link in a shared sticky folder (as /tmp): the
+// user follows it only when it is the user's own or the folder owner's.
+TEST(AtomicSave, LinkRuleOfSharedStickyFolders) {
+  const uid_t user = 500, other = 1000, root = 0;
+  struct Case {
+    mode_t folder;
+    uid_t folder_owner, link_owner;
+    bool followed;
+  } cases[] = {
+      {01777, root, other, false},  // another user's link in /tmp
+      {01777, root, user, true},    // the user's own
+      {01777, root, root, true},    // the folder owner's
+      {01777, other, other, true},  // the folder owner's, not root
+      {01773, root, other, false},  // others may write but not list: still shared
+      {01770, root, other, true},   // not writable by all
+      {00777, root, other, true},   // not sticky
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(atomic_link_followable(c.folder, c.folder_owner, c.link_owner, user), c.followed)
+        << std::oct << c.folder << std::dec << " " << c.folder_owner << " " << c.link_owner;
+  }
+}
+
+// A folder of the test made shared and sticky, with a victim's file beside it.
+class SharedFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(mkdir(shared_.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(shared_.c_str(), 01777), 0);
+    ASSERT_EQ(mkdir(dir_.file("victim").c_str(), 0700), 0);
+    vtest::write_file(secret_, "secret");
+    ASSERT_EQ(chmod(secret_.c_str(), 0600), 0);
+  }
+  // The victim's file is whole and the shared folder holds only `names`.
+  void ExpectUntouched(const std::vector<std::string>& names) {
+    EXPECT_EQ(vtest::read_file(secret_), "secret");
+    EXPECT_EQ(names_in(shared_), names);
+    EXPECT_EQ(names_in(dir_.file("victim")), std::vector<std::string>{"secret"});
+  }
+  vtest::TempDir dir_;
+  std::string shared_ = dir_.file("shared");
+  std::string secret_ = dir_.file("victim/secret");
+};
+
+// Another user's link there is not followed, at any hop, and no link there
+// makes the file it names: the save fails with EACCES and writes nothing.
+// The fault plan's link owner stands in for the other user.
+TEST_F(SharedFolder, AnotherUsersLinkIsNotFollowed) {
+  const std::string planted = shared_ + "/all.exp";
+  ASSERT_EQ(symlink(secret_.c_str(), planted.c_str()), 0);
+  FileFaults other;
+  other.SetLinkOwner(geteuid() + 1);
+  int step = ATOMIC_WRITE_OK;
+  errno = 0;
+  EXPECT_EQ(atomic_save_file(planted.c_str(), "export", 6, 0666, &step, &other), -1);
+  EXPECT_EQ(errno, EACCES);
+  EXPECT_EQ(step, ATOMIC_WRITE_CREATE);
+  AtomicTarget target;
+  EXPECT_EQ(atomic_resolve_target(planted.c_str(), 0666, &target, &other), -1);
+
+  // A link of our own reaching it through a private folder is refused too.
+  ASSERT_EQ(symlink(planted.c_str(), dir_.file("mine").c_str()), 0);
+  EXPECT_EQ(atomic_save_file(dir_.file("mine").c_str(), "export", 6, 0666, nullptr, &other), -1);
+  EXPECT_EQ(errno, EACCES);
+  ExpectUntouched({"all.exp"});
+
+  // The user's own link there is followed to a file that exists.
+  ASSERT_EQ(atomic_save_file(planted.c_str(), "export", 6, 0666), 0);
+  EXPECT_EQ(vtest::read_file(secret_), "export");
+}
+
+TEST_F(SharedFolder, ADanglingLinkNeverMakesItsTarget) {
+  const std::string planted = shared_ + "/new.exp";
+  ASSERT_EQ(symlink(dir_.file("victim/made").c_str(), planted.c_str()), 0);
+  errno = 0;
+  EXPECT_EQ(atomic_save_file(planted.c_str(), "export", 6, 0666), -1);
+  EXPECT_EQ(errno, EACCES);
+  ExpectUntouched({"new.exp"});
+}
+
+// The same with a link that really belongs to another user.
+TEST_F(SharedFolder, ALinkOfAnotherUidIsNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "only a privileged process may give a link away";
+  const std::string planted = shared_ + "/all.exp";
+  ASSERT_EQ(symlink(secret_.c_str(), planted.c_str()), 0);
+  ASSERT_EQ(lchown(planted.c_str(), 4321, 4321), 0);
+  errno = 0;
+  EXPECT_EQ(atomic_save_file(planted.c_str(), "export", 6, 0666), -1);
+  EXPECT_EQ(errno, EACCES);
+  ExpectUntouched({"all.exp"});
 }
 
 // A FIFO with no reader would block an open for writing for ever, and

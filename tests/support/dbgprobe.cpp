@@ -2,5 +2,9 @@
 // session, offscreen, for tests and the demo. The commands and what it
 // prints: workbench/debugger/probe/debugprobe.h.
 #include "workbench/debugger/probe/debugprobe.h"
+#include "platform/writesignals.h"
 
-int main(int argc, char** argv) { return DebugProbe_Main(argc, argv); }
+int main(int argc, char** argv) {
+  write_signals_install();
+  return DebugProbe_Main(argc, argv);
+}

@@ -21,6 +21,8 @@
 #include "workbench/server/srvnet.h"
 #include "workbench/server/srvhost.h"
 #include "workbench/base/shellsink.h"
+#include "platform/stdoutend.h"
+#include "platform/writesignals.h"
 
 namespace {
 
@@ -103,6 +105,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  write_signals_install();
   if (argc < 3) return usage();
   SrvHost host(argc, argv);
   StderrSink sink;
@@ -111,6 +114,5 @@ int main(int argc, char** argv) {
   if (rc == 0 && sink.boxes > 0) rc = 1;
   host.Net().CloseAll();
   Shell_SetSink(nullptr);
-  std::fflush(stdout);
-  return rc;
+  return stdout_end_status("fileprobe", rc);
 }

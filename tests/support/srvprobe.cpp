@@ -15,6 +15,7 @@
 #include "workbench/server/srvqueue.h"
 #include "workbench/server/srvrequests.h"
 #include "workbench/base/shellsink.h"
+#include "platform/writesignals.h"
 
 namespace {
 
@@ -107,6 +108,7 @@ int run(SrvQueue* q, const std::string& op, const std::string& path, const char*
 }  // namespace
 
 int main(int argc, char** argv) {
+  write_signals_install();
   if (argc < 7) return usage();
   SrvHost host(argc, argv);
   PrintSink sink;

@@ -561,11 +561,14 @@ class DirSaveFile_Local : public DirSaveFile {
       if (kind_ == SAVE) stamp = DirUtil_FileStamp(path_.c_str());
       return;
     }
-    if (step != ATOMIC_WRITE_CREATE) {
+    if (step != ATOMIC_WRITE_CREATE && (errno == ENOSPC || errno == EDQUOT)) {
       char text[PATH_MAX + 96];
       std::snprintf(text, sizeof text, "File \"%s\" could not be saved:\nThere is probably not enough disc space left.",
                     path_.c_str());
       stop_box("Save File [2]", text);
+    } else if (step != ATOMIC_WRITE_CREATE) {
+      // Another reason (a file-size limit, a failing disk) is named as it is.
+      stop_box("Save File [2]", file_failure(path_.c_str(), "saved", std::strerror(errno)));
     } else if (errno == EISDIR) {
       stop_box("Save File [1]", file_failure(path_.c_str(), "saved", "It is a folder."));
     } else if (errno == ENODEV) {

@@ -14,6 +14,7 @@
 #include "database/client/trace.h"
 #include "database/tools/common/export.h"
 #include "language/toolframe.h"
+#include "platform/writesignals.h"
 
 const char* dbtool_program = "";
 
@@ -44,6 +45,7 @@ const char* dbtool_version_line() {
 }
 
 void dbtool_start(int argc, char** argv, const char* banner_name, bool banner_alone, const char* const* usage) {
+  write_signals_install();
   dbtool_program = argc > 0 && argv[0] ? argv[0] : "";
   if (banner_alone)
     banner_print(banner_name);

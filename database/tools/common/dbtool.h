@@ -10,7 +10,8 @@
 // The program name as given on the command line, the prefix of error lines.
 extern const char* dbtool_program;
 
-// Remembers the program name, shows the banner (with a blank line after it
+// Sets up the end signals (platform/writesignals.h), remembers the program
+// name, shows the banner (with a blank line after it
 // unless `banner_alone`), then answers "-help" (usage, exit 2) and "-version"
 // (version line, exit 0) when either is the exact first argument.
 void dbtool_start(int argc, char** argv, const char* banner_name, bool banner_alone, const char* const* usage);

@@ -1,6 +1,7 @@
 #include "database/tools/common/export.h"
 
 #include "platform/atomicfile.h"
+#include "platform/writesignals.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -402,16 +403,25 @@ bool exp_separator_ok(char sep) {
 
 namespace {
 
-// Temporary files not yet renamed or removed: removed at exit, so that a
-// fatal error on the way leaves none behind.
+// Temporary files not yet renamed or removed, with their places in the
+// table that an ending signal empties: removed at exit, so that a fatal
+// error on the way leaves none behind.
+struct PendingTemp {
+  std::string name;
+  int slot;
+};
+
 // Never destroyed: the exit handler may run after static destructors.
-std::vector<std::string>& pending_temps() {
-  static auto* names = new std::vector<std::string>;
+std::vector<PendingTemp>& pending_temps() {
+  static auto* names = new std::vector<PendingTemp>;
   return *names;
 }
 
 void remove_pending_temps() {
-  for (const std::string& name : pending_temps()) unlink(name.c_str());
+  for (const PendingTemp& temp : pending_temps()) {
+    unlink(temp.name.c_str());
+    temp_table_drop(temp.slot);
+  }
   pending_temps().clear();
 }
 
@@ -421,12 +431,15 @@ void keep_pending(const std::string& name) {
     std::atexit(remove_pending_temps);
     registered = true;
   }
-  pending_temps().push_back(name);
+  pending_temps().push_back({name, temp_table_add(name.c_str())});
 }
 
 void drop_pending(const std::string& name) {
   auto& names = pending_temps();
-  names.erase(std::remove(names.begin(), names.end(), name), names.end());
+  for (const PendingTemp& temp : names)
+    if (temp.name == name) temp_table_drop(temp.slot);
+  names.erase(std::remove_if(names.begin(), names.end(), [&](const PendingTemp& t) { return t.name == name; }),
+              names.end());
 }
 
 void remove_temp(ExpOutput* out) {
@@ -469,9 +482,13 @@ int exp_output_open(ExpOutput* out, const std::string& name) {
     return 0;
   }
   std::string temp = target.path + ".XXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd < 0) return -1;
-  keep_pending(temp);
+  int fd = -1;
+  {
+    TempTableGuard hold;
+    fd = mkstemp(temp.data());
+    if (fd < 0) return -1;
+    keep_pending(temp);
+  }
   if (target.existing && fchown(fd, static_cast<uid_t>(-1), target.group) != 0) {
     // Not a member of the file's group: the new file stays in ours.
   }
@@ -513,6 +530,7 @@ int exp_output_close(ExpOutput* out) {
 
 int exp_output_commit(ExpOutput* out) {
   if (out->temp_name.empty()) return 0;
+  TempTableGuard hold;  // the renamed file must not be taken for the temporary one
   if (std::rename(out->temp_name.c_str(), out->target.c_str()) != 0) {
     out->error = errno;
     remove_temp(out);

@@ -14,6 +14,7 @@
 #include "database/tools/schema/schema.h"
 #include "language/errutil.h"
 #include "language/toolframe.h"
+#include "platform/writesignals.h"
 
 const char* const usage_table[] = {
     "usage: schema [options] file",
@@ -71,6 +72,7 @@ int env_trace_level() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  write_signals_install();
   std::set_new_handler(memory_panic);
   banner_print("SCHEMA");
   if (argc > 1 && std::strcmp(argv[1], "-help") == 0) usage();

@@ -19,6 +19,7 @@
 #include "language/sfa.h"
 #include "language/toolframe.h"
 #include "platform/atomicfile.h"
+#include "platform/writesignals.h"
 
 const char* const usage_table[] = {
     "Usage: flowprime [-v] progfile [ ... ]",
@@ -102,9 +103,8 @@ bool prime(const char* arg, bool verbose) {
   if (status == SFA_ERR_NO_MEMORY) fatal(kTool, "line allocation failed");
   if (status != SFA_OK) fatal(name.c_str(), sfa_message(status));
 
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  if (atomic_write_file(out_name.c_str(), image.data(), image.size(), 0666 & ~mask) != 0) {
+  // An existing flow file keeps its mode and group; a new one gets 0666 less the umask.
+  if (atomic_save_file(out_name.c_str(), image.data(), image.size(), 0666) != 0) {
     std::string text = std::string("write failed: ") + std::strerror(errno);
     fatal(out_name.c_str(), text.c_str());
   }
@@ -114,6 +114,7 @@ bool prime(const char* arg, bool verbose) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  write_signals_install();
   banner_show("FLOWPRIME");
   tool_early_options(argc, argv, TOOL_EARLY_ALONE, finish);
 

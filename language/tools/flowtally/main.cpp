@@ -23,6 +23,7 @@
 
 #include "language/sfa.h"
 #include "language/toolframe.h"
+#include "platform/writesignals.h"
 
 const char* const usage_table[] = {
     "usage: flowtally [options] sfafile [ ... ]",
@@ -393,6 +394,7 @@ bool file_report(const Settings& s, const std::vector<FileStats>& files) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  write_signals_install();
   banner_show("FLOWTALLY");
   tool_early_options(argc, argv, TOOL_EARLY_LEADING, finish);
 

@@ -5,6 +5,7 @@
 #include "language/errutil.h"
 #include "language/toolframe.h"
 #include "platform/atomicfile.h"
+#include "platform/writesignals.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -68,14 +69,16 @@ bool write_all(int fd, const std::string& text, int* error) {
   return true;
 }
 
-// Writes the glue to the named file: a regular file (or a new one) is
-// written beside its final place and renamed over it, so that a failed run
-// leaves the old file as it was; devices and pipes are written directly.
+// Writes the glue to the named file under the rule of every save
+// (platform/atomicfile.h): a regular file (or a new one) is written beside
+// its final place and renamed over it, keeping the old file's mode and
+// group, so that a failed run leaves the old file as it was; devices and
+// pipes are written directly.
 void write_output_file(const char* name, const std::string& text) {
-  std::string target = name;
-  struct stat info;
-  if (::stat(name, &info) == 0 && !S_ISREG(info.st_mode)) {
-    int fd = ::open(name, O_WRONLY | O_TRUNC);
+  AtomicTarget target;
+  if (atomic_resolve_target(name, 0666, &target) != 0) fail_output(name, errno, "(FATAL) Unable to create output file");
+  if (target.in_place) {
+    int fd = ::open(target.path.c_str(), O_WRONLY | O_TRUNC);
     if (fd < 0) fail_output(name, errno, "(FATAL) Unable to create output file");
     int error = 0;
     if (!write_all(fd, text, &error)) {
@@ -85,15 +88,8 @@ void write_output_file(const char* name, const std::string& text) {
     if (::close(fd) != 0) fail_output(name, errno, "(FATAL) Unable to write output file");
     return;
   }
-  if (char* resolved = ::realpath(name, nullptr)) {  // write beside a link's target
-    target = resolved;
-    std::free(resolved);
-  }
-
-  mode_t mask = ::umask(0);
-  ::umask(mask);
   int step = ATOMIC_WRITE_OK;
-  if (atomic_write_file(target.c_str(), text.data(), text.size(), 0666 & ~mask, &step) != 0)
+  if (atomic_save_file(name, text.data(), text.size(), 0666, &step) != 0)
     fail_output(
         name, errno,
         step == ATOMIC_WRITE_CREATE ? "(FATAL) Unable to create output file" : "(FATAL) Unable to write output file");
@@ -120,6 +116,7 @@ void parse_file(FILE* file, const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  write_signals_install();
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "-help") == 0 || std::strcmp(argv[i], "--help") == 0) print_usage();
     if (std::strcmp(argv[i], "-version") == 0 || std::strcmp(argv[i], "--version") == 0) {

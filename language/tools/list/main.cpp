@@ -21,6 +21,7 @@
 #include "language/progfile.h"
 #include "language/progseg.h"
 #include "language/toolframe.h"
+#include "platform/writesignals.h"
 
 const char* const usage_table[] = {
     "Usage: list [options] file",
@@ -347,6 +348,7 @@ int xref_one(void* user, ProgSegment* seg, const uint16_t* line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  write_signals_install();
   banner_tool("LIST");
   tool_early_options(argc, argv, TOOL_EARLY_ALONE, finish);
 

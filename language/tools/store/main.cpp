@@ -31,6 +31,7 @@
 #include "language/store_source.h"
 #include "language/toolframe.h"
 #include "platform/atomicfile.h"
+#include "platform/writesignals.h"
 
 const char* const usage_table[] = {
     "Usage: store [options] inputfile",
@@ -372,6 +373,7 @@ void store_program(StoreRun* run) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  write_signals_install();
   banner_tool("STORE");
   tool_early_options(argc, argv, TOOL_EARLY_ALONE, finish);
 

@@ -8,7 +8,8 @@
 // FILE goes through the first plug-in (in list order) that has a file type
 // whose extension ends its name. Boxes go to standard error as
 // "caption: text"; every question is answered No. Exit 0, 1 when loading or
-// saving failed, 2 on a usage error.
+// saving failed or standard output could not be written ("dlghost: Write
+// error on standard output: <reason>"), 2 on a usage error.
 #include <strings.h>
 
 #include <cstdio>
@@ -21,6 +22,8 @@
 #include "workbench/dialogs/document/pluginid.h"
 #include "workbench/base/shellsink.h"
 #include "workbench/base/sysutil.h"
+#include "platform/stdoutend.h"
+#include "platform/writesignals.h"
 
 namespace {
 
@@ -75,9 +78,7 @@ CDlgEditDoc* Open(const PluginList& plugins, const char* file) {
   return nullptr;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   HostSink sink;
   Shell_SetSink(&sink);
   std::string dir;
@@ -126,4 +127,12 @@ int main(int argc, char** argv) {
   plugins.Shutdown();
   Shell_SetSink(nullptr);
   return rc;
+}
+
+}  // namespace
+
+// What was printed is the result: output lost on the way is a failure.
+int main(int argc, char** argv) {
+  write_signals_install();
+  return stdout_end_status("dlghost", Run(argc, argv));
 }

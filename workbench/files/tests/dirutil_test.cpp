@@ -145,7 +145,8 @@ TEST_F(DirUtil, SaveFailuresLeaveTheOldFile) {
   vtest::write_file(target, "old contents\n");
   ASSERT_EQ(chmod(target.c_str(), 0640), 0);
 
-  // a write cut by the file-size limit: "[2]", and the old file stays whole
+  // a write cut by the file-size limit: "[2]" with the reason, and the old
+  // file stays whole
   std::unique_ptr<DirSaveFile> save = DirUtil_BeginSave(target.c_str());
   save->PutString(std::string(4096, 'x').c_str());
   struct rlimit old_limit {};
@@ -160,8 +161,7 @@ TEST_F(DirUtil, SaveFailuresLeaveTheOldFile) {
   EXPECT_THROW(save->Commit(), CUserException);
   setrlimit(RLIMIT_FSIZE, &old_limit);
   sigaction(SIGXFSZ, &old_action, nullptr);
-  EXPECT_EQ(box(0), "Save File [2]: File \"" + target +
-                        "\" could not be saved:\nThere is probably not enough disc space left.");
+  EXPECT_EQ(box(0), "Save File [2]: File \"" + target + "\" could not be saved:\nFile too large");
   EXPECT_EQ(vtest::read_file(target), "old contents\n");
 
   // a folder that does not exist: "[1]", nothing left behind

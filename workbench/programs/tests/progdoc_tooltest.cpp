@@ -1334,4 +1334,46 @@ TEST_F(ProgDocTest, ATextTooLargeToOpenAgainAsksBeforeSaving) {
   auto again = make();
   again->SetOpenLimit(kLimit);
   EXPECT_FALSE(again->Open(path.c_str(), CfgFileMode_Auto));
+
+// A link another user left in a shared sticky folder (the fault plan's link
+// owner stands in for that user), and a dangling link there: a program or
+// text save refuses it, writes nothing anywhere, tells the user, and the
+// document stays modified.
+TEST_F(ProgDocTest, ASaveFollowsNoLinkPlantedInASharedFolder) {
+  const std::string shared = dir.file("shared");
+  ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  vtest::write_file(dir.file("secret"), "secret\n");
+  for (const char* name : {"p.PROG", "t.txt"})
+    ASSERT_EQ(symlink(dir.file("secret").c_str(), (shared + "/" + name).c_str()), 0);
+  ASSERT_EQ(symlink(dir.file("made").c_str(), (shared + "/new.txt").c_str()), 0);
+  auto prog = make();
+  prog->NewDocument(CfgFileMode_BinaryPROG);
+  edit(*prog, [&] { prog->Text().head->InsertNative(0, "PRINT 1"); });
+  auto plain = make();
+  plain->NewDocument(CfgFileMode_Text_LF);
+  edit(*plain, [&] { plain->Text().head->InsertNative(0, "new text"); });
+  FileFaults other;
+  other.SetLinkOwner(geteuid() + 1);
+  struct Case {
+    ProgDocModel* doc;
+    const char* name;
+  } cases[] = {{prog.get(), "p.PROG"}, {plain.get(), "t.txt"}, {plain.get(), "new.txt"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sink.boxes.clear();
+    c.doc->SetFileFaults(&other);
+    EXPECT_FALSE(c.doc->Save(shared + "/" + c.name));
+    c.doc->SetFileFaults(nullptr);
+    ASSERT_FALSE(sink.boxes.empty());
+    EXPECT_NE(sink.boxes.back().text.find("could not be saved:\nPermission denied"), std::string::npos)
+        << sink.boxes.back().text;
+    EXPECT_TRUE(c.doc->IsModified());
+  }
+  EXPECT_EQ(vtest::read_file(dir.file("secret")), "secret\n");
+  EXPECT_FALSE(vtest::file_exists(dir.file("made")));
+  std::vector<std::string> names;
+  for (const std::string& n : vtest::files_with_suffix(shared, ""))
+    if (n != "." && n != "..") names.push_back(n);
+  EXPECT_EQ(names, (std::vector<std::string>{"new.txt", "p.PROG", "t.txt"}));
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cfloat>
 #include <cmath>
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/writesignals.h"
 #include "testsupport.h"
 
 namespace {
@@ -365,6 +368,33 @@ TEST(ExportOutput, WriteFailureLeavesNoFile) {
   EXPECT_EQ(rc, -1);
   EXPECT_FALSE(vtest::file_exists(name));
   EXPECT_EQ(entries(dir.path()), std::vector<std::string>{});
+}
+
+// A tool ended by a signal half-way through its export files removes them
+// and ends by that signal; the old files stay whole.
+TEST(ExportOutput, AnEndingSignalLeavesNoTemporaryFile) {
+  for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal_number);
+    vtest::TempDir dir;
+    const std::string old_name = dir.file("DB.001.exp"), new_name = dir.file("DB.002.exp");
+    vtest::write_file(old_name, "1,2\n");
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+      write_signals_install();
+      ExpOutput first, second;
+      if (exp_output_open(&first, old_name) != 0 || exp_output_open(&second, new_name) != 0) _exit(3);
+      exp_output_write(&first, std::string(100000, 'x'));
+      exp_output_write(&second, "3,4\n");
+      raise(signal_number);
+      _exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
+    EXPECT_EQ(vtest::read_file(old_name), "1,2\n");
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"DB.001.exp"});
+  }
 }
 
 }  // namespace

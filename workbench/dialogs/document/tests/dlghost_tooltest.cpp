@@ -2,11 +2,16 @@
 // dump shows the model, boxes go to standard error and exit codes tell.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
+#include "limitrun.h"
 #include "testsupport.h"
 
 namespace {
@@ -87,6 +92,69 @@ TEST_F(Dlghost, FailuresAndUsage) {
   EXPECT_EQ(Run({"copy", "in.tsd"}).exit_code, 2);
   EXPECT_EQ(Run({"frobnicate"}).exit_code, 2);
   EXPECT_EQ(vtest::run("dlghost", {}).exit_code, 2);
+}
+
+// What a command prints is its result: output that could not be written
+// ends the run with 1 and the reason, whichever command printed it.
+TEST_F(Dlghost, LostOutputIsAFailureOfEveryCommand) {
+  vtest::write_file(tmp.file("in.tsd"), kScript);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"list"}, std::vector<std::string>{"dump", "in.tsd"},
+        std::vector<std::string>{"-version"}}) {
+    SCOPED_TRACE(args[0]);
+    std::vector<std::string> all = args;
+    if (args[0] != "-version") all.insert(all.begin(), {"-p", PluginDir()});
+    vtest::RunResult r = vtest::run_limited("dlghost", all, -1, vtest::in_folder(tmp.path()), "/dev/full");
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_NE(r.err.find("dlghost: Write error on standard output: No space left on device\n"), std::string::npos)
+        << r.err;
+  }
+}
+
+// A dialog larger than the file-size limit: the copy, and the dump written
+// to a file, end with 1 and "File too large"; the old file stays whole.
+TEST_F(Dlghost, AWritePastTheFileSizeLimitIsAFailureThatSaysSo) {
+  std::string big = "begin dlg Dialog\n";
+  for (int i = 0; i < 200; ++i)
+    big +=
+        "  begin b" + std::to_string(i) + " Button\n    prop caption = \"button " + std::to_string(i) + "\"\n  end\n";
+  big += "end\n";
+  vtest::write_file(tmp.file("in.tsd"), big);
+  vtest::write_file(tmp.file("out.tsd"), "old");
+  const vtest::RunOptions options = vtest::in_folder(tmp.path());
+  vtest::RunResult r = vtest::run_limited("dlghost", {"-p", PluginDir(), "copy", "in.tsd", "out.tsd"}, 4096, options);
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
+  EXPECT_EQ(Slurp(tmp.file("out.tsd")), "old");
+  r = vtest::run_limited("dlghost", {"-p", PluginDir(), "dump", "in.tsd"}, 4096, options, tmp.file("dump.txt"));
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_NE(r.err.find("dlghost: Write error on standard output: "), std::string::npos) << r.err;
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(tmp.path())) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"dump.txt", "in.tsd", "out.tsd"}));
+}
+
+// The designer's saves follow no link another user left in a shared sticky
+// folder, nor a dangling one there.
+TEST_F(Dlghost, ASaveFollowsNoLinkPlantedInASharedFolder) {
+  if (geteuid() != 0) GTEST_SKIP() << "a link of another user needs a privileged test (the rule: atomicfile_test)";
+  vtest::write_file(tmp.file("in.tsd"), kScript);
+  const std::string shared = tmp.file("shared");
+  ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  vtest::write_file(tmp.file("secret"), "secret");
+  ASSERT_EQ(symlink(tmp.file("secret").c_str(), (shared + "/out.tsd").c_str()), 0);
+  ASSERT_EQ(lchown((shared + "/out.tsd").c_str(), 4321, 4321), 0);
+  ASSERT_EQ(symlink(tmp.file("made.tsd").c_str(), (shared + "/new.tsd").c_str()), 0);
+  for (const char* name : {"shared/out.tsd", "shared/new.tsd"}) {
+    vtest::RunResult r = Run({"copy", "in.tsd", name});
+    EXPECT_EQ(r.exit_code, 1) << name;
+    EXPECT_NE(r.err.find("Save File [1]"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Permission denied"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(Slurp(tmp.file("secret")), "secret");
+  EXPECT_FALSE(std::filesystem::exists(tmp.file("made.tsd")));
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 // question, titles and the modified flag, new documents from the template
 // file, and auto-save files.
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "dlgdoc_fixture.h"
@@ -439,6 +441,34 @@ TEST_F(DlgSave, EveryFailingCallOfASaveKeepsTheOldFileAndTellsTheUser) {
     }
     doc->SetFileFaults(nullptr);
   }
+}
+
+// A link another user left in a shared sticky folder (the fault plan's link
+// owner stands in for that user), and a dangling link there: the save
+// refuses it, writes nothing, says so, and the dialog stays modified.
+TEST_F(DlgSave, ASaveFollowsNoLinkPlantedInASharedFolder) {
+  CDlgEditDoc* doc = Open(plug, Write("s.tsd", kScript));
+  ASSERT_NE(doc, nullptr);
+  const std::string shared = tmp.file("shared");
+  std::filesystem::create_directories(shared);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  Write("secret", "secret\n");
+  ASSERT_EQ(symlink(tmp.file("secret").c_str(), (shared + "/out.tsd").c_str()), 0);
+  ASSERT_EQ(symlink(tmp.file("made").c_str(), (shared + "/new.tsd").c_str()), 0);
+  FileFaults other;
+  other.SetLinkOwner(geteuid() + 1);
+  doc->SetFileFaults(&other);
+  for (const char* name : {"out.tsd", "new.tsd"}) {
+    SCOPED_TRACE(name);
+    sink.boxes.clear();
+    doc->SetModifiedFlag(true);
+    EXPECT_NE(doc->OnSaveDocument((shared + "/" + name).c_str()), 1);
+    EXPECT_NE(sink.all().find("could not be saved:\nPermission denied"), std::string::npos) << sink.all();
+    EXPECT_TRUE(doc->IsModified());
+  }
+  doc->SetFileFaults(nullptr);
+  EXPECT_EQ(Slurp(tmp.file("secret")), "secret\n");
+  EXPECT_FALSE(std::filesystem::exists(tmp.file("made")));
 }
 
 namespace {

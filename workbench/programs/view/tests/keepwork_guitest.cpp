@@ -129,7 +129,7 @@ TEST_F(KeepWork, ASaveBeyondTheFileSizeLimitFailsAndKeepsTheDocumentModified) {
   EXPECT_FALSE(saved);
   ASSERT_EQ(sink.boxes.size(), 1u) << Shell_StatusBar()->Model().Message() << "|" << doc->GetTextObj()->num_lines;
   EXPECT_EQ(sink.boxes[0].caption, "Save File [2]");
-  EXPECT_NE(sink.boxes[0].text.find("There is probably not enough disc space left."), std::string::npos);
+  EXPECT_NE(sink.boxes[0].text.find("could not be saved:\nFile too large"), std::string::npos) << sink.boxes[0].text;
   EXPECT_TRUE(doc->IsModified());
   EXPECT_TRUE(vtest::files_with_suffix(dir.path(), "").size() <= 2u);  // "." and "..": no temporary file
   EXPECT_FALSE(vtest::file_exists(path));
