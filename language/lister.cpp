@@ -121,12 +121,13 @@ std::string read_chars(ListContext* lc) {
 // column counts over the line as it was stored; a line stored without its
 // number, or listed with another indentation, can put the text before it
 // past that column: one blank then keeps the two apart ("REM x", not
-// "REMx"), which stores back to the same comment.
+// "REMx"), which stores back to the same comment. An empty text needs no
+// blank: "10 REM" stores back as it was, "10 REM " would not.
 void list_raw_text(ListContext* lc) {
   std::string s = read_chars(lc);
   uint16_t column = next(lc);
   pad_to(lc, column);
-  if (visible(lc) > 0 && lc->last_visible != ' ') put_raw(lc, " ");
+  if (!s.empty() && visible(lc) > 0 && lc->last_visible != ' ') put_raw(lc, " ");
   put(lc, s, LIST_CTRL_COMMENT);
 }
 
@@ -716,7 +717,11 @@ int list_parameters(ListContext* lc, unsigned count) {
   put_raw(lc, "(");
   for (unsigned i = 0; i < count; ++i) {
     if (i) put_raw(lc, ",");
-    uint16_t w = next(lc);
+    // A type word with bit 15 set (DINTEGER, NUMERIC) comes after the
+    // operation prefix; the others stand alone.
+    const bool prefixed = peek(lc) == CW_OP_PREFIX;
+    uint16_t w =
+        prefixed ? code_at_cursor(lc, kElementModules, sizeof kElementModules / sizeof kElementModules[0]) : next(lc);
     if (w == CW_AS || w == CW_TYPE_COLON) {
       const skeywd_row* row = skeywd_lookup(w);
       std::string name = reference(lc);
@@ -736,8 +741,7 @@ int list_parameters(ListContext* lc, unsigned count) {
       put_raw(lc, marked(lc, "#", LIST_CTRL_KEYWORD) + number_text(lc, next(lc)));
       continue;
     }
-    if (w == CW_OP_PREFIX) w = next(lc);
-    if (!is_symbol(w)) {
+    if (prefixed || !is_symbol(w)) {
       const skeywd_row* row = skeywd_lookup(w);
       if (!row || row->handler != LE_TYPE_WORD || !row->name[0]) fail(LIST_ERR_UNDECODABLE);
       put(lc, row->name, LIST_CTRL_KEYWORD);
@@ -845,7 +849,12 @@ void list_statement(ListContext* lc) {
   const pkeywd_row* row = pkeywd_lookup(code);
   if (!row || row->code == CW_STMT_PREFIX) fail(LIST_ERR_UNDECODABLE);
   bool comment = code == CW_REM || code == CW_BANG;
-  put(lc, row->name, comment ? LIST_CTRL_COMMENT : LIST_CTRL_KEYWORD);
+  // The blank at the end of a keyword ("! ", "IMAGE ") stands before its
+  // text; before an empty text the line ends at the keyword, as written.
+  std::string keyword = row->name;
+  if (!at_end(lc) && is_string(peek(lc)) && (peek(lc) & CW_LENGTH_MASK) == 0)
+    while (!keyword.empty() && keyword.back() == ' ') keyword.pop_back();
+  put(lc, keyword, comment ? LIST_CTRL_COMMENT : LIST_CTRL_KEYWORD);
   if (row->flags & PK_FLAG_DECLARATION)
     lc->decl_mode = row->code == CW_COM ? LIST_DECL_COM : LIST_DECL_STATEMENT;
   else

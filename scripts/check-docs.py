@@ -14,11 +14,16 @@
    stand-in database server ($PORT, $DB) and dialog server ($DLGPORT)
    started, and VARNICA_REGISTRY pointing at the example collating
    sequences; a line ending in "# exit N" must end with status N, every
-   other line with 0.
+   other line with 0, and one whose comment says 'prints "TEXT"' (as in
+   "# exit 1, prints "no name after"") must print TEXT on standard output
+   or standard error.
 4. Every path of the tree that README.md or a page of docs/ names
    (scripts/..., examples/..., tests/..., ...) exists, and every picture
    they show is in docs/pictures/.
-5. With PICTURES_DIR (where scripts/pictures.sh has just made its
+5. Every file name (name.h, name.cpp) and every identifier (a name with
+   a capital or an underscore, "idb_*" for a prefix) that
+   docs/architecture.md gives in backticks is in the tree's sources.
+6. With PICTURES_DIR (where scripts/pictures.sh has just made its
    pictures): it made exactly the pictures of docs/pictures/, so that each
    committed picture can be made again with one command.
 Exits 0 when all holds, else 1 with what failed.
@@ -153,6 +158,35 @@ def check_paths(problems, pictures_dir):
             fail(problems, f"scripts/pictures.sh makes {f}, which docs/pictures/ does not hold")
 
 
+SOURCE_SUFFIXES = (".h", ".cpp", ".c", ".y", ".l")
+
+
+def check_architecture(problems):
+    text = read(os.path.join(TOP, "docs", "architecture.md"))
+    files, sources = set(), []
+    for room in ("platform", "language", "database", "workbench", "dialogs", "tests", "bench"):
+        for folder, _, names in os.walk(os.path.join(TOP, room)):
+            for n in names:
+                if n.endswith(SOURCE_SUFFIXES):
+                    path = os.path.join(folder, n)
+                    files.add(os.path.relpath(path, TOP))
+                    sources.append(path)
+    words = None
+    for name in sorted(set(re.findall(r"`([^`\s]+)`", text))):
+        if name.endswith(SOURCE_SUFFIXES):
+            if not any(f == name or f.endswith("/" + name) for f in files):
+                fail(problems, f"docs/architecture.md names {name}, which no source file is")
+        elif re.fullmatch(r"[A-Za-z_]\w*\*?", name) and re.search(r"[A-Z_]", name):
+            if words is None:
+                words = set()
+                for path in sources:
+                    words.update(re.findall(r"[A-Za-z_]\w*", read(path)))
+            prefix = name.rstrip("*")
+            found = any(w.startswith(prefix) for w in words) if name.endswith("*") else name in words
+            if not found:
+                fail(problems, f"docs/architecture.md names {name}, which the sources do not")
+
+
 def start_peer(bin_dir, work, name, args=()):
     port_file = os.path.join(work, name + ".port")
     out = open(port_file, "w")
@@ -166,6 +200,13 @@ def start_peer(bin_dir, work, name, args=()):
         time.sleep(0.1)
     proc.kill()
     raise RuntimeError(f"{name} did not say its port")
+
+
+# The comment that ends an example: "exit N" and 'prints "TEXT"', separated
+# by commas.
+_ONE = r'(?:exit\s+\d+|prints\s+"[^"]*")'
+DIRECTIVES = re.compile(r"\s#\s*(" + _ONE + r"(?:\s*,\s*" + _ONE + r")*)\s*$")
+DIRECTIVE = re.compile(r'exit\s+(\d+)|prints\s+"([^"]*)"')
 
 
 def check_examples(bin_dir, problems):
@@ -188,8 +229,14 @@ def check_examples(bin_dir, problems):
                    PORT=port, DLGPORT=dlgport, DB=f"127.0.0.1:{port}/ORDERS",
                    VARNICA_REGISTRY=os.path.join(work, "reg"))
         for line in lines:
-            m = re.search(r"#\s*exit\s+(\d+)\s*$", line)
-            want = int(m.group(1)) if m else 0
+            want, texts = 0, []
+            m = DIRECTIVES.search(line)
+            if m:
+                for d in DIRECTIVE.finditer(m.group(1)):
+                    if d.group(1):
+                        want = int(d.group(1))
+                    else:
+                        texts.append(d.group(2))
             try:
                 run = subprocess.run(["bash", "-c", line], cwd=work, env=env, capture_output=True, text=True,
                                      errors="replace", timeout=120, stdin=subprocess.DEVNULL)
@@ -200,6 +247,9 @@ def check_examples(bin_dir, problems):
                 tail = (run.stderr or run.stdout).strip().splitlines()[-3:]
                 fail(problems, f"docs/tools.md: '$ {line}' ended with {run.returncode}, not {want}: "
                                + " / ".join(tail))
+            for text in texts:
+                if text not in run.stdout and text not in run.stderr:
+                    fail(problems, f"docs/tools.md: '$ {line}' did not print \"{text}\"")
     finally:
         for p in peers:
             p.kill()
@@ -216,6 +266,7 @@ def main():
     problems = []
     check_names(bin_dir, problems)
     check_paths(problems, sys.argv[2] if len(sys.argv) == 3 else None)
+    check_architecture(problems)
     ran = check_examples(bin_dir, problems)
     for p in problems:
         print(p, file=sys.stderr)

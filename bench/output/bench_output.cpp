@@ -9,9 +9,10 @@
 // output) and with the run-time's (which pays a write for each message
 // it sends), steady on a loaded machine, and on the clock. Prints the
 // median of the rounds of each and the ratios (many messages / one
-// message), beyond the session without output and of the whole sessions:
-// when the one message costs less than the sessions vary, the first ratio
-// says nothing and the second is the one to read.
+// message) beyond the session without output, with the ratios of the whole
+// sessions beside them: when the one message costs less than the sessions
+// vary, its cost beyond comes out at or below 0, and that ratio is "n/a"
+// with the reason.
 //
 // Paced: P messages, each followed by a pause of 1 ms in the program, so
 // that they arrive one at a time and each pass of the event loop has one
@@ -32,6 +33,7 @@
 #include <vector>
 
 #include "bench/support/benchpeer.h"
+#include "bench/support/benchratio.h"
 
 namespace {
 
@@ -151,27 +153,19 @@ int main(int argc, char** argv) {
       "run-time's, on the clock\n",
       lines, rounds);
   std::printf("  %-28s %7.3f s %7.3f s %7.3f s\n", "session without output:", none.Own(), none.Cpu(), none.Seconds());
-  struct Beyond {
-    double own, cpu, clock;
-  };
   auto beyond = [&none](const Medians& m, const std::string& what) {
-    const Beyond b{m.Own() - none.Own(), m.Cpu() - none.Cpu(), m.Seconds() - none.Seconds()};
-    std::printf("  %-28s %7.3f s %7.3f s %7.3f s beyond it\n", what.c_str(), b.own, b.cpu, b.clock);
+    const BenchCosts b{{m.Own() - none.Own(), m.Cpu() - none.Cpu(), m.Seconds() - none.Seconds()}};
+    std::printf("  %-28s %7.3f s %7.3f s %7.3f s beyond it\n", what.c_str(), b.figures[0], b.figures[1], b.figures[2]);
     return b;
   };
-  auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
-  auto print_ratio = [&ratio](const char* what, const Beyond& m, const Beyond& o) {
-    std::printf("  %-28s %7.2f   %7.2f   %7.2f\n", what, ratio(m.own, o.own), ratio(m.cpu, o.cpu),
-                ratio(m.clock, o.clock));
-  };
-  auto whole = [](const Medians& m) { return Beyond{m.Own(), m.Cpu(), m.Seconds()}; };
-  const Beyond m = beyond(many, std::to_string(lines) + " one-line messages:");
-  print_ratio("ratio:", m, beyond(one, "one message of " + std::to_string(lines) + ":"));
-  print_ratio("ratio of whole sessions:", whole(many), whole(one));
+  auto whole = [](const Medians& m) { return BenchCosts{{m.Own(), m.Cpu(), m.Seconds()}}; };
+  const BenchCosts m = beyond(many, std::to_string(lines) + " one-line messages:");
+  const BenchCosts o = beyond(one, "one message of " + std::to_string(lines) + ":");
+  std::printf("%s\n", Bench_RatioLine("ratio:", m, o, whole(many), whole(one)).c_str());
   if (paced) {
-    const Beyond pm = beyond(paced_many, std::to_string(paced) + " paced messages:");
-    print_ratio("paced ratio:", pm, beyond(paced_one, "one message after pauses:"));
-    print_ratio("ratio of whole sessions:", whole(paced_many), whole(paced_one));
+    const BenchCosts pm = beyond(paced_many, std::to_string(paced) + " paced messages:");
+    const BenchCosts po = beyond(paced_one, "one message after pauses:");
+    std::printf("%s\n", Bench_RatioLine("paced ratio:", pm, po, whole(paced_many), whole(paced_one)).c_str());
   }
   const std::string rm = std::string("rm -rf ") + dir;
   return std::system(rm.c_str()) == 0 ? 0 : 1;

@@ -96,6 +96,46 @@ const char kStructParameters[] =
 
 TEST_F(RoundTrip, StructureParametersListBackAndStoreAlike) { expect_round_trip("s", kStructParameters); }
 
+// Every form of parameter a SUB or DEF FN declares lists as it was written
+// and stores back to the same file: the type words, DINTEGER and NUMERIC
+// among them (stored behind the operation prefix), arrays, strings, files,
+// records of a type and structures.
+TEST_F(RoundTrip, EveryParameterFormListsAsDeclared) {
+  const char* const forms[] = {"REAL K",
+                               "SHORT K",
+                               "INTEGER K",
+                               "DINTEGER K",
+                               "NUMERIC K",
+                               "REAL K(*)",
+                               "SHORT K(*)",
+                               "INTEGER K(*)",
+                               "DINTEGER K(*)",
+                               "NUMERIC K(*)",
+                               "K",
+                               "K(*)",
+                               "K$",
+                               "K$(*)",
+                               "#3",
+                               "K AS T",
+                               "K:T",
+                               "STRUCT P",
+                               "DINTEGER A,NUMERIC B(*),K$,#2"};
+  int n = 0;
+  for (const char* form : forms) {
+    ++n;
+    const std::string f = form;
+    expect_round_trip("sub" + std::to_string(n), "10 SUB G(" + f + ")\n20 SUBEND\n");
+    expect_round_trip("fn" + std::to_string(n), "10 DEF FNF(" + f + ")\n20   RETURN 1\n30 FNEND\n");
+  }
+  expect_round_trip("fnline", "10 DEF FNF(DINTEGER K,NUMERIC X)=K+X\n20 DEF FNS$(NUMERIC K,A$)=A$\n");
+}
+
+// Comments and images without text list without a blank after the keyword,
+// so that the listing stores back to the same file.
+TEST_F(RoundTrip, EmptyCommentsAndImagesListWithoutATrailingBlank) {
+  expect_round_trip("empty", "10 REM\n20 !\n30 IMAGE\n40 PRINT 1 !\n50   REM\n60 END\n");
+}
+
 // A MAT redimension and the arguments of DLG CALL start their own count of
 // operations: expressions with several operations there list back as written.
 const char kRestartedOperations[] =

@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "workbench/base/chain.h"
 #include "workbench/editor/txtattr.h"
 #include "workbench/editor/txtbytes.h"
 #include "workbench/editor/txtstore.h"

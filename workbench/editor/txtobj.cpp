@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "workbench/base/chain.h"
 #include "workbench/base/sysassert.h"
 #include "workbench/editor/txtsuspend.h"
 #include "workbench/editor/txtundo.h"

@@ -104,9 +104,13 @@ const char* dbtool_required_operand(int argc, char** argv) {
 
 const char* dbtool_database(int argc, char** argv, const char* const* usage) {
   const char* database = dbtool_operand(argc, argv, usage);
+  return dbtool_database_name_ok(database) ? database : nullptr;
+}
+
+bool dbtool_database_name_ok(const char* database) {
   if (!*database) {
     dbtool_error("illegal database name");
-    return nullptr;
+    return false;
   }
   // The form and the lengths that the client library and the wire take,
   // checked before a session exists.
@@ -123,9 +127,9 @@ const char* dbtool_database(int argc, char** argv, const char* const* usage) {
                   static_cast<int>(BUFFER_MAX_STR));
   if (*problem) {
     dbtool_error(problem);
-    return nullptr;
+    return false;
   }
-  return database;
+  return true;
 }
 
 DbtoolServerName dbtool_operand_server(const char* database) {

@@ -40,9 +40,16 @@ const char* dbtool_operand(int argc, char** argv, const char* const* usage);
 [[noreturn]] void dbtool_illegal_arguments();
 const char* dbtool_required_operand(int argc, char** argv);
 
-// The database operand as dbtool_operand takes it; an empty one is
-// "illegal database name" and nullptr.
+// The database operand as dbtool_operand takes it, or nullptr when
+// dbtool_database_name_ok refuses it.
 const char* dbtool_database(int argc, char** argv, const char* const* usage);
+
+// Checks the form and the lengths of a database operand that the client
+// library and the wire take, before a session exists: an empty operand, a
+// server part or a name too long, no name after "/" print "illegal database
+// name" (with what is wrong) and give false. Every tool that opens a
+// database checks its operand here, so that one mistake gets one message.
+bool dbtool_database_name_ok(const char* database);
 
 // Starts the client session: the debug flags, the library's initialisation
 // ("Unable to initiate session" and false), the code set when `charset` is 0

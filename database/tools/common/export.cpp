@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 const char EXP_BAD_DATABASE_LINE[] = "bad format: # DATABASE = <name> expected";
 const char EXP_BAD_SET_HEADER[] = "bad format: # SET <no> = <name> expected";
@@ -61,6 +62,15 @@ void append_real(std::string& out, double v, int base, int most, bool single) {
     if (same) break;
   }
   out.append(buf, r.ptr);
+}
+
+// The reader takes finite numbers only: an infinity stands as the largest
+// value of its sign, not a number as 0.
+template <class Real>
+Real finite_or_nearest(Real v) {
+  if (std::isnan(v)) return 0;
+  if (std::isinf(v)) return v < 0 ? std::numeric_limits<Real>::lowest() : std::numeric_limits<Real>::max();
+  return v;
 }
 
 void append_text(std::string& out, const unsigned char* p, size_t n) {
@@ -194,43 +204,45 @@ bool exp_parse_item_line(const char* line, ExpField* field) {
   return true;
 }
 
-void exp_append_element(std::string& out, char type, const unsigned char* element, size_t width) {
+bool exp_append_element(std::string& out, char type, const unsigned char* element, size_t width) {
   switch (type) {
     case 'X': {
       size_t n = width;
       while (n > 0 && element[n - 1] == ' ') --n;
       append_text(out, element, n);
-      return;
+      return true;
     }
     case 'B': {
       size_t n = width;
       while (n > 0 && element[n - 1] == 0) --n;
       append_text(out, element, n);
-      return;
+      return true;
     }
     case 'I': {
       int16_t v;
       std::memcpy(&v, element, sizeof v);
       append_int(out, v);
-      return;
+      return true;
     }
     case 'D': {
       int32_t v;
       std::memcpy(&v, element, sizeof v);
       append_int(out, v);
-      return;
+      return true;
     }
     case 'S': {
       float v;
       std::memcpy(&v, element, sizeof v);
-      append_real(out, v, 6, 9, true);
-      return;
+      const bool finite = std::isfinite(v);
+      append_real(out, finite_or_nearest(v), 6, 9, true);
+      return finite;
     }
     case 'L': {
       double v;
       std::memcpy(&v, element, sizeof v);
-      append_real(out, v, 12, 17, false);
-      return;
+      const bool finite = std::isfinite(v);
+      append_real(out, finite_or_nearest(v), 12, 17, false);
+      return finite;
     }
     default:
       std::fprintf(stderr, "%s:%d: exp_append_element: unknown item type %d\n", __FILE__, __LINE__, type);
@@ -238,8 +250,8 @@ void exp_append_element(std::string& out, char type, const unsigned char* elemen
   }
 }
 
-size_t exp_append_record(std::string& out, const ExpItem* items, size_t n_items, const unsigned char* record,
-                         char sep) {
+size_t exp_append_record(std::string& out, const ExpItem* items, size_t n_items, const unsigned char* record, char sep,
+                         int* replaced) {
   size_t offset = 0;
   bool first = true;
   for (size_t i = 0; i < n_items; ++i) {
@@ -247,7 +259,7 @@ size_t exp_append_record(std::string& out, const ExpItem* items, size_t n_items,
     for (int e = 0; e < items[i].count; ++e) {
       if (!first) out.push_back(sep);
       first = false;
-      exp_append_element(out, items[i].type, record + offset, width);
+      if (!exp_append_element(out, items[i].type, record + offset, width) && replaced) ++*replaced;
       offset += width;
     }
   }

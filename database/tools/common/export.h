@@ -75,11 +75,16 @@ struct ExpItem {
 // X drops trailing blanks and B trailing zero bytes; text is quoted with
 // bytes below 32 as "\ooo" and a quote or backslash escaped. S and L values
 // are written with "%1.6g" and "%1.12g", or, when that text would read back
-// as another value, with the fewest digits that read back the same.
-void exp_append_element(std::string& out, char type, const unsigned char* element, size_t width);
+// as another value, with the fewest digits that read back the same. The
+// reader takes finite numbers only, so an S or L infinity is written as the
+// largest value of its sign and a value that is not a number as 0; false
+// then, true when the value was written as it is.
+bool exp_append_element(std::string& out, char type, const unsigned char* element, size_t width);
 // Appends a whole record: every element of every item, separated by `sep`,
-// then a newline. Returns the number of record bytes used.
-size_t exp_append_record(std::string& out, const ExpItem* items, size_t n_items, const unsigned char* record, char sep);
+// then a newline. Returns the number of record bytes used; adds to
+// `*replaced` (when given) the elements not written as they are.
+size_t exp_append_record(std::string& out, const ExpItem* items, size_t n_items, const unsigned char* record, char sep,
+                         int* replaced = nullptr);
 
 // ---- Reading --------------------------------------------------------------
 

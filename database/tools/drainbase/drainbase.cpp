@@ -141,9 +141,16 @@ void export_set(Run& run, int32_t number) {
   long count = 0;
   auto write_record = [&] {
     run.line.clear();
-    exp_append_record(run.line, layout.data(), layout.size(), record.data(), run.opt.separator);
+    int replaced = 0;
+    exp_append_record(run.line, layout.data(), layout.size(), record.data(), run.opt.separator, &replaced);
     write_or_die(out, run.line);
     ++count;
+    if (replaced) {
+      int n = static_cast<int>(strnlen(info.name, EXP_NAME_LEN));
+      while (n > 0 && info.name[n - 1] == ' ') --n;
+      std::fprintf(stderr, "WARNING: %s (set %.*s, record %ld)\n",
+                   "Value not a finite number written as the nearest one", n, info.name, count);
+    }
     show_count(run, count);
   };
   if (master == 0) {
@@ -241,6 +248,7 @@ int main(int argc, char** argv) {
   }
   if (option_error) dbtool_illegal_arguments();
   const char* database = dbtool_required_operand(argc, argv);
+  if (!dbtool_database_name_ok(database)) return EXIT_TOOL_FAILURE;
   run.base = exp_base_name(database);
 
   if (!dbtool_session(flags, user, password, charset, run.opt.verbose ? stderr : nullptr)) return EXIT_TOOL_FAILURE;

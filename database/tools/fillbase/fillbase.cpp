@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,8 @@ struct Run {
   long put = 0;
   long committed = 0;
   long batches = 0;
+  // The import file's line whose record is being built, for the warnings.
+  long line = 0;
 };
 
 // A fatal error while a set is imported: first what is safely in the
@@ -195,14 +198,23 @@ struct DbLookup : RsLookup {
   }
 };
 
-void precision_warning(char type) {
-  std::fprintf(stderr, "%s %s\n", "WARNING: Precision lost due to type conversion to",
-               type == 'I' ? "INTEGER" : "DINTEGER");
+// The warning of a value that did not fit its item: the type it went to,
+// then the item and the line of the import file, so that the record can be
+// found and mended.
+void precision_warning(const Run& run, const SetItem& item) {
+  const char* type = "DINTEGER";
+  if (item.type == 'I') type = "INTEGER";
+  if (item.type == 'S') type = "SHORT";
+  if (item.type == 'L') type = "REAL";
+  int n = EXP_NAME_LEN;
+  while (n > 0 && item.name[n - 1] == ' ') --n;
+  std::fprintf(stderr, "%s %s (item %.*s, line %ld)\n", "WARNING: Precision lost due to type conversion to", type, n,
+               item.name, run.line);
 }
 
 // A number limited to [lo, hi], rounded half away from zero; warns when it
 // had to change.
-long limited(double v, long lo, long hi, char type) {
+long limited(const Run& run, const SetItem& item, double v, long lo, long hi) {
   double r = std::isnan(v) ? 0.0 : std::round(v);
   long out;
   if (r < static_cast<double>(lo))
@@ -211,15 +223,36 @@ long limited(double v, long lo, long hi, char type) {
     out = hi;
   else
     out = static_cast<long>(r);
-  if (std::isnan(v) || static_cast<double>(out) != r || r != v) precision_warning(type);
+  if (std::isnan(v) || static_cast<double>(out) != r || r != v) precision_warning(run, item);
   return out;
 }
 
-long limited_int(long v, long lo, long hi, char type) {
+long limited_int(const Run& run, const SetItem& item, long v, long lo, long hi) {
   if (v < lo || v > hi) {
-    precision_warning(type);
+    precision_warning(run, item);
     return v < lo ? lo : hi;
   }
+  return v;
+}
+
+// A floating-point number limited to the finite values of its item, as an
+// integer is limited to its bounds: beyond the largest value (an infinity
+// too) it becomes the largest value of that sign, not a number becomes 0;
+// both warn. What is stored is then a number that an export writes and an
+// import reads back.
+double limited_real(const Run& run, const SetItem& item, double v) {
+  const bool single = item.type == 'S';
+  const double most =
+      single ? static_cast<double>(std::numeric_limits<float>::max()) : std::numeric_limits<double>::max();
+  // The largest float and half its last unit: below it a value rounds to a
+  // float ("3.4028235e+38", the text of the largest, does).
+  const double beyond_single = std::ldexp(1.0, 128) - std::ldexp(1.0, 103);
+  if (std::isnan(v) || std::isinf(v) || (single && std::fabs(v) >= beyond_single)) {
+    precision_warning(run, item);
+    if (std::isnan(v)) return 0;
+    return v < 0 ? -most : most;
+  }
+  if (std::fabs(v) > most) return v < 0 ? -most : most;
   return v;
 }
 
@@ -252,11 +285,11 @@ void convert(const Run& run, const SetItem& item, unsigned char* dest, int kind,
       long lo = item.type == 'I' ? -32768 : INT32_MIN, hi = item.type == 'I' ? 32767 : INT32_MAX;
       long v;
       if (kind == EXP_FLOAT) {
-        v = limited(number, lo, hi, item.type);
+        v = limited(run, item, number, lo, hi);
       } else {
         long raw = integer;
         if (kind == EXP_TEXT) exp_text_integer(text, length, &raw);
-        v = limited_int(raw, lo, hi, item.type);
+        v = limited_int(run, item, raw, lo, hi);
       }
       if (item.type == 'I') {
         int16_t s = static_cast<int16_t>(v);
@@ -271,6 +304,7 @@ void convert(const Run& run, const SetItem& item, unsigned char* dest, int kind,
     case 'L': {
       double v = kind == EXP_FLOAT ? number : static_cast<double>(integer);
       if (kind == EXP_TEXT) v = std::strtod(std::string(text, length).c_str(), nullptr);
+      v = limited_real(run, item, v);
       if (item.type == 'S') {
         float f = static_cast<float>(v);
         std::memcpy(dest, &f, 4);
@@ -570,6 +604,7 @@ bool import_set(Run& run, int32_t number) {
       std::fputs(scan_error.text().c_str(), stderr);
       tool_exit(EXIT_TOOL_FAILURE);
     }
+    run.line = in->reader.number;
     for (size_t k = 0; k < elements.size(); ++k) {
       const SetItem& item = items[elements[k].item];
       unsigned char* dest = record.data() + elements[k].offset;
@@ -662,6 +697,7 @@ int main(int argc, char** argv) {
   }
   if (option_error) dbtool_illegal_arguments();
   const char* database = dbtool_required_operand(argc, argv);
+  if (!dbtool_database_name_ok(database)) return EXIT_TOOL_FAILURE;
   run.base = exp_base_name(database);
   run.named_sets = optind + 1 < argc;
 

@@ -365,6 +365,7 @@ int main(int argc, char** argv) {
     dbtool_error("Illegal data base name");
     return EXIT_TOOL_FAILURE;
   }
+  if (!dbtool_database_name_ok(database)) return EXIT_TOOL_FAILURE;
 
   if (!dbtool_session(flags, user, password)) return EXIT_TOOL_FAILURE;
   if (verbose) std::printf("Connecting server ...\n");

@@ -322,6 +322,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: Illegal data base name\n", dbtool_program);
     return EXIT_TOOL_FAILURE;
   }
+  if (!dbtool_database_name_ok(database)) return EXIT_TOOL_FAILURE;
 
   if (!dbtool_session(flags, user, password)) return EXIT_TOOL_FAILURE;
   if (verbose) std::printf("Connecting server ...\n");

@@ -69,7 +69,9 @@ size_t sch_input_read(char* buffer, size_t max_size) {
       sch_print(g_in.line);
       sch_print("\n");
     }
-    if (overlong) sch_error("Line longer than 255 characters (rest ignored)");
+    // An error, not a warning: the rest of the line is not read, so the
+    // schema compiled would not be the one written.
+    if (overlong) sch_error("Line longer than 255 characters");
 
     size_t length = std::strlen(g_in.line);
     if (sch_opt.width > 0 && length > static_cast<size_t>(sch_opt.width)) length = static_cast<size_t>(sch_opt.width);

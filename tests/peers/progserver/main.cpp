@@ -170,7 +170,7 @@ Bytes frame_of(const Bytes& payload) {
   Writer w;
   w.b.reserve(payload.size() + 4);
   w.u32(static_cast<uint32_t>(payload.size()));
-  for (uint8_t c : payload) w.b.push_back(c);
+  w.b.insert(w.b.end(), payload.begin(), payload.end());
   return w.b;
 }
 
@@ -543,7 +543,10 @@ class Session {
         struct stat st;
         if (!in || stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
           return answer(error(1, "File \"" + path + "\" not found"));
-        std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // One read of the whole file, as a server reads it.
+        std::string data(static_cast<size_t>(st.st_size), '\0');
+        in.read(data.data(), static_cast<std::streamsize>(data.size()));
+        data.resize(static_cast<size_t>(in.gcount()));
         w.i16(0);
         w.object(data);
         return answer(w);

@@ -169,6 +169,10 @@ TEST(ExportFields, FloatingValuesReadBackExactly) {
 // values that need every precision, and random bit patterns.
 TEST(ExportFields, FloatingTextIsThePrintfTextOfTheFewestDigits) {
   auto printf_text = [](double v, int base, int most, bool single) {
+    // The values the reader would refuse are written as the nearest it
+    // takes (see below).
+    if (std::isnan(v)) v = 0;
+    if (std::isinf(v)) v = std::copysign(single ? static_cast<double>(FLT_MAX) : DBL_MAX, v);
     char buf[512];  // room for "%1.*g" of any double
     int precision = base;
     for (; precision < most; ++precision) {
@@ -193,10 +197,6 @@ TEST(ExportFields, FloatingTextIsThePrintfTextOfTheFewestDigits) {
                                  2.2250738585072009e-308,
                                  0.1 + 0.2,
                                  1.0 / 3.0,
-                                 HUGE_VAL,
-                                 -HUGE_VAL,
-                                 std::nan(""),
-                                 -std::nan(""),
                                  123456789012.5,
                                  9007199254740993.0,
                                  1.7976931348623157e308 / 3,
@@ -233,6 +233,55 @@ TEST(ExportFields, FloatingTextIsThePrintfTextOfTheFewestDigits) {
     EXPECT_EQ(element('S', &f, 4), want);
     if (element('S', &f, 4) != want && ++shown > 10) break;
   }
+}
+
+// The reader takes finite numbers only: an S or L infinity is written as the
+// largest value of its sign and a value that is not a number as 0, the
+// element saying that it was not written as it is; the text reads back.
+TEST(ExportFields, ValuesThatAreNoFiniteNumberAreWrittenAsOnesTheReaderTakes) {
+  struct Case {
+    char type;
+    double value;
+    const char* text;
+    bool as_is;
+  };
+  const Case cases[] = {
+      {'S', HUGE_VAL, "3.4028235e+38", false},
+      {'S', -HUGE_VAL, "-3.4028235e+38", false},
+      {'S', std::nan(""), "0", false},
+      {'S', FLT_MAX, "3.4028235e+38", true},
+      {'L', HUGE_VAL, "1.7976931348623157e+308", false},
+      {'L', -HUGE_VAL, "-1.7976931348623157e+308", false},
+      {'L', std::nan(""), "0", false},
+      {'L', -std::nan(""), "0", false},
+      {'L', -DBL_MAX, "-1.7976931348623157e+308", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, c.type) + " " + c.text);
+    unsigned char bytes[8];
+    const float f = static_cast<float>(c.value);
+    if (c.type == 'S')
+      std::memcpy(bytes, &f, 4);
+    else
+      std::memcpy(bytes, &c.value, 8);
+    std::string out;
+    EXPECT_EQ(exp_append_element(out, c.type, bytes, c.type == 'S' ? 4 : 8), c.as_is);
+    EXPECT_EQ(out, c.text);
+    ExpValues v = scan(out);
+    ASSERT_EQ(v.values.size(), 1u);
+  }
+  // A record counts the elements not written as they are.
+  unsigned char rec[12];
+  const float s = HUGE_VALF;
+  const double l = std::nan("");
+  std::memcpy(rec, &s, 4);
+  std::memcpy(rec + 4, &l, 8);
+  const ExpItem items[] = {{'S', 4, 1}, {'L', 8, 1}};
+  std::string line;
+  int replaced = 0;
+  exp_append_record(line, items, 2, rec, ',', &replaced);
+  EXPECT_EQ(line, "3.4028235e+38,0\n");
+  EXPECT_EQ(replaced, 2);
 }
 
 TEST(ExportFields, RecordOfAllTypes) {

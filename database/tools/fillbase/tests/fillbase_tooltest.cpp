@@ -314,6 +314,41 @@ TEST_F(Transfer, UsageErrorsOfTheFrame) {
   EXPECT_NE(r.err.find(": illegal arguments\n"), std::string::npos) << r.err;
 }
 
+// S and L values beyond their type's range are limited as integers are: the
+// largest value of the sign, with a warning that names the item and the line;
+// what is stored exports as a number that imports again unchanged.
+TEST(FillbaseLimits, FloatingValuesOutOfRangeAreLimitedWithAWarning) {
+  vtest::TempDir dir;
+  vtest::write_file(dir.file("reals.schema"),
+                    "BEGIN DATA BASE REALS;\nPASSWORDS:\n    1 CLERK;\nITEMS:\n    ID, D;\n    SV, S;\n    LV, L;\n"
+                    "SETS:\nN: VALS, D (1/1);\nE: ID, SV, LV;\nC: 10;\nEND.\n");
+  dbserver_test::StandIn server;
+  vtest::RunResult r = dbserver_test::compile_schema(server, dir.file("reals.schema"));
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  const std::string db = dbserver_test::db_operand(server, "REALS");
+  ASSERT_EQ(run_tool("forgeset", {db}).exit_code, 0);
+  vtest::write_file(dir.file("REALS.001.exp"), "1,3.4e39,1\n2,1,1e400\n3,-1e39,-1e400\n4,2.5,-2.5e-300\n");
+  r = run_tool("fillbase", {"-i", dir.path(), db});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const char kLost[] = "WARNING: Precision lost due to type conversion to ";
+  EXPECT_EQ(after_banner(r.err, "FILLBASE"), std::string(kLost) + "SHORT (item SV, line 1)\n" + kLost +
+                                                 "REAL (item LV, line 2)\n" + kLost + "SHORT (item SV, line 3)\n" +
+                                                 kLost + "REAL (item LV, line 3)\n");
+  const std::string exported =
+      "# DATABASE = REALS\n\n# SET 1 = VALS            \n1,3.4028235e+38,1\n2,1,1.7976931348623157e+308\n"
+      "3,-3.4028235e+38,-1.7976931348623157e+308\n4,2.5,-2.5e-300\n";
+  r = run_tool("drainbase", {"-s", "-", db});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, exported);
+  vtest::write_file(dir.file("all.exp"), r.out);
+  ASSERT_EQ(run_tool("blankset", {db}).exit_code, 0);
+  r = run_tool("fillbase", {"-s", dir.file("all.exp"), db});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err.find("WARNING"), std::string::npos) << r.err;
+  r = run_tool("drainbase", {"-s", "-", db});
+  EXPECT_EQ(r.out, exported);
+}
+
 TEST(FillbaseLimits, TranslationTableHoldsAtMost2048Entries) {
   // An item of 64 elements has 2,080 element ranges, each an entry.
   dbserver_test::StandIn server;

@@ -1576,7 +1576,7 @@ TEST_F(Schema, TokenAndLineLengths) {
   std::string line = "A, X4;" + std::string(249, ' ') + tail;
   r = run({"-n"}, std::string(kPrelude) + line + "\nSETS:\nN: S, M (0/0);\nE: A;\n");
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(body(r), line.substr(0, 255) + "\n*** Line longer than 255 characters (rest ignored) in line 4\n\n");
+  EXPECT_EQ(body(r), line.substr(0, 255) + "\n*** Line longer than 255 characters in line 4\n\n");
 }
 
 // -l: the listing, with pages of $CONTROL LINES= and the titles of $TITLE
