@@ -183,9 +183,9 @@ void DlgEditCanvas::DeleteObject(DlgObject* pObj) {
     // removal when the last of them has gone. The file's only dialog stays:
     // without it the document could be neither saved nor kept open.
     if (!HasOtherDialog()) {
-      doc_->StatusError(("Unable to delete the dialog " + std::string(pObj->Name()) +
-                         ": it is the only dialog of the file.")
-                            .c_str());
+      doc_->StatusError(
+          ("Unable to delete the dialog " + std::string(pObj->Name()) + ": it is the only dialog of the file.")
+              .c_str());
       doc_->Beep();
       return;
     }

@@ -907,8 +907,8 @@ class DesignerRig {
   // focus while the grid shows an object of the first, and a text is typed
   // into the grid: the first file does not change. Then back to the first.
   void SecondFile(CDlgEditView* v) {
-    if (second_ && std::find(dialogs_.Documents().begin(), dialogs_.Documents().end(), second_) ==
-                       dialogs_.Documents().end())
+    if (second_ &&
+        std::find(dialogs_.Documents().begin(), dialogs_.Documents().end(), second_) == dialogs_.Documents().end())
       second_ = nullptr;
     if (!second_) {
       const std::string path = top_ + "/work/second" + fs::path(path_).extension().string();
