@@ -431,12 +431,16 @@ int CDlgEditDoc::OnSaveDocument(const char* lpszPathName) {
     Notify().WaitCursor(false);
     return 0;
   }
+  // Includes named relative to the file keep reaching their files from
+  // where it is written now.
+  const std::vector<DlgKeptLines::Retargeted> retargeted = m_pRoot->Kept().RetargetIncludes(DirUtil_GetDir(path));
   int ok = WriteThrough(type, file.get(), 0);
   if (ok) m_FileStamp = file->stamp;
   file.reset();
   Notify().WaitCursor(false);
   Notify().ProgressHide();
   if (!ok) {
+    DlgKeptLines::RestoreIncludes(retargeted);
     Notify().StatusError(Printf("\"%s\": Failed to save file.", path.c_str()).c_str());
     return 0;
   }

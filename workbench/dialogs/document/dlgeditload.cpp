@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "workbench/dialogs/document/dlgeditdoc.h"
@@ -170,6 +171,23 @@ struct DlgReader {
       work->SetSource(ctx->FileName, ctx->Line);
   }
 
+  // An include statement of the file itself names `filename` relative to
+  // the file's directory `dir`: its kept line learns which file that is, so
+  // that a save elsewhere can keep reaching it.
+  static void NoteInclude(pload* ctx, const char* filename, const std::string& dir) {
+    if (ctx->IncludeDepth != 1) return;
+    DlgKeptLine* line = Doc().Root().Kept().tail;
+    if (!line || line->position != ctx->Line || !line->include_name.empty()) return;
+    const std::string& text = line->Text();
+    const std::string quoted = std::string(filename) + "\"";
+    if (text.find("\"" + quoted) == std::string::npos && text.find("\"?" + quoted) == std::string::npos) return;
+    std::error_code ec;
+    const std::filesystem::path target = std::filesystem::absolute(std::filesystem::path(dir) / filename, ec);
+    if (ec) return;
+    line->include_name = filename;
+    line->include_target = target.lexically_normal().generic_string();
+  }
+
   // Reads one resolved name into the context.
   static int OpenName(pload* ctx, const char* filename) {
     std::string name = filename;
@@ -177,6 +195,7 @@ struct DlgReader {
     if (name[0] != '$' && !DirUtil_IsAbsolute(name.c_str()) && ctx->FileName[0] != '\0') {
       std::string dir = DirUtil_GetDir(ctx->FileName);
       if (!dir.empty()) {
+        NoteInclude(ctx, filename, dir);
         DirUtil_AppendPath(dir, name.c_str());
         name = dir;
       }

@@ -180,7 +180,15 @@ void DlgEditCanvas::DeleteObject(DlgObject* pObj) {
   if (RefuseTemplateInUse({pObj})) return;
   if (!pObj->Parent()) {
     // The whole dialog: its views close, and the document records its
-    // removal when the last of them has gone.
+    // removal when the last of them has gone. The file's only dialog stays:
+    // without it the document could be neither saved nor kept open.
+    if (!HasOtherDialog()) {
+      doc_->StatusError(
+          ("Unable to delete the dialog " + std::string(pObj->Name()) + ": it is the only dialog of the file.")
+              .c_str());
+      doc_->Beep();
+      return;
+    }
     if (!ConfirmDeleteDialog()) return;
     DlgAnchor* anchor = m_pAnchor;
     doc_->ActivateAnchorView(anchor, 0);
@@ -197,6 +205,12 @@ void DlgEditCanvas::DeleteObject(DlgObject* pObj) {
   }
   doc_->SetModifiedFlag(true);
   root->EndUndo();
+}
+
+bool DlgEditCanvas::HasOtherDialog() const {
+  for (DlgAnchor* a = m_pAnchor->Root()->head; a; a = a->next)
+    if (a != m_pAnchor && a->RootObject() && a->RootObject()->HasFlag(DLG_F_SELECTABLE)) return true;
+  return false;
 }
 
 bool DlgEditCanvas::RefuseTemplateInUse(const std::vector<const DlgObject*>& going) {

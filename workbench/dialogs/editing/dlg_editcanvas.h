@@ -98,6 +98,8 @@ class DlgEditCanvas : public DlgView {
   // Refuses (status error and beep) to delete objects that other objects
   // in the dialogs are made from: true when refused.
   bool RefuseTemplateInUse(const std::vector<const DlgObject*>& going);
+  // Whether the document holds a dialog besides this view's.
+  bool HasOtherDialog() const;
 
   CDlgEditDoc* doc_;
   DlgAnchor* m_pAnchor;

@@ -154,6 +154,12 @@ int DlgPropItem::SetStrValue(DlgDocument* pDoc, DlgObject* obj, const char* new_
         Error(pDoc, "Property string has trailing quote missing.", nullptr);
         return 0;
       }
+      // Text after the closing quote would be lost: the value is refused
+      // whole, as a number with text after it is (blanks are no loss).
+      if (close[1 + std::strspn(close + 1, " \t")] != '\0') {
+        Error(pDoc, "Property string has text after its closing quote.", nullptr);
+        return 0;
+      }
       text.assign(new_val + 1, static_cast<size_t>(close - new_val - 1));
     } else {
       text = new_val;

@@ -158,14 +158,14 @@ void DlgPropRows::AddDef(const prop_def* def, const std::string& group_text) {
     made = true;
   }
   if (!group_text.empty()) group->SetValue(group_text.c_str(), 1);
-  if (def->count < 1) {
-    for (DlgObject* o = obj_; o; o = o->TemplateObject())
-      for (DlgPropValue* v = o->Props().FindNextArrayElement(o->Props().head, def->name); v;
-           v = o->Props().FindNextArrayElement(v->next, def->name))
-        AddElement(group, v->Def().index);
-  } else if (made) {
+  if (def->count >= 1 && made)
     for (int32_t i = 0; i < def->count; ++i) AddElement(group, lowest_ + i);
-  }
+  // Every element the object or its templates store is shown under the
+  // index it has, also one outside a bounded array's run of indexes.
+  for (DlgObject* o = obj_; o; o = o->TemplateObject())
+    for (DlgPropValue* v = o->Props().FindNextArrayElement(o->Props().head, def->name); v;
+         v = o->Props().FindNextArrayElement(v->next, def->name))
+      AddElement(group, v->Def().index);
   if (!made) return;
   if (cat)
     cat->AddChild(group);

@@ -4,6 +4,7 @@
 #include <climits>
 #include <memory>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -25,6 +26,36 @@ DlgKeptLine::~DlgKeptLine() { chain_unlink(list->head, list->tail, this); }
 
 DlgKeptLines::~DlgKeptLines() {
   while (head) delete head;
+}
+
+std::vector<DlgKeptLines::Retargeted> DlgKeptLines::RetargetIncludes(const std::string& dir) {
+  namespace fs = std::filesystem;
+  std::vector<Retargeted> changed;
+  const fs::path base = fs::path(dir).lexically_normal();
+  for (DlgKeptLine* l = head; l; l = l->next) {
+    if (l->include_name.empty() || l->include_target.empty()) continue;
+    const fs::path target = fs::path(l->include_target).lexically_normal();
+    if ((base / l->include_name).lexically_normal() == target) continue;
+    std::string name = target.lexically_relative(base).generic_string();
+    if (name.empty()) name = target.generic_string();
+    // The name stands in quotes, with the mark of an optional file before it.
+    const std::string& text = l->Text();
+    size_t at = text.find("\"" + l->include_name + "\"");
+    if (at == std::string::npos) at = text.find("\"?" + l->include_name + "\"");
+    if (at == std::string::npos) continue;
+    at = text.find(l->include_name, at);
+    changed.push_back({l, text, l->include_name});
+    l->SetText((text.substr(0, at) + name + text.substr(at + l->include_name.size())).c_str());
+    l->include_name = name;
+  }
+  return changed;
+}
+
+void DlgKeptLines::RestoreIncludes(const std::vector<Retargeted>& changed) {
+  for (const Retargeted& r : changed) {
+    r.line->SetText(r.text.c_str());
+    r.line->include_name = r.name;
+  }
 }
 
 DlgRootAnchor::DlgRootAnchor(DlgFontMeasurer* measurer) : fonts_(measurer) {

@@ -53,6 +53,10 @@ class DlgKeptLine {
   int32_t blanks;    // empty lines written before the text
   int32_t position;  // source line it belongs to
   uint32_t flags;    // KEPT_*
+  // An include statement of the file itself with a relative name: the name
+  // as the text has it, and the file it reached from where it was read.
+  std::string include_name;
+  std::string include_target;
 
  private:
   std::string text_;
@@ -64,6 +68,18 @@ class DlgKeptLines {
   ~DlgKeptLines();
   DlgKeptLines(const DlgKeptLines&) = delete;
   DlgKeptLines& operator=(const DlgKeptLines&) = delete;
+  // Makes every include of the file reach its file from `dir`, where the
+  // file is about to be written: a relative name that would miss it is
+  // replaced by one relative to `dir`. Returns the lines changed with their
+  // previous texts and names, for RestoreIncludes when the write fails.
+  struct Retargeted {
+    DlgKeptLine* line;
+    std::string text;
+    std::string name;
+  };
+  std::vector<Retargeted> RetargetIncludes(const std::string& dir);
+  static void RestoreIncludes(const std::vector<Retargeted>& changed);
+
   DlgKeptLine* head = nullptr;
   DlgKeptLine* tail = nullptr;
 };

@@ -199,13 +199,21 @@ bool CDlgDocWin::CanCloseFrame(FwChildFrame* frame) {
   SYS_ASSERT(view);
   question_asked_ = false;
   std::vector<FwChildFrame*> frames = Frames();
-  const bool others = frames.size() > 1;
+  bool others = frames.size() > 1;
   DlgAnchor* anchor = view->Anchor();
   int showing = 0;
   for (FwChildFrame* f : frames)
     if (CDlgEditView* v = ViewOf(f); v && anchor && v->Anchor() == anchor) ++showing;
   bool removed = false;
-  if (anchor && (anchor->Options() & DLG_ANCHOR_REMOVE) && showing == 1 && model_) {
+  const bool removing = anchor && (anchor->Options() & DLG_ANCHOR_REMOVE) && showing == 1;
+  // The document stays open while it holds another dialog: when the last
+  // window of a dialog that goes (deleted, or its addition undone) was the
+  // document's last, a window on another dialog takes its place.
+  if (!others && (removing || !anchor) && model_)
+    for (DlgAnchor* a = model_->Root().head; a && !others; a = a->next)
+      if (a != anchor && a->RootObject() && a->RootObject()->HasFlag(DLG_F_SELECTABLE) && ActivateAnchorView(a, true))
+        others = Frames().size() > 1;
+  if (removing && model_) {
     // The dialog was deleted: its removal is one undo step.
     DlgRootAnchor& root = model_->Root();
     if (root.ClearRedo() && root.BeginUndo()) {

@@ -87,6 +87,13 @@ class InPlaceKeys : public QObject {
  public:
   explicit InPlaceKeys(QWidget* grid) : QObject(grid), grid_(grid) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
+    // Keys typed into an open editor are the editor's: none of them is a
+    // shortcut of the windows around it (Ctrl+A selects the text, not
+    // every object of the dialog).
+    if (event->type() == QEvent::ShortcutOverride) {
+      event->accept();
+      return true;
+    }
     if (event->type() == QEvent::KeyPress) {
       auto* k = static_cast<QKeyEvent*>(event);
       if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
@@ -204,6 +211,17 @@ void CDlgPropView::SetObject(CDlgEditDoc* doc, DlgObject* obj) {
   }
   EndEdit();
   rows_.Fill(doc, obj);
+  selected_ = -1;
+  vbar_->setValue(0);
+  hbar_->setValue(0);
+  RowsChanged();
+  Retitle();
+}
+
+void CDlgPropView::ShowNothing() {
+  if (!rows_.Object()) return;
+  EndEdit();
+  rows_.Clear();
   selected_ = -1;
   vbar_->setValue(0);
   hbar_->setValue(0);

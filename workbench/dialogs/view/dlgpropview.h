@@ -43,6 +43,8 @@ class CDlgPropView : public FwHandlers<CDlgPropView, CItemListView> {
 
   // Shows the object (nothing when it is shown already).
   void SetObject(CDlgEditDoc* doc, DlgObject* obj);
+  // Shows no object: the window stays, empty.
+  void ShowNothing();
   // Repaints the values.
   void Refresh();
   // The object's property is made visible and, with `select`, selected.

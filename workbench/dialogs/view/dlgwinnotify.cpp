@@ -5,6 +5,8 @@
 
 #include "workbench/dialogs/document/dlgdesigner.h"
 #include "workbench/dialogs/document/dlgeditdoc.h"
+#include "workbench/dialogs/editing/dlg_editcanvas.h"
+#include "workbench/dialogs/model/dlg_obj.h"
 #include "workbench/dialogs/view/dlgdocwin.h"
 #include "workbench/dialogs/view/dlgeditview.h"
 #include "workbench/dialogs/view/dlgpalette.h"
@@ -125,6 +127,16 @@ void DlgWinNotify::PropertiesChanged(CDlgEditDoc*, DlgObject* obj, int) {
 void DlgWinNotify::ViewFocused(CDlgEditView* view) {
   CDlgPaletteView* p = Palette();
   if (p && view->Model() && view->Anchor()) p->SetDialog(&view->Model()->Root(), view->Anchor());
+  // The grid follows the view that has the focus: an object of another
+  // dialog (or another file) gives way to this view's selected object, or
+  // to nothing, so that what is typed there changes what the user sees.
+  CDlgPropView* g = Grid();
+  DlgObject* shown = g ? g->Object() : nullptr;
+  if (!shown || !view->Anchor() || shown->Anchor() == view->Anchor()) return;
+  if (DlgObject* primary = view->Canvas() ? view->Canvas()->Primary() : nullptr)
+    g->SetObject(view->Model(), primary);
+  else
+    g->ShowNothing();
 }
 
 void DlgWinNotify::PrimaryChanged(CDlgEditView* view, DlgObject* obj) {

@@ -5,12 +5,16 @@
 // drag), handle drags on the dialog and on containers with children, drops
 // and picks from the palette, the status bar's coordinate fields, grid edits
 // with good and bad values, Delete, Select All, a second window on the
-// dialog, saves; the boxes are answered at random.
+// dialog, saves, a whole dialog deleted, a second file whose window takes
+// the focus while the grid is open; the boxes are answered at random.
 //
 // After every action: every object lies inside its container. After a save
 // the file loads back to the model the designer holds, and undoing to the
 // start (at random points and at the end) gives the dialog as it was opened,
-// redoing to the end the dialog as it was.
+// redoing to the end the dialog as it was. A file that holds another
+// dialog stays open when one is deleted; a text typed into the grid is
+// taken whole or refused; what is typed into the grid while the second
+// file's window has the focus leaves the first file alone.
 #include <unistd.h>
 
 #include <algorithm>
@@ -299,7 +303,10 @@ std::string Slurp(const std::string& path) {
 // Texts typed into the grid and the coordinate fields: numbers in and out
 // of range, signs, letters, empties, long and Latin-1 texts.
 std::string RandomValue(vtest::Session& s, int type) {
-  switch (s.below(10)) {
+  switch (s.below(13)) {
+    case 10: return "\"abc\" xyz";
+    case 11: return "\"He said \\\"hi\\\" now\"";
+    case 12: return "\"quoted whole\" ";
     case 0: return "";
     case 1: return std::to_string(s.between(-5, 5));
     case 2: return std::to_string(s.between(-100000, 100000));
@@ -404,7 +411,10 @@ class DesignerRig {
       return;
     }
     if (last == Last::Released && s_.chance(30)) return StatusField(v);
-    switch (s_.below(24)) {
+    switch (s_.below(27)) {
+      case 24: return DeleteDialog(v);
+      case 25:
+      case 26: return SecondFile(v);
       case 0:
       case 1: return Click(v);
       case 2:
@@ -514,7 +524,8 @@ class DesignerRig {
     // A modified document that stayed open without a window (its close was
     // cancelled) is shown again with its history: it is not opened anew.
     CDlgEditDoc* const was = DocAlive() ? doc_ : nullptr;
-    doc_ = dialogs_.Documents().back();
+    for (CDlgEditDoc* d : dialogs_.Documents())
+      if (d != second_) doc_ = d;
     if (doc_ != was || !doc_->IsModified()) TakeOpened();
   }
 
@@ -833,12 +844,131 @@ class DesignerRig {
       const std::string text = RandomValue(s_, type);
       s_.note("type " + vtest::Session::quoted(text));
       edit->setText(QString::fromLatin1(text.c_str()));
+      const std::string before = OwnText(grid->Object(), def);
       EndEdit(v, edit, end);
+      QApplication::processEvents();
+      CheckTakenWhole(edited, def, text, before);
     }
     QApplication::processEvents();
     if (DocAlive())
       if (DlgObject* obj = DlgDoc_FindObjectById(doc_, edited); obj && obj->Rect().Width() != width_before)
         typed_.insert(edited);
+  }
+
+  // The text an object stores itself for a plain property (not an array
+  // element), or "<none>".
+  static std::string OwnText(DlgObject* obj, const prop_def* def) {
+    if (!obj || !def || !def->name || (def->flags & PROP_F_ARRAY)) return "<none>";
+    const DlgPropValue* v = obj->Props().FindByName(def->name, def->index);
+    return v && v->Val().type == VAL_TEXT && v->Val().data.text ? v->Val().data.text : "<none>";
+  }
+
+  // A quoted text typed into the grid is stored whole (what stands inside
+  // the quotes) or refused: nothing after its closing quote is dropped.
+  void CheckTakenWhole(uint32_t edited, const prop_def* def, const std::string& typed, const std::string& before) {
+    if (!DocAlive() || typed.empty() || typed[0] != '"') return;
+    DlgObject* obj = DlgDoc_FindObjectById(doc_, edited);
+    const std::string after = OwnText(obj, def);
+    if (after == before || after == "<none>") return;
+    const size_t close = typed.find('"', 1);
+    const bool whole = close != std::string::npos && typed.find_first_not_of(" \t", close + 1) == std::string::npos;
+    EXPECT_TRUE(whole && after == typed.substr(1, close - 1))
+        << "typed " << vtest::Session::quoted(typed) << ", stored " << vtest::Session::quoted(after);
+  }
+
+  // The dialogs of the document (not the class defaults).
+  int DialogCount() const {
+    int n = 0;
+    for (DlgAnchor* a = doc_->Root().head; a; a = a->next)
+      if (a->RootObject() && a->RootObject()->HasFlag(DLG_F_SELECTABLE)) ++n;
+    return n;
+  }
+
+  // The dialog of the window selected whole and deleted: a file that holds
+  // another dialog stays open, and its only dialog is not deleted.
+  void DeleteDialog(CDlgEditView* v) {
+    DlgObject* root = v->Anchor() ? v->Anchor()->RootObject() : nullptr;
+    if (!root) return Click(v);
+    const int dialogs = DialogCount();
+    s_.log("delete the dialog " + root->GetPath());
+    v->Canvas()->SelectObject(root);
+    Key(v, Qt::Key_Delete, Qt::NoModifier, "Delete");
+    QApplication::processEvents();
+    if (dialogs > 1) {
+      EXPECT_TRUE(DocAlive()) << "the file closed when one of its " << dialogs << " dialogs was deleted";
+      EXPECT_FALSE(Views().empty()) << "the file has no window left";
+    } else {
+      ASSERT_TRUE(DocAlive()) << "the file closed when its only dialog was deleted";
+      EXPECT_EQ(DialogCount(), 1) << "the only dialog was deleted";
+    }
+  }
+
+  // A second file opened beside the first (once); its window takes the
+  // focus while the grid shows an object of the first, and a text is typed
+  // into the grid: the first file does not change. Then back to the first.
+  void SecondFile(CDlgEditView* v) {
+    if (second_ &&
+        std::find(dialogs_.Documents().begin(), dialogs_.Documents().end(), second_) == dialogs_.Documents().end())
+      second_ = nullptr;
+    if (!second_) {
+      const std::string path = top_ + "/work/second" + fs::path(path_).extension().string();
+      fs::copy_file(path_, path, fs::copy_options::overwrite_existing);
+      s_.log("open the second file");
+      if (!designer_->OpenClaimedFile(path)) return;
+      QApplication::processEvents();
+      for (CDlgEditDoc* d : dialogs_.Documents())
+        if (d != doc_) second_ = d;
+      if (!second_) return;
+    }
+    CDlgDocWin* w = CDlgDocWin::Of(second_);
+    CDlgEditView* sv = nullptr;
+    if (w)
+      for (FwChildFrame* f : w->Frames())
+        if (auto* x = dynamic_cast<CDlgEditView*>(f->View(0)); x && x->Anchor()) sv = x;
+    if (!sv) return;
+    if (v->Canvas()->Primary() && s_.chance(70)) {
+      v->setFocus();
+      Command(ID_DLG_EDIT_PROPERTIES, "Edit Properties");
+    }
+    s_.log("activate the second file");
+    main_->MdiArea()->setActiveSubWindow(sv->Frame());
+    sv->setFocus();
+    QApplication::processEvents();
+    const std::string first = Canonical(*doc_);
+    const bool first_modified = doc_->IsModified();
+    if (CDlgPropView* grid = designer_->Windows().Notify().Grid()) {
+      EXPECT_TRUE(!grid->Object() || grid->Object()->Anchor() == sv->Anchor())
+          << "the grid shows " << grid->Object()->GetPath() << " of another window";
+      std::vector<int> rows;
+      for (int r = 0; r < grid->Rows().Count(); ++r)
+        if (!grid->Rows().IsGroupRow(r)) rows.push_back(r);
+      if (!rows.empty()) {
+        const int row = s_.pick(rows);
+        s_.log("grid row " + std::to_string(row) + " in the second file");
+        grid->SelectRow(row);
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Return);
+        QApplication::processEvents();
+        if (QLineEdit* edit = grid->EditBox()) {
+          const std::string text = RandomValue(s_, PROP_TYPE_STRING);
+          s_.note("type " + vtest::Session::quoted(text));
+          edit->setText(QString::fromLatin1(text.c_str()));
+          QTest::keyClick(edit, Qt::Key_Return);
+        } else if (QComboBox* combo = grid->ComboBox()) {
+          QTest::keyClick(combo, Qt::Key_Escape);
+        }
+        QApplication::processEvents();
+      }
+    }
+    if (!DocAlive()) return;
+    EXPECT_EQ(Difference(first, Canonical(*doc_)), "") << "a grid edit in the second file changed the first";
+    EXPECT_EQ(doc_->IsModified(), first_modified);
+    s_.log("back to the first file");
+    if (CDlgEditView* back = Current()) {
+      main_->MdiArea()->setActiveSubWindow(back->Frame());
+      back->setFocus();
+    }
+    QApplication::processEvents();
   }
 
   void EndEdit(CDlgEditView* v, QWidget* editor, int how) {
@@ -1046,6 +1176,8 @@ class DesignerRig {
   std::unique_ptr<DlgShellPlug> designer_;
   CMainFrame* main_ = nullptr;
   CDlgEditDoc* doc_ = nullptr;
+  // The second file, once opened (it stays open to the end).
+  CDlgEditDoc* second_ = nullptr;
   std::string opened_;
   // The dialogs (by name) not shown when the file was opened.
   std::set<std::string> unshown_;

@@ -1827,4 +1827,59 @@ TEST_F(NamedPlaces, ATextTheFileCannotCarryIsRefusedInTheGrid) {
   EXPECT_NE(Saved().find(".text = \"Say 'hi' \\ now\""), std::string::npos);
 }
 
+// A file saved into another folder keeps reaching what it includes: the
+// name is written relative to the new place, and a save back home writes
+// the name as it was. The file opens again from both places.
+TEST_F(NamedPlaces, ASaveElsewhereKeepsItsIncludesReachable) {
+  const std::string away = tmp.file("away/deeper/orders.dlg");
+  std::filesystem::create_directories(std::filesystem::path(away).parent_path());
+  ASSERT_EQ(doc->OnSaveDocument(away.c_str()), 1) << sink.all();
+  const std::string saved = Slurp(away);
+  EXPECT_NE(saved.find("include \"../../dlg/sizes.dlg\""), std::string::npos) << saved;
+  // (A copy beside it: the saved file itself is the open document's now.)
+  const std::string copy = tmp.file("away/deeper/copy.dlg");
+  std::filesystem::copy_file(away, copy);
+  CDlgEditDoc* again = Open(plugin, copy);
+  ASSERT_NE(again, nullptr) << sink.all() << saved;
+  EXPECT_EQ(sink.all().find("Unable to open include file"), std::string::npos) << sink.all();
+  EXPECT_NE(again->FindObject("orders.ok"), nullptr);
+  // Back beside the included file, the plain name again.
+  const std::string home = tmp.file("dlg/home.dlg");
+  ASSERT_EQ(doc->OnSaveDocument(home.c_str()), 1) << sink.all();
+  EXPECT_NE(Slurp(home).find("include \"sizes.dlg\"\n"), std::string::npos) << Slurp(home);
+  // A save that fails leaves the names as they were.
+  ASSERT_EQ(doc->OnSaveDocument(tmp.file("missing/dir/x.dlg").c_str()), 0);
+  ASSERT_EQ(doc->OnSaveDocument(home.c_str()), 1) << sink.all();
+  EXPECT_NE(Slurp(home).find("include \"sizes.dlg\"\n"), std::string::npos) << Slurp(home);
+}
+
+// An array element stored under an index outside the array's run (the
+// ASCII files number from 1, and keep a count in element 0) is shown and
+// edited under that index, and written back there.
+TEST_F(NamedPlaces, EveryStoredArrayElementIsShownUnderItsOwnIndex) {
+  CDlgEditDoc* tabs = Open(plugin, Write("dlg/tabs0.dlg",
+                                         "Dialog orders {\n"
+                                         "  .width = 40\n"
+                                         "  .height = 12\n"
+                                         "  .tabs[0] = 4\n"
+                                         "  .tabs[1] = 16\n"
+                                         "}\n"));
+  ASSERT_NE(tabs, nullptr) << sink.all();
+  DlgObject* dialog = tabs->Root().FindRootObject("orders");
+  ASSERT_NE(dialog, nullptr);
+  DlgPropRows rows;
+  FillExpanded(&rows, tabs, dialog);
+  const int zero = rows.FindRow("[0]");
+  ASSERT_GE(zero, 0);
+  EXPECT_EQ(rows.Row(zero)->GetStrValue(tabs, dialog, nullptr), "4");
+  EXPECT_EQ(rows.Row(rows.FindRow("[1]"))->GetStrValue(tabs, dialog, nullptr), "16");
+  ASSERT_EQ(rows.BeginEdit(zero).kind, DlgEditKind::Edit);
+  EXPECT_EQ(rows.Commit(zero, "7", -1), 1) << sink.all();
+  const std::string out = tmp.file("dlg/tabs0-out.dlg");
+  ASSERT_EQ(tabs->OnSaveDocument(out.c_str()), 1) << sink.all();
+  const std::string saved = Slurp(out);
+  EXPECT_NE(saved.find(".tabs[0] = 7"), std::string::npos) << saved;
+  EXPECT_NE(saved.find(".tabs[1] = 16"), std::string::npos) << saved;
+}
+
 }  // namespace

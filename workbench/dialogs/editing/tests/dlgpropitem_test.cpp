@@ -79,7 +79,13 @@ TEST_F(PropItemTest, TypedTextsAndWhatTheyStore) {
       {PROP_TYPE_INT, "2147483648", 0, VAL_NONE, "", "Failed to convert 2147483648 to integer."},
       {PROP_TYPE_INT, "abc", 0, VAL_NONE, "", ""},  // handed to the store as text, which refuses it
       {PROP_TYPE_STRING, "12", 1, VAL_TEXT, "12", ""},
-      {PROP_TYPE_STRING, "\"a b\"xyz", 1, VAL_TEXT, "a b", ""},
+      // Text after the closing quote is refused, not dropped; blanks are no loss.
+      {PROP_TYPE_STRING, "\"a b\"xyz", 0, VAL_NONE, "", "Property string has text after its closing quote."},
+      {PROP_TYPE_STRING, "\"abc\" xyz", 0, VAL_NONE, "", "Property string has text after its closing quote."},
+      {PROP_TYPE_STRING, "\"He said \\\"hi\\\" now\"", 0, VAL_NONE, "",
+       "Property string has text after its closing quote."},
+      {PROP_TYPE_STRING, "\"a b\"  ", 1, VAL_TEXT, "a b", ""},
+      {PROP_TYPE_STRING, "He said \"hi\"", 1, VAL_TEXT, "He said \"hi\"", ""},
       {PROP_TYPE_STRING, "\"a b", 0, VAL_NONE, "", "Property string has trailing quote missing."},
       {PROP_TYPE_STRING, s255, 1, VAL_TEXT, s255, ""},
       {PROP_TYPE_STRING, s256, 0, VAL_NONE, "", "Property string is too long."},

@@ -50,6 +50,7 @@
 #include "workbench/framework/fwapp.h"
 #include "workbench/framework/fwchildframe.h"
 #include "workbench/framework/fwcommandids.h"
+#include "workbench/framework/fwcommandrows.h"
 #include "workbench/framework/fwmainframe.h"
 #include "workbench/framework/tests/fwtest.h"
 #include "workbench/shell/controls/indicator.h"
@@ -748,6 +749,102 @@ TEST_F(DlgWinTest, DeletingTheRootAsksClosesItsViewsAndUndoBringsThemBack) {
   QApplication::processEvents();
   ASSERT_NE(Find("Main"), nullptr);
   EXPECT_EQ(main->MdiArea()->subWindowList().size(), 2);
+}
+
+// A dialog deleted from a file that holds another one, when it had the
+// file's only window: the file stays open in a window on the other dialog,
+// nothing is asked but the deletion itself, every other edit stays, and
+// undo brings the dialog back. The file's only dialog is not deleted.
+TEST_F(DlgWinTest, DeletingOneOfTwoDialogsKeepsTheFileOpenAndUndoable) {
+  ASSERT_EQ(main->MdiArea()->subWindowList().size(), 1);
+  Click(Inside(Find("Main.Cancel")));
+  QTest::keyClick(view, Qt::Key_Delete);
+  ASSERT_EQ(Find("Main.Cancel"), nullptr);
+  DlgObject* other = Find("Other");
+  ASSERT_NE(other, nullptr);
+  // An edit of the other dialog, kept below.
+  Model()->ToggleVisible(other);
+  auto visible = [&] {
+    const DlgPropValue* v = Find("Other")->Props().FindByName("visible", -1);
+    return v && v->Val().type == VAL_INT ? v->Val().data.num : -1;
+  };
+  const int32_t other_visible = visible();
+  ASSERT_NE(other_visible, -1);
+  DlgObject* dialog = Find("Main");
+  const QRect r = RectOf(dialog);
+  Click(QPoint(r.right() - 4, r.bottom() - 4));
+  ASSERT_EQ(Primary(), dialog);
+  beeping.answer = SHELL_IDYES;
+  beeping.boxes.clear();
+  QTest::keyClick(view, Qt::Key_Delete);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Find("Main") == nullptr; }, 2000));
+  QApplication::processEvents();
+  ASSERT_EQ(beeping.boxes.size(), 1u) << beeping.all();
+  EXPECT_NE(beeping.boxes[0].find("You are about to delete the dialog Main"), std::string::npos);
+  ASSERT_EQ(designer.Documents().size(), 1u);
+  ASSERT_EQ(main->MdiArea()->subWindowList().size(), 1);
+  view = ActiveView();
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->Anchor(), nullptr);
+  EXPECT_EQ(view->Anchor()->RootObject(), Find("Other"));
+  EXPECT_EQ(visible(), other_visible);
+  EXPECT_TRUE(Model()->IsModified());
+  // The only dialog left is not deleted: no question, a message.
+  const QRect ro = RectOf(Find("Other"));
+  Click(QPoint(ro.right() - 4, ro.bottom() - 4));
+  ASSERT_EQ(Primary(), Find("Other"));
+  const int beeps = beeping.beeps;
+  QTest::keyClick(view, Qt::Key_Delete);
+  QApplication::processEvents();
+  EXPECT_EQ(beeping.boxes.size(), 1u) << beeping.all();
+  EXPECT_TRUE(win_notify.Has("error: Unable to delete the dialog Other: it is the only dialog of the file."));
+  EXPECT_EQ(beeping.beeps, beeps + 1);
+  EXPECT_NE(Find("Other"), nullptr);
+  // One undo brings Main back in a window of its own, the earlier edit
+  // still made; the next undo takes that edit back.
+  view->setFocus();
+  ASSERT_TRUE(Route(ID_EDIT_UNDO));
+  QApplication::processEvents();
+  ASSERT_NE(Find("Main"), nullptr);
+  EXPECT_EQ(Find("Main.Cancel"), nullptr);
+  EXPECT_EQ(main->MdiArea()->subWindowList().size(), 2);
+  view = ActiveView();
+  ASSERT_TRUE(Route(ID_EDIT_UNDO));
+  EXPECT_NE(visible(), other_visible);
+}
+
+// Keys typed into the grid's drop-down editor stay there: Ctrl+A neither
+// ends the edit nor selects every object of the dialog.
+TEST_F(DlgWinTest, KeysOfAnOpenDropDownEditorStayInIt) {
+  // Ctrl+A is the main window's Select All, as the environment's menu has it.
+  static const FwCommandRow kSelectAll[] = {fw_command(ID_EDIT_SELECT_ALL, "Select A&ll", "Select All", "Ctrl+A")};
+  app->Commands().AddRows(0, kSelectAll, {});
+  main->activateWindow();
+  QApplication::setActiveWindow(main);
+  DlgObject* check = Find("Main.Check");
+  CDlgPropView* grid = GridOf(check);
+  ASSERT_NE(grid, nullptr);
+  const int row = grid->Rows().FindRow("active");
+  ASSERT_GE(row, 0);
+  grid->BeginEdit(row);
+  QComboBox* combo = grid->ComboBox();
+  ASSERT_NE(combo, nullptr);
+  combo->setFocus();
+  QApplication::processEvents();
+  QTest::keyClick(combo, Qt::Key_A, Qt::ControlModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(grid->ComboBox(), combo);
+  EXPECT_TRUE(Selected(check));
+  EXPECT_FALSE(Selected(Find("Main.Ok")));
+  // Without an editor the key is the designer's again.
+  QTest::keyClick(combo, Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_EQ(grid->ComboBox(), nullptr);
+  view->setFocus();
+  QApplication::processEvents();
+  QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+  QApplication::processEvents();
+  EXPECT_TRUE(Selected(Find("Main.Ok")));
 }
 
 TEST_F(DlgWinTest, HostileFilesShowTheirMessageAndLeaveNoDocument) {
@@ -1713,6 +1810,58 @@ TEST_F(DlgWinTest, AfterAFileOpensTheGridShowsOnlyASelectedObject) {
   if (shown) {
     EXPECT_TRUE(Selected(shown)) << shown->GetPath();
   }
+}
+
+// The grid follows the designer window that has the focus: with OK of one
+// file shown, a second file opened and a text typed into the grid changes
+// nothing of the first file; the grid shows the second file's selection.
+TEST_F(DlgWinTest, TheGridFollowsTheActiveWindowAcrossFiles) {
+  main->activateWindow();
+  QApplication::setActiveWindow(main);
+  DlgObject* ok = Find("Main.Ok");
+  CDlgPropView* grid = GridOf(ok);
+  ASSERT_NE(grid, nullptr);
+  ASSERT_EQ(grid->Object(), ok);
+  ASSERT_FALSE(Model()->IsModified());
+  const std::string second = Write("dlg/second.idm", kDialog);
+  ASSERT_TRUE(windows->OpenFile(second.c_str()));
+  QApplication::processEvents();
+  CDlgEditView* other = ActiveView();
+  ASSERT_NE(other, nullptr);
+  ASSERT_NE(other->Model(), Model());
+  other->setFocus();
+  QApplication::processEvents();
+  EXPECT_NE(grid->Object(), ok);
+  if (grid->Object()) {
+    EXPECT_EQ(grid->Object()->Anchor(), other->Anchor());
+  }
+  // A text typed into the grid goes to what it shows now.
+  view = other;
+  DlgObject* ok2 = other->Model()->FindObject("Main.Ok");
+  Click(Inside(ok2));
+  QApplication::processEvents();
+  ASSERT_EQ(grid->Object(), ok2);
+  const int row = grid->Rows().FindRow("text");
+  ASSERT_GE(row, 0);
+  grid->BeginEdit(row);
+  ASSERT_NE(grid->EditBox(), nullptr);
+  grid->EditBox()->setText("Go");
+  QTest::keyClick(grid->EditBox(), Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_FALSE(Model()->IsModified());
+  EXPECT_TRUE(other->Model()->IsModified());
+  EXPECT_EQ(std::string(ok->Props().FindByName("text", -1)->Val().data.text), "OK");
+  // Back in the first file's window, the grid leaves the second file.
+  view = ActiveView();
+  FwChildFrame* first = nullptr;
+  for (QMdiSubWindow* w : main->MdiArea()->subWindowList())
+    if (auto* f = dynamic_cast<FwChildFrame*>(w); f && f->View(0) && f->View(0)->Document() != other->Document())
+      first = f;
+  ASSERT_NE(first, nullptr);
+  main->MdiArea()->setActiveSubWindow(first);
+  first->View(0)->setFocus();
+  QApplication::processEvents();
+  EXPECT_NE(grid->Object(), ok2);
 }
 
 // An object picked in the palette and put down near the right and bottom
