@@ -83,7 +83,10 @@ TEST_F(FileSave, AnEndingSignalLeavesNoTemporaryFile) {
       ended_by_signal = WIFSIGNALED(status) && WTERMSIG(status) == signal_number;
       EXPECT_EQ(names_in(out_.path()), kept);
       if (ended_by_signal) {
-        EXPECT_EQ(vtest::read_file(target), "old\n");
+        // A signal that comes while the finished file is renamed into place
+        // ends the probe just after: the new file is then whole.
+        const std::string now = vtest::read_file(target);
+        EXPECT_TRUE(now == "old\n" || now.size() >= kBig) << "the file was left half-written";
       } else {
         vtest::write_file(target, "old\n");
       }

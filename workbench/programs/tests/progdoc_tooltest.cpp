@@ -1334,6 +1334,7 @@ TEST_F(ProgDocTest, ATextTooLargeToOpenAgainAsksBeforeSaving) {
   auto again = make();
   again->SetOpenLimit(kLimit);
   EXPECT_FALSE(again->Open(path.c_str(), CfgFileMode_Auto));
+}
 
 // A link another user left in a shared sticky folder (the fault plan's link
 // owner stands in for that user), and a dangling link there: a program or

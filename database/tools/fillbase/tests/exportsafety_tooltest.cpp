@@ -124,6 +124,20 @@ TEST_F(ExportSafety, AnEndingSignalLeavesNoTemporaryFile) {
   vtest::write_file(out_.file("SHOP.001.exp"), "old\n");
   vtest::write_file(out_.file("all.exp"), "old\n");
   for (const char* where : {"-s", "-o"}) {
+    const std::string written = where[1] == 's' ? out_.file("all.exp") : out_.file("SHOP.001.exp");
+    // What a run that is not ended writes: a signal that comes while the
+    // finished file is renamed into place ends the run just after, with the
+    // new file whole.
+    std::string whole;
+    {
+      int status = 0;
+      pid_t pid = start_drainbase({where, where[1] == 's' ? out_.file("all.exp") : out_.path(), db_, "CUSTOMERS"});
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      whole = vtest::read_file(written);
+      vtest::write_file(out_.file("SHOP.001.exp"), "old\n");
+      vtest::write_file(out_.file("all.exp"), "old\n");
+    }
     for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
       SCOPED_TRACE(std::string(where) + " " + std::to_string(signal_number));
       bool ended_by_signal = false;
@@ -143,9 +157,9 @@ TEST_F(ExportSafety, AnEndingSignalLeavesNoTemporaryFile) {
         }
         ended_by_signal = WIFSIGNALED(status) && WTERMSIG(status) == signal_number;
         EXPECT_EQ(names_in(out_.path()), kept);
-        const std::string now = vtest::read_file(where[1] == 's' ? out_.file("all.exp") : out_.file("SHOP.001.exp"));
+        const std::string now = vtest::read_file(written);
         if (ended_by_signal) {
-          EXPECT_EQ(now, "old\n");
+          EXPECT_TRUE(now == "old\n" || now == whole) << "the file was left half-written";
         } else {
           vtest::write_file(out_.file("SHOP.001.exp"), "old\n");
           vtest::write_file(out_.file("all.exp"), "old\n");
