@@ -903,6 +903,9 @@ bool ProgDocModel::Recover(const AutoSaveNote& note) {
   if (program) SetFileMode(mode);
   config_.File.Codepage = note.codepage;
   path_ = note.document;
+  // The file the copy stands for is taken as it is now: a later change by
+  // another program is asked about at the save, as for any document.
+  stamp_ = DirUtil_FileStamp(path_.c_str());
   if (!path_.empty())
     title_ = DirUtil_GetName(path_).empty() ? path_ : DirUtil_GetName(path_);
   else

@@ -506,6 +506,8 @@ void CDlgEditDoc::OnAutoSave() {
 
 void CDlgEditDoc::AdoptCopy(const std::string& copy, const std::string& document, const std::string& title) {
   SetPathAndTitle(document.empty() ? "" : document.c_str(), document.empty() ? title.c_str() : nullptr);
+  // The file the copy stands for is taken as it is now, not the copy's own.
+  m_FileStamp = DirUtil_FileStamp(document.empty() ? nullptr : document.c_str());
   SetModifiedFlag(true);
   m_State |= STATE_AUTOSAVED;
   m_strAutoSave = copy;

@@ -345,9 +345,13 @@ TEST_F(Designer, FileCloseClosesTheDialogDocumentAfterOneQuestion) {
     sink.answer = c.answer;
     EXPECT_TRUE(app->Commands().Trigger(ID_FILE_CLOSE));
     QCoreApplication::processEvents();
-    ASSERT_EQ(sink.boxes.size(), 1u);
+    // Yes saves over a file changed outside: that is asked too.
+    ASSERT_EQ(sink.boxes.size(), c.saved ? 2u : 1u);
     EXPECT_EQ(sink.boxes[0].text, "Save changes to " + path + "?");
     EXPECT_EQ(sink.boxes[0].style, SHELL_MB_YESNOCANCEL | SHELL_MB_ICONQUESTION);
+    if (c.saved) {
+      EXPECT_NE(sink.boxes[1].text.find("has been changed by another program"), std::string::npos);
+    }
     EXPECT_EQ(!frame.isNull() && frame->isVisible(), c.stays_open);
     EXPECT_EQ(!second.isNull() && second->isVisible(), c.stays_open);
     EXPECT_EQ(dialogs.Documents().size(), c.stays_open ? 1u : 0u);

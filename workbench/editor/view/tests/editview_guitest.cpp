@@ -797,11 +797,16 @@ TEST_F(EditorWindows, AFailedSaveIsReportedAndKeepsTheChangesMarked) {
   EXPECT_TRUE(frame->windowTitle().endsWith(" *"));
   EXPECT_TRUE(doc->Model().IsModified());
 
-  // Back again: the save goes through, the mark goes, the permissions stay.
+  // Back again (a file another program made there, which the save asks
+  // about): the save goes through, the mark goes, the permissions stay.
   ASSERT_EQ(mkdir(file.dir.c_str(), 0700), 0);
   std::ofstream(file.path) << "old";
   ASSERT_EQ(chmod(file.path.c_str(), 0640), 0);
+  sink.boxes.clear();
+  sink.answer = SHELL_IDYES;
   ASSERT_TRUE(app->RouteCommand(57603));
+  ASSERT_EQ(sink.boxes.size(), 1u);
+  EXPECT_NE(sink.boxes[0].text.find("has been changed by another program"), std::string::npos);
   EXPECT_FALSE(frame->windowTitle().endsWith(" *"));
   EXPECT_EQ(file.Read().substr(0, 4), "xone");
   struct stat st {};

@@ -298,7 +298,8 @@ TEST_F(PlugSetup, SaveOptionsChangeTheNextSave) {
   EXPECT_EQ(Profile(text, "", "BlankLines"), 0);
   CDlgEditDoc* doc = Open(text, tmp.file("in/basic.dlg"));
   ASSERT_NE(doc, nullptr) << sink.all();
-  const std::string out = tmp.file("out.dlg");
+  // Saved beside what it includes, so that its includes stay as they are.
+  const std::string out = tmp.file("in/out.dlg");
   ASSERT_EQ(doc->OnSaveDocument(out.c_str()), 1) << sink.all();
   EXPECT_EQ(Slurp(out), Slurp(fixtures + "/basic-3-0.golden"));
 }
