@@ -307,6 +307,9 @@ class DesignerLink {
     (void)value;
     (void)index;
   }
+  // A text typed into a coordinate field that is no number the field
+  // takes: the designer shows `error` as its status-bar error.
+  virtual void CoordRefused(const char* error) { (void)error; }
   // The object the status bar shows became current (null: none); the
   // property grid follows it when open.
   virtual void CurrentObject(const void* object) { (void)object; }

@@ -603,5 +603,7 @@ DlgObject* DlgEditCanvas::InsertFromTemplate(DlgObject* pTmplObj, DlgPoint point
   }
   obj->ListInXref();
   doc_->SetModifiedFlag(true);
+  // The view opened for a new dialog before the dialog had its size.
+  if (!container) pView->DialogMade();
   return obj;
 }

@@ -37,6 +37,9 @@ class DlgView {
   virtual void SetObjectCoord(DlgObject*, int32_t, int) {}
   // The view's frame is to close.
   virtual void Close() {}
+  // The view was opened for a dialog made in it, which now has its size:
+  // the view's window takes the size that shows it.
+  virtual void DialogMade() {}
   // An edit begins, an undo or a redo (maybe from the status bar, the grid
   // or another window): whatever a held button was doing ends, and its
   // release does nothing (what it began from, a rectangle or a selection,

@@ -151,6 +151,9 @@ class CDlgEditView::ViewCanvas : public DlgEditCanvas {
     view_->RecalcLayout();
     view_->update();
   }
+  void DialogMade() override {
+    if (view_) view_->OnInitialUpdate();
+  }
   void Close() override {
     // A dialog being removed keeps its anchor until its last frame has
     // recorded the removal; any other view lets go at once.
@@ -238,7 +241,8 @@ void CDlgEditView::OnInitialUpdate() {
   RecalcLayout();
   FwChildFrame* frame = Frame();
   const QSize area = DialogArea();
-  if (!frame || area.isEmpty()) return;
+  // A maximised frame keeps the whole MDI area.
+  if (!frame || area.isEmpty() || frame->isMaximized()) return;
   // The frame is not laid out yet: its title bar and borders come from the
   // style, as the MDI area will lay them out.
   QStyle* style = frame->style();

@@ -12,6 +12,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QScrollBar>
+#include <QTimer>
+#include <QTreeWidgetItemIterator>
 
 #include "workbench/dialogs/document/dlgeditdoc.h"
 #include "workbench/dialogs/model/dlg_anchor.h"
@@ -174,6 +177,26 @@ void CDlgPaletteView::ForgetDialog(CDlgEditDoc* doc) {
   anchor_ = nullptr;
   clear();
   if (QDockWidget* d = Dock()) d->close();
+}
+
+void CDlgPaletteView::ObjectsChanged(CDlgEditDoc* doc) {
+  if (!doc || !root_ || &doc->Root() != root_ || refill_pending_) return;
+  refill_pending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    refill_pending_ = false;
+    // The document may have gone meanwhile (ForgetDialog cleared it).
+    if (!root_) return;
+    const QVariant current = currentItem() ? currentItem()->data(0, kObjectRole) : QVariant();
+    const int scrolled = verticalScrollBar()->value();
+    Refill();
+    if (current.isValid())
+      for (QTreeWidgetItemIterator it(this); *it; ++it)
+        if ((*it)->data(0, kObjectRole) == current) {
+          setCurrentItem(*it);
+          break;
+        }
+    verticalScrollBar()->setValue(scrolled);
+  });
 }
 
 void CDlgPaletteView::TitleChanged(CDlgEditDoc* doc) {

@@ -43,6 +43,10 @@ class CDlgPaletteView : public QTreeWidget, public FwHandlers<CDlgPaletteView, F
   void SetDialog(DlgRootAnchor* pDlgRoot, DlgAnchor* pDlgAnchor);
   // The document goes: the palette closes when it shows it.
   void ForgetDialog(CDlgEditDoc* doc);
+  // Objects of the document came or went (an insert, a delete, an undo):
+  // when the palette shows it, its tree is listed again once the change is
+  // done, keeping the entry that was current.
+  void ObjectsChanged(CDlgEditDoc* doc);
   // The document's title changed (a save under another name): the bar's
   // caption "<title> Objects" follows when it shows that document.
   void TitleChanged(CDlgEditDoc* doc);
@@ -89,6 +93,7 @@ class CDlgPaletteView : public QTreeWidget, public FwHandlers<CDlgPaletteView, F
   QPoint press_;
   QTreeWidgetItem* press_item_ = nullptr;
   bool captured_ = false;
+  bool refill_pending_ = false;
 };
 
 // The palette's docking window (the kind the registry of windows opens).

@@ -193,6 +193,11 @@ class Plug final : public DlgShellPlug, public DesignerLink {
     if (CDlgEditView* view = ActiveView()) view->Canvas()->SetCoord(value, index);
   }
 
+  void CoordRefused(const char* error) override {
+    CDlgEditView* view = ActiveView();
+    if (view != nullptr && view->Model() != nullptr) view->Model()->StatusError(error);
+  }
+
   // The grid and the cross-reference window follow the object.
   void CurrentObject(const void* object) override {
     CDlgPropView* grid = windows_.Notify().Grid();

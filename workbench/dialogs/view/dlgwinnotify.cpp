@@ -69,6 +69,7 @@ void DlgWinNotify::XrefModified(CDlgEditDoc* doc) {
 
 void DlgWinNotify::XrefAdd(CDlgEditDoc* doc, DlgObject* obj) {
   if (DlgXrefDoc* x = XrefOf(doc)) x->Add(obj);
+  if (CDlgPaletteView* p = Palette()) p->ObjectsChanged(doc);
 }
 
 void DlgWinNotify::XrefSelect(CDlgEditDoc* doc, DlgObject* obj) {
@@ -77,10 +78,12 @@ void DlgWinNotify::XrefSelect(CDlgEditDoc* doc, DlgObject* obj) {
 
 void DlgWinNotify::XrefRemove(CDlgEditDoc* doc, DlgObject* obj) {
   if (DlgXrefDoc* x = XrefOf(doc)) x->Remove(obj);
+  if (CDlgPaletteView* p = Palette()) p->ObjectsChanged(doc);
 }
 
 void DlgWinNotify::ObjectDestroyed(CDlgEditDoc* doc, DlgObject* obj) {
   if (DlgXrefDoc* x = XrefOf(doc)) x->Gone(obj);
+  if (CDlgPaletteView* p = Palette()) p->ObjectsChanged(doc);
 }
 
 void DlgWinNotify::DocumentRemoved(CDlgEditDoc* doc) {

@@ -96,6 +96,8 @@ void CIndicatorEdit::keyPressEvent(QKeyEvent* event) {
       QString typed = event->text();
       if (!typed.isEmpty() && typed[0].isPrint() && !IsValidChar(typed[0])) {
         WarningBeep();
+        // A shortcut (Ctrl+A, say) is no character typed into the text.
+        if (!(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) CharRefused();
         return;
       }
     }
@@ -109,6 +111,27 @@ void CIndicatorEdit::focusInEvent(QFocusEvent* event) {
     selectAll();
     end(true);
   });
+}
+
+CNumericIndicator::CNumericIndicator(QWidget* parent) : CIndicatorEdit(parent) {
+  // Everything typed erased, the field starts over.
+  connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
+    if (t.isEmpty()) spoiled_ = false;
+  });
+}
+
+void CNumericIndicator::focusInEvent(QFocusEvent* event) {
+  spoiled_ = false;
+  CIndicatorEdit::focusInEvent(event);
+}
+
+void CNumericIndicator::RefuseCoord(const char* error) {
+  spoiled_ = false;
+  WarningBeep();
+  Shell_Neighbours().designer->CoordRefused(error);
+  // The next update of the status bar shows the object's value again,
+  // selected to be typed over.
+  setModified(false);
 }
 
 bool CNumericIndicator::IsValidChar(QChar c) const {
@@ -139,6 +162,14 @@ void CNumericIndicator::OnEnter(const QString& t) {
   }
   IndicatorEditorView* editor = ForDesigner() ? nullptr : Indicator_EditorView();
   bool have_view = ForDesigner() ? Shell_Neighbours().designer->HasView() : editor != nullptr;
+  if (ForDesigner() && have_view && (spoiled_ || !ok)) {
+    // Digits alone that do not fit are out of range; anything else (a sign
+    // or a character refused on the way) is no number at all.
+    const bool digits = !spoiled_ && !s.empty() && s.find_first_not_of("-0123456789") == std::string::npos &&
+                        s.find('-', 1) == std::string::npos && s != "-";
+    RefuseCoord(digits ? "Object coordinate out of range." : "Object coordinate must be a whole number.");
+    return;
+  }
   if (!ok || (!ZeroAllowed() && number == 0) || !have_view || !Act(number)) {
     WarningBeep();
     return;

@@ -60,18 +60,24 @@ class CIndicatorEdit : public QLineEdit {
   void focusInEvent(QFocusEvent* event) override;
   // The width sample of the numeric fields ("000000" or "0000").
   virtual const char* WidthSample() const { return nullptr; }
+  // A typed character IsValidChar refused (after the beep).
+  virtual void CharRefused() {}
 };
 
 // A numeric field: reads its number (unsigned or signed); a number that does
 // not fit beeps.
 class CNumericIndicator : public CIndicatorEdit {
  public:
-  using CIndicatorEdit::CIndicatorEdit;
+  explicit CNumericIndicator(QWidget* parent = nullptr);
   void OnEnter(const QString& text) override;
   void OnEscape() override;
   bool IsValidChar(QChar c) const override;
 
  protected:
+  void focusInEvent(QFocusEvent* event) override;
+  // In a coordinate field a refused character spoils what is being typed:
+  // Enter refuses it whole instead of taking the digits around it.
+  void CharRefused() override { spoiled_ = ForDesigner(); }
   virtual bool Signed() const { return false; }
   virtual bool MinusAllowed() const { return false; }
   virtual bool ZeroAllowed() const { return false; }
@@ -79,6 +85,12 @@ class CNumericIndicator : public CIndicatorEdit {
   // Acts on the number; false beeps.
   virtual bool Act(long long number) = 0;
   const char* WidthSample() const override { return "0000"; }
+
+ private:
+  // A coordinate field refuses text that is no number it takes: the
+  // designer shows why, and the field shows the object's value again.
+  void RefuseCoord(const char* error);
+  bool spoiled_ = false;
 };
 
 class CLineIndicator : public CNumericIndicator {

@@ -20,8 +20,10 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidgetItemIterator>
 
 #include "platform/registry.h"
 #include "workbench/base/sysutil.h"
@@ -49,6 +51,7 @@
 #include "workbench/dialogs/view/pluginui/plugininfodlg.h"
 #include "workbench/dialogs/model/dlg_obj.h"
 #include "workbench/dialogs/view/dlgeditview.h"
+#include "workbench/dialogs/view/dlgpalette.h"
 #include "workbench/dialogs/view/dlgshellplug.h"
 #include "workbench/dialogs/view/dlgwininstall.h"
 #include "workbench/framework/fwcommandids.h"
@@ -224,6 +227,47 @@ class TwoPlugins : public Designer {
     return plugins;
   }
 };
+
+// The palette lists, for the dialog shown, the dialogs of the file before
+// it (an ASCII dialog's objects are all templates): its tree follows a
+// delete in one of those and the delete's undo.
+TEST_F(TwoPlugins, ThePaletteFollowsADeleteAndItsUndo) {
+  const std::string path = Write("order.dlg",
+                                 "Dialog order {\n  .width = 60\n  .height = 12\n"
+                                 "  EditText customer {\n    .x = 14\n    .y = 1\n    .w = 10\n  }\n"
+                                 "  PushButton ok {\n    .x = 2\n    .y = 10\n    .text = \"OK\"\n  }\n}\n"
+                                 "Dialog other {\n  .width = 40\n  .height = 8\n}\n");
+  ASSERT_TRUE(designer->OpenClaimedFile(path));
+  CDlgEditView* first = ActiveDesigner();
+  ASSERT_NE(first, nullptr);
+  CDlgEditDoc* doc = first->Model();
+  ASSERT_NE(doc->FindObject("other"), nullptr);
+  CDlgEditView* second = first->DocWin()->ActivateAnchorView(doc->FindObject("other")->Anchor(), true);
+  ASSERT_NE(second, nullptr);
+  ASSERT_TRUE(app->RouteCommand(ID_DLG_PALETTE));
+  QApplication::processEvents();
+  QPointer<CDlgPaletteFrame> palette = app->Windows().Window<CDlgPaletteFrame>();
+  ASSERT_TRUE(palette);
+  palette->View()->SetDialog(&doc->Root(), second->Anchor());
+  const auto listed = [&] {
+    QStringList names;
+    for (QTreeWidgetItemIterator it(palette->View()); *it; ++it) names << (*it)->text(0);
+    return names.join(",").toStdString();
+  };
+  ASSERT_NE(listed().find("order,customer,ok"), std::string::npos) << listed();
+  DlgObject* ok = doc->FindObject("order.ok");
+  ASSERT_NE(ok, nullptr);
+  first->Canvas()->SelectObject(ok);
+  first->Canvas()->DeleteSelection();
+  QApplication::processEvents();
+  ASSERT_EQ(doc->FindObject("order.ok"), nullptr);
+  EXPECT_NE(listed().find("order,customer"), std::string::npos) << listed();
+  EXPECT_EQ(listed().find("ok"), std::string::npos) << listed();
+  ASSERT_TRUE(app->RouteCommand(ID_EDIT_UNDO));
+  QApplication::processEvents();
+  ASSERT_NE(doc->FindObject("order.ok"), nullptr);
+  EXPECT_NE(listed().find("order,customer,ok"), std::string::npos) << listed();
+}
 
 // Save As of a test-plug-in dialog under "new2.dlg", as the user types it:
 // the window asks before replacing the file the save will write, which has
@@ -712,6 +756,68 @@ TEST_F(Designer, CoordinateFieldsRefuseWhatTheDialogCannotHold) {
   QTest::keyClick(x, Qt::Key_Return);
   EXPECT_EQ(ok->GetX(), 524288);
   EXPECT_EQ(bar->Model().Message(), "dlg.ok: X set to 524288.");
+  Shell_SetSink(nullptr);
+}
+
+// Text in a coordinate field that is no number in range is refused whole
+// with an error, a beep and the object as it was, and the field shows the
+// object's value again: a number too long for a coordinate, a number in
+// another notation pasted in, and one typed with a character the field
+// refused on the way (which would otherwise leave the digits around it).
+TEST_F(Designer, CoordinateFieldsRefuseWhatIsNoNumberInRange) {
+  Shell_SetSink(&sink);
+  CDlgEditView* view = OpenButtonDialog();
+  ASSERT_NE(view, nullptr);
+  CDlgEditDoc* doc = view->Model();
+  DlgObject* ok = doc->FindObject("dlg.ok");
+  ASSERT_NE(ok, nullptr);
+  CYqStatusBar* bar = Shell_StatusBar();
+  ASSERT_NE(bar, nullptr);
+  const struct {
+    int pane;
+    const char* text;
+    bool typed;
+    const char* error;
+  } cases[] = {
+      {SP_X, "99999999999", false, "Object coordinate out of range."},
+      {SP_X, "1e3", false, "Object coordinate must be a whole number."},
+      {SP_X, "1e3", true, "Object coordinate must be a whole number."},
+      {SP_Y, "-", false, "Object coordinate must be a whole number."},
+      {SP_WIDTH, "99999999999", true, "Object coordinate out of range."},
+      {SP_HEIGHT, "3-4", true, "Object coordinate must be a whole number."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + (c.typed ? " typed" : " pasted"));
+    view->Canvas()->SelectObject(ok);
+    main->OnIdleUpdate();
+    QLineEdit* field = bar->Field(c.pane);
+    ASSERT_NE(field, nullptr);
+    const QString shown = field->text();
+    const DlgRect before = ok->Rect();
+    const size_t beeps = sink.beeps.size();
+    field->setFocus();
+    if (c.typed) {
+      QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(field, c.text);
+    } else {
+      field->setText(c.text);
+    }
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(ok->Rect(), before);
+    EXPECT_EQ(bar->Model().Message(), c.error);
+    EXPECT_EQ(bar->Model().Kind(), SK_ERROR);
+    EXPECT_GT(sink.beeps.size(), beeps);
+    EXPECT_FALSE(doc->IsModified());
+    main->OnIdleUpdate();
+    EXPECT_EQ(field->text(), shown);
+  }
+  // After a refusal the field takes a number again.
+  QLineEdit* x = bar->Field(SP_X);
+  x->setFocus();
+  QTest::keyClick(x, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(x, "12");
+  QTest::keyClick(x, Qt::Key_Return);
+  EXPECT_EQ(ok->GetX(), 12);
   Shell_SetSink(nullptr);
 }
 

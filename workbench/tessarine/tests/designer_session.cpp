@@ -789,13 +789,22 @@ class DesignerRig {
     }
     const std::string text = RandomValue(s_, PROP_TYPE_INT);
     const bool enter = s_.chance(85);
-    s_.log("status field " + std::to_string(pane) + " " + vtest::Session::quoted(text) + (enter ? " Enter" : " Esc"));
+    // Typed key by key (the field refuses some characters on the way) or
+    // pasted whole.
+    const bool keys = s_.chance(40);
+    s_.log("status field " + std::to_string(pane) + " " + vtest::Session::quoted(text) + (keys ? " typed" : "") +
+           (enter ? " Enter" : " Esc"));
     // The bar edits the primary object of the active window, which an undo
     // just before may have made another one than the window acted in.
     CDlgEditView* active = Current();
     if (DlgObject* p = (active ? active : v)->Canvas()->Primary()) typed_.insert(p->Id());
     field->setFocus();
-    field->setText(QString::fromLatin1(text.c_str()));
+    if (keys) {
+      field->selectAll();
+      QTest::keyClicks(field, QString::fromLatin1(text.c_str()));
+    } else {
+      field->setText(QString::fromLatin1(text.c_str()));
+    }
     QTest::keyClick(field, enter ? Qt::Key_Return : Qt::Key_Escape);
     QApplication::processEvents();
   }

@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QFontDatabase>
@@ -1072,6 +1073,22 @@ TEST_F(DlgWinTest, AScrolledCanvasMovesTheOriginAndClicksFollowIt) {
   EXPECT_EQ(h->value(), h->maximum());
 }
 
+// A check box whose file gives it no width is as wide as its box and its
+// whole text in its own font need: nothing of "Hello" is cut off.
+TEST_F(DlgWinTest, ACheckBoxWithoutAWidthShowsItsWholeText) {
+  const std::string p = Write("dlg/tick.idm",
+                              "window Ticks\n{\n  .width 300;\n  .height 100;\n"
+                              "  child checkbox Tick { .text \"Hello\"; .xleft 8; .ytop 8; .height 20; }\n}\n");
+  ASSERT_TRUE(windows->OpenFile(p.c_str())) << beeping.all();
+  CDlgEditView* v = ActiveView();
+  ASSERT_NE(v, nullptr);
+  DlgObject* tick = v->Model()->FindObject("Ticks.Tick");
+  ASSERT_NE(tick, nullptr);
+  QCheckBox probe(QString::fromLatin1(tick->Text()));
+  probe.setFont(DlgQt_ObjectFont(tick));
+  EXPECT_GE(tick->Rect().Width(), probe.sizeHint().width());
+}
+
 // ------------------------------------------------------------------- palette
 
 TEST_F(DlgWinTest, TwoDropsMakeUntitled1AndUntitled2AndAForeignDropIsRefused) {
@@ -1150,6 +1167,46 @@ TEST_F(DlgWinTest, APaletteDragEnteringOverTheMarginDropsInTheDialog) {
   ASSERT_NE(foreign, nullptr);
   EXPECT_FALSE(view->Canvas()->TakesTemplate(foreign));
   EXPECT_TRUE(view->Canvas()->TakesTemplate(tmpl));
+}
+
+// A new dialog made from the palette beside the one shown in a maximised
+// window, with the palette open, comes in a window of its own that is in
+// front and shows the whole new dialog (maximised as the other was, or
+// sized to it).
+TEST_F(DlgWinTest, ANewDialogFromThePaletteGetsAWindowThatShowsIt) {
+  ASSERT_TRUE(Route(ID_DLG_PALETTE));
+  ASSERT_NE(windows->Notify().Palette(), nullptr);
+  FwChildFrame* first = view->Frame();
+  first->showMaximized();
+  QApplication::processEvents();
+  ASSERT_TRUE(first->isMaximized());
+  DlgObject* tmpl = Model()->FindObject("~window");
+  ASSERT_NE(tmpl, nullptr);
+  std::unique_ptr<QMimeData> data(DlgDragData_Encode(tmpl));
+  const QPoint beside = RectOf(Find("Main")).topRight() + QPoint(40, 20);
+  ASSERT_EQ(view->ObjectAt(beside, 0), nullptr);
+  QDragEnterEvent enter(beside, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(view, &enter);
+  QDropEvent drop(beside, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(view, &drop);
+  ASSERT_TRUE(drop.isAccepted());
+  QApplication::processEvents();
+  DlgObject* made = Model()->Root().FindRootObject("Untitled1");
+  ASSERT_NE(made, nullptr);
+  CDlgEditView* shown = ActiveView();
+  ASSERT_NE(shown, nullptr);
+  ASSERT_NE(shown, view);
+  EXPECT_EQ(shown->Anchor(), made->Anchor());
+  FwChildFrame* frame = shown->Frame();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(frame->isVisible());
+  EXPECT_EQ(main->MdiArea()->activeSubWindow(), frame);
+  const QSize area = shown->DialogArea();
+  EXPECT_TRUE(frame->isMaximized() ||
+              (shown->CanvasRect().width() >= area.width() && shown->CanvasRect().height() >= area.height()))
+      << "window " << shown->width() << "x" << shown->height() << ", dialog " << area.width() << "x" << area.height();
+  EXPECT_GE(shown->width(), std::min(area.width(), main->MdiArea()->width() / 2));
+  EXPECT_GE(shown->height(), std::min(area.height(), main->MdiArea()->height() / 2));
 }
 
 // A designer document holds the notifier of the designer that made it: its
