@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include <QApplication>
 #include <QThreadPool>
@@ -18,6 +20,11 @@ inline QApplication*& Fw_TestQAppSlot() {
   return app;
 }
 
+inline std::string& Fw_TestStateDir() {
+  static std::string dir;
+  return dir;
+}
+
 inline QApplication* Fw_TestQApp() {
   static int argc = 1;
   static char name[] = "guitest";
@@ -25,6 +32,14 @@ inline QApplication* Fw_TestQApp() {
   QApplication*& app = Fw_TestQAppSlot();
   if (app == nullptr) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // A state folder of the test program's own: auto-save copies that the
+    // user's runs (or a killed run) left in theirs are named at a start,
+    // and would open the Output window in the middle of a test.
+    Fw_TestStateDir() = (std::filesystem::temp_directory_path() / "guitest-state-XXXXXX").string();
+    if (mkdtemp(Fw_TestStateDir().data()) != nullptr)
+      setenv("XDG_STATE_HOME", Fw_TestStateDir().c_str(), 1);
+    else
+      Fw_TestStateDir().clear();
     app = new QApplication(argc, argv);
     // The raster engine hands every large fill to the global thread pool
     // in segments and waits for them; tests paint small windows after
@@ -45,6 +60,8 @@ class FwTestAppEnd : public ::testing::Environment {
     QApplication*& app = Fw_TestQAppSlot();
     delete app;
     app = nullptr;
+    std::error_code ignored;
+    if (!Fw_TestStateDir().empty()) std::filesystem::remove_all(Fw_TestStateDir(), ignored);
   }
 };
 inline ::testing::Environment* const kFwTestAppEnd = ::testing::AddGlobalTestEnvironment(new FwTestAppEnd);
