@@ -139,6 +139,8 @@ class CDlgEditDoc : public DlgDocument, public AutoSaveDoc {
 
   // --- The model.
   DlgRootAnchor& Root() { return *m_pRoot; }
+  // The root while the document holds one: none while it is taken down.
+  const DlgRootAnchor* RootIfAny() const { return m_pRoot.get(); }
   PluginID* GetPlugin() const { return m_Plugin; }
   // The designer of the document's plug-in, and its notifier.
   DlgDesigner& Designer() const { return m_Designer; }

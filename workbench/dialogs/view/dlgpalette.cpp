@@ -172,7 +172,7 @@ void CDlgPaletteView::SetDialog(DlgRootAnchor* pDlgRoot, DlgAnchor* pDlgAnchor) 
 }
 
 void CDlgPaletteView::ForgetDialog(CDlgEditDoc* doc) {
-  if (!root_ || !doc || &doc->Root() != root_) return;
+  if (!root_ || !doc || doc->RootIfAny() != root_) return;
   root_ = nullptr;
   anchor_ = nullptr;
   clear();
@@ -180,7 +180,7 @@ void CDlgPaletteView::ForgetDialog(CDlgEditDoc* doc) {
 }
 
 void CDlgPaletteView::ObjectsChanged(CDlgEditDoc* doc) {
-  if (!doc || !root_ || &doc->Root() != root_ || refill_pending_) return;
+  if (!doc || !root_ || doc->RootIfAny() != root_ || refill_pending_) return;
   refill_pending_ = true;
   QTimer::singleShot(0, this, [this] {
     refill_pending_ = false;
