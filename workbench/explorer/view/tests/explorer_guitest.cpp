@@ -513,22 +513,32 @@ TEST_F(Explorer, APathTypedAfterFileOpenGoesWholeIntoANewWindow) {
   CExploreDoc* first = OpenWindow();
   QTest::keyClicks(Field(first), "a.txt");
   const QString path = QString::fromStdString(root + "/work/target.txt");
-  // Keys come from the keyboard as they are typed, to whatever has the
-  // focus then (the menu while it is up).
+  // Keys come from the keyboard as they are typed, once the menu shows, to
+  // whatever has the focus then (the menu while it is up).
   int at = kMenuWaitMs, pace = kFirstKeyMs;
+  std::vector<std::pair<int, QChar>> keys;
   for (const QChar c : path + "\r") {
-    QTimer::singleShot(at, Qt::PreciseTimer, [c] {
-      QWidget* to = QApplication::activePopupWidget() != nullptr ? QApplication::activePopupWidget()
-                                                                 : QApplication::focusWidget();
-      if (to == nullptr) return;
-      if (c == '\r')
-        QTest::keyClick(to, Qt::Key_Return);
-      else
-        QTest::keyClicks(to, QString(c));
-    });
+    keys.emplace_back(at, c);
     at += pace;
     pace = pace >= kLastKeyMs ? kFirstKeyMs : pace + kKeyStepMs;
   }
+  QTimer menu_up;
+  menu_up.setInterval(1);
+  QObject::connect(&menu_up, &QTimer::timeout, [&] {
+    if (QApplication::activePopupWidget() == nullptr) return;
+    menu_up.stop();
+    for (const auto& [when, c] : keys)
+      QTimer::singleShot(when, Qt::PreciseTimer, [c] {
+        QWidget* to = QApplication::activePopupWidget() != nullptr ? QApplication::activePopupWidget()
+                                                                   : QApplication::focusWidget();
+        if (to == nullptr) return;
+        if (c == '\r')
+          QTest::keyClick(to, Qt::Key_Return);
+        else
+          QTest::keyClicks(to, QString(c));
+      });
+  });
+  menu_up.start();
   windows->FileOpen();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !program.calls.empty(); }, at + 5000));
   ASSERT_EQ(windows->Count(), 2);
@@ -537,10 +547,21 @@ TEST_F(Explorer, APathTypedAfterFileOpenGoesWholeIntoANewWindow) {
   EXPECT_TRUE(sink.boxes.empty());
 
   // A digit brings its window forward; Enter opens a new one.
-  QTimer::singleShot(kMenuWaitMs, [] { QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_1); });
+  auto key_to_menu = [](Qt::Key key) {
+    auto* poll = new QTimer;
+    poll->setInterval(1);
+    QObject::connect(poll, &QTimer::timeout, [poll, key] {
+      if (QApplication::activePopupWidget() == nullptr) return;
+      poll->stop();
+      poll->deleteLater();
+      QTest::keyClick(QApplication::activePopupWidget(), key);
+    });
+    poll->start();
+  };
+  key_to_menu(Qt::Key_1);
   windows->FileOpen();
   EXPECT_EQ(windows->Count(), 2);
-  QTimer::singleShot(kMenuWaitMs, [] { QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Return); });
+  key_to_menu(Qt::Key_Return);
   windows->FileOpen();
   EXPECT_EQ(windows->Count(), 3);
 }
