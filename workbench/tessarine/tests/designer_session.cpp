@@ -33,6 +33,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -801,7 +802,17 @@ class DesignerRig {
     field->setFocus();
     if (keys) {
       field->selectAll();
-      QTest::keyClicks(field, QString::fromLatin1(text.c_str()));
+      // A key the keyboard has no ASCII code for comes as its text alone.
+      for (const QChar c : QString::fromLatin1(text.c_str())) {
+        if (c.unicode() < 0x80) {
+          QTest::keyClicks(field, QString(c));
+          continue;
+        }
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(field, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(field, &release);
+      }
     } else {
       field->setText(QString::fromLatin1(text.c_str()));
     }
