@@ -5,7 +5,8 @@ Fails on
   - a mutable variable that lives for the whole process: at namespace scope,
     a static member of a class, or a `static` inside a function, that is not
     const or constexpr, unless a README.md of its folder or of a folder above
-    it (up to its top folder) names it in backticks with its reason;
+    it (up to its top folder) names it in backticks with its reason, as
+    `name` or as `owner::name` (the class or function it lives in);
   - a function longer than 80 lines, from the first line of its signature to
     its closing brace, that is not a dispatch: a switch whose cases each only
     call or return, or a table of constants that makes up its length.
@@ -426,7 +427,7 @@ def main():
         for name, line, where in scanner.statics:
             if named is None:
                 named = readme_names(root, path, cache)
-            if any(n == name or n.endswith("::" + name) or n.endswith(" " + name) for n in named):
+            if name in named or any(n.endswith("::" + name) for n in named):
                 continue
             print(f"  {path}:{line}: mutable {where} `{name}` (give it an owner, or name it in a README.md with its reason)")
             failures += 1
