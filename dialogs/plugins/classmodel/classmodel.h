@@ -8,8 +8,8 @@
 // a VarModel that the module's object owns (dialogs/plugins/module/) and puts
 // in use for its life: the functions below serve the model in use, since the
 // host's callbacks and a file type's entries carry no handle of their own.
-// Each module has its own copy of the library (it is built with hidden
-// visibility), so two plug-ins in one host never share a model. Everything
+// Each module links its own copy of the library and exports nothing of it,
+// so two plug-ins in one host never share a model. Everything
 // runs on the host's GUI thread; nothing is locked.
 //
 // Messages go to the host's Failure callback (initialisation, enumeration) or
