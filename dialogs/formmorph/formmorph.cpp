@@ -57,14 +57,15 @@ constexpr unsigned long long kMaxSourceBytes = UINT32_MAX;
 // Longest dialog line; lines are read whole up to it.
 constexpr size_t kMaxLine = 1024 * 1024;
 
-const char* g_program = "formmorph";
+// The client of the run: main starts it, and the exit handler stops the
+// driver on every way out (the handler takes no argument).
 DrvClient g_client;
 
-[[noreturn]] void usage() {
+[[noreturn]] void usage(const char* program) {
   for (const char* const* line = usage_table; *line && std::strcmp(*line, "<$END>") != 0; ++line) {
     const char* mark = std::strstr(*line, "%s");
     if (mark)
-      std::fprintf(stderr, "%.*s%s%s\n", static_cast<int>(mark - *line), *line, g_program, mark + 2);
+      std::fprintf(stderr, "%.*s%s%s\n", static_cast<int>(mark - *line), *line, program, mark + 2);
     else
       std::fprintf(stderr, "%s\n", *line);
   }
@@ -107,10 +108,12 @@ bool read_whole(const std::string& path, std::string& text) {
 // to the server, defines live in a table of our own.
 class Conversion : public DlgReaderUser {
  public:
+  explicit Conversion(DrvClient& client) : client_(client) {}
+
   std::vector<std::string> top_level;  // objects created at depth 1
 
   int object(const DlgObject& o, std::string& message) override {
-    int rc = drv_new(&g_client, kDriverName, o.path.c_str(), o.cls.c_str());
+    int rc = drv_new(&client_, kDriverName, o.path.c_str(), o.cls.c_str());
     if (rc != 0) {
       message = dlg_format("DLG NEW \"%s\",\"%s\" failed", o.path.c_str(), o.cls.c_str());
       return rc;
@@ -126,7 +129,7 @@ class Conversion : public DlgReaderUser {
     v.kind = a.value.kind == DLG_VALUE_TEXT ? DRV_TEXT : DRV_INTEGER;
     v.number = a.value.number;
     v.text = a.value.text;
-    int rc = drv_set(&g_client, kDriverName, path.c_str(), v);
+    int rc = drv_set(&client_, kDriverName, path.c_str(), v);
     if (rc == 4) fm_trace(1, "DLG SET \"%s\": status 4, ignored", path.c_str());
     if (rc != 0 && rc != 4) {
       message = dlg_format("DLG SET \"%s\",... failed", path.c_str());
@@ -198,12 +201,13 @@ class Conversion : public DlgReaderUser {
     return 0;
   }
 
+  DrvClient& client_;
   std::map<std::string, DlgValue> defines_;
 };
 
-void load_file(const std::string& file) {
+void load_file(DrvClient& client, const std::string& file) {
   fm_trace(0, "Loading dialog %s ...", file.c_str());
-  Conversion conversion;
+  Conversion conversion(client);
   DlgReadResult result;
   DlgSource main;
   main.name = file;
@@ -221,31 +225,22 @@ void load_file(const std::string& file) {
   fm_trace(0, "** error loading dialog");
   fm_trace(0, "line %d: %s", result.line, result.message.c_str());
   fm_trace(0, "error code is %d", result.code);
-  for (const std::string& path : conversion.top_level) drv_delete(&g_client, kDriverName, path.c_str());
+  for (const std::string& path : conversion.top_level) drv_delete(&client, kDriverName, path.c_str());
   finish(EXIT_TOOL_FAILURE);
 }
 
-void check_pending() {
-  int status = drv_pending_status(&g_client, kDriverName);
+void check_pending(DrvClient& client) {
+  int status = drv_pending_status(&client, kDriverName);
   if (status == 0) return;
   fm_trace(0, "** error loading dialog");
   fm_trace(0, "remote status is %d", status);
   finish(EXIT_TOOL_FAILURE);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  write_signals_install();
-  if (argc > 0 && argv[0]) g_program = argv[0];
-  banner_print("FORMMORPH");
-  switch (tool_early_request(argc, argv, TOOL_EARLY_LEADING)) {
-    case TOOL_REQUEST_USAGE: usage();
-    case TOOL_REQUEST_VERSION: finish(EXIT_TOOL_OK);
-    case TOOL_REQUEST_NONE: break;
-  }
-  if (argc < 2) usage();
-
+// Reads the options "-debug[n]" and "-driver driver" in that order, from
+// argv[1]; `next` ends at the first argument after them. The driver is the
+// option's or the environment's DRIVER.
+const char* read_options(int argc, char** argv, const char* program, int& next) {
   int i = 1;
   if (i < argc && std::strncmp(argv[i], "-debug", 6) == 0) {
     int level = std::atoi(argv[i] + 6);
@@ -254,18 +249,22 @@ int main(int argc, char** argv) {
   }
   const char* driver = nullptr;
   if (i < argc && std::strcmp(argv[i], "-driver") == 0) {
-    if (i + 1 >= argc) usage();
+    if (i + 1 >= argc) usage(program);
     driver = argv[i + 1];
     i += 2;
   }
   if (!driver) driver = std::getenv("DRIVER");
   if (!driver || !*driver) {
-    std::fprintf(stderr, "%s: no driver specified\n", g_program);
+    std::fprintf(stderr, "%s: no driver specified\n", program);
     finish(EXIT_TOOL_USAGE);
   }
-  if (argc - i < 2) usage();
-  std::string outfile = argv[i++];
+  next = i;
+  return driver;
+}
 
+// Starts the communication, the driver `driver` (its program and its own
+// arguments) and its asynchronous mode; the exit handler stops it again.
+void start_driver(DrvClient& client, const char* driver) {
   std::vector<std::string> words = drv_split_arguments(driver);
   std::string spec = words.empty() ? std::string() : words[0];
   std::vector<std::string> extra;
@@ -279,40 +278,62 @@ int main(int argc, char** argv) {
   }
   std::atexit(cleanup);
 
-  g_client.ini_path = zell_ini_path();
-  int rc = drv_start(&g_client, kDriverName, spec.c_str(), BUFFER_LENGTH, extra);
+  client.ini_path = zell_ini_path();
+  int rc = drv_start(&client, kDriverName, spec.c_str(), BUFFER_LENGTH, extra);
   if (rc != 0) {
     fm_trace(0, "driver startup failed, cc = %d", rc);
     finish(EXIT_TOOL_FAILURE);
   }
-  rc = drv_async(&g_client, kDriverName, 1);
+  rc = drv_async(&client, kDriverName, 1);
   if (rc != 0) {
     fm_trace(0, "** error setting asynchronous mode");
     fm_trace(0, "error code is %d", rc);
     finish(EXIT_TOOL_FAILURE);
   }
+}
 
-  for (; i < argc; ++i) load_file(argv[i]);
-  check_pending();
+}  // namespace
+
+int main(int argc, char** argv) {
+  write_signals_install();
+  const char* program = argc > 0 && argv[0] ? argv[0] : "formmorph";
+  banner_print("FORMMORPH");
+  switch (tool_early_request(argc, argv, TOOL_EARLY_LEADING)) {
+    case TOOL_REQUEST_USAGE: usage(program);
+    case TOOL_REQUEST_VERSION: finish(EXIT_TOOL_OK);
+    case TOOL_REQUEST_NONE: break;
+  }
+  if (argc < 2) usage(program);
+
+  int i = 1;
+  const char* driver = read_options(argc, argv, program, i);
+  if (argc - i < 2) usage(program);
+  std::string outfile = argv[i++];
+
+  DrvClient& client = g_client;
+  start_driver(client, driver);
+
+  for (; i < argc; ++i) load_file(client, argv[i]);
+  check_pending(client);
 
   fm_trace(0, "Writing %s ...", outfile.c_str());
   DrvValue target;
   target.kind = DRV_TEXT;
   target.text = outfile;
-  rc = drv_rule(&g_client, kDriverName, kSaveRule, "", 1, &target, nullptr);
+  int rc = drv_rule(&client, kDriverName, kSaveRule, "", 1, &target, nullptr);
   if (rc != 0) {
     fm_trace(0, "** error calling %s", kSaveRule);
     fm_trace(0, "error code is %d", rc);
     finish(EXIT_TOOL_FAILURE);
   }
-  check_pending();
+  check_pending(client);
 
-  rc = drv_driver_stop(&g_client, kDriverName);
+  rc = drv_driver_stop(&client, kDriverName);
   if (rc != 0 && rc != DRV_ERR_BROKEN) {
     fm_trace(0, "** error shutting down driver");
     fm_trace(0, "error code is %d", rc);
     finish(EXIT_TOOL_FAILURE);
   }
-  drv_stop(&g_client, kDriverName);
+  drv_stop(&client, kDriverName);
   finish(EXIT_TOOL_OK);
 }

@@ -13,26 +13,17 @@
 #include <sstream>
 #include <strings.h>
 
+#include "dialogs/plugins/classmodel/varmodel.h"
 #include "workbench/dialogs/model/expr.h"
-
-void var_pool_clear();
 
 namespace {
 
-struct State {
-  PluginDesc* desc = nullptr;
-  VarConfig cfg;
-  std::vector<classrec> classes;
-  size_t class_pos = 0;
-  const VarEntryList* iter_list = nullptr;
-  size_t iter_pos = 0;
-  std::string value_text;
-};
+// The model the functions serve (see VarModelUse).
+VarModel* g_model_in_use = nullptr;
 
-State& st() {
-  static State s;
-  return s;
-}
+using State = VarModelState;
+
+State& st() { return var_state(); }
 
 const VarEntryList* list_of(const void* section) {
   return section != nullptr ? &static_cast<const VarSection*>(section)->entries : nullptr;
@@ -95,6 +86,14 @@ int build_table(State& s) {
 
 }  // namespace
 
+VarModel::VarModel() : state_(std::make_unique<VarModelState>()) {}
+VarModel::~VarModel() = default;
+
+VarModelState& var_state() { return *g_model_in_use->state_; }
+
+VarModelUse::VarModelUse(VarModel& model) : before_(g_model_in_use) { g_model_in_use = &model; }
+VarModelUse::~VarModelUse() { g_model_in_use = before_; }
+
 PluginDesc* var_desc() { return st().desc; }
 const VarConfig& var_config() { return st().cfg; }
 
@@ -138,7 +137,7 @@ void var_exit() {
   s.class_pos = 0;
   s.iter_list = nullptr;
   s.iter_pos = 0;
-  var_pool_clear();
+  s.texts.clear();
 }
 
 classrec* var_find_class(const char* name) {

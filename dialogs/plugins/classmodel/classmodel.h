@@ -4,10 +4,13 @@
 // file reader takes to build objects from it (load prologue, object creation,
 // attribute assignment with native attributes).
 //
-// This static library is linked into each plug-in module; each module has its
-// own copy of the state below (the module is built with hidden visibility, so
-// two plug-ins in one host never share it). Everything runs on the host's GUI
-// thread; nothing is locked.
+// This static library is linked into each plug-in module. Its state lives in
+// a VarModel that the module's object owns (dialogs/plugins/module/) and puts
+// in use for its life: the functions below serve the model in use, since the
+// host's callbacks and a file type's entries carry no handle of their own.
+// Each module links its own copy of the library and exports nothing of it,
+// so two plug-ins in one host never share a model. Everything
+// runs on the host's GUI thread; nothing is locked.
 //
 // Messages go to the host's Failure callback (initialisation, enumeration) or
 // to the reader context's Error (loads and edits), formatted like printf; the
@@ -16,6 +19,8 @@
 #define VARNICA_PLUGINS_CLASSMODEL_H
 
 #include <deque>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,7 +59,37 @@ std::string var_cfg_write(const VarConfig& cfg);
 // name and extended by ".cfg".
 std::string var_cfg_path(const std::string& module);
 
-// Module state.
+struct VarModelState;
+
+// The state of one class model: the host's descriptor, the configuration and
+// the class table built from it, the positions of the iterations, the texts
+// of parsed definitions and the natives the plug-in's files may use.
+class VarModel {
+ public:
+  VarModel();
+  ~VarModel();
+  VarModel(const VarModel&) = delete;
+  VarModel& operator=(const VarModel&) = delete;
+
+ private:
+  friend VarModelState& var_state();
+  std::unique_ptr<VarModelState> state_;
+};
+
+// Puts `model` in use while it lives; the model in use before comes back
+// after it. A program serves the class model only while one is in use.
+class VarModelUse {
+ public:
+  explicit VarModelUse(VarModel& model);
+  ~VarModelUse();
+  VarModelUse(const VarModelUse&) = delete;
+  VarModelUse& operator=(const VarModelUse&) = delete;
+
+ private:
+  VarModel* before_;
+};
+
+// Module state: the model in use reads its configuration, or lets it go.
 int var_init(PluginDesc* desc);
 // Same, with the configuration given as text (tests and tools).
 int var_init_text(PluginDesc* desc, const std::string& text, const std::string& path);
@@ -112,7 +147,7 @@ enum {
 };
 // Called for every object the load prologue makes (after BeginObject,
 // before EndObject): 0 to go on, -1 after a reported error.
-using VarObjectMade = int (*)(pload* ctx, obj_hndl obj, classrec* cls, const char* path);
+using VarObjectMade = std::function<int(pload* ctx, obj_hndl obj, classrec* cls, const char* path)>;
 // Defines the configured constants and makes the class default objects;
 // `mode` is added to each creation's mode.
 int var_load_prologue(pload* ctx, int mode = 0, VarObjectMade made = nullptr);
@@ -144,6 +179,14 @@ const int VAR_ASSIGN_BAD_INDEX = -2;
 // VAR_ASSIGN_BAD_INDEX.
 int var_assign_attr(pload* ctx, const char* path, const prop_val* value, bool symbolic, int element, int mode = 0,
                     int serial = -1);
+
+// Whether objects of the class are containers (its "container" entry is not
+// 0).
+bool var_container_class(const classrec* cls);
+// What every reader does to an object it made: designer flags 27 and 28 set,
+// together with whatever `extra` carries (for containers the reference font
+// or the raster of the file). 0, or -1 when the host refused.
+int var_object_read(pload* ctx, obj_hndl obj, const char* path, prop_set extra = prop_set{});
 
 // The native attribute numbers a plug-in's files may use, as a bit mask
 // (bit n for native n); by default every native from 1 to 18. Any other

@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "dialogs/plugins/classmodel/classmodel.h"
+#include "dialogs/plugins/classmodel/varmodel.h"
 
 namespace {
 
@@ -76,12 +77,23 @@ int var_load_prologue(pload* ctx, int mode, VarObjectMade made) {
   return 0;
 }
 
-int var_create_object(pload* ctx, const char* path, const char* cls, int mode, obj_hndl* made) {
-  const bool is_default = (mode & VAR_CREATE_CLASSDEFAULT) != 0;
-  const bool text_file = (mode & VAR_CREATE_TEXT) != 0;
-  if (made != nullptr) *made = obj_hndl{};
-  obj_create info{};
-  classrec* r = var_find_class(cls);
+namespace {
+
+// Where a new object goes: its path, its own name (the last part of the
+// path), its parent (null for a root) and an object of that name already
+// there (null when none).
+struct Placement {
+  std::string path;
+  std::string name;
+  obj_hndl parent{};
+  obj_hndl existing{};
+};
+
+// The class of the creation, and what it copies: the class default object
+// of a class, or the template object `cls` names. 0, 1 when `cls` is neither
+// a class nor an object (nothing reported), -1 after a reported error.
+int creation_class(pload* ctx, const char* path, const char* cls, bool is_default, obj_create& info, classrec*& r) {
+  r = var_find_class(cls);
   if (r == nullptr) {
     obj_hndl t = ctx->FindChild(ctx, cls, nullptr);
     if (t.data == nullptr) return 1;
@@ -96,34 +108,113 @@ int var_create_object(pload* ctx, const char* path, const char* cls, int mode, o
       return -1;
     }
   }
-  std::string p = path;
-  size_t dot = p.rfind('.');
-  std::string name = dot == std::string::npos ? p : p.substr(dot + 1);
-  bool ok = !name.empty();
-  for (size_t i = 0; ok && i < name.size(); ++i) ok = name_char(name[i]) || (i == 0 && is_default && name[i] == '~');
+  return 0;
+}
+
+// Checks the object's name and finds its parent and a namesake: 0, or -1
+// after a reported error.
+int place_object(pload* ctx, const char* path, bool is_default, Placement& at) {
+  at.path = path;
+  size_t dot = at.path.rfind('.');
+  at.name = dot == std::string::npos ? at.path : at.path.substr(dot + 1);
+  bool ok = !at.name.empty();
+  for (size_t i = 0; ok && i < at.name.size(); ++i)
+    ok = name_char(at.name[i]) || (i == 0 && is_default && at.name[i] == '~');
   if (!ok) {
     var_path_error(ctx, "Invalid object path", path);
     return -1;
   }
-  obj_hndl parent{};
-  obj_hndl existing{};
-  if (dot != std::string::npos) {
-    std::string ppath = p.substr(0, dot);
-    if (ppath.size() >= kMaxParentPath + 1) {
-      var_path_error(ctx, "Object path is too long", path);
-      return -1;
-    }
-    parent = ctx->FindChild(ctx, ppath.c_str(), nullptr);
-    if (parent.data == nullptr) {
-      var_path_error(ctx, "Unable to locate parent object", path);
-      return -1;
-    }
-    existing = ctx->FindChild(ctx, name.c_str(), &parent);
-  } else {
-    existing = ctx->FindChild(ctx, name.c_str(), nullptr);
+  if (dot == std::string::npos) {
+    at.existing = ctx->FindChild(ctx, at.name.c_str(), nullptr);
+    return 0;
   }
-  if (existing.data != nullptr) {
-    if (ctx->IncludeDepth != 0 && !text_file) {
+  std::string ppath = at.path.substr(0, dot);
+  if (ppath.size() >= kMaxParentPath + 1) {
+    var_path_error(ctx, "Object path is too long", path);
+    return -1;
+  }
+  at.parent = ctx->FindChild(ctx, ppath.c_str(), nullptr);
+  if (at.parent.data == nullptr) {
+    var_path_error(ctx, "Unable to locate parent object", path);
+    return -1;
+  }
+  at.existing = ctx->FindChild(ctx, at.name.c_str(), &at.parent);
+  return 0;
+}
+
+// The creation flags of the class section `cs` for an object placed at `at`
+// and made in `mode`: 0, or -1 after a reported error.
+int creation_flags(pload* ctx, const VarEntryList* cs, const Placement& at, int mode, int32_t& flags) {
+  const bool is_default = (mode & VAR_CREATE_CLASSDEFAULT) != 0;
+  const bool text_file = (mode & VAR_CREATE_TEXT) != 0;
+  const char* path = at.path.c_str();
+  flags = 0;
+  if (section_int(cs, "container") != 0) flags |= OBJ_CREATE_CONTAINER;
+  if (section_int(cs, "root") != 0) flags |= OBJ_CREATE_ROOT;
+  if (section_int(cs, "root_req") != 0) {
+    flags |= OBJ_CREATE_ROOT_REQ;
+    if (at.parent.data != nullptr) {
+      var_path_error(ctx, "Object must be root", path);
+      return -1;
+    }
+    flags |= OBJ_CREATE_ROOT | OBJ_CREATE_ROOT_REQ;
+  }
+  if (at.parent.data == nullptr && !text_file &&
+      var_cfg_find_entry(list_of(var_config().find("SecondaryRootObjects")), at.name.c_str()))
+    flags |= OBJ_CREATE_SECONDARY;
+  if (is_default)
+    flags |= OBJ_CREATE_NOWND_F21;
+  else if ((mode & VAR_CREATE_MODEL) != 0)
+    flags |= OBJ_CREATE_NOWND_F19;
+  if ((mode & VAR_CREATE_PRIVATE) != 0) flags |= OBJ_CREATE_TEMPORARY;
+  if (text_file && !is_default) flags |= OBJ_CREATE_F19;
+  if (at.parent.data == nullptr && !is_default && (flags & OBJ_CREATE_ROOT) == 0 && (mode & VAR_CREATE_MODEL) == 0) {
+    var_path_error(ctx, "Invalid root object", path);
+    return -1;
+  }
+  return 0;
+}
+
+// The GUI modifiers of a class's own objects (neither copied from the class
+// default nor from a template), pointed to by `info` while `values` lives.
+struct ClassGui {
+  int setws = 0;
+  int setws_ex = 0;
+  int setflags = 0;
+};
+
+void class_gui(const VarEntryList* cs, ClassGui& values, obj_create& info) {
+  if (info.tmpl.data != nullptr || info.clone.data != nullptr) return;
+  if (const VarEntry* wc = var_cfg_find_entry(cs, "gui_wc")) {
+    info.gui.wc = wc->value.c_str();
+    if (const VarEntry* e = var_cfg_find_entry(cs, "gui_setws")) {
+      values.setws = atoi(e->value.c_str());
+      info.gui.setws = &values.setws;
+    }
+    if (const VarEntry* e = var_cfg_find_entry(cs, "gui_setws_ex")) {
+      values.setws_ex = atoi(e->value.c_str());
+      info.gui.setws_ex = &values.setws_ex;
+    }
+  }
+  if (const VarEntry* e = var_cfg_find_entry(cs, "gui_setflags")) {
+    values.setflags = atoi(e->value.c_str());
+    info.gui.setflags = &values.setflags;
+  }
+}
+
+}  // namespace
+
+int var_create_object(pload* ctx, const char* path, const char* cls, int mode, obj_hndl* made) {
+  const bool is_default = (mode & VAR_CREATE_CLASSDEFAULT) != 0;
+  if (made != nullptr) *made = obj_hndl{};
+  obj_create info{};
+  classrec* r = nullptr;
+  int rc = creation_class(ctx, path, cls, is_default, info, r);
+  if (rc != 0) return rc;
+  Placement at;
+  if (place_object(ctx, path, is_default, at) != 0) return -1;
+  if (at.existing.data != nullptr) {
+    if (ctx->IncludeDepth != 0 && (mode & VAR_CREATE_TEXT) == 0) {
       ctx->Nesting += 1;
       return 0;
     }
@@ -132,52 +223,12 @@ int var_create_object(pload* ctx, const char* path, const char* cls, int mode, o
   }
   const VarEntryList* cs = list_of(r->class_section);
   int32_t flags = 0;
-  if (section_int(cs, "container") != 0) flags |= OBJ_CREATE_CONTAINER;
-  if (section_int(cs, "root") != 0) flags |= OBJ_CREATE_ROOT;
-  if (section_int(cs, "root_req") != 0) {
-    flags |= OBJ_CREATE_ROOT_REQ;
-    if (parent.data != nullptr) {
-      var_path_error(ctx, "Object must be root", path);
-      return -1;
-    }
-    flags |= OBJ_CREATE_ROOT | OBJ_CREATE_ROOT_REQ;
-  }
-  if (parent.data == nullptr && !text_file &&
-      var_cfg_find_entry(list_of(var_config().find("SecondaryRootObjects")), name.c_str()))
-    flags |= OBJ_CREATE_SECONDARY;
-  if (is_default)
-    flags |= OBJ_CREATE_NOWND_F21;
-  else if ((mode & VAR_CREATE_MODEL) != 0)
-    flags |= OBJ_CREATE_NOWND_F19;
-  if ((mode & VAR_CREATE_PRIVATE) != 0) flags |= OBJ_CREATE_TEMPORARY;
-  if (text_file && !is_default) flags |= OBJ_CREATE_F19;
-  if (parent.data == nullptr && !is_default && (flags & OBJ_CREATE_ROOT) == 0 && (mode & VAR_CREATE_MODEL) == 0) {
-    var_path_error(ctx, "Invalid root object", path);
-    return -1;
-  }
-  int setws = 0, setws_ex = 0, setflags = 0;
-  const VarEntry* wc = nullptr;
-  if (info.tmpl.data == nullptr && info.clone.data == nullptr) {
-    wc = var_cfg_find_entry(cs, "gui_wc");
-    if (wc != nullptr) {
-      info.gui.wc = wc->value.c_str();
-      if (const VarEntry* e = var_cfg_find_entry(cs, "gui_setws")) {
-        setws = atoi(e->value.c_str());
-        info.gui.setws = &setws;
-      }
-      if (const VarEntry* e = var_cfg_find_entry(cs, "gui_setws_ex")) {
-        setws_ex = atoi(e->value.c_str());
-        info.gui.setws_ex = &setws_ex;
-      }
-    }
-    if (const VarEntry* e = var_cfg_find_entry(cs, "gui_setflags")) {
-      setflags = atoi(e->value.c_str());
-      info.gui.setflags = &setflags;
-    }
-  }
-  info.name = name.c_str();
-  info.path = p.c_str();
-  info.parent = parent;
+  if (creation_flags(ctx, cs, at, mode, flags) != 0) return -1;
+  ClassGui gui;
+  class_gui(cs, gui, info);
+  info.name = at.name.c_str();
+  info.path = at.path.c_str();
+  info.parent = at.parent;
   info.cls = r;
   info.flags = flags;
   obj_hndl obj = ctx->BeginObject(ctx, &info);
@@ -185,9 +236,22 @@ int var_create_object(pload* ctx, const char* path, const char* cls, int mode, o
   return obj.data != nullptr ? 0 : -1;
 }
 
-namespace {
+bool var_container_class(const classrec* cls) {
+  if (cls == nullptr || cls->class_section == nullptr) return false;
+  const VarEntry* e = var_cfg_find_entry(list_of(cls->class_section), "container");
+  return e != nullptr && atol(e->value.c_str()) != 0;
+}
 
-uint32_t g_natives = 0x7fffe;  // natives 1 to 18
+int var_object_read(pload* ctx, obj_hndl obj, const char* path, prop_set extra) {
+  int one = 1;
+  extra.obj = obj;
+  extra.path = path;
+  extra.flag27 = &one;
+  extra.flag28 = &one;
+  return ctx->SetProp(ctx, &extra) == 0 ? 0 : -1;
+}
+
+namespace {
 
 int native_set(pload* ctx, obj_hndl obj, const char* path, prop_def* def, prop_val* val, int index) {
   prop_set ps{};
@@ -200,7 +264,7 @@ int native_set(pload* ctx, obj_hndl obj, const char* path, prop_def* def, prop_v
   int num = val->type == VAL_INT ? val->data.num : 0;
   int n = def->native;
   bool want_int = !(n == 14 || n == 15 || n == 18);
-  if (n < 1 || n > 18 || (g_natives & (1u << n)) == 0) {
+  if (n < 1 || n > 18 || (var_state().natives & (1u << n)) == 0) {
     ctx->Error(ctx,
                "Native attribute \"%s\" could not be recognized:\nThe configuration file seems to be "
                "inconsistent.\nPath=\"%.80s\"",
@@ -254,7 +318,7 @@ int native_set(pload* ctx, obj_hndl obj, const char* path, prop_def* def, prop_v
 
 }  // namespace
 
-void var_set_natives(uint32_t mask) { g_natives = mask; }
+void var_set_natives(uint32_t mask) { var_state().natives = mask; }
 
 extern "C" int var_SetAttrValue(pload* ctx, obj_hndl obj, const char* path, prop_def* def, prop_val* val, int index) {
   bool fits = false;

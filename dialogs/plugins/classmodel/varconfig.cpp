@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "dialogs/plugins/classmodel/classmodel.h"
+#include "dialogs/plugins/classmodel/varmodel.h"
 
 namespace {
 
@@ -20,13 +21,9 @@ std::string trim(const std::string& s) {
 
 bool same(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
-// Texts of parsed definitions: they live until var_exit.
-std::set<std::string>& pool() {
-  static std::set<std::string> texts;
-  return texts;
-}
+using TextPool = std::set<std::string>;
 
-const char* keep(const std::string& s) { return pool().insert(s).first->c_str(); }
+const char* keep(TextPool& texts, const std::string& s) { return texts.insert(s).first->c_str(); }
 
 // Reads decimal digits with an optional "-" as a whole text; false when the
 // text is empty, holds anything else or does not fit 32 bits.
@@ -48,8 +45,6 @@ bool read_int(const std::string& s, int32_t& out) {
 const char* const kTypes[] = {"any", "path", "ident", "string", "int"};
 
 }  // namespace
-
-void var_pool_clear() { pool().clear(); }
 
 const VarSection* VarConfig::find(const std::string& name) const {
   for (const VarSection& s : sections)
@@ -105,7 +100,86 @@ std::string var_cfg_path(const std::string& module) {
   return module.substr(0, dot) + ".cfg";
 }
 
-int var_parse_attr_def(prop_def* out, const char* key_text, const char* value_text) {
+namespace {
+
+// Longest name, category and GUI modifier section of a definition.
+constexpr size_t kMaxDefText = 31;
+constexpr int kTypeCount = static_cast<int>(sizeof kTypes / sizeof kTypes[0]);
+
+// The type of a definition, "name" or "name[count]", from `v` at `p` up to
+// the colon at `colon`. False when it is none.
+bool parse_type(const std::string& v, size_t p, size_t colon, prop_def& d) {
+  std::string type = v.substr(p, colon - p);
+  if (!type.empty() && type.back() == ']') {
+    size_t open = type.rfind('[');
+    if (open == std::string::npos) return false;
+    std::string digits = type.substr(open + 1, type.size() - open - 2);
+    if (digits.empty()) return false;
+    for (char c : digits)
+      if (c < '0' || c > '9') return false;
+    int32_t count = 0;
+    if (!read_int(digits, count)) return false;
+    d.count = count;
+    d.flags |= PROP_F_ARRAY;
+    type.resize(open);
+  }
+  bool known = false;
+  for (int t = 0; t < kTypeCount; ++t)
+    if (type.size() == strlen(kTypes[t]) && strcasecmp(type.c_str(), kTypes[t]) == 0) {
+      d.type = t;
+      known = true;
+    }
+  return known;
+}
+
+// "[+][*]group:" from `p` on; `p` ends after the colon. False when it is none.
+bool parse_group(const std::string& v, size_t& p, prop_def& d) {
+  if (p < v.size() && v[p] == '+') {
+    d.flags |= PROP_F_PLUS;
+    ++p;
+  }
+  if (p < v.size() && v[p] == '*') {
+    d.flags |= PROP_F_STAR_GROUP;
+    ++p;
+  }
+  size_t colon = v.find(':', p);
+  if (colon == std::string::npos || !read_int(v.substr(p, colon - p), d.group)) return false;
+  p = colon + 1;
+  return true;
+}
+
+// "[*]kind:" from `p` on: attr, attr@section or native$n; `p` ends after the
+// colon. False when it is none.
+bool parse_kind(const std::string& v, size_t& p, prop_def& d, TextPool& texts) {
+  if (p < v.size() && v[p] == '*') {
+    d.flags |= PROP_F_STAR_KIND;
+    ++p;
+  }
+  size_t colon = v.find(':', p);
+  if (colon == std::string::npos) return false;
+  std::string kind = v.substr(p, colon - p);
+  if (kind == "attr") {
+    d.kind = PROP_KIND_ATTR;
+  } else if (kind.compare(0, 5, "attr@") == 0) {
+    std::string gui = kind.substr(5);
+    if (gui.empty() || gui.size() > kMaxDefText) return false;
+    d.kind = PROP_KIND_ATTR;
+    d.gui = keep(texts, gui);
+  } else if (kind.compare(0, 7, "native$") == 0) {
+    std::string n = kind.substr(7);
+    for (char c : n)
+      if (c < '0' || c > '9') return false;
+    if (!read_int(n, d.native) || d.native < 1) return false;
+    d.kind = PROP_KIND_NATIVE;
+  } else {
+    return false;
+  }
+  p = colon + 1;
+  return true;
+}
+
+// Parses one definition; its texts go to `texts`.
+int parse_attr_def(prop_def* out, const char* key_text, const char* value_text, TextPool& texts) {
   std::string key = key_text != nullptr ? key_text : "";
   std::string v = value_text != nullptr ? value_text : "";
   prop_def d{};
@@ -119,80 +193,32 @@ int var_parse_attr_def(prop_def* out, const char* key_text, const char* value_te
     d.flags |= PROP_F_ALIAS;
     p = close + 1;
   }
-  if (name.empty() || name.size() > 31) return -1;
+  if (name.empty() || name.size() > kMaxDefText) return -1;
   size_t colon = v.find(':', p);
-  if (colon == std::string::npos) return -1;
-  std::string type = v.substr(p, colon - p);
-  if (!type.empty() && type.back() == ']') {
-    size_t open = type.rfind('[');
-    if (open == std::string::npos) return -1;
-    std::string digits = type.substr(open + 1, type.size() - open - 2);
-    if (digits.empty()) return -1;
-    for (char c : digits)
-      if (c < '0' || c > '9') return -1;
-    int32_t count = 0;
-    if (!read_int(digits, count)) return -1;
-    d.count = count;
-    d.flags |= PROP_F_ARRAY;
-    type.resize(open);
-  }
-  bool known = false;
-  for (int t = 0; t < 5; ++t)
-    if (type.size() == strlen(kTypes[t]) && strcasecmp(type.c_str(), kTypes[t]) == 0) {
-      d.type = t;
-      known = true;
-    }
-  if (!known) return -1;
+  if (colon == std::string::npos || !parse_type(v, p, colon, d)) return -1;
   p = colon + 1;
-  if (p < v.size() && v[p] == '+') {
-    d.flags |= PROP_F_PLUS;
-    ++p;
-  }
-  if (p < v.size() && v[p] == '*') {
-    d.flags |= PROP_F_STAR_GROUP;
-    ++p;
-  }
-  colon = v.find(':', p);
-  if (colon == std::string::npos || !read_int(v.substr(p, colon - p), d.group)) return -1;
-  p = colon + 1;
-  if (p < v.size() && v[p] == '*') {
-    d.flags |= PROP_F_STAR_KIND;
-    ++p;
-  }
-  colon = v.find(':', p);
-  if (colon == std::string::npos) return -1;
-  std::string kind = v.substr(p, colon - p);
-  if (kind == "attr") {
-    d.kind = PROP_KIND_ATTR;
-  } else if (kind.compare(0, 5, "attr@") == 0) {
-    std::string gui = kind.substr(5);
-    if (gui.empty() || gui.size() > 31) return -1;
-    d.kind = PROP_KIND_ATTR;
-    d.gui = keep(gui);
-  } else if (kind.compare(0, 7, "native$") == 0) {
-    std::string n = kind.substr(7);
-    for (char c : n)
-      if (c < '0' || c > '9') return -1;
-    if (!read_int(n, d.native) || d.native < 1) return -1;
-    d.kind = PROP_KIND_NATIVE;
-  } else {
-    return -1;
-  }
-  p = colon + 1;
+  if (!parse_group(v, p, d) || !parse_kind(v, p, d, texts)) return -1;
   colon = v.find(':', p);
   std::string category = v.substr(p, colon == std::string::npos ? std::string::npos : colon - p);
-  if (category.size() > 31) return -1;
-  if (colon != std::string::npos) d.defval = keep(v.substr(colon + 1));
-  d.name = keep(name);
-  d.category = keep(category);
+  if (category.size() > kMaxDefText) return -1;
+  if (colon != std::string::npos) d.defval = keep(texts, v.substr(colon + 1));
+  d.name = keep(texts, name);
+  d.category = keep(texts, category);
   *out = d;
   return 0;
+}
+
+}  // namespace
+
+// Texts of the definitions the model in use parses live until its var_exit.
+int var_parse_attr_def(prop_def* out, const char* key_text, const char* value_text) {
+  return parse_attr_def(out, key_text, value_text, var_state().texts);
 }
 
 std::string var_format_attr_def(const prop_def& d) {
   std::string s;
   if ((d.flags & PROP_F_ALIAS) != 0) s += std::string("(") + d.name + ")";
-  s += kTypes[d.type >= 0 && d.type < 5 ? d.type : 0];
+  s += kTypes[d.type >= 0 && d.type < kTypeCount ? d.type : 0];
   if ((d.flags & PROP_F_ARRAY) != 0) s += "[" + std::to_string(d.count) + "]";
   s += ":";
   if ((d.flags & PROP_F_PLUS) != 0) s += "+";
@@ -212,6 +238,7 @@ std::string var_format_attr_def(const prop_def& d) {
 }
 
 std::string var_cfg_write(const VarConfig& cfg) {
+  TextPool texts;  // the texts of the definitions parsed on the way
   std::set<std::string> attr_sections = {"attributes"};
   if (const VarSection* classes = cfg.find("classes"))
     for (const VarEntry& e : classes->entries) {
@@ -237,7 +264,7 @@ std::string var_cfg_write(const VarConfig& cfg) {
       // blank the next read drops.
       prop_def d{};
       if (defs && e.value.find('\0') == std::string::npos &&
-          var_parse_attr_def(&d, e.key.c_str(), e.value.c_str()) == 0)
+          parse_attr_def(&d, e.key.c_str(), e.value.c_str(), texts) == 0)
         out += e.key + "=" + var_format_attr_def(d) + "\n";
       else
         out += e.key + "=" + e.value + "\n";

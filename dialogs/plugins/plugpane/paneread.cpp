@@ -12,9 +12,6 @@
 #include "dialogs/plugins/classmodel/classmodel.h"
 #include "dialogs/plugins/plugpane/plugpane.h"
 
-int pane_font_variant = 1;
-int pane_color_variant = 1;
-
 namespace {
 
 enum Tok {
@@ -373,7 +370,7 @@ struct Frame {
 
 class Reader {
  public:
-  explicit Reader(pload* top) : top_(top), cur_(top) {}
+  Reader(pload* top, int font_variant) : top_(top), cur_(top), font_variant_(font_variant) {}
 
   int run(const char* filename) {
     top_->Options = 59;
@@ -385,9 +382,9 @@ class Reader {
     toplx_.text = top_->Text;
     toplx_.size = top_->Size > 0 ? static_cast<size_t>(top_->Size) : 0;
     lx_ = &toplx_;
-    current_ = this;
-    int rc = var_load_prologue(top_, 0, &Reader::prologue_made);
-    current_ = nullptr;
+    int rc = var_load_prologue(top_, 0, [this](pload* ctx, obj_hndl obj, classrec* cls, const char* path) {
+      return object_made(ctx, obj, cls, path);
+    });
     if (rc == 0) rc = loop();
     while (!levels_.empty()) pop();
     if (rc == 0 && made_ == 0 && !unknown_class_.empty()) {
@@ -405,6 +402,7 @@ class Reader {
  private:
   pload* top_;
   pload* cur_;
+  int font_variant_;  // the variant font blocks choose
   Lexer toplx_;
   Lexer* lx_ = nullptr;
   std::vector<std::unique_ptr<Level>> levels_;
@@ -446,34 +444,18 @@ class Reader {
   std::vector<Container> containers_;
   int raster_x_ = 0;  // 0: not set by the file
   int raster_y_ = 0;
-  inline static Reader* current_ = nullptr;  // while the prologue makes the class defaults
-
-  static int prologue_made(pload* ctx, obj_hndl obj, classrec* cls, const char* path) {
-    return current_->object_made(ctx, obj, cls, path);
-  }
-
-  static bool container_class(const classrec* cls) {
-    if (cls == nullptr || cls->class_section == nullptr) return false;
-    const VarEntry* e = var_cfg_find_entry(&static_cast<const VarSection*>(cls->class_section)->entries, "container");
-    return e != nullptr && std::atol(e->value.c_str()) != 0;
-  }
 
   // Units for a new object; a container also takes the raster when the
   // file has set one.
   int object_made(pload* ctx, obj_hndl obj, const classrec* cls, const char* path) {
     if (obj.data == nullptr) return 0;
-    int one = 1;
-    prop_set ps{};
-    ps.obj = obj;
-    ps.path = path;
-    ps.flag27 = &one;
-    ps.flag28 = &one;
-    if (container_class(cls)) {
+    prop_set raster{};
+    if (var_container_class(cls)) {
       containers_.push_back({obj, path});
-      if (raster_x_ > 0) ps.rasterX = &raster_x_;
-      if (raster_y_ > 0) ps.rasterY = &raster_y_;
+      if (raster_x_ > 0) raster.rasterX = &raster_x_;
+      if (raster_y_ > 0) raster.rasterY = &raster_y_;
     }
-    return ctx->SetProp(ctx, &ps) == 0 ? 0 : -1;
+    return var_object_read(ctx, obj, path, raster);
   }
 
   // The dialog block set the raster: every container made so far takes it.
@@ -1196,7 +1178,7 @@ class Reader {
         if (c.t != T_COLON) return error(c, "':' expected");
         FontSpec f;
         if (spec(f) != 0) return -1;
-        if (!matched && num.num == pane_font_variant) {
+        if (!matched && num.num == font_variant_) {
           chosen = f;
           matched = true;
         }
@@ -1206,7 +1188,7 @@ class Reader {
       if (spec(f) != 0) return -1;
       end = lx_->pos;
       if (has_look_) end = look_.start;
-      if (pane_font_variant == 0) {
+      if (font_variant_ == 0) {
         chosen = f;
         matched = true;
       }
@@ -1267,7 +1249,7 @@ class Reader {
 
 }  // namespace
 
-int pane_load(pload* ctx, const char* filename) {
-  Reader r(ctx);
+int pane_read(pload* ctx, const char* filename, int font_variant) {
+  Reader r(ctx, font_variant);
   return r.run(filename);
 }

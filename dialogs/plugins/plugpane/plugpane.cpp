@@ -1,9 +1,10 @@
-// The VUZ dialog plug-in "ide-plugpane": its descriptor, its entries and the
-// plug-in callbacks that are not part of the class model.
-#include <string>
+// The VUZ dialog plug-in "ide-plugpane": its module object with the settings
+// the reader uses, its descriptor, its entries and the plug-in callbacks that
+// are not part of the class model.
+#include "dialogs/plugins/plugpane/plugpane.h"
 
 #include "dialogs/plugins/classmodel/classmodel.h"
-#include "dialogs/plugins/plugpane/plugpane.h"
+#include "dialogs/plugins/module/plugmodule.h"
 #include "dialogs/plugins/setup/plugsetup.h"
 
 namespace {
@@ -12,79 +13,82 @@ constexpr const char* kFontVariantKey = "FontVariant";
 constexpr const char* kColorVariantKey = "ColorVariant";
 constexpr int kDefaultVariant = 1;
 
-std::string g_module;
-std::string g_ident;
-
-PluginFileType g_types[] = {
-    {"VUZ Dialog File", ".idm", PLUGIN_FT_SOURCE, pane_load, pane_begin_obj, pane_end_obj, pane_write_attr,
-     pane_write_line},
-};
-
 extern "C" int pane_max_root_size(int* /*width*/, int* /*height*/) { return 0; }
 
-PluginDesc g_desc = {
-    PLUGIN_VERSION,
-    100,
-    PLUGIN_CATEGORY_DLG,
-    "",
-    "VUZ Dialog Plug-In",
-    "3.0.5.1",
-    "Jul  7 2001",
-    "",
-    "VUZ Dialog Files",
-    "VUZ Dialog File",
-    g_types,
-    1,
-    {var_CheckPath, var_CheckIdentifier, var_SetAttrValue, var_ValueText, pane_max_root_size, var_DefaultSize,
-     var_FirstAttrDef, var_NextAttrDef},
-    {},
-};
+int pane_load(pload* ctx, const char* filename);
 
-// The module's own path and name, from the loader.
-void find_module() {
-  var_module_names(g_module, g_ident);
-  g_desc.Ident = g_ident.c_str();
-  g_desc.Date = "Jul  7 2001";
+std::vector<PluginFileType> pane_types() {
+  return {{"VUZ Dialog File", ".idm", PLUGIN_FT_SOURCE, pane_load, pane_begin_obj, pane_end_obj, pane_write_attr,
+           pane_write_line}};
 }
 
-// Module start and end: the Ident and Date are set when the module is loaded,
-// the class model is released when it is unloaded.
-struct ModuleLife {
-  ModuleLife() {
-    var_exit();  // makes the class model's state first, so that it is released last
-    find_module();
+PluginDesc pane_desc() {
+  return PluginDesc{
+      PLUGIN_VERSION,
+      100,
+      PLUGIN_CATEGORY_DLG,
+      "",
+      "VUZ Dialog Plug-In",
+      "3.0.5.1",
+      "Jul  7 2001",
+      "",
+      "VUZ Dialog Files",
+      "VUZ Dialog File",
+      nullptr,
+      0,
+      {var_CheckPath, var_CheckIdentifier, var_SetAttrValue, var_ValueText, pane_max_root_size, var_DefaultSize,
+       var_FirstAttrDef, var_NextAttrDef},
+      {},
+  };
+}
+
+// The module object of "ide-plugpane" with the variants from the profile
+// (FontVariant and ColorVariant; negative or absent: 1).
+class PaneModule : public PlugModule {
+ public:
+  PaneModule() : PlugModule(pane_desc(), pane_types()) {}
+
+  int font_variant() const { return font_variant_; }
+  int color_variant() const { return color_variant_; }
+
+  // Shows the setup dialog over the application's window (nothing in a host
+  // without one); OK stores both variants and the next load uses them.
+  void Setup() {
+    if (!PlugSetup_HasApplication()) return;
+    PaneSetupDlg dlg(PlugSetup_Parent());
+    dlg.m_FontVariant = var_profile_int(kFontVariantKey, kDefaultVariant);
+    dlg.m_ColorVariant = var_profile_int(kColorVariantKey, kDefaultVariant);
+    if (dlg.DoModal() != QDialog::Accepted) return;
+    var_profile_write_int(kFontVariantKey, dlg.m_FontVariant);
+    var_profile_write_int(kColorVariantKey, dlg.m_ColorVariant);
+    font_variant_ = dlg.m_FontVariant;
+    color_variant_ = dlg.m_ColorVariant;
   }
-  ~ModuleLife() { var_exit(); }
-} g_life;
+
+ protected:
+  void Started() override {
+    var_cfg_find("SecondaryRootObjects", nullptr);
+    font_variant_ = var_profile_int(kFontVariantKey, kDefaultVariant);
+    color_variant_ = var_profile_int(kColorVariantKey, kDefaultVariant);
+  }
+
+ private:
+  int font_variant_ = kDefaultVariant;
+  int color_variant_ = kDefaultVariant;  // kept for colour variants
+};
+
+// The one module object of this module image (see the README).
+PaneModule& pane_module() {
+  static PaneModule the_module;
+  return the_module;
+}
+
+int pane_load(pload* ctx, const char* filename) { return pane_read(ctx, filename, pane_module().font_variant()); }
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) PluginDesc* GetPlugin(void) {
-  find_module();
-  g_desc.Module = g_module.c_str();
-  g_desc.Plugin = PluginCallbacks{var_CheckPath,      var_CheckIdentifier, var_SetAttrValue, var_ValueText,
-                                  pane_max_root_size, var_DefaultSize,     var_FirstAttrDef, var_NextAttrDef};
-  return &g_desc;
-}
+PLUGMODULE_EXPORT PluginDesc* GetPlugin(void) { return pane_module().Describe(); }
 
-extern "C" __attribute__((visibility("default"))) int InitPlugin(void) {
-  if (var_init(&g_desc) != 0) return -1;
-  var_cfg_find("SecondaryRootObjects", nullptr);
-  pane_font_variant = var_profile_int(kFontVariantKey, kDefaultVariant);
-  pane_color_variant = var_profile_int(kColorVariantKey, kDefaultVariant);
-  return 0;
-}
+PLUGMODULE_EXPORT int InitPlugin(void) { return pane_module().Init(); }
 
-// Shows the setup dialog over the application's window (nothing in a host
-// without one); OK stores both variants and the next load uses them.
-extern "C" __attribute__((visibility("default"))) void SetupPlugin(void) {
-  if (!PlugSetup_HasApplication()) return;
-  PaneSetupDlg dlg(PlugSetup_Parent());
-  dlg.m_FontVariant = var_profile_int(kFontVariantKey, kDefaultVariant);
-  dlg.m_ColorVariant = var_profile_int(kColorVariantKey, kDefaultVariant);
-  if (dlg.DoModal() != QDialog::Accepted) return;
-  var_profile_write_int(kFontVariantKey, dlg.m_FontVariant);
-  var_profile_write_int(kColorVariantKey, dlg.m_ColorVariant);
-  pane_font_variant = dlg.m_FontVariant;
-  pane_color_variant = dlg.m_ColorVariant;
-}
+PLUGMODULE_EXPORT void SetupPlugin(void) { pane_module().Setup(); }

@@ -1,17 +1,14 @@
-// Internals of the VUZ dialog plug-in: the file-type entries of ".idm" files
-// and the settings the reader uses.
+// Internals of the VUZ dialog plug-in: the reader and the writer of ".idm"
+// files.
 #ifndef VARNICA_PLUGINS_PLUGPANE_H
 #define VARNICA_PLUGINS_PLUGPANE_H
 
 #include "workbench/dialogs/dlgplugin.h"
 
-// Font variant chosen by font blocks (profile "FontVariant", default 1).
-extern int pane_font_variant;
-// Colour variant (profile "ColorVariant", default 1); kept for the setup.
-extern int pane_color_variant;
-
 // Reads a VUZ source through the reader context: 0, or -1 after a message.
-int pane_load(pload* ctx, const char* filename);
+// Font blocks choose their variant `font_variant` (the module's setting
+// "FontVariant"); a single font specification is taken with variant 0.
+int pane_read(pload* ctx, const char* filename, int font_variant);
 
 int pane_begin_obj(psave* ctx, const char* path, const char* name, const char* cls, const char* tmpl,
                    const char* sameline);

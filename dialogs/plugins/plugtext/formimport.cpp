@@ -15,13 +15,13 @@ namespace {
 
 const char kDialog[] = "Untitled1";
 
-int make(pload* ctx, const std::string& path, const char* cls) {
+int make(pload* ctx, const std::string& path, const char* cls, int32_t ref_font) {
   obj_hndl made{};
   int rc = var_create_object(ctx, path.c_str(), cls, VAR_CREATE_TEXT, &made);
   if (rc == 1) var_path_error(ctx, "Unable to locate object", path.c_str());
   if (rc != 0) return -1;
   classrec* r = ctx->GetClassRec != nullptr ? ctx->GetClassRec(ctx, made) : nullptr;
-  return text_object_made(ctx, made, r, path.c_str());
+  return text_object_made(ctx, made, r, path.c_str(), ref_font);
 }
 
 int set_int(pload* ctx, const std::string& path, const char* attr, int value) {
@@ -53,17 +53,17 @@ std::string child(const char* prefix, size_t n) {
   return name;
 }
 
-int build(pload* ctx, const Form& form) {
+int build(pload* ctx, const Form& form, int32_t ref_font) {
   std::vector<FormText> texts;
   std::vector<FormEdit> inputs, outputs;
   form_layout(form, texts, inputs, outputs);
   const std::string dialog = kDialog;
-  if (make(ctx, dialog, "Dialog") != 0 || set_int(ctx, dialog, "w", static_cast<int>(form.width) + 2) != 0 ||
+  if (make(ctx, dialog, "Dialog", ref_font) != 0 || set_int(ctx, dialog, "w", static_cast<int>(form.width) + 2) != 0 ||
       set_int(ctx, dialog, "h", static_cast<int>(form.lines.size()) + 2) != 0)
     return -1;
   for (size_t i = 0; i < texts.size(); ++i) {
     std::string path = child("St", i + 1);
-    if (make(ctx, path, "StaticText") != 0 || set_int(ctx, path, "x", texts[i].x) != 0 ||
+    if (make(ctx, path, "StaticText", ref_font) != 0 || set_int(ctx, path, "x", texts[i].x) != 0 ||
         set_int(ctx, path, "y", texts[i].y) != 0 || set_text(ctx, path, "text", texts[i].text) != 0 ||
         finish(ctx, path) != 0)
       return -1;
@@ -71,16 +71,17 @@ int build(pload* ctx, const Form& form) {
   for (size_t i = 0; i < inputs.size(); ++i) {
     std::string path = child("If", i + 1);
     const FormEdit& e = inputs[i];
-    if (make(ctx, path, "EditText") != 0 || set_int(ctx, path, "x", e.x) != 0 || set_int(ctx, path, "y", e.y) != 0 ||
-        set_int(ctx, path, "w", e.width) != 0 || set_int(ctx, path, "maxchars", e.width) != 0 ||
-        set_int(ctx, path, "fgc", 1) != 0 || finish(ctx, path) != 0)
+    if (make(ctx, path, "EditText", ref_font) != 0 || set_int(ctx, path, "x", e.x) != 0 ||
+        set_int(ctx, path, "y", e.y) != 0 || set_int(ctx, path, "w", e.width) != 0 ||
+        set_int(ctx, path, "maxchars", e.width) != 0 || set_int(ctx, path, "fgc", 1) != 0 || finish(ctx, path) != 0)
       return -1;
   }
   for (size_t i = 0; i < outputs.size(); ++i) {
     std::string path = child("Of", i + 1);
     const FormEdit& e = outputs[i];
-    if (make(ctx, path, "EditText") != 0 || set_int(ctx, path, "x", e.x) != 0 || set_int(ctx, path, "y", e.y) != 0 ||
-        set_int(ctx, path, "w", e.width) != 0 || set_int(ctx, path, "fgc", 1) != 0 || finish(ctx, path) != 0)
+    if (make(ctx, path, "EditText", ref_font) != 0 || set_int(ctx, path, "x", e.x) != 0 ||
+        set_int(ctx, path, "y", e.y) != 0 || set_int(ctx, path, "w", e.width) != 0 ||
+        set_int(ctx, path, "fgc", 1) != 0 || finish(ctx, path) != 0)
       return -1;
   }
   return finish(ctx, dialog);
@@ -93,8 +94,12 @@ int form_load(pload* ctx, const char* filename) {
   ctx->Levels = 1;
   std::string bytes;
   if (text_open(ctx, filename, bytes) != 0) return -1;
-  if (text_reference_font(ctx) != 0) return -1;
-  if (var_load_prologue(ctx, VAR_CREATE_TEXT, text_object_made) != 0) return -1;
+  int32_t ref_font = 0;
+  if (text_reference_font(ctx, ref_font) != 0) return -1;
+  if (var_load_prologue(ctx, VAR_CREATE_TEXT, [ref_font](pload* c, obj_hndl obj, classrec* cls, const char* path) {
+        return text_object_made(c, obj, cls, path, ref_font);
+      }) != 0)
+    return -1;
   ctx->Line = 1;
   Form form;
   switch (form_parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), form)) {
@@ -103,7 +108,7 @@ int form_load(pload* ctx, const char* filename) {
     default: ctx->Error(ctx, "This is not a FORM file."); return -1;
   }
   try {
-    return build(ctx, form);
+    return build(ctx, form, ref_font);
   } catch (const std::bad_alloc&) {
     ctx->Error(ctx, "Unable to open FORM file,\nerror code = %d", 2);
     return -1;

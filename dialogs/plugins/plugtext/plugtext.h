@@ -9,15 +9,14 @@
 
 #include "workbench/dialogs/dlgplugin.h"
 
-// Blanks per nesting level when saving (profile "Indent", default 1).
-extern int text_indent;
-// Empty lines before each object when saving (profile "BlankLines", default 1).
-extern int text_blank_lines;
-
-// The reference font: a stock font token (fixed pitch), taken at module
-// start, and the id the host gave it in the load under way.
-extern int text_ref_font_token;
-extern int32_t text_ref_font_id;
+// The settings of a save, kept by the module object.
+struct TextSaveOptions {
+  // Blanks per nesting level (profile "Indent", default 1).
+  int indent = 1;
+  // Empty lines before each object (profile "BlankLines", default 1).
+  int blank_lines = 1;
+};
+const TextSaveOptions& text_save_options();
 
 // Reads the settings from the profile; negative or absent values keep 1.
 void text_read_settings();
@@ -37,12 +36,13 @@ void text_template_clear();
 // Steps every reader of this plug-in shares.
 // Options 22 and one level, the file opened through the host: 0 or -1.
 int text_open(pload* ctx, const char* filename, std::string& bytes);
-// Registers the reference font with the host and makes it the raster: 0 or
-// -1 after a message.
-int text_reference_font(pload* ctx);
+// Registers the reference font (the fixed-pitch stock font) with the host
+// and makes it the raster; `font_id` takes the id the host gave it for the
+// load under way. 0 or -1 after a message.
+int text_reference_font(pload* ctx, int32_t& font_id);
 // What follows every creation of an object: designer flags 27 and 28 set,
-// and for containers the reference font's raster. 0 or -1.
-int text_object_made(pload* ctx, obj_hndl obj, classrec* cls, const char* path);
+// and for containers the raster of the reference font `ref_font`. 0 or -1.
+int text_object_made(pload* ctx, obj_hndl obj, const classrec* cls, const char* path, int32_t ref_font);
 // Converts `text` from QX Roman-8 to ISO 8859-1 through the host; false after
 // the message "Character set conversion failed".
 bool text_from_file(pload* ctx, std::string& text);

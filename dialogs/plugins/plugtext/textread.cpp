@@ -48,16 +48,10 @@ void set_file_name(pload* ctx, const std::string& name) {
   ctx->FileName[n] = '\0';
 }
 
-bool container_class(const classrec* cls) {
-  if (cls == nullptr || cls->class_section == nullptr) return false;
-  const VarEntry* e = var_cfg_find_entry(&static_cast<const VarSection*>(cls->class_section)->entries, "container");
-  return e != nullptr && std::atol(e->value.c_str()) != 0;
-}
-
 // One file read with the statement loop, and everything it includes.
 class TextRead : public DlgReaderUser {
  public:
-  TextRead(pload* ctx, int depth) : ctx_(ctx), depth_(depth) {}
+  TextRead(pload* ctx, int depth, int32_t ref_font) : ctx_(ctx), depth_(depth), ref_font_(ref_font) {}
 
   int run(const DlgSource& source) {
     names_.assign(1, source.name);
@@ -105,7 +99,7 @@ class TextRead : public DlgReaderUser {
     if (rc == 1) var_path_error(ctx_, "Unable to locate object", path.c_str());
     if (rc != 0) return kReported;
     classrec* r = ctx_->GetClassRec != nullptr ? ctx_->GetClassRec(ctx_, made) : nullptr;
-    return text_object_made(ctx_, made, r, path.c_str()) == 0 ? 0 : kReported;
+    return text_object_made(ctx_, made, r, path.c_str(), ref_font_) == 0 ? 0 : kReported;
   }
 
   int object_end(const DlgObject& o, std::string& /*message*/) override {
@@ -212,7 +206,8 @@ class TextRead : public DlgReaderUser {
 
  private:
   pload* ctx_;
-  int depth_;  // IncludeDepth of the file itself: 0 for the file loaded, 1 for a template
+  int depth_;         // IncludeDepth of the file itself: 0 for the file loaded, 1 for a template
+  int32_t ref_font_;  // the id of the load's reference font
   int level_ = 0;
   std::vector<std::string> names_;  // file names by include level
 };
@@ -240,29 +235,24 @@ int text_open(pload* ctx, const char* filename, std::string& bytes) {
   return 0;
 }
 
-int text_reference_font(pload* ctx) {
+int text_reference_font(pload* ctx, int32_t& font_id) {
   font_info f{};
   f.text = "ANSI_FIXED_FONT";
   f.size = -1;
-  f.hndl = reinterpret_cast<void*>(static_cast<uintptr_t>(text_ref_font_token));
+  f.hndl = reinterpret_cast<void*>(static_cast<uintptr_t>(FONT_STOCK_ANSI_FIXED));
   if (ctx->DefFont == nullptr || ctx->DefFont(ctx, &f, 0) != 0) {
     ctx->Error(ctx, "Unable to setup dialog reference font");
     return -1;
   }
-  text_ref_font_id = f.id;
+  font_id = f.id;
   return ctx->RefFont(ctx, f.id, nullptr, nullptr) == 0 ? 0 : -1;
 }
 
-int text_object_made(pload* ctx, obj_hndl obj, classrec* cls, const char* path) {
+int text_object_made(pload* ctx, obj_hndl obj, const classrec* cls, const char* path, int32_t ref_font) {
   if (obj.data == nullptr) return -1;
-  int one = 1;
-  prop_set ps{};
-  ps.obj = obj;
-  ps.path = path;
-  ps.flag27 = &one;
-  ps.flag28 = &one;
-  if (container_class(cls)) ps.font = text_ref_font_id;
-  return ctx->SetProp(ctx, &ps) == 0 ? 0 : -1;
+  prop_set raster{};
+  if (var_container_class(cls)) raster.font = ref_font;
+  return var_object_read(ctx, obj, path, raster);
 }
 
 int text_load(pload* ctx, const char* filename) {
@@ -271,8 +261,12 @@ int text_load(pload* ctx, const char* filename) {
   DlgSource main;
   if (text_open(ctx, filename, main.text) != 0) return -1;
   main.name = ctx->FileName;
-  if (text_reference_font(ctx) != 0) return -1;
-  if (var_load_prologue(ctx, VAR_CREATE_TEXT, text_object_made) != 0) return -1;
+  int32_t ref_font = 0;
+  if (text_reference_font(ctx, ref_font) != 0) return -1;
+  if (var_load_prologue(ctx, VAR_CREATE_TEXT, [ref_font](pload* c, obj_hndl obj, classrec* cls, const char* path) {
+        return text_object_made(c, obj, cls, path, ref_font);
+      }) != 0)
+    return -1;
 
   int templates = text_template_count();
   for (int i = 0; i < templates; ++i) {
@@ -289,12 +283,12 @@ int text_load(pload* ctx, const char* filename) {
     }
     copy.Options = ctx->Options;
     source.name = copy.FileName;
-    TextRead read(&copy, 1);
+    TextRead read(&copy, 1, ref_font);
     if (read.run(source) != 0) return -1;
   }
 
   set_file_name(ctx, main.name);
   ctx->Line = 0;
-  TextRead read(ctx, 0);
+  TextRead read(ctx, 0, ref_font);
   return read.run(main);
 }

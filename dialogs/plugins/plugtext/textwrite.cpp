@@ -18,8 +18,9 @@
 namespace {
 
 std::string indent(const psave* ctx) {
-  if (ctx->Depth <= 0 || text_indent <= 0) return std::string();
-  return std::string(static_cast<size_t>(ctx->Depth) * static_cast<size_t>(text_indent), ' ');
+  const int blanks = text_save_options().indent;
+  if (ctx->Depth <= 0 || blanks <= 0) return std::string();
+  return std::string(static_cast<size_t>(ctx->Depth) * static_cast<size_t>(blanks), ' ');
 }
 
 int put(psave* ctx, const std::string& line) { return ctx->WriteLine(ctx, line.c_str()) != 0 ? -1 : 0; }
@@ -75,7 +76,8 @@ std::string text_unwritable(const std::string& name, const std::string& inner, s
 
 int text_begin_obj(psave* ctx, const char* /*path*/, const char* name, const char* cls, const char* tmpl,
                    const char* sameline) {
-  for (int i = 0; i < text_blank_lines; ++i)
+  const int blank_lines = text_save_options().blank_lines;
+  for (int i = 0; i < blank_lines; ++i)
     if (put(ctx, "\n") != 0) return -1;
   std::string line = indent(ctx);
   line += tmpl != nullptr ? tmpl : (cls != nullptr ? cls : "");

@@ -30,6 +30,8 @@ void walk_classes() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  VarModel model;
+  VarModelUse use(model);
   const std::string text(reinterpret_cast<const char*>(data), size);
   VarConfig cfg;
   std::string error;

@@ -55,6 +55,8 @@ class ClassModel : public ::testing::Test {
   std::string failure() const { return host_->failures.empty() ? "" : host_->failures.back(); }
 
   PluginDesc desc_{};
+  VarModel model_;
+  VarModelUse use_{model_};
   std::unique_ptr<testhost::Host> host_;
 };
 
@@ -260,6 +262,34 @@ TEST_F(ClassModel, EnumerationSkipsAliasesAndNests) {
             "\"broken=\" for class \"window\" has illegal format).");
 }
 
+// Two class models side by side: each keeps its own classes, definition
+// texts and natives, whichever is in use, and the one in use before comes
+// back when a use ends.
+TEST_F(ClassModel, ModelsSideBySideKeepTheirOwnState) {
+  ASSERT_EQ(init(kConfig), 0);
+  prop_def outer{};
+  ASSERT_EQ(var_parse_attr_def(&outer, "first", "int:0:attr@gmod:One:11"), 0);
+  {
+    VarModel other;
+    VarModelUse use(other);
+    PluginDesc desc{};
+    EXPECT_EQ(var_class_count(), 0u) << "a new model has no classes";
+    ASSERT_EQ(
+        var_init_text(&desc, "[classes]\nbox=cb:ab\n[cb]\nroot=1\n[ab]\nx=int:0:attr:G\n[attributes]\ny=int:0:attr:G\n",
+                      "/m/ide-y.cfg"),
+        0);
+    EXPECT_EQ(var_desc(), &desc);
+    EXPECT_EQ(var_find_class("window"), nullptr);
+    ASSERT_NE(var_find_class("box"), nullptr);
+    var_exit();
+  }
+  EXPECT_EQ(var_desc(), &desc_);
+  EXPECT_EQ(var_class_count(), 2u);
+  EXPECT_NE(var_find_class("window"), nullptr);
+  EXPECT_EQ(var_find_class("box"), nullptr);
+  EXPECT_STREQ(outer.gui, "gmod") << "the texts of the model in use stay until its own var_exit";
+}
+
 // Object building with the in-test host.
 class Building : public ClassModel {
  protected:
@@ -366,6 +396,8 @@ TEST(ClassModelPrologue, ConstantErrors) {
       {"k=float:1:2", "Configuration error:\nUnknown data type,\nSection [Constants], entry \"k=\""},
       {"k=int:1", "Configuration error:\nConstant identifier is not terminated,\nSection [Constants], entry \"k=\""},
   };
+  VarModel model;
+  VarModelUse use(model);
   for (const Case& c : cases) {
     PluginDesc desc{};
     testhost::Host host(&desc);

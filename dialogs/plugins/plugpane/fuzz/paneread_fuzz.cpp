@@ -12,6 +12,9 @@
 
 namespace {
 
+// The reader as the module runs it with the variants' default.
+int pane_load(pload* ctx, const char* filename) { return pane_read(ctx, filename, 1); }
+
 PluginFileType g_type = {"VUZ Dialog File", ".idm",       PLUGIN_FT_SOURCE, pane_load,
                          pane_begin_obj,    pane_end_obj, pane_write_attr,  pane_write_line};
 
@@ -29,6 +32,8 @@ PluginDesc& desc() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static testhost::Host* host = [] {
+    static VarModel model;
+    static VarModelUse use(model);
     auto* h = new testhost::Host(&desc());
     std::ifstream in(PLUGPANE_CFG, std::ios::binary);
     std::ostringstream text;
