@@ -5,9 +5,11 @@
 #include <QTabWidget>
 
 #include "workbench/browse/contentwnd.h"
+#include "workbench/browse/helppage.h"
 #include "workbench/browse/xrefwnd.h"
 #include "workbench/shell/frames/browsebar.h"
 #include "workbench/shell/frames/mainframe.h"
+#include "workbench/shell/frames/room.h"
 #include "workbench/shell/frames/yqapp.h"
 #include "workbench/shell/appneighbours.h"
 
@@ -69,6 +71,14 @@ class XrefPaneLink : public XrefLink {
   QPointer<PaneMaker> maker_;  // the panes still to be made, or null
 };
 
+class BrowseRoom : public Room {
+ public:
+  void Install(RoomContext& context) override { Browse_AddSettingsPages(context.settings_pages); }
+  void Started(RoomContext& context) override {
+    if (CMainFrame* main = context.MainFrame()) Browse_InstallWhenShown(main->BrowseBar());
+  }
+};
+
 }  // namespace
 
 BrowsePanes Browse_Install(CBrowseBar* bar) {
@@ -76,7 +86,7 @@ BrowsePanes Browse_Install(CBrowseBar* bar) {
   CYqApp* app = YqApp();
   if (bar == nullptr || app == nullptr) return panes;
   panes.xref = new CXrefWnd(show_help);
-  panes.contents = new ContentWnd(&app->m_Config.Help, show_help);
+  panes.contents = new ContentWnd(&app->Config().Help, show_help);
   bar->SetPane(kFilesTab, panes.xref);
   bar->SetPane(kHelpTab, panes.contents);
   Shell_Neighbours(*app).xref = &app->Part<XrefPaneLink>();
@@ -99,3 +109,5 @@ void Browse_InstallWhenShown(CBrowseBar* bar) {
 
 CXrefWnd* Browse_XrefPane() { return PaneAt<CXrefWnd>(kFilesTab); }
 ContentWnd* Browse_HelpPane() { return PaneAt<ContentWnd>(kHelpTab); }
+
+std::unique_ptr<Room> Browse_Room() { return std::make_unique<BrowseRoom>(); }

@@ -4,7 +4,10 @@
 // the bar and so the panes; the rest of the environment finds them there.
 #pragma once
 
+#include <memory>
+
 class CBrowseBar;
+class Room;
 class ContentWnd;
 class CXrefWnd;
 
@@ -20,6 +23,10 @@ BrowsePanes Browse_Install(CBrowseBar* bar);
 // tabs show or a document asks for the cross-reference tree (until then the
 // tabs keep their placeholders); a shown one at once.
 void Browse_InstallWhenShown(CBrowseBar* bar);
+// The room as the program installs it: the Help page added to the
+// Application Properties; once the application has started, the panes of
+// its main frame's bar as Browse_InstallWhenShown makes them.
+std::unique_ptr<Room> Browse_Room();
 
 // The panes in the application's main frame's browse bar, or null (no main
 // frame, or its bar holds no such pane yet).

@@ -108,8 +108,6 @@ bool probe_is_costly(const std::string& directory) {
   return false;
 }
 
-thread_local DirUtil_ReadHook read_hook = nullptr;
-
 }  // namespace
 
 // ------------------------------------------------------------ local listing
@@ -390,7 +388,7 @@ DirFileStamp stamp_of(const struct stat& st) {
   return s;
 }
 
-std::unique_ptr<FileBuffer> open_local(const char* path, uint32_t limit) {
+std::unique_ptr<FileBuffer> open_local(const char* path, uint32_t limit, DirUtil_ReadHook before_read) {
   struct stat st {};
   if (stat(path, &st) != 0) {
     stop_box("Open File [1]", file_failure(path, "opened", std::strerror(errno)));
@@ -416,7 +414,7 @@ std::unique_ptr<FileBuffer> open_local(const char* path, uint32_t limit) {
     return nullptr;
   }
   uint32_t size = static_cast<uint32_t>(wanted);
-  if (read_hook) read_hook(path);
+  if (before_read) before_read(path);
   UniqueFd fd(open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   struct stat now {};
   if (!fd.valid() || fstat(fd.get(), &now) != 0 || !S_ISREG(now.st_mode)) {
@@ -445,7 +443,10 @@ std::unique_ptr<FileBuffer> open_local(const char* path, uint32_t limit) {
 
 }  // namespace
 
-void DirUtil_SetReadHook(DirUtil_ReadHook hook) { read_hook = hook; }
+std::unique_ptr<FileBuffer> DirUtil_OpenLocalFile(const char* path, uint32_t limit, DirUtil_ReadHook before_read) {
+  SYS_ASSERT(path);
+  return open_local(path, limit, before_read);
+}
 
 DirFileStamp DirUtil_FileStamp(const char* path) {
   struct stat st {};
@@ -469,7 +470,7 @@ bool DirUtil_ConfirmOverwrite(const char* path, const DirFileStamp& recorded) {
 std::unique_ptr<FileBuffer> DirUtil_OpenFile(const char* path, uint32_t context, uint32_t limit) {
   SYS_ASSERT(path);
   const char* rest = DirUtil_SkipServerPrefix(path);
-  if (!rest) return open_local(path, limit);
+  if (!rest) return open_local(path, limit, nullptr);
   std::unique_ptr<SrvQueue> q = connect_server(path, context);
   if (!q) return nullptr;
   try {

@@ -219,10 +219,11 @@ std::unique_ptr<FileBuffer> DirUtil_OpenFile(const char* path, uint32_t context 
 // without owning it, so it must go before the exchange's next request.
 std::unique_ptr<FileBuffer> DirUtil_OpenDebugFile(SrvQueue* debug, const char* path, uint32_t limit = DIR_OPEN_LIMIT);
 
-// Called on a local read after the size is taken and before the bytes are
-// read (tests change the file there); null for none.
+// Reads a local file as DirUtil_OpenFile does, calling `before_read` (when
+// not null) after the size is taken and before the bytes are read: tests
+// change the file there.
 using DirUtil_ReadHook = void (*)(const char* path);
-void DirUtil_SetReadHook(DirUtil_ReadHook hook);
+std::unique_ptr<FileBuffer> DirUtil_OpenLocalFile(const char* path, uint32_t limit, DirUtil_ReadHook before_read);
 
 // ------------------------------------------------------------ saving
 

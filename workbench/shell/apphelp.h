@@ -49,7 +49,6 @@ class AppHelp {
   // The sink in force (null restores the desktop one); returns the previous
   // (null for the desktop one).
   HelpSink* SetSink(HelpSink* sink);
-  HelpSink& Sink() { return *sink_; }
   // The status text of an explicit request under `base`: kHelpNotSetUp
   // while the base is empty, else null.
   static const char* NotShownText(const std::string& base) { return base.empty() ? kHelpNotSetUp : nullptr; }

@@ -6,7 +6,14 @@
 // it. Without those variables nothing happens.
 #pragma once
 
-class FwApp;
+#include <memory>
+
+class ExplorerRoom;
 class ExplorerWindows;
+class FwApp;
+class Room;
 
 void Tessarine_SnapshotHooks(FwApp& app, ExplorerWindows& explorer);
+// The same as the last room of the program's list: it runs the hooks once
+// the application has started, on the explore windows of `explorer`.
+std::unique_ptr<Room> Tessarine_SnapshotRoom(ExplorerRoom& explorer);

@@ -1,36 +1,56 @@
 #include "workbench/tessarine/tessarinerun.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <QApplication>
 
-#include "workbench/debugger/view/debuggerwindows.h"
-#include "workbench/debugger/view/debugpage.h"
-#include "workbench/debugger/view/debuginstall.h"
-#include "workbench/debugger/session/debugcore.h"
+#include "workbench/base/shellsink.h"
+#include "workbench/browse/browseplug.h"
+#include "workbench/debugger/view/debuggerroom.h"
 #include "workbench/dialogs/document/dlgdesigner.h"
-#include "workbench/dialogs/view/dlgshellplug.h"
+#include "workbench/dialogs/view/designerroom.h"
 #include "workbench/editor/view/editorplug.h"
-#include "workbench/explorer/view/exploredoc.h"
+#include "workbench/explorer/view/explorerroom.h"
 #include "workbench/framework/fwdesktopsink.h"
 #include "workbench/framework/fwfontpreload.h"
-#include "workbench/framework/fwmainframe.h"
 #include "workbench/framework/fwstyle.h"
 #include "workbench/programs/view/programsplug.h"
-#include "workbench/programs/view/progdocwin.h"
-#include "workbench/browse/browseplug.h"
-#include "workbench/browse/helppage.h"
-#include "workbench/server/view/serverpage.h"
-#include "workbench/server/srvnet.h"
-#include "workbench/shell/frames/mainframe.h"
+#include "workbench/server/view/serverroom.h"
+#include "workbench/shell/frames/room.h"
 #include "workbench/shell/frames/yqapp.h"
 #include "workbench/shell/settings/appsheet.h"
 #include "workbench/tessarine/snapshothooks.h"
-#include "workbench/base/shellsink.h"
+
+namespace {
+
+// Every room, in the order they install and hear of the start (and, in
+// reverse, of the end and go). Where the order matters:
+// - browse first: started, it makes the browse bar's panes, in which the
+//   rooms after it show the documents the command line opened;
+// - server before debugger: the debugger core's session connection belongs
+//   to the server link, so the core goes first;
+// - programs, editor, debugger, settings, designer and explorer in the
+//   order they have always installed in: the program documents' template
+//   is the application's first (program and text files open as program
+//   documents), and the explore windows go before the designer that their
+//   claimed files are handed to;
+// - the snapshot hooks last, on the explore windows, once every room has
+//   shown its documents.
+void AddRooms(RoomList& rooms, DlgDesigner& dialogs) {
+  rooms.Add(Browse_Room());
+  rooms.Add(Server_Room());
+  rooms.Add(Programs_Room());
+  rooms.Add(Editor_Room());
+  rooms.Add(Debugger_Room());
+  rooms.Add(Settings_Room());
+  rooms.Add(Designer_Room(dialogs));
+  ExplorerRoom& explorer = rooms.Add(std::make_unique<ExplorerRoom>());
+  rooms.Add(Tessarine_SnapshotRoom(explorer));
+}
+
+}  // namespace
 
 int Tessarine_Run(int argc, char** argv, const TessarineStarted& started) {
   // The fonts are read while the application object is made, the rooms
@@ -45,41 +65,23 @@ int Tessarine_Run(int argc, char** argv, const TessarineStarted& started) {
   {
     // The pages of the Application Properties, each room's own.
     AppSheetPages settings_pages;
-    Settings_AddShellPages(settings_pages);
-    Server_AddSettingsPages(settings_pages);
-    Debugger_AddSettingsPages(settings_pages);
-    Browse_AddSettingsPages(settings_pages);
     // The dialog designer's plug-ins and documents: it outlives the
     // application, whose templates hold the documents to its end.
     DlgDesigner dialogs;
     CYqApp app;
-    // The program-server link, plugged into the application's neighbour
-    // table; the application's connections live in it.
-    SrvNet server_link(app.Neighbours());
-    // The debugger core: the debug session and the run-times it started. It
-    // goes before the server link its session's connection belongs to.
-    DebugCore debug_core;
-    Programs_Install();  // program and text files open as program documents
-    Editor_Install();
-    std::unique_ptr<DebuggerWindows> debugger_windows = Debugger_InstallWindows(app, debug_core);
-    std::unique_ptr<DebuggerPlug> debugger = Debugger_Install(debug_core, &debugger_windows->variables);
-    Settings_Install(settings_pages);
-    // Dialog files open in the designer; plug-ins load as the application starts.
-    std::unique_ptr<DlgShellPlug> designer = Designer_Install(app, dialogs);
-    // From the command line, the recent files and the explorer alike.
-    CProgDoc::SetPluginOpener([&designer](const std::string& path) { return designer->OpenClaimedFile(path); });
-    std::unique_ptr<ExplorerWindows> explorer = Explorer_Install(app.m_Explore, app.m_Config, &app.m_MruFiles);
+    RoomContext context = Room_Context(app, settings_pages);
+    // The rooms go before the application.
+    RoomList rooms;
+    AddRooms(rooms, dialogs);
+    rooms.Install(context);
     std::vector<std::string> args(argv + 1, argv + argc);
     if (app.InitInstance(args)) {
-      Browse_InstallWhenShown(app.MainWnd()->BrowseBar());
-      Programs_ShowInXref();  // the files given on the command line
-      designer->ShowInXref();
-      Tessarine_SnapshotHooks(app, *explorer);
+      rooms.Started(context);
       if (started) started(app.MainWnd());
       QApplication::exec();
       code = app.ExitInstance();
     }
-    CProgDoc::SetPluginOpener(nullptr);
+    rooms.Ended(context);
   }
   Shell_SetSink(nullptr);
   return code;

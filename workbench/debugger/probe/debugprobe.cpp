@@ -184,7 +184,7 @@ class Probe {
     if (entry.empty()) entry = Cfg_ListAppend("Debug", name);
     Cfg_PutString(entry.c_str(), "Command", command.c_str());
     for (int i = 0; i < Cfg_ListTotal("Debug"); ++i)
-      if (Cfg_ListGet("Debug", i) == entry) app_.m_Config.Debug.CurrentSession = i;
+      if (Cfg_ListGet("Debug", i) == entry) app_.Config().Debug.CurrentSession = i;
     char self[4096];
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     std::string exe = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string("./dbgprobe");
@@ -311,7 +311,7 @@ int DebugProbe_Main(int argc, char** argv) {
     Programs_Install();
     Editor_Install();
     std::unique_ptr<DebuggerWindows> windows = Debugger_InstallWindows(app, debug_core);
-    std::unique_ptr<DebuggerPlug> debugger = Debugger_Install(debug_core, &windows->variables);
+    std::unique_ptr<DebuggerPlug> debugger = Debugger_Install(app, debug_core, &windows->variables);
     if (app.InitInstance({"-nologo"})) {
       app.MainWnd()->show();
       // The call stack is fetched at each stop while its window is open.

@@ -76,8 +76,9 @@ void CCallstackDoc::RegisterKind(FwApp& app) {
                       std::make_shared<CallstackRecord>(), [](QWidget*) { FillFromSession(); }});
 }
 
-void CCallstackDoc::SetCore(DebugCore* core) {
-  if (CallstackRecord* record = Record()) record->core = core;
+void CCallstackDoc::SetCore(FwApp& app, DebugCore* core) {
+  RegisterKind(app);
+  if (auto* record = app.Windows().Record<CallstackRecord>(IDR_CALLSTACKTYPE)) record->core = core;
 }
 
 DebugCore* CCallstackDoc::Core() {

@@ -31,8 +31,9 @@ class CCallstackDoc : public CPaneDoc {
   // the application in force when it is not yet. Safe to call again.
   static void RegisterKind(FwApp& app);
   // The debugger core whose session fills the window and whose stops its
-  // double click shows (null: none), kept with the kind's record.
-  static void SetCore(DebugCore* core);
+  // double click shows (null: none), kept with the record of `app`'s kind
+  // (registered now when it is not yet); Core() reads the application's.
+  static void SetCore(FwApp& app, DebugCore* core);
   static DebugCore* Core();
   // The call-stack document open in the application (its template's one
   // document), or null.

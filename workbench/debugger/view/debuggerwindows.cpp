@@ -45,6 +45,6 @@ DebuggerWindows::~DebuggerWindows() {
 }
 
 std::unique_ptr<DebuggerWindows> Debugger_InstallWindows(CYqApp& app, DebugCore& core) {
-  return std::make_unique<DebuggerWindows>(core, app.m_Breakpoints, &app.m_Config.WindowPositions,
+  return std::make_unique<DebuggerWindows>(core, app.Breakpoints(), &app.Config().WindowPositions,
                                            [&app](const std::string& topic) { app.ShowHelp(topic); });
 }

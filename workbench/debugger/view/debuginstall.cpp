@@ -132,7 +132,7 @@ class ShellDebugHost : public DebugHost {
   bool DebugTabUsesEnhancements() const override {
     const CfgSettings* config = nullptr;
     if (COutputDoc* output = COutputDoc::Find()) config = output->GetDocConfig();
-    if (config == nullptr && YqApp()) config = &YqApp()->m_Config;
+    if (config == nullptr && YqApp()) config = &YqApp()->Config();
     // The Debug tab shows program files' text: its edit item is theirs.
     const CfgEditItem* item = config ? config->Edit.GetItem(0) : nullptr;
     return item != nullptr && (item->flags & CfgEditItem::UseEnhancements);
@@ -148,8 +148,8 @@ class ShellDebugHost : public DebugHost {
   void DropVariables(const VariablesPane* pane) override {
     if (variables == pane) variables = nullptr;
   }
-  CfgDebug& DebugSettings() override { return YqApp()->m_Config.Debug; }
-  CfgBreakpoints& Breakpoints() override { return YqApp()->m_Breakpoints; }
+  CfgDebug& DebugSettings() override { return YqApp()->Config().Debug; }
+  CfgBreakpoints& Breakpoints() override { return YqApp()->Breakpoints(); }
   void StatusWarning(const char* text) override { Status(SK_WARNING, text); }
   void Status(int kind, const std::string& text) override {
     if (CYqStatusBar* bar = Shell_StatusBar()) bar->SetMessage(kind, text.c_str());
@@ -163,23 +163,26 @@ class ShellDebugHost : public DebugHost {
 
 class ShellDebuggerPlug : public DebuggerPlug {
  public:
-  ShellDebuggerPlug(DebugCore& core, VariablesPane* variables) : core_(core), link_(core), host_(core) {
+  ShellDebuggerPlug(FwApp& app, DebugCore& core, VariablesPane* variables)
+      : app_(app), neighbours_(Shell_Neighbours(app)), core_(core), link_(core), host_(core) {
     host_.variables = variables;
-    previous_link_ = Shell_Neighbours().debug;
-    Shell_Neighbours().debug = &link_;
-    if (FwApp* app = Fw_App()) CCallstackDoc::RegisterKind(*app);
+    previous_link_ = neighbours_.debug;
+    neighbours_.debug = &link_;
+    CCallstackDoc::RegisterKind(app_);
     previous_stack_core_ = CCallstackDoc::Core();
-    CCallstackDoc::SetCore(&core_);
+    CCallstackDoc::SetCore(app_, &core_);
     core_.SetHost(&host_);
   }
   ~ShellDebuggerPlug() override {
     if (core_.Host() == &host_) core_.SetHost(nullptr);
-    if (CCallstackDoc::Core() == &core_) CCallstackDoc::SetCore(previous_stack_core_);
-    if (Shell_Neighbours().debug == &link_) Shell_Neighbours().debug = previous_link_;
+    if (CCallstackDoc::Core() == &core_) CCallstackDoc::SetCore(app_, previous_stack_core_);
+    if (neighbours_.debug == &link_) neighbours_.debug = previous_link_;
   }
   void SetVariables(VariablesPane* variables) override { host_.variables = variables; }
 
  private:
+  FwApp& app_;
+  ShellNeighbours& neighbours_;
   DebugCore& core_;
   ShellDebugLink link_;
   ShellDebugHost host_;
@@ -189,6 +192,6 @@ class ShellDebuggerPlug : public DebuggerPlug {
 
 }  // namespace
 
-std::unique_ptr<DebuggerPlug> Debugger_Install(DebugCore& core, VariablesPane* variables) {
-  return std::make_unique<ShellDebuggerPlug>(core, variables);
+std::unique_ptr<DebuggerPlug> Debugger_Install(FwApp& app, DebugCore& core, VariablesPane* variables) {
+  return std::make_unique<ShellDebuggerPlug>(app, core, variables);
 }

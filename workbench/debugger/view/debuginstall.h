@@ -13,6 +13,7 @@
 #include <memory>
 
 class DebugCore;
+class FwApp;
 class VariablesPane;
 
 class DebuggerPlug {
@@ -22,4 +23,4 @@ class DebuggerPlug {
   virtual void SetVariables(VariablesPane* variables) = 0;
 };
 
-std::unique_ptr<DebuggerPlug> Debugger_Install(DebugCore& core, VariablesPane* variables = nullptr);
+std::unique_ptr<DebuggerPlug> Debugger_Install(FwApp& app, DebugCore& core, VariablesPane* variables = nullptr);

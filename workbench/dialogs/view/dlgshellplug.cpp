@@ -67,7 +67,7 @@ class ShellNotify final : public DlgWinNotify {
     if (CYqStatusBar* bar = Shell_StatusBar()) bar->ShowProgress(nullptr, 0, 0);
   }
   void AddRecentFile(const char* path) override {
-    if (CYqApp* app = YqApp(); app != nullptr && path != nullptr && *path != '\0') app->m_MruFiles.AddFile(path);
+    if (CYqApp* app = YqApp(); app != nullptr && path != nullptr && *path != '\0') app->MruFiles().AddFile(path);
   }
   void AutoSaveInterval(CDlgEditDoc* doc, int minutes) override {
     if (CMainFrame* main = MainFrame()) main->GetDocID(doc)->SetAutoSaveInterval(minutes);
@@ -111,7 +111,7 @@ class Plug final : public DlgShellPlug, public DesignerLink {
         plugin_dir_(std::move(plugin_dir)),
         before_(Shell_Neighbours(app).designer) {
     Shell_Neighbours(app).designer = this;
-    if (CYqApp* yq = dynamic_cast<CYqApp*>(&app)) designer_.SetEnvironment(&yq->m_Config, &yq->m_Explore);
+    if (CYqApp* yq = dynamic_cast<CYqApp*>(&app)) designer_.SetEnvironment(&yq->Config(), &yq->Explore());
   }
   ~Plug() override {
     designer_.SetEnvironment(nullptr, nullptr);

@@ -53,8 +53,8 @@ void TakeText(FindHistory* history, QComboBox* combo, const std::string& text, b
   }
 }
 
-FindHistory* FindHist() { return YqApp() ? &YqApp()->m_FindHistory : nullptr; }
-FindHistory* ReplaceHist() { return YqApp() ? &YqApp()->m_ReplaceHistory : nullptr; }
+FindHistory* FindHist() { return YqApp() ? &YqApp()->FindTexts() : nullptr; }
+FindHistory* ReplaceHist() { return YqApp() ? &YqApp()->ReplaceTexts() : nullptr; }
 
 QComboBox* MakeCombo(QWidget* parent) {
   auto* combo = new QComboBox(parent);
@@ -76,9 +76,9 @@ CEditorDialog::CEditorDialog(int position_index, QWidget* parent)
 
 CEditorDialog::~CEditorDialog() {
   if (YqApp() == nullptr) return;
-  CfgWindowPos& pos = YqApp()->m_Config.WindowPositions.entries[position_index_];
+  CfgWindowPos& pos = YqApp()->Config().WindowPositions.entries[position_index_];
   pos.Save(this);
-  YqApp()->m_Config.WindowPositions.modified = 1;
+  YqApp()->Config().WindowPositions.modified = 1;
 }
 
 void CEditorDialog::Present() {
@@ -90,7 +90,7 @@ void CEditorDialog::Present() {
 
 void CEditorDialog::RestorePosition() {
   if (YqApp() == nullptr) return;
-  YqApp()->m_Config.WindowPositions.entries[position_index_].Restore(this, false);
+  YqApp()->Config().WindowPositions.entries[position_index_].Restore(this, false);
 }
 
 bool CEditorDialog::GetPlacement(CfgPlacement* p) { return Fw_PlacementOf(geometry(), false, p); }

@@ -30,7 +30,7 @@ void CEditorDoc::SetPathName(const std::string& path, bool add_to_recent) {
   DirUtil_NormalizePath(normal);
   FwDocument::SetPathName(normal);
   SetTitle(EditDoc_TitleOf(normal));
-  if (add_to_recent && YqApp() != nullptr) YqApp()->m_MruFiles.AddFile(normal.c_str());
+  if (add_to_recent && YqApp() != nullptr) YqApp()->MruFiles().AddFile(normal.c_str());
 }
 
 bool CEditorDoc::SaveAll() {

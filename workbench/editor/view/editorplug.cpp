@@ -6,6 +6,7 @@
 #include "workbench/editor/view/pagesetupdlg.h"
 #include "workbench/framework/fwapp.h"
 #include "workbench/shell/frames/mainframe.h"
+#include "workbench/shell/frames/room.h"
 #include "workbench/shell/frames/yqapp.h"
 #include "workbench/shell/appneighbours.h"
 
@@ -25,6 +26,11 @@ class PaneOutputLink : public OutputLink {
   }
 };
 
+class EditorRoom : public Room {
+ public:
+  void Install(RoomContext&) override { Editor_Install(); }
+};
+
 }  // namespace
 
 void Editor_Install() {
@@ -40,8 +46,10 @@ void Editor_Install() {
     app->Windows().Register(
         {ID_FILE_PAGE_SETUP, ID_FILE_PAGE_SETUP, nullptr, FwKindScope::Single, FwKindHost::Modal, []() -> QWidget* {
            CYqApp* yq = YqApp();
-           return yq ? new CPageSetupDlg(&yq->m_Config.PageSetup, Shell_MainFrame()) : nullptr;
+           return yq ? new CPageSetupDlg(&yq->Config().PageSetup, Shell_MainFrame()) : nullptr;
          }});
   ShellNeighbours& n = Shell_Neighbours(*app);
   if (!n.output->Plugged()) n.output = &app->Part<PaneOutputLink>();
 }
+
+std::unique_ptr<Room> Editor_Room() { return std::make_unique<EditorRoom>(); }

@@ -3,6 +3,12 @@
 // program documents (workbench/programs/view).
 #pragma once
 
+#include <memory>
+
+class Room;
+
 // Call after the application object exists, before it starts (again for
 // each new application object).
 void Editor_Install();
+// The room as the program installs it: Editor_Install.
+std::unique_ptr<Room> Editor_Room();

@@ -392,7 +392,7 @@ std::string CEditorView::FindText() {
 
 void CEditorView::AddFindHistory(const std::string& text) {
   if (YqApp() == nullptr) return;
-  YqApp()->m_FindHistory.AddText(text.c_str());
+  YqApp()->FindTexts().AddText(text.c_str());
   if (CEditBar* bar = Shell_EditBar(); bar && bar->FindBox()) {
     QString current = bar->FindBox()->currentText();
     bar->FindBox()->Refill();

@@ -10,7 +10,7 @@
 #include "workbench/shell/frames/yqapp.h"
 
 CPaneDoc::CPaneDoc(int resource, const char* title) : resource_(resource), title_(title) {
-  if (YqApp() != nullptr) config_ = YqApp()->m_Config;
+  if (YqApp() != nullptr) config_ = YqApp()->Config();
   config_.File.FileMode = CfgFileMode_BinaryPROG;
   config_.File.Codepage = 1;
   config_.Program.options |= CfgProgram::SyntaxCheck | CfgProgram::SyntaxColor;

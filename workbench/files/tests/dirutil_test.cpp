@@ -109,9 +109,9 @@ TEST_F(DirUtil, ReadFailuresNameTheirStep) {
 
   std::string shrinking = tmp.file("shrinking");
   vtest::write_file(shrinking, "0123456789");
-  DirUtil_SetReadHook([](const char* path) { ASSERT_EQ(truncate(path, 4), 0); });
-  EXPECT_EQ(DirUtil_OpenFile(shrinking.c_str()), nullptr);
-  DirUtil_SetReadHook(nullptr);
+  EXPECT_EQ(DirUtil_OpenLocalFile(shrinking.c_str(), DIR_OPEN_LIMIT,
+                                  [](const char* path) { ASSERT_EQ(truncate(path, 4), 0); }),
+            nullptr);
   EXPECT_EQ(box(3), "Open File [3]: File \"" + shrinking + "\" could not be opened:\nFile seems to be corrupt.");
   EXPECT_EQ(sink.boxes.size(), 4u);
 }
@@ -124,16 +124,15 @@ TEST_F(DirUtil, FilesBeyondTheLimitAreRefusedBeforeTheyAreRead) {
   vtest::write_file(small, std::string(100, 'x'));
   static int reads;
   reads = 0;
-  DirUtil_SetReadHook([](const char*) { ++reads; });
-  EXPECT_NE(DirUtil_OpenFile(small.c_str(), 0, 100), nullptr) << box(0);
-  EXPECT_EQ(DirUtil_OpenFile(small.c_str(), 0, 99), nullptr);
+  const DirUtil_ReadHook count = [](const char*) { ++reads; };
+  EXPECT_NE(DirUtil_OpenLocalFile(small.c_str(), 100, count), nullptr) << box(0);
+  EXPECT_EQ(DirUtil_OpenLocalFile(small.c_str(), 99, count), nullptr);
   EXPECT_EQ(box(0), "Open File [6]: File \"" + small + "\" could not be opened:\nFile is larger than 99 bytes.");
 
   const std::string sparse = tmp.file("sparse");
   vtest::write_file(sparse, "");
   ASSERT_EQ(truncate(sparse.c_str(), off_t{DIR_OPEN_LIMIT} + 1), 0);
-  EXPECT_EQ(DirUtil_OpenFile(sparse.c_str()), nullptr);
-  DirUtil_SetReadHook(nullptr);
+  EXPECT_EQ(DirUtil_OpenLocalFile(sparse.c_str(), DIR_OPEN_LIMIT, count), nullptr);
   EXPECT_EQ(box(1), "Open File [6]: File \"" + sparse + "\" could not be opened:\nFile is larger than " +
                         std::to_string(DIR_OPEN_LIMIT) + " bytes.");
   EXPECT_EQ(reads, 1);  // the file within the limit alone

@@ -29,7 +29,7 @@ namespace {
 
 const CfgSettings& global_config() {
   static const CfgSettings defaults;
-  return YqApp() ? YqApp()->m_Config : defaults;
+  return YqApp() ? YqApp()->Config() : defaults;
 }
 
 // The running number of the titles of new documents, one for both kinds.
@@ -50,16 +50,12 @@ CProgDoc::CProgDoc(const FwOpenRequest& request) : model_(this, global_config())
 
 CProgDoc::~CProgDoc() {
   // The marks outlive the window in the stored list (and so the session).
-  if (YqApp()) model_.StoreBreakpoints(&YqApp()->m_Breakpoints);
+  if (YqApp()) model_.StoreBreakpoints(&YqApp()->Breakpoints());
   if (CMainFrame* main = main_frame()) main->Docs().Remove(&auto_saver_);
   if (XrefTree* tree = xref_tree()) tree->RemoveDocument(this);
 }
 
 // ------------------------------------------------------------ opening
-
-void CProgDoc::SetPluginOpener(PluginOpener opener) {
-  if (PluginOpener* kept = Programs_PluginOpener()) *kept = std::move(opener);
-}
 
 bool CProgDoc::OfferToPlugins(const std::string& path) {
   PluginOpener* opener = Programs_PluginOpener();
@@ -85,7 +81,7 @@ CProgDoc* CProgDoc::FindOpen(const std::string& path, bool activate, const CProg
     if (d == other || d->model_.PathName().empty() || !DirUtil_SamePath(d->model_.PathName().c_str(), name.c_str()))
       continue;
     if (activate) {
-      if (YqApp()) YqApp()->m_MruFiles.AddFile(d->model_.PathName().c_str());
+      if (YqApp()) YqApp()->MruFiles().AddFile(d->model_.PathName().c_str());
       d->ActivateView();
     }
     return d;
@@ -116,7 +112,7 @@ bool CProgDoc::OnOpenDocument(const std::string& path) {
     if (!model_.Recover(*note)) return false;
     if (!model_.PathName().empty()) CEditorDoc::SetPathName(model_.PathName(), false);
     ApplySettings();
-    if (YqApp()) model_.MarkBreakpoints(&YqApp()->m_Breakpoints);
+    if (YqApp()) model_.MarkBreakpoints(&YqApp()->Breakpoints());
     ShowInXref();
     return true;
   }
@@ -125,7 +121,7 @@ bool CProgDoc::OnOpenDocument(const std::string& path) {
   CEditorDoc::SetPathName(model_.PathName(), true);
   if (request_.read_only) model_.Config().File.flags |= CfgFile::ReadOnly;
   ApplySettings();
-  if (YqApp()) model_.MarkBreakpoints(&YqApp()->m_Breakpoints);
+  if (YqApp()) model_.MarkBreakpoints(&YqApp()->Breakpoints());
   ShowInXref();
   return true;
 }
@@ -193,7 +189,7 @@ void CProgDoc::SetModified(bool flag) {
 
 bool CProgDoc::Save(const std::string& path) {
   if (path.empty()) {
-    const std::string folder = YqApp() ? YqApp()->m_Explore.GetSaveDirectory() : CfgExplore().GetSaveDirectory();
+    const std::string folder = YqApp() ? YqApp()->Explore().GetSaveDirectory() : CfgExplore().GetSaveDirectory();
     const std::string proposed =
         folder.empty() || folder.back() == '/' ? folder + model_.Title() : folder + "/" + model_.Title();
     return Shell_Neighbours().explorer->DoSaveAs(this, proposed, nullptr) == 1;
@@ -347,7 +343,7 @@ const void* CProgDoc::BreakpointQuery(uint32_t line_idx) {
 void* CProgDoc::LocationQuery(uint32_t line_idx) { return model_.RunToLine(line_idx); }
 
 int CProgDoc::ToggleBreakpoint(uint32_t line_idx) {
-  return model_.ToggleBreakpoint(line_idx, YqApp() ? &YqApp()->m_Breakpoints : nullptr) ? 1 : 0;
+  return model_.ToggleBreakpoint(line_idx, YqApp() ? &YqApp()->Breakpoints() : nullptr) ? 1 : 0;
 }
 
 // ------------------------------------------------------------ host

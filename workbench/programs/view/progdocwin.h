@@ -53,9 +53,9 @@ class CProgDoc : public CEditorDoc, public XrefSubject, public SaveAsDocument, p
   // The document opened for the debug target's name of its file (exact).
   static CProgDoc* FindByDebugName(const std::string& debug_name);
   // Whether a plug-in file type takes a path over: opens it and answers
-  // true. Null: no plug-ins (the default).
+  // true. Null: no plug-ins (the default). The application keeps it with
+  // the program documents' template (Programs_SetPluginOpener).
   using PluginOpener = std::function<bool(const std::string& path)>;
-  static void SetPluginOpener(PluginOpener opener);
   // Hands `path` to the plug-in file type that claims it: true when one
   // took it over.
   static bool OfferToPlugins(const std::string& path);

@@ -16,6 +16,7 @@
 #include "workbench/programs/view/progdocwin.h"
 #include "workbench/programs/view/programsrows.h"
 #include "workbench/shell/frames/childframe.h"
+#include "workbench/shell/frames/room.h"
 #include "workbench/shell/frames/yqapp.h"
 #include "workbench/shell/appneighbours.h"
 #include "workbench/shell/autosavenote.h"
@@ -85,8 +86,8 @@ class ProgDocLink : public ProgramLink {
     if (!YqApp()) return;
     // The empty list is written at the end and sent before the program
     // goes on.
-    YqApp()->m_Breakpoints.Clear();
-    YqApp()->m_Breakpoints.SetModified(true);
+    YqApp()->Breakpoints().Clear();
+    YqApp()->Breakpoints().SetModified(true);
   }
   bool AnyBreakpoint() const override {
     for (CProgDoc* d : documents())
@@ -94,7 +95,7 @@ class ProgDocLink : public ProgramLink {
         if (l->line_flags & TextLine_BREAKPOINT) return true;
     // The stored breakpoints of files that no program window shows.
     if (!YqApp()) return false;
-    for (const CfgBreakpoint* bp = YqApp()->m_Breakpoints.head; bp; bp = bp->next) {
+    for (const CfgBreakpoint* bp = YqApp()->Breakpoints().head; bp; bp = bp->next) {
       bool shown = false;
       for (CProgDoc* d : documents())
         shown = shown ||
@@ -105,7 +106,7 @@ class ProgDocLink : public ProgramLink {
   }
   void UpdateBreakpointList() override {
     if (!YqApp()) return;
-    for (CProgDoc* d : documents()) d->Model().StoreBreakpoints(&YqApp()->m_Breakpoints);
+    for (CProgDoc* d : documents()) d->Model().StoreBreakpoints(&YqApp()->Breakpoints());
   }
   // The windows show the marks as they are now: a breakpoint removed in the
   // Breakpoints dialog leaves its line at once, not at the next repaint.
@@ -116,20 +117,20 @@ class ProgDocLink : public ProgramLink {
   void ApplySettings() override {
     for (CProgDoc* d : documents()) {
       if (YqApp()) {
-        d->Model().TakeAutoSaveSettings(YqApp()->m_Config.General);
-        d->Model().TakeProgramSettings(YqApp()->m_Config.Program);
+        d->Model().TakeAutoSaveSettings(YqApp()->Config().General);
+        d->Model().TakeProgramSettings(YqApp()->Config().Program);
       }
       d->ApplySettings();
     }
   }
   void RunToMarked() override {
-    if (YqApp()) YqApp()->m_Breakpoints.SetModified(true);
+    if (YqApp()) YqApp()->Breakpoints().SetModified(true);
   }
   void ClearRunToMarks() override {
     for (CProgDoc* d : documents())
       for (TextLine* l = d->Model().Text().head; l; l = l->NextRecord()) l->line_flags &= ~TextLine_RUN_TO;
     if (!YqApp()) return;
-    CfgBreakpoints& list = YqApp()->m_Breakpoints;
+    CfgBreakpoints& list = YqApp()->Breakpoints();
     for (CfgBreakpoint* bp = list.head; bp;) {
       CfgBreakpoint* next = bp->next;
       if (bp->temporary) delete bp;
@@ -141,7 +142,7 @@ class ProgDocLink : public ProgramLink {
     if (!YqApp()) return;
     for (CProgDoc* d : documents()) {
       d->Model().ClearBreakpointMarks();
-      d->Model().MarkBreakpoints(&YqApp()->m_Breakpoints);
+      d->Model().MarkBreakpoints(&YqApp()->Breakpoints());
       d->UpdateAllViews(nullptr);
     }
   }
@@ -152,6 +153,10 @@ class ProgDocLink : public ProgramLink {
 FwDocTemplate* Programs_Template() {
   FwApp* app = Fw_App();
   return app != nullptr ? app->Part<ProgDocLink>().tmpl : nullptr;
+}
+
+void Programs_SetPluginOpener(FwApp& app, std::function<bool(const std::string& path)> opener) {
+  app.Part<ProgDocLink>().plugin_opener = std::move(opener);
 }
 
 std::function<bool(const std::string& path)>* Programs_PluginOpener() {
@@ -198,3 +203,16 @@ void Programs_Install() {
   ShellNeighbours& n = Shell_Neighbours(*app);
   if (!n.program->Plugged()) n.program = &room;
 }
+
+namespace {
+
+class ProgramsRoom : public Room {
+ public:
+  void Install(RoomContext&) override { Programs_Install(); }
+  // The files given on the command line, opened before the pane was there.
+  void Started(RoomContext&) override { Programs_ShowInXref(); }
+};
+
+}  // namespace
+
+std::unique_ptr<Room> Programs_Room() { return std::make_unique<ProgramsRoom>(); }

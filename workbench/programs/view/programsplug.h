@@ -4,18 +4,29 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 class CProgDoc;
+class FwApp;
 class FwDocTemplate;
+class Room;
 
 void Programs_Install();
+// The room as the program installs it: the template and neighbour above;
+// once the application has started, the documents the command line opened
+// are shown in the cross-reference pane.
+std::unique_ptr<Room> Programs_Room();
 // The application's template of program documents; null before the install
 // and without an application.
 FwDocTemplate* Programs_Template();
-// The opener of the files a plug-in claims (CProgDoc::SetPluginOpener), kept
-// with the template; null without an application.
+// The opener of the files a plug-in claims (CProgDoc::OfferToPlugins), kept
+// with `app`'s template of program documents: the designer sets it as it
+// installs and drops it as the application ends (null: none).
+void Programs_SetPluginOpener(FwApp& app, std::function<bool(const std::string& path)> opener);
+// The opener kept with the application's template; null without an
+// application.
 std::function<bool(const std::string& path)>* Programs_PluginOpener();
 
 // The open program document of a path (the same file however spelled), or

@@ -87,7 +87,7 @@ bool CMainFrame::Create() {
   Sys_SetMainWindow(this);
   resize(1000, 700);
   CYqApp* app = YqApp();
-  app->m_Config.WindowPositions.entries[CfgWnd_MainFrame].Restore(this, true);
+  app->Config().WindowPositions.entries[CfgWnd_MainFrame].Restore(this, true);
   BuildMenus();
   if (!BuildToolBars()) return false;
   status_ = new CYqStatusBar;
@@ -150,7 +150,7 @@ QToolBar* CMainFrame::MakeBar(int id, const char* title, FwPlace place) {
 bool CMainFrame::BuildToolBars() {
   QToolBar* file = MakeBar(ID_BAR_FILE, "File", FwPlace::BarFile);
   edit_bar_ = new CEditBar(this);
-  if (!edit_bar_->Create(&YqApp()->m_FindHistory)) return false;
+  if (!edit_bar_->Create(&YqApp()->FindTexts())) return false;
   RegisterBar(ID_BAR_EDIT, edit_bar_);
   QToolBar* attributes = MakeBar(ID_BAR_ATTRIBUTES, "Attributes", FwPlace::BarAttributes);
   QToolBar* view = MakeBar(ID_BAR_VIEW, "View", FwPlace::BarView);
@@ -184,7 +184,7 @@ bool CMainFrame::SetPlacement(const CfgPlacement& p) {
 }
 
 void CMainFrame::NotePlacement() {
-  CfgWindowPositions& positions = YqApp()->m_Config.WindowPositions;
+  CfgWindowPositions& positions = YqApp()->Config().WindowPositions;
   CfgWindowPos& pos = positions.entries[CfgWnd_MainFrame];
   CfgWindowPos before = pos;
   pos.Save(this);
@@ -401,7 +401,7 @@ void CMainFrame::OnUpdateKeyIndicator(FwCmdUI& ui) {
 void CMainFrame::FillFileNewMenu(QMenu* menu) {
   std::vector<std::string> plugins;
   for (const DesignerPlugin& p : Shell_Neighbours().designer->Plugins()) plugins.push_back(p.type_name);
-  for (const FileNewItem& item : FileNew_MenuItems(YqApp()->m_Config.General.NewFileMode, plugins)) {
+  for (const FileNewItem& item : FileNew_MenuItems(YqApp()->Config().General.NewFileMode, plugins)) {
     if (item.id == 0) {
       menu->addSeparator();
       continue;
@@ -422,17 +422,17 @@ void CMainFrame::OnNewKind(int id) {
   CYqApp* app = YqApp();
   std::vector<std::string> plugins;
   for (const DesignerPlugin& p : Shell_Neighbours().designer->Plugins()) plugins.push_back(p.type_name);
-  for (const FileNewItem& item : FileNew_MenuItems(app->m_Config.General.NewFileMode, plugins)) {
+  for (const FileNewItem& item : FileNew_MenuItems(app->Config().General.NewFileMode, plugins)) {
     if (item.id != id) continue;
     if (item.plugin >= 0) {
       Shell_Neighbours().designer->NewDocument(item.plugin);
       return;
     }
     // Another kind is the default for this one new document only.
-    int32_t keep = app->m_Config.General.NewFileMode;
-    app->m_Config.General.NewFileMode = item.mode;
+    int32_t keep = app->Config().General.NewFileMode;
+    app->Config().General.NewFileMode = item.mode;
     Shell_Neighbours().program->OpenFile(nullptr, item.mode);
-    app->m_Config.General.NewFileMode = keep;
+    app->Config().General.NewFileMode = keep;
     return;
   }
 }
@@ -443,7 +443,7 @@ void CMainFrame::RefreshRecentFiles() {
   CYqApp* app = YqApp();
   QAction* first = app->Commands().Action(ID_FILE_MRU_FILE1);
   if (first == nullptr) return;
-  const CfgMruFiles& mru = app->m_MruFiles;
+  const CfgMruFiles& mru = app->MruFiles();
   first->setText(mru.files.Count() == 0 ? "Recent File"
                                         : QString::fromStdString(FileMru_MenuText(1, mru.GetDisplayName(0))));
   QList<QAction*> actions = file_menu_->actions();

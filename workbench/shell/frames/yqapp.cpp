@@ -101,13 +101,13 @@ CYqApp* YqApp() { return dynamic_cast<CYqApp*>(Fw_App()); }
 CYqApp::CYqApp() {
   // The section records count as changed until the start-up load settles
   // them.
-  m_Config.SetModified(true);
+  config_.SetModified(true);
   // The icons of the command rows come from the desktop's theme, else from
   // the free one.
   Shell_SetIconFallback();
   InitCommands();
   // Registered windows keep their places in the configuration's record.
-  Windows().SetPositions(&m_Config.WindowPositions);
+  Windows().SetPositions(&config_.WindowPositions);
 }
 
 CYqApp::~CYqApp() {
@@ -142,12 +142,12 @@ void CYqApp::LoadSettings() {
   Sys_InitCodepages();
   QSize screen(kDefaultScreenWidth, kDefaultScreenHeight);
   if (QScreen* s = QGuiApplication::primaryScreen()) screen = s->size();
-  m_Config.Load(screen.width(), screen.height());
-  m_MruFiles.Load();
-  m_FindHistory.Load();
-  m_ReplaceHistory.Load();
-  m_Breakpoints.Load();
-  m_Explore.Load();
+  config_.Load(screen.width(), screen.height());
+  mru_files_.Load();
+  find_texts_.Load();
+  replace_texts_.Load();
+  breakpoints_.Load();
+  explore_.Load();
 }
 
 void CYqApp::WatchSessionEnd() {
@@ -214,20 +214,20 @@ bool CYqApp::InitInstance(const std::vector<std::string>& args) {
 void CYqApp::SaveChangedSettings() {
   if (CMainFrame* main = MainWnd(); main != nullptr && main->isVisible()) main->NotePlacement();
   // Each writer writes only what changed.
-  m_Config.WindowPositions.Save();
-  m_MruFiles.Save();
-  m_FindHistory.Save();
-  m_ReplaceHistory.Save();
-  if (m_Breakpoints.changed) {
+  config_.WindowPositions.Save();
+  mru_files_.Save();
+  find_texts_.Save();
+  replace_texts_.Save();
+  if (breakpoints_.changed) {
     // The marks of the open documents are the breakpoints to keep.
     Neighbours().program->UpdateBreakpointList();
-    m_Breakpoints.Save();
+    breakpoints_.Save();
   }
-  m_Explore.Save();
+  explore_.Save();
 }
 
 void CYqApp::NameAutoSaveCopies() {
-  const std::string& folder = m_Config.General.AutoSaveLocation;
+  const std::string& folder = config_.General.AutoSaveLocation;
   if (folder.empty() || DirUtil_IsServerPath(folder.c_str())) return;
   const std::vector<AutoSaveNote> left = AutoSave_LeftBehind(folder);
   if (left.empty()) return;
@@ -238,14 +238,14 @@ void CYqApp::NameAutoSaveCopies() {
 }
 
 int CYqApp::ExitInstance() {
-  m_Config.WindowPositions.Save();
-  m_MruFiles.Save();
-  m_FindHistory.Save();
-  m_ReplaceHistory.Save();
+  config_.WindowPositions.Save();
+  mru_files_.Save();
+  find_texts_.Save();
+  replace_texts_.Save();
   // The marks of the documents still open are breakpoints to keep.
   Neighbours().program->UpdateBreakpointList();
-  m_Breakpoints.Save();
-  m_Explore.Save();
+  breakpoints_.Save();
+  explore_.Save();
   return 0;
 }
 
@@ -391,7 +391,7 @@ bool CYqApp::eventFilter(QObject* watched, QEvent* event) {
 // ------------------------------------------------------------ help
 
 const std::string& CYqApp::HelpBase() const {
-  return m_Config.Help.Url.empty() ? m_Config.Help.ConfigURL : m_Config.Help.Url;
+  return config_.Help.Url.empty() ? config_.Help.ConfigURL : config_.Help.Url;
 }
 bool CYqApp::CallHelp(const std::string& topic) { return help_.CallHelp(HelpBase(), topic, NowMs()); }
 bool CYqApp::ShowHelp(const std::string& topic) {
@@ -444,16 +444,16 @@ void CYqApp::OnUpdateFileOpen(FwCmdUI& ui) { ui.Enable(Neighbours().explorer->Pl
 
 void CYqApp::OnMruFile(int id) {
   int n = id - ID_FILE_MRU_FILE1;
-  if (n < 0 || n >= m_MruFiles.files.Count()) return;
-  std::string path = m_MruFiles.GetFile(n);
+  if (n < 0 || n >= mru_files_.files.Count()) return;
+  std::string path = mru_files_.GetFile(n);
   if (Neighbours().program->OpenFile(path.c_str(), CfgFileMode_Auto)) return;
   // The opener has said why. A file that is gone leaves the list; one that
   // is there but could not be read stays for the next try.
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0 && errno == ENOENT) m_MruFiles.files.Remove(n);
+  if (stat(path.c_str(), &st) != 0 && errno == ENOENT) mru_files_.files.Remove(n);
 }
 
-void CYqApp::OnUpdateMruFile(FwCmdUI& ui) { ui.Enable(m_MruFiles.files.Count() >= 1); }
+void CYqApp::OnUpdateMruFile(FwCmdUI& ui) { ui.Enable(mru_files_.files.Count() >= 1); }
 
 void CYqApp::OnNewExplorer(int) { Neighbours().explorer->NewExplorer(); }
 

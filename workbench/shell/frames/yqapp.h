@@ -82,12 +82,16 @@ class CYqApp : public FwHandlers<CYqApp, FwApp>, public SysRescuer {
   // The table the rooms reach each other through (one of the parts).
   ShellNeighbours& Neighbours() { return Part<ShellNeighbours>(); }
 
-  CfgSettings m_Config;
-  CfgMruFiles m_MruFiles;
-  FindHistory m_FindHistory{"FindHistory"};
-  FindHistory m_ReplaceHistory{"ReplaceHistory"};
-  CfgBreakpoints m_Breakpoints;
-  CfgExplore m_Explore;
+  // The lists and settings the application loads as it starts and saves as
+  // it ends: the environment's configuration, the recent files, the texts
+  // of the Find and Replace boxes, the breakpoints and the explorer's
+  // settings. A room is handed them as it installs (room.h).
+  CfgSettings& Config() { return config_; }
+  CfgMruFiles& MruFiles() { return mru_files_; }
+  FindHistory& FindTexts() { return find_texts_; }
+  FindHistory& ReplaceTexts() { return replace_texts_; }
+  CfgBreakpoints& Breakpoints() { return breakpoints_; }
+  CfgExplore& Explore() { return explore_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -126,6 +130,12 @@ class CYqApp : public FwHandlers<CYqApp, FwApp>, public SysRescuer {
   bool ContextHelpEvent(QObject* watched, QEvent* event);
   void EndContextHelp();
 
+  CfgSettings config_;
+  CfgMruFiles mru_files_;
+  FindHistory find_texts_{"FindHistory"};
+  FindHistory replace_texts_{"ReplaceHistory"};
+  CfgBreakpoints breakpoints_;
+  CfgExplore explore_;
   std::string pending_output_;
   int32_t pending_count_ = 0;
   int32_t show_tab_ = -1;

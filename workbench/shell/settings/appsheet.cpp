@@ -12,6 +12,7 @@
 #include "workbench/base/sysassert.h"
 #include "workbench/framework/fwapp.h"
 #include "workbench/framework/fwcommandids.h"
+#include "workbench/shell/frames/room.h"
 #include "workbench/shell/frames/yqapp.h"
 #include "workbench/shell/appneighbours.h"
 #include "workbench/shell/settings/pagebases.h"
@@ -138,7 +139,7 @@ void RegisterAppProperties(FwApp& app, const AppSheetPages& pages) {
                     [&pages]() -> QWidget* {
                       CYqApp* yq = YqApp();
                       if (yq == nullptr) return nullptr;
-                      return new CAppPropertySheet(pages, application_title(), &yq->m_Config, SettingsPages_Application,
+                      return new CAppPropertySheet(pages, application_title(), &yq->Config(), SettingsPages_Application,
                                                    owner());
                     },
                     [&neighbours](QWidget*, int) { neighbours.program->ApplySettings(); }});
@@ -169,7 +170,7 @@ class DocumentSettingsLink : public SettingsLink {
 void snapshot_sheet(const AppSheetPages& pages, const QString& path) {
   CYqApp* app = YqApp();
   if (app == nullptr) return;
-  CAppPropertySheet sheet(pages, application_title(), &app->m_Config, SettingsPages_Application, owner());
+  CAppPropertySheet sheet(pages, application_title(), &app->Config(), SettingsPages_Application, owner());
   sheet.show();
   QApplication::processEvents();
   if (!sheet.grab().save(path, "PNG")) fprintf(stderr, "tessarine: cannot write %s\n", path.toLocal8Bit().constData());
@@ -196,3 +197,17 @@ void Settings_Install(const AppSheetPages& pages) {
     QTimer::singleShot(0, QApplication::instance(), [&pages, path] { snapshot_sheet(pages, path); });
   }
 }
+
+namespace {
+
+class SettingsRoom : public Room {
+ public:
+  void Install(RoomContext& context) override {
+    Settings_AddShellPages(context.settings_pages);
+    Settings_Install(context.settings_pages);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Room> Settings_Room() { return std::make_unique<SettingsRoom>(); }

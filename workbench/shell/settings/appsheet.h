@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "workbench/framework/fwpropertysheet.h"
@@ -16,6 +17,7 @@
 
 class CAppPropertyPage;
 class CfgSettings;
+class Room;
 
 // The pages a sheet can show, a row for each, added by the room that owns
 // the page. A page's bit gives its place in the tab order and its title
@@ -77,3 +79,6 @@ SheetMemory& AppSheet_Memory();
 // Every sheet shows the pages of `pages`, which the caller keeps for as
 // long as the environment runs.
 void Settings_Install(const AppSheetPages& pages);
+// The room as the program installs it: the shell's own pages added to the
+// context's table, then Settings_Install over that table.
+std::unique_ptr<Room> Settings_Room();

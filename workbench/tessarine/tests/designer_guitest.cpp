@@ -84,9 +84,9 @@ class Designer : public ShellWindowTest {
       Editor_Install();
       Settings_Install(settings_pages);
       designer = Designer_Install(*app, dialogs, PluginDir());
-      CProgDoc::SetPluginOpener([this](const std::string& path) { return designer->OpenClaimedFile(path); });
-      app->m_Explore.SaveDirectory = dir;
-      explorer = Explorer_Install(app->m_Explore, app->m_Config, &app->m_MruFiles);
+      Programs_SetPluginOpener(*app, [this](const std::string& path) { return designer->OpenClaimedFile(path); });
+      app->Explore().SaveDirectory = dir;
+      explorer = Explorer_Install(app->Explore(), app->Config(), &app->MruFiles());
     }));
   }
 
@@ -99,7 +99,7 @@ class Designer : public ShellWindowTest {
     if (main != nullptr && main->isVisible()) main->close();
     if (app) app->ExitInstance();
     explorer.reset();
-    CProgDoc::SetPluginOpener(nullptr);
+    if (app) Programs_SetPluginOpener(*app, nullptr);
     designer.reset();
     app.reset();
     dialogs.Plugins().Shutdown();
@@ -293,7 +293,7 @@ TEST_F(TwoPlugins, SaveAsUnderAnotherPlugInsExtensionWritesTheDialogsOwn) {
   EXPECT_FALSE(std::filesystem::exists(dir + "/new2.dlg"));
   EXPECT_EQ(doc->GetPathName(), written);
   EXPECT_FALSE(doc->IsModified());
-  EXPECT_EQ(app->m_MruFiles.GetFile(0), written);
+  EXPECT_EQ(app->MruFiles().GetFile(0), written);
   // Opened again by its name: the test plug-in's type claims it.
   CDlgDocWin::Of(doc)->Frames().front()->close();
   QCoreApplication::processEvents();
@@ -417,8 +417,8 @@ TEST_F(Designer, RecentFilesListDialogFilesAndReopenThemInTheDesigner) {
   ASSERT_TRUE(Shell_Neighbours().program->OpenFile(program.c_str(), 0));
   ASSERT_TRUE(Shell_Neighbours().program->OpenFile(path.c_str(), 0) || !dialogs.Documents().empty());
   ASSERT_EQ(dialogs.Documents().size(), 1u);
-  ASSERT_GE(app->m_MruFiles.files.Count(), 2);
-  EXPECT_EQ(app->m_MruFiles.GetFile(0), path);
+  ASSERT_GE(app->MruFiles().files.Count(), 2);
+  EXPECT_EQ(app->MruFiles().GetFile(0), path);
   main->RefreshRecentFiles();
   QAction* first = app->Commands().Action(ID_FILE_MRU_FILE1);
   ASSERT_NE(first, nullptr);
@@ -431,14 +431,14 @@ TEST_F(Designer, RecentFilesListDialogFilesAndReopenThemInTheDesigner) {
   ASSERT_TRUE(dialogs.Documents().empty());
   // The text file went on top meanwhile; the dialog file is the second.
   ASSERT_TRUE(Shell_Neighbours().program->OpenFile(program.c_str(), 0));
-  EXPECT_EQ(app->m_MruFiles.GetFile(1), path);
+  EXPECT_EQ(app->MruFiles().GetFile(1), path);
   main->RefreshRecentFiles();
   ASSERT_TRUE(app->Commands().Trigger(ID_FILE_MRU_FILE1 + 1));
   QCoreApplication::processEvents();
   ASSERT_EQ(dialogs.Documents().size(), 1u);
   EXPECT_EQ(dialogs.Documents().front()->GetPathName(), path);
   EXPECT_NE(dynamic_cast<CDlgEditFrame*>(main->ActiveChild()), nullptr);
-  EXPECT_EQ(app->m_MruFiles.GetFile(0), path);
+  EXPECT_EQ(app->MruFiles().GetFile(0), path);
 }
 
 // Save As of an untitled dialog proposes the save directory with the title
@@ -450,7 +450,7 @@ TEST_F(Designer, SaveAsOfAnUntitledDialogProposesTheSaveDirectory) {
   ASSERT_GE(Sys_RegSet("Directories", "etc", etc.c_str()), 0);
   const std::string saves = dir + "/saves";
   ASSERT_EQ(mkdir(saves.c_str(), 0700), 0);
-  app->m_Explore.SaveDirectory = saves;
+  app->Explore().SaveDirectory = saves;
   dialogs.ResetUntitledCounter();
   ASSERT_TRUE(Shell_Neighbours().designer->NewDocument(0));
   FwChildFrame* frame = ActiveDialogFrame();
@@ -473,7 +473,7 @@ TEST_F(Designer, SaveAsOfAnUntitledDialogProposesTheSaveDirectory) {
   EXPECT_FALSE(doc->IsModified());
   EXPECT_TRUE(frame->isEnabled());
   EXPECT_EQ(frame->windowTitle().toStdString(), "Dialog1.tsd [Dialog1]");
-  EXPECT_EQ(app->m_MruFiles.GetFile(0), saved);
+  EXPECT_EQ(app->MruFiles().GetFile(0), saved);
 }
 
 // A missing name typed into the Open window, with "Auto" while new files
@@ -485,7 +485,7 @@ TEST_F(Designer, OpeningAMissingDialogNameMakesANewDialogOfThatName) {
   ASSERT_EQ(mkdir(etc.c_str(), 0700), 0);
   Write("etc/ide-testplug.tsd", "begin Dialog1 Dialog\nend\n");
   ASSERT_GE(Sys_RegSet("Directories", "etc", etc.c_str()), 0);
-  app->m_Config.General.NewFileMode = CfgFileMode_BinaryPROG;
+  app->Config().General.NewFileMode = CfgFileMode_BinaryPROG;
   struct Case {
     const char* typed;
     int open_as;  // the entry of "Open as"
@@ -562,9 +562,9 @@ TEST_F(Designer, FilePropertiesShowTheDocumentsStateAndApplyItsOptions) {
   ASSERT_EQ(mkdir(etc.c_str(), 0700), 0);
   Write("etc/ide-testplug.tsd", "begin Dialog1 Dialog\nend\n");
   ASSERT_GE(Sys_RegSet("Directories", "etc", etc.c_str()), 0);
-  app->m_Config.General.flags |= CfgGeneral::AutoSave;
-  app->m_Config.General.AutoSaveTimeout = 7;
-  app->m_Config.General.AutoSaveLocation = dir;
+  app->Config().General.flags |= CfgGeneral::AutoSave;
+  app->Config().General.AutoSaveTimeout = 7;
+  app->Config().General.AutoSaveLocation = dir;
   dialogs.ResetUntitledCounter();
   ASSERT_TRUE(Shell_Neighbours().designer->NewDocument(0));
   ASSERT_NE(ActiveDialogFrame(), nullptr);

@@ -80,7 +80,7 @@ class DebuggerWindows : public ShellWindowTest {
       net.emplace(app->Neighbours());
       Programs_Install();
       Editor_Install();
-      debugger = Debugger_Install(core);
+      debugger = Debugger_Install(*app, core);
     }));
     Sys_RegSet("Directories", "bin", vtest::bin_dir().c_str());
     vtest::write_file(dir.file("s.txt"),
@@ -94,7 +94,7 @@ class DebuggerWindows : public ShellWindowTest {
     std::string entry = Cfg_ListAppend("Debug", "local");
     std::string command = "--script " + dir.file("s.txt") + " --log " + dir.file("log") + " main";
     Cfg_PutString(entry.c_str(), "Command", command.c_str());
-    app->m_Config.Debug.CurrentSession = 0;
+    app->Config().Debug.CurrentSession = 0;
   }
 
   void TearDown() override {
@@ -200,7 +200,7 @@ TEST_F(DebuggerWindows, StepsFromTheMainFrameFillTheCallStackAndTheDebugTab) {
   EXPECT_EQ(TextOf(CCallstackDoc::Text()), "\n");
   ToggleCallStack();
   EXPECT_FALSE(CCallstackDoc::IsOpen());
-  EXPECT_TRUE(app->m_Config.WindowPositions.entries[CfgWnd_CallstackWindow].valid);  // its place is kept
+  EXPECT_TRUE(app->Config().WindowPositions.entries[CfgWnd_CallstackWindow].valid);  // its place is kept
 }
 
 // Whichever command brings the program to its next stop, the Variables
@@ -217,7 +217,7 @@ TEST_F(DebuggerWindows, EveryStopMarksChangedVariablesAndTheEndEmptiesTheWindows
                     "var n I 4\nstop main.PROG 1 13 0 D||MAIN\n"
                     "var n I 5\nstop main.PROG 1 14 0 E||MAIN\n"
                     "var n I 6\nspin 20000\nstop main.PROG 1 15 0 F||MAIN\n");
-  new CfgBreakpoint(&app->m_Breakpoints, "main.PROG", 1, 14);
+  new CfgBreakpoint(&app->Breakpoints(), "main.PROG", 1, 14);
   ASSERT_TRUE(app->Commands().Trigger(ID_VIEW_VARIABLES));
   ToggleCallStack();
   Fw_SendMessage(main, FW_MSG_DEBUG_STEP_INTO);
@@ -566,7 +566,7 @@ TEST_F(DebuggerWindows, RunToCursorStopsAtTheCaretsLineAlsoOnALineTypedSince) {
       << vtest::read_file(dir.file("log"));
   // The breakpoint lasted one run: no mark, nothing stored.
   EXPECT_EQ(marks(), "");
-  EXPECT_EQ(app->m_Breakpoints.head, nullptr);
+  EXPECT_EQ(app->Breakpoints().head, nullptr);
 
   // A blank line typed before "PRINT 4" is not stored: the run stops at
   // the next stored line.
@@ -689,8 +689,8 @@ TEST_F(DebuggerWindows, TheBreakpointsCommandGoesToTheChosenLine) {
   std::unique_ptr<::DebuggerWindows> windows = Debugger_InstallWindows(*app, core);
   GoToRecorder program;
   ProgramLink* const previous = std::exchange(Shell_Neighbours().program, &program);
-  new CfgBreakpoint(&app->m_Breakpoints, "/work/a.PROG", 3, 10);
-  new CfgBreakpoint(&app->m_Breakpoints, "/work/c.PROG", 2, 30);
+  new CfgBreakpoint(&app->Breakpoints(), "/work/a.PROG", 3, 10);
+  new CfgBreakpoint(&app->Breakpoints(), "/work/c.PROG", 2, 30);
   DialogScript script;
   script.Then([](QDialog* d) {
     auto* dlg = dynamic_cast<CBreakpointsDlg*>(d);
@@ -709,7 +709,7 @@ TEST_F(DebuggerWindows, TheBreakpointsCommandGoesToTheChosenLine) {
   EXPECT_EQ(program.lines, std::vector<std::string>{"/work/c.PROG 2 30"});
   EXPECT_TRUE(main->findChildren<CBreakpointsDlg*>().empty());
   Shell_Neighbours().program = previous;
-  app->m_Breakpoints.Clear();  // the next start finds none
+  app->Breakpoints().Clear();  // the next start finds none
 }
 
 // Counts the paints of a widget.
@@ -764,7 +764,7 @@ TEST_F(DebuggerWindows, ABreakpointRemovedInTheDialogLeavesItsWindowAtOnce) {
   EXPECT_TRUE(script.Done());
   EXPECT_FALSE(doc->GetTextObj()->Line(0)->line_flags & TextLine_BREAKPOINT);
   EXPECT_GT(paints_after_remove, 0);
-  EXPECT_EQ(app->m_Breakpoints.num_items, 0);
+  EXPECT_EQ(app->Breakpoints().num_items, 0);
 }
 
 // The Variables window's Refresh button is its own: while a session is
@@ -811,7 +811,7 @@ TEST_F(DebuggerWindows, APlugThatGoesGivesTheCommandsBackToThePlugBeforeIt) {
   DebugLink* const installed = Shell_Neighbours().debug;
   EXPECT_EQ(CCallstackDoc::Core(), &core);
   DebugCore other;
-  std::unique_ptr<DebuggerPlug> plug = Debugger_Install(other);
+  std::unique_ptr<DebuggerPlug> plug = Debugger_Install(*app, other);
   EXPECT_NE(Shell_Neighbours().debug, installed);
   EXPECT_EQ(CCallstackDoc::Core(), &other);
   EXPECT_NE(other.Host(), nullptr);
@@ -849,10 +849,10 @@ TEST_F(DebuggerWindows, TheWindowsAreKindsOfTheApplicationsRegistry) {
   EXPECT_FALSE(CCallstackDoc::IsOpen());
   EXPECT_EQ(app->Windows().Window<CVariableFrame>(), nullptr);
   // Their places are kept in the configuration's window positions.
-  const CfgWindowPos& kept = app->m_Config.WindowPositions.entries[CfgWnd_VariableWindow];
+  const CfgWindowPos& kept = app->Config().WindowPositions.entries[CfgWnd_VariableWindow];
   ASSERT_TRUE(kept.valid);
   EXPECT_EQ(kept.placement.rcNormalPosition.left, 30);
-  EXPECT_TRUE(app->m_Config.WindowPositions.entries[CfgWnd_CallstackWindow].valid);
+  EXPECT_TRUE(app->Config().WindowPositions.entries[CfgWnd_CallstackWindow].valid);
   // Opened again, the Variables window takes its place.
   EXPECT_TRUE(commands.Trigger(ID_VIEW_VARIABLES));
   variables = app->Windows().Window<CVariableFrame>();

@@ -106,8 +106,8 @@ class EditorWindows : public ShellWindowTest {
       Editor_Install();
     }));
     // New documents are text files with LF line ends in ISO 8859-1.
-    app->m_Config.General.NewFileMode = CfgFileMode_Text_LF;
-    app->m_Config.General.Codepage = 1;
+    app->Config().General.NewFileMode = CfgFileMode_Text_LF;
+    app->Config().General.Codepage = 1;
   }
 
   void TearDown() override { StopShell(); }
@@ -376,7 +376,7 @@ TEST_F(EditorWindows, SecondFindOnlyFocusesTheFirst) {
   first->SetOptions(true, false, true);
   EXPECT_TRUE(first->OnFindNext());
   EXPECT_EQ(view->Model().sel_anchor_col, 0u);
-  EXPECT_EQ(app->m_FindHistory.Texts().at(0), "find");
+  EXPECT_EQ(app->FindTexts().Texts().at(0), "find");
   first->close();
   QCoreApplication::processEvents();
   EXPECT_EQ(app->Windows().Window<CFindDlg>(), nullptr);
@@ -398,7 +398,7 @@ TEST_F(EditorWindows, FindTakesTheKeyboardAndTheEditBarBoxSearchesRecordsAndRetu
   view->setFocus();
   ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
   const QString typed = QString::fromLatin1(cafe.c_str());
-  app->m_FindHistory.entries.Clear();
+  app->FindTexts().entries.Clear();
   Shell_EditBar()->FindBox()->Refill();
 
   // Ctrl+F, then typing: the text lands in the Find box.
@@ -421,7 +421,7 @@ TEST_F(EditorWindows, FindTakesTheKeyboardAndTheEditBarBoxSearchesRecordsAndRetu
   box->lineEdit()->clear();
   Type(QApplication::focusWidget(), typed);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-  EXPECT_EQ(app->m_FindHistory.Texts(), std::vector<std::string>{cafe});
+  EXPECT_EQ(app->FindTexts().Texts(), std::vector<std::string>{cafe});
   EXPECT_TRUE(view->Model().SelectionActive());
   EXPECT_EQ(view->Model().sel_anchor_line, 0u);
   EXPECT_EQ(view->Model().sel_anchor_col, 4u);
@@ -441,7 +441,7 @@ TEST_F(EditorWindows, FindTakesTheKeyboardAndTheEditBarBoxSearchesRecordsAndRetu
   find->FindCombo()->lineEdit()->clear();
   Type(QApplication::focusWidget(), typed);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-  EXPECT_EQ(app->m_FindHistory.Texts(), std::vector<std::string>{cafe});
+  EXPECT_EQ(app->FindTexts().Texts(), std::vector<std::string>{cafe});
   EXPECT_EQ(view->Model().sel_anchor_line, 1u);
   EXPECT_EQ(box->count(), 1);
   EXPECT_EQ(box->currentText(), typed);
@@ -457,24 +457,24 @@ TEST_F(EditorWindows, ReplaceTakesBothTextsAndF3FindsNext) {
   CReplaceDlg* dlg = app->Windows().Window<CReplaceDlg>();
   ASSERT_NE(dlg, nullptr);
   // An empty find-what text searches nothing and keeps the histories.
-  const size_t finds = app->m_FindHistory.Texts().size();
-  const size_t replaces = app->m_ReplaceHistory.Texts().size();
+  const size_t finds = app->FindTexts().Texts().size();
+  const size_t replaces = app->ReplaceTexts().Texts().size();
   dlg->FindCombo()->setCurrentText("");
   EXPECT_FALSE(dlg->OnFindNext());
-  EXPECT_EQ(app->m_FindHistory.Texts().size(), finds);
+  EXPECT_EQ(app->FindTexts().Texts().size(), finds);
   dlg->FindCombo()->setCurrentText("me");
   dlg->ReplaceCombo()->setCurrentText("found");
   dlg->SetOptions(true, true, true);
   ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
   QTest::keyClick(dlg, Qt::Key_F3);
   EXPECT_EQ(view->Model().sel_anchor_col, 5u);
-  EXPECT_EQ(app->m_FindHistory.Texts().at(0), "me");
-  EXPECT_EQ(app->m_ReplaceHistory.Texts().size(), replaces);
+  EXPECT_EQ(app->FindTexts().Texts().at(0), "me");
+  EXPECT_EQ(app->ReplaceTexts().Texts().size(), replaces);
   dlg->FindCombo()->setCurrentText("find");
   EXPECT_TRUE(dlg->OnReplaceAll());
   EXPECT_EQ(doc->GetTextObj()->Line(0)->data.substr(0, 8), "found me");
   EXPECT_EQ(doc->GetTextObj()->Line(1)->data.substr(0, 12), "and found me");
-  EXPECT_EQ(app->m_ReplaceHistory.Texts().at(0), "found");
+  EXPECT_EQ(app->ReplaceTexts().Texts().at(0), "found");
   dlg->close();
   QCoreApplication::processEvents();
   EXPECT_EQ(app->Windows().Window<CReplaceDlg>(), nullptr);
@@ -513,7 +513,7 @@ TEST_F(EditorWindows, LineDrawFollowsTheTextFilesUseOfEnhancements) {
     SCOPED_TRACE(on);
     CfgFile text_file;
     text_file.FileMode = CfgFileMode_Text_LF;
-    CfgEditItem* item = app->m_Config.Edit.GetItemFor(text_file);
+    CfgEditItem* item = app->Config().Edit.GetItemFor(text_file);
     item->flags = on ? item->flags | CfgEditItem::UseEnhancements : item->flags & ~CfgEditItem::UseEnhancements;
     auto* doc = dynamic_cast<CProgDoc*>(Programs_Template()->OpenDocument(nullptr));
     ASSERT_NE(doc, nullptr);
@@ -832,19 +832,19 @@ TEST_F(EditorWindows, AFileThatCannotBeOpenedIsReportedAndAGoneRecentFileLeavesT
   ASSERT_EQ(chmod(file.path.c_str(), 0), 0);
   const bool readable = access(file.path.c_str(), R_OK) == 0;  // root reads it anyway
   const std::string gone = file.dir + "/gone.txt";
-  app->m_MruFiles.files.Clear();
-  app->m_MruFiles.files.Add(file.path);
-  app->m_MruFiles.files.Add(gone);
+  app->MruFiles().files.Clear();
+  app->MruFiles().files.Add(file.path);
+  app->MruFiles().files.Add(gone);
   sink.boxes.clear();
   ASSERT_TRUE(app->RouteCommand(57616));  // the most recent: gone
   ASSERT_EQ(sink.boxes.size(), 1u);
   EXPECT_EQ(sink.boxes[0].caption, "Open File [1]");
   EXPECT_NE(sink.boxes[0].text.find(gone), std::string::npos);
-  EXPECT_EQ(app->m_MruFiles.files.Items(), std::vector<std::string>{file.path});
+  EXPECT_EQ(app->MruFiles().files.Items(), std::vector<std::string>{file.path});
   if (!readable) {
     ASSERT_TRUE(app->RouteCommand(57616));  // there, but not readable: it stays
     ASSERT_EQ(sink.boxes.size(), 2u);
-    EXPECT_EQ(app->m_MruFiles.files.Items(), std::vector<std::string>{file.path});
+    EXPECT_EQ(app->MruFiles().files.Items(), std::vector<std::string>{file.path});
   }
   chmod(file.path.c_str(), 0600);
 }
@@ -1022,7 +1022,7 @@ TEST_F(EditorWindows, PageSetupFieldsShowTheirWholeValues) {
 }
 
 TEST_F(EditorWindows, PageSetupWritesTheRecordOnlyWhenChanged) {
-  CfgPageSetup& record = app->m_Config.PageSetup;
+  CfgPageSetup& record = app->Config().PageSetup;
   {
     CPageSetupDlg dlg(&record);
     EXPECT_FALSE(dlg.Apply());
@@ -1225,7 +1225,7 @@ TEST_F(EditorWindows, EditorCommandsAreInTheMenusAndTheirKeysFollowTheirUpdates)
 // the help of the window's kind.
 TEST_F(EditorWindows, HelpKeysAskForTheWordOrTheWindowKind) {
   RecordingHelp help(app->Help());
-  app->m_Config.Help.ConfigURL = "http://manuals/";
+  app->Config().Help.ConfigURL = "http://manuals/";
   CProgDoc* doc = OpenText("print x\n\n");
   CEditorView* view = ViewOf(doc);
   view->setFocus();

@@ -134,7 +134,7 @@ class Explorer : public ShellWindowTest {
       app->Neighbours().program = &program;
       net.emplace(app->Neighbours());
     }));
-    windows = Explorer_Install(app->m_Explore, app->m_Config, &app->m_MruFiles);
+    windows = Explorer_Install(app->Explore(), app->Config(), &app->MruFiles());
   }
 
   void TearDown() override {
@@ -583,14 +583,14 @@ TEST_F(Explorer, OpeningAMissingNameAsksToCreateIt) {
   // "Auto" while new files are programs completes the name with ".PROG"; an
   // open document of that name comes forward without a question.
   doc->Frame()->TopBar()->OpenAs()->setCurrentIndex(0);
-  app->m_Config.General.NewFileMode = CfgFileMode_BinaryPROG;
+  app->Config().General.NewFileMode = CfgFileMode_BinaryPROG;
   program.open.insert(root + "/fresh.PROG");
   Type(doc, "fresh");
   EXPECT_EQ(sink.boxes.size(), 2u);
   ASSERT_EQ(program.calls.size(), 2u);
   EXPECT_EQ(program.calls[1], (OpenCall{root + "/fresh.PROG", CfgFileMode_Auto, false, false}));
   // Without them the name stays.
-  app->m_Config.General.NewFileMode = CfgFileMode_Text_LF;
+  app->Config().General.NewFileMode = CfgFileMode_Text_LF;
   sink.answers = {SHELL_IDNO};
   Type(doc, "fresh");
   EXPECT_EQ(sink.boxes.back().text, root + "/fresh\nThis file does not exist.\nDo you want to create a new file?");
@@ -613,7 +613,7 @@ TEST_F(Explorer, SaveAsUnderANewNameSavesAndRemembersTheFile) {
   EXPECT_EQ(result, 1);
   EXPECT_EQ(document.saved, std::vector<std::string>{root + "/copy of b.txt"});
   EXPECT_EQ(document.format, CfgFileMode_Text_CRLF);
-  EXPECT_EQ(app->m_MruFiles.GetFile(0), root + "/copy of b.txt");
+  EXPECT_EQ(app->MruFiles().GetFile(0), root + "/copy of b.txt");
   EXPECT_EQ(windows->SaveAsDoc(), nullptr);
   EXPECT_TRUE(sink.boxes.empty());
   EXPECT_TRUE(QTest::qWaitFor([&] { return windows->Count() == 0; }, 5000));
@@ -702,7 +702,7 @@ TEST_F(Explorer, SaveAsListsTheFilesOfTheDocumentsFormat) {
   Write("form.idm", "x");
   Write("old.DLG", "x");
   Write("prog.PROG", "x");
-  app->m_Explore.FileFilter = 0;  // the last Open window showed program files
+  app->Explore().FileFilter = 0;  // the last Open window showed program files
   FakeDocument document;
   const SaveAsPlugin plugin{{{"Dialog", ".idm"}}, 0};
   std::vector<std::string> shown;

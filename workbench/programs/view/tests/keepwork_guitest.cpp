@@ -51,8 +51,8 @@ class KeepWork : public ShellWindowTest {
       Editor_Install();
     }));
     // Copies go to a folder of the test's own.
-    app->m_Config.General.AutoSaveLocation = copies.path();
-    app->m_Config.General.NewFileMode = CfgFileMode_BinaryPROGv6;
+    app->Config().General.AutoSaveLocation = copies.path();
+    app->Config().General.NewFileMode = CfgFileMode_BinaryPROGv6;
   }
 
   void TearDown() override { StopShell(); }
@@ -207,7 +207,7 @@ TEST_F(KeepWork, CopiesOfAKilledRunAreNamedAndOpenAsTheirDocuments) {
         static AppProfile profile;
         profile_init(&profile, reg_open_store(getenv("KEEPWORK_PROFILE")), "Orvantis", kApp);
         Cfg_SetProfile(&profile);
-        app->m_Config.General.AutoSaveLocation = getenv("KEEPWORK_COPIES");
+        app->Config().General.AutoSaveLocation = getenv("KEEPWORK_COPIES");
         CProgDoc* program = NewProgram("PRINT 1");
         if (program == nullptr) std::_Exit(3);
         if (!Shell_Neighbours().program->OpenRequest(getenv("KEEPWORK_TEXT"), CfgFileMode_Text_LF, false, false))
@@ -219,7 +219,7 @@ TEST_F(KeepWork, CopiesOfAKilledRunAreNamedAndOpenAsTheirDocuments) {
         QTest::keyClick(view, Qt::Key_X);
         program->OnAutoSave();
         text->OnAutoSave();
-        app->m_MruFiles.AddFile(recent.c_str());
+        app->MruFiles().AddFile(recent.c_str());
         // The settings are written while the environment runs, not only
         // at its end.
         QTest::qWait(3000);
@@ -260,7 +260,7 @@ TEST_F(KeepWork, CopiesOfAKilledRunAreNamedAndOpenAsTheirDocuments) {
   RecordingOutput output;
   OutputLink* before = app->Neighbours().output;
   app->Neighbours().output = &output;
-  app->m_Config.General.AutoSaveLocation = copies.path();
+  app->Config().General.AutoSaveLocation = copies.path();
   app->NameAutoSaveCopies();
   app->Neighbours().output = before;
   EXPECT_NE(output.lines.find(copies.path()), std::string::npos) << output.lines;
@@ -325,10 +325,10 @@ void KeepWorkAtASignal::EndsBySignal(int signal) {
           static AppProfile profile;
           profile_init(&profile, reg_open_store(getenv("KEEPWORK_PROFILE")), "Orvantis", kApp);
           Cfg_SetProfile(&profile);
-          app->m_Config.General.AutoSaveLocation = getenv("KEEPWORK_COPIES");
+          app->Config().General.AutoSaveLocation = getenv("KEEPWORK_COPIES");
           CProgDoc* doc = NewProgram(mark.c_str());
           if (doc == nullptr) std::_Exit(3);
-          app->m_MruFiles.AddFile(recent.c_str());
+          app->MruFiles().AddFile(recent.c_str());
           std::raise(signal);
           QTest::qWait(5000);
           std::_Exit(4);  // the signal did not end it

@@ -335,8 +335,8 @@ TEST_F(ProgDocWindows, BreakpointsSetWithF9OutliveTheirWindowAndTheEnvironment) 
   QTest::keyClick(ViewOf(doc), Qt::Key_F9);  // the caret's line, the first
   ASSERT_TRUE(doc->GetTextObj()->Line(0)->line_flags & TextLine_BREAKPOINT);
   ASSERT_NO_FATAL_FAILURE(close_all());
-  ASSERT_EQ(app->m_Breakpoints.num_items, 1);
-  EXPECT_TRUE(DirUtil_SamePath(app->m_Breakpoints.head->FileName.c_str(), prog.c_str()));
+  ASSERT_EQ(app->Breakpoints().num_items, 1);
+  EXPECT_TRUE(DirUtil_SamePath(app->Breakpoints().head->FileName.c_str(), prog.c_str()));
   EXPECT_EQ(remove_all_item(), "Remove &all Breakpoints");
 
   // Reopened, the line is marked again; a second mark is set and the
@@ -354,7 +354,7 @@ TEST_F(ProgDocWindows, BreakpointsSetWithF9OutliveTheirWindowAndTheEnvironment) 
     Programs_Install();
     Editor_Install();
   }));
-  ASSERT_EQ(app->m_Breakpoints.num_items, 2);
+  ASSERT_EQ(app->Breakpoints().num_items, 2);
   program = MenuTitled(main->menuBar(), "&Program");
   ASSERT_NE(program, nullptr);
   EXPECT_EQ(remove_all_item(), "Remove &all Breakpoints");
@@ -367,10 +367,10 @@ TEST_F(ProgDocWindows, BreakpointsSetWithF9OutliveTheirWindowAndTheEnvironment) 
   // after the next start; a debug session gets the empty list before the
   // program goes on.
   ASSERT_NO_FATAL_FAILURE(close_all());
-  app->m_Breakpoints.pending = 0;
+  app->Breakpoints().pending = 0;
   ASSERT_TRUE(app->Commands().Trigger(ID_REMOVE_BREAKPOINTS));
-  EXPECT_EQ(app->m_Breakpoints.num_items, 0);
-  EXPECT_TRUE(app->m_Breakpoints.pending);
+  EXPECT_EQ(app->Breakpoints().num_items, 0);
+  EXPECT_TRUE(app->Breakpoints().pending);
   EXPECT_EQ(remove_all_item(), "Remove &all Breakpoints (off)");
   StopShell();
   ASSERT_NO_FATAL_FAILURE(StartShell([this] {
@@ -378,7 +378,7 @@ TEST_F(ProgDocWindows, BreakpointsSetWithF9OutliveTheirWindowAndTheEnvironment) 
     Programs_Install();
     Editor_Install();
   }));
-  EXPECT_EQ(app->m_Breakpoints.num_items, 0);
+  EXPECT_EQ(app->Breakpoints().num_items, 0);
 }
 
 // The context menu's Insert/Remove Breakpoint acts on the line that was
@@ -816,7 +816,7 @@ TEST_F(ProgDocWindows, OpenFileGivesTheDocumentGotoLineMovesTheCaretAndPluginsTa
   vtest::write_file(dir.file("form.txt"), "one\ntwo\nthree\nfour\n");
   const std::string path = dir.file("form.txt");
   std::vector<std::string> offered;
-  CProgDoc::SetPluginOpener([&offered](const std::string& p) {
+  Programs_SetPluginOpener(*app, [&offered](const std::string& p) {
     offered.push_back(p);
     return true;
   });
@@ -835,7 +835,7 @@ TEST_F(ProgDocWindows, OpenFileGivesTheDocumentGotoLineMovesTheCaretAndPluginsTa
   EXPECT_EQ(Programs_Template()->Documents().size(), 1u);
   doc->GotoLine(2, true);
   EXPECT_EQ(ViewOf(doc)->Model().caret_line, 2u);
-  CProgDoc::SetPluginOpener(nullptr);
+  Programs_SetPluginOpener(*app, nullptr);
 
   sink.boxes.clear();
   EXPECT_EQ(CProgDoc::OpenFile(dir.file("gone.txt").c_str(), false), nullptr);
@@ -962,8 +962,8 @@ class ProgDocSaveAs : public ProgDocWindows {
   void SetUp() override {
     ProgDocWindows::SetUp();
     if (HasFatalFailure()) return;
-    app->m_Explore.SaveDirectory = dir.path();
-    windows = Explorer_Install(app->m_Explore, app->m_Config, &app->m_MruFiles);
+    app->Explore().SaveDirectory = dir.path();
+    windows = Explorer_Install(app->Explore(), app->Config(), &app->MruFiles());
   }
 
   void TearDown() override {
@@ -1027,7 +1027,7 @@ TEST_F(ProgDocSaveAs, SaveAsWritesTheFileUnderTheTypedNameAndTheDocumentTakesIt)
   EXPECT_FALSE(doc->IsModified());
   EXPECT_EQ(frame->windowTitle().toStdString(), "kept.txt");
   EXPECT_TRUE(frame->isEnabled());
-  EXPECT_EQ(app->m_MruFiles.GetFile(0), path);
+  EXPECT_EQ(app->MruFiles().GetFile(0), path);
   EXPECT_TRUE(QTest::qWaitFor([&] { return windows->Count() == 0; }, 5000));
 
   // Saved once, Save writes the file again without asking for a name.
@@ -1231,9 +1231,9 @@ TEST_F(ProgDocWindows, AChangedDocumentIsAutoSavedWithTheApplicationsSettings) {
   ASSERT_NE(doc, nullptr);
   const std::string folder = dir.file("autosave");
   std::filesystem::create_directories(folder);
-  app->m_Config.General.flags |= CfgGeneral::AutoSave;
-  app->m_Config.General.AutoSaveLocation = folder;
-  app->m_Config.General.AutoSaveTimeout = 1;  // six ticks of the main frame's timer
+  app->Config().General.flags |= CfgGeneral::AutoSave;
+  app->Config().General.AutoSaveLocation = folder;
+  app->Config().General.AutoSaveTimeout = 1;  // six ticks of the main frame's timer
   Shell_Neighbours().program->ApplySettings();
 
   for (int tick = 0; tick < 10; ++tick) main->Docs().Tick();
@@ -1260,8 +1260,8 @@ TEST_F(ProgDocWindows, LineNumberingOfTheApplicationHoldsForProgramsOpenAlready)
   ASSERT_TRUE(Shell_Neighbours().program->OpenFile(prog.c_str(), 0));
   auto* doc = dynamic_cast<CProgDoc*>(Programs_Template()->Documents().back());
   ASSERT_NE(doc, nullptr);
-  app->m_Config.Program.StartLine = 10;
-  app->m_Config.Program.LineIncrement = 10;
+  app->Config().Program.StartLine = 10;
+  app->Config().Program.LineIncrement = 10;
   Shell_Neighbours().program->ApplySettings();  // as the sheet's OK does
 
   ASSERT_TRUE(doc->Save(doc->Model().PathName())) << tab_text(OUTPUT_TAB_BUILD);
@@ -1281,7 +1281,7 @@ TEST_F(ProgDocWindows, LineNumberingOfTheApplicationHoldsForProgramsOpenAlready)
 // document.
 TEST_F(ProgDocSaveAs, TheOpenWindowHandsAClaimedFileToItsPlugIn) {
   std::vector<std::string> claimed;
-  CProgDoc::SetPluginOpener([&](const std::string& path) {
+  Programs_SetPluginOpener(*app, [&](const std::string& path) {
     if (path.size() < 4 || path.compare(path.size() - 4, 4, ".idm") != 0) return false;
     claimed.push_back(path);
     return true;
@@ -1297,7 +1297,7 @@ TEST_F(ProgDocSaveAs, TheOpenWindowHandsAClaimedFileToItsPlugIn) {
     field->setText(QString::fromStdString(name));
     QTest::keyClick(field, Qt::Key_Return);
   }
-  CProgDoc::SetPluginOpener(nullptr);
+  Programs_SetPluginOpener(*app, nullptr);
   EXPECT_EQ(claimed, std::vector<std::string>{dir.file("form.idm")});
   ASSERT_EQ(Programs_Documents().size(), 1u);
   EXPECT_EQ(Programs_Documents().front()->PathName(), dir.file("plain.txt"));

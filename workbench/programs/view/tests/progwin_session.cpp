@@ -249,11 +249,11 @@ class ProgWindowsSession {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main_));
     main_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(main_));
-    app_->m_Config.General.NewFileMode = CfgFileMode_Text_LF;
-    app_->m_Config.General.Codepage = 1;
+    app_->Config().General.NewFileMode = CfgFileMode_Text_LF;
+    app_->Config().General.Codepage = 1;
     CfgFile text_file;
     text_file.FileMode = CfgFileMode_Text_LF;
-    CfgEditItem* item = app_->m_Config.Edit.GetItemFor(text_file);
+    CfgEditItem* item = app_->Config().Edit.GetItemFor(text_file);
     item->flags |= CfgEditItem::UseEnhancements;
     for (int i = 0; i < kFiles; ++i) {
       const std::string name(1, static_cast<char>('a' + i));

@@ -42,10 +42,12 @@
 #include "workbench/shell/frames/browsebar.h"
 #include "workbench/shell/frames/editbar.h"
 #include "workbench/shell/frames/mainframe.h"
+#include "workbench/shell/frames/room.h"
 #include "workbench/shell/frames/tests/shellwindowtest.h"
 #include "workbench/shell/frames/yqapp.h"
 #include "workbench/shell/frames/yqstatusbar.h"
 #include "workbench/shell/neighbours.h"
+#include "workbench/shell/settings/appsheet.h"
 #include "workbench/base/settings/cfgprofile.h"
 #include "workbench/base/tests/shelltest.h"
 
@@ -102,7 +104,7 @@ class FakeProgram : public ProgramLink {
   bool Plugged() const override { return true; }
   bool OpenFile(const char* path, int mode) override {
     opened.push_back({path ? path : "", mode});
-    default_at_open = YqApp()->m_Config.General.NewFileMode;
+    default_at_open = YqApp()->Config().General.NewFileMode;
     if (on_open) on_open();
     return true;
   }
@@ -337,7 +339,7 @@ TEST_F(Tessarine, AMainFrameThatIsGoneLeavesNoPointerBehind) {
 }
 
 TEST_F(Tessarine, FileNewOffersTheDefaultKindFirst) {
-  app->m_Config.General.NewFileMode = 4;
+  app->Config().General.NewFileMode = 4;
   QMenu menu;
   main->FillFileNewMenu(&menu);
   std::vector<std::string> texts;
@@ -352,12 +354,12 @@ TEST_F(Tessarine, FileNewOffersTheDefaultKindFirst) {
   EXPECT_EQ(program.opened[0].second, 4);
   EXPECT_EQ(program.opened[1].second, 1);
   EXPECT_EQ(program.default_at_open, 1);
-  EXPECT_EQ(app->m_Config.General.NewFileMode, 4);
+  EXPECT_EQ(app->Config().General.NewFileMode, 4);
 }
 
 TEST_F(Tessarine, HelpGoesThroughTheTopicTable) {
   RecordingHelp help(app->Help());
-  app->m_Config.Help.ConfigURL = "http://manuals/";
+  app->Config().Help.ConfigURL = "http://manuals/";
   EXPECT_TRUE(app->WinHelp(131276, 1));
   EXPECT_TRUE(app->ShowKeywordHelp("print #"));
   EXPECT_FALSE(app->WinHelp(131240, 1));  // suppressed until idle
@@ -371,8 +373,8 @@ TEST_F(Tessarine, HelpGoesThroughTheTopicTable) {
 // contents show.
 TEST_F(Tessarine, HelpWithoutAnySetUpSaysSoOnTheStatusBar) {
   RecordingHelp help(app->Help());
-  app->m_Config.Help.Url.clear();
-  app->m_Config.Help.ConfigURL.clear();
+  app->Config().Help.Url.clear();
+  app->Config().Help.ConfigURL.clear();
   const StatusModel& status = Shell_StatusBar()->Model();
   app->Commands().Action(ID_HELP_FINDER)->trigger();
   EXPECT_EQ(status.Message(), kHelpNotSetUp);
@@ -383,7 +385,7 @@ TEST_F(Tessarine, HelpWithoutAnySetUpSaysSoOnTheStatusBar) {
   EXPECT_TRUE(help.topics.empty());
 
   Shell_StatusBar()->Message("%s", "");
-  app->m_Config.Help.ConfigURL = "http://manuals/";
+  app->Config().Help.ConfigURL = "http://manuals/";
   app->RunIdle();
   app->Commands().Action(ID_HELP_FINDER)->trigger();
   EXPECT_EQ(help.topics, std::vector<std::string>{"CONTENTS"});
@@ -391,7 +393,7 @@ TEST_F(Tessarine, HelpWithoutAnySetUpSaysSoOnTheStatusBar) {
 }
 
 TEST_F(Tessarine, AHelpViewerThatFailsIsReportedAndEveryViewerIsReaped) {
-  app->m_Config.Help.ConfigURL = "http://manuals/";
+  app->Config().Help.ConfigURL = "http://manuals/";
   struct Case {
     const char* viewer;
     const char* says;  // in the box; null: no box
@@ -510,8 +512,8 @@ TEST_F(Tessarine, StatusMessagesAndMenuPromptsGiveWayToTheNextAction) {
   EXPECT_EQ(shown, "");
   EXPECT_EQ(status->Model().Kind(), SK_PLAIN);
   // The key's own command speaks after the old message went.
-  app->m_Config.Help.Url.clear();
-  app->m_Config.Help.ConfigURL.clear();
+  app->Config().Help.Url.clear();
+  app->Config().Help.ConfigURL.clear();
   status->Warning("%s", "old");
   QTest::keyClick(field, Qt::Key_F1);
   EXPECT_EQ(shown, kHelpNotSetUp);
@@ -783,7 +785,7 @@ TEST_F(Tessarine, DebugCommandsAreNoCheckBoxesAndHelpCommandsHaveItems) {
   for (int id : {ID_HELP_FINDER, ID_HELP, ID_CONTEXT_HELP, ID_DEFAULT_HELP, ID_APP_ABOUT})
     EXPECT_NE(std::find(help_ids.begin(), help_ids.end(), id), help_ids.end()) << id;
   RecordingHelp help(app->Help());
-  app->m_Config.Help.ConfigURL = "http://manuals/";
+  app->Config().Help.ConfigURL = "http://manuals/";
   ASSERT_TRUE(app->Commands().Trigger(ID_HELP));  // no window: the main frame's topic
   app->RunIdle();
   ASSERT_TRUE(app->Commands().Trigger(ID_DEFAULT_HELP));
@@ -807,4 +809,42 @@ TEST_F(Tessarine, ToolBarsCarryIconsAndTheirTwoRowsFitAThousandPixels) {
   };
   EXPECT_LE(row_width({ID_BAR_FILE, ID_BAR_EDIT, ID_BAR_ATTRIBUTES}), 1000);
   EXPECT_LE(row_width({ID_BAR_VIEW, ID_BAR_PROGRAM, ID_BAR_WINDOW}), 1000);
+}
+
+// The program's rooms: each is handed the application's parts, installs and
+// hears of the start in the list's order, hears of the end in reverse, and
+// goes in reverse order.
+TEST_F(Tessarine, RoomsInstallAndStartInTheirOrderAndEndAndGoInReverse) {
+  class Recording : public Room {
+   public:
+    Recording(const char* name, std::vector<std::string>& heard) : name_(name), heard_(heard) {}
+    ~Recording() override { heard_.push_back(name_ + " goes"); }
+    void Install(RoomContext& context) override {
+      const bool parts = &context.config == &context.app.Config() && &context.neighbours == &context.app.Neighbours() &&
+                         &context.recent_files == &context.app.MruFiles();
+      heard_.push_back(name_ + (parts ? " installs" : " installs without the application's parts"));
+    }
+    void Started(RoomContext& context) override {
+      heard_.push_back(name_ + (context.MainFrame() != nullptr ? " started" : " started without a main frame"));
+    }
+    void Ended(RoomContext&) override { heard_.push_back(name_ + " ended"); }
+
+   private:
+    std::string name_;
+    std::vector<std::string>& heard_;
+  };
+  std::vector<std::string> heard;
+  AppSheetPages pages;
+  RoomContext context = Room_Context(*app, pages);
+  {
+    RoomList rooms;
+    rooms.Add(std::make_unique<Recording>("first", heard));
+    rooms.Add(std::make_unique<Recording>("second", heard));
+    EXPECT_EQ(rooms.Count(), 2u);
+    rooms.Install(context);
+    rooms.Started(context);
+    rooms.Ended(context);
+  }
+  EXPECT_EQ(heard, (std::vector<std::string>{"first installs", "second installs", "first started", "second started",
+                                             "second ended", "first ended", "second goes", "first goes"}));
 }

@@ -97,7 +97,7 @@ TEST_F(PropertiesCommand, MenuItemOpensTheApplicationsSheetAndProgramsTakeItOver
   ASSERT_NE(item, nullptr);
   EXPECT_EQ(item->text(), "&Application Properties...");
 
-  const uint32_t tab = app->m_Config.Edit.items[0].TabSize;
+  const uint32_t tab = app->Config().Edit.items[0].TabSize;
   script.Then([&](QDialog* d) {
     auto* sheet = dynamic_cast<CAppPropertySheet*>(d);
     ASSERT_NE(sheet, nullptr);
@@ -113,7 +113,7 @@ TEST_F(PropertiesCommand, MenuItemOpensTheApplicationsSheetAndProgramsTakeItOver
   item->trigger();
   EXPECT_TRUE(script.Done());
   EXPECT_EQ(script.unexpected, 0);
-  EXPECT_EQ(app->m_Config.Edit.items[0].TabSize, tab + 1);
+  EXPECT_EQ(app->Config().Edit.items[0].TabSize, tab + 1);
   EXPECT_EQ(Cfg_GetInt("Settings\\Edit\\ProgramFiles", "TabSize"), static_cast<int>(tab + 1));
   EXPECT_EQ(program.applied, 1);
 }
@@ -197,7 +197,7 @@ TEST_F(PropertiesCommand, HelpEntriesAreShownAtTheBaseTheProjectFileNames) {
 // the main window's Help, whose key it is too.
 TEST_F(PropertiesCommand, F1OnABrowsePaneShowsThePanesOwnTopic) {
   RecordingViewer viewer(app->Help());
-  app->m_Config.Help.ConfigURL = "http://docs.example";
+  app->Config().Help.ConfigURL = "http://docs.example";
   CBrowseBar* bar = app->MainWnd()->BrowseBar();
   BrowsePanes panes = Browse_Install(bar);
   ASSERT_NE(panes.xref, nullptr);
@@ -226,7 +226,7 @@ class BrowsePanesWhenShown : public PropertiesCommand {
   void ExpectMadeBy(const std::function<void(CBrowseBar*)>& trigger) {
     const std::string project = dir.file("manual.cfg");
     vtest::write_file(project, "T 1 Orders\nD 2 Entering an order\n");
-    app->m_Config.Help.ConfigLocation = project;
+    app->Config().Help.ConfigLocation = project;
     CBrowseBar* bar = app->MainWnd()->BrowseBar();
     ASSERT_FALSE(bar->Shown());
     Browse_InstallWhenShown(bar);
