@@ -30,6 +30,10 @@ const char kIdleText[] = "Ready";
 constexpr size_t kStatusTextSize = 1024;
 // The highest TCP port number.
 constexpr long kPortMax = 65535;
+constexpr uint32_t kMsPerSecond = 1000;
+// Room for a host name, and for a dotted address or a port number.
+constexpr size_t kHostNameSize = 256;
+constexpr size_t kAddressTextSize = 64;
 
 std::string vformat(const char* format, va_list args) {
   char text[DIAG_MESSAGE_MAX];
@@ -332,7 +336,7 @@ bool SrvConn::SetupListen(bool use_host_address) {
   in_addr address{};
   address.s_addr = htonl(INADDR_LOOPBACK);
   if (use_host_address) {
-    char name[256];
+    char name[kHostNameSize];
     if (gethostname(name, sizeof name) != 0)
       return Fail("Unable to setup listen socket (1):\n%s", Net_ErrorText(errno).c_str());
     addrinfo hints{}, *found = nullptr;
@@ -346,7 +350,7 @@ bool SrvConn::SetupListen(bool use_host_address) {
     freeaddrinfo(found);
   }
   const uint8_t* a = reinterpret_cast<const uint8_t*>(&address.s_addr);
-  char text[64];
+  char text[kAddressTextSize];
   std::snprintf(text, sizeof text, "%u.%u.%u.%u", a[0], a[1], a[2], a[3]);
   host_ = text;
   sock_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -399,7 +403,7 @@ bool SrvConn::Accept() {
     return false;
   }
   const uint8_t* a = reinterpret_cast<const uint8_t*>(&peer.sin_addr.s_addr);
-  char text[64];
+  char text[kAddressTextSize];
   std::snprintf(text, sizeof text, "%u.%u.%u.%u", a[0], a[1], a[2], a[3]);
   host_ = text;
   if (wnd_) wnd_->Watch(false);
@@ -437,9 +441,9 @@ bool SrvConn::AsyncSelect(bool enable) {
 }
 
 int SrvConn::AnswerLimitMs() const {
-  const uint32_t kMaxSeconds = static_cast<uint32_t>(INT_MAX / 1000);
+  const uint32_t kMaxSeconds = static_cast<uint32_t>(INT_MAX) / kMsPerSecond;
   const uint32_t seconds = timeout_ == 0 ? DefaultTimeout : std::min(timeout_, kMaxSeconds);
-  return static_cast<int>(seconds) * 1000;
+  return static_cast<int>(seconds * kMsPerSecond);
 }
 
 void SrvConn::SetTimeout(uint32_t seconds) {

@@ -16,6 +16,12 @@
 #include "workbench/base/diag.h"
 #include "workbench/base/sysassert.h"
 
+namespace {
+
+constexpr int kMsPerSecond = 1000;
+
+}  // namespace
+
 SrvQueue::SrvQueue(SrvConn* conn, uint32_t ctx) : context(ctx), conn_(conn) {
   if (conn) id = conn->Enqueue(this);
 }
@@ -107,7 +113,7 @@ bool SrvQueue::CheckAnswerLimit(std::chrono::steady_clock::time_point now) {
   if (!answer_by || now < *answer_by || !(flags & SrvQueue_BUSY)) return false;
   answer_by.reset();
   SrvConn* conn = conn_;
-  const int seconds = conn->AnswerLimitMs() / 1000;
+  const int seconds = conn->AnswerLimitMs() / kMsPerSecond;
   conn->Shutdown();
   if (flags & SrvQueue_BUSY) Cancel();
   if (own_limit_)
@@ -247,7 +253,7 @@ bool SrvQueue::WaitForStartupReply(std::chrono::steady_clock::time_point deadlin
   int rc = left.count() <= 0 ? 0 : Net_WaitReadable(conn_->Socket(), static_cast<int>(left.count()));
   if (rc != 0) return true;
   Diag_GeneralFailure("Unable to receive server message (9):\nNo reply within %d seconds.\n%s",
-                      conn_->Net().StartupWaitMs() / 1000, Describe().c_str());
+                      conn_->Net().StartupWaitMs() / kMsPerSecond, Describe().c_str());
   return false;
 }
 

@@ -19,6 +19,10 @@ namespace {
 
 // The period of the idle count-down: one second.
 constexpr int kTickMs = 1000;
+// The socket message carries the event in the low half of its parameter
+// and the error in the high half.
+constexpr int kErrorShift = 16;
+constexpr intptr_t kEventMask = 0xFFFF;
 
 }  // namespace
 
@@ -86,7 +90,7 @@ void SrvWnd::Activated() {
   else if (n == 0)
     Fw_SendMessage(this, FW_MSG_SOCKET, conn_->Socket(), SRV_FD_CLOSE);
   else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-    Fw_SendMessage(this, FW_MSG_SOCKET, conn_->Socket(), SRV_FD_READ | errno << 16);
+    Fw_SendMessage(this, FW_MSG_SOCKET, conn_->Socket(), SRV_FD_READ | errno << kErrorShift);
 }
 
 void SrvWnd::WakeWaits() {
@@ -98,7 +102,7 @@ void SrvWnd::customEvent(QEvent* event) {
   if (!m) return;
   if (m->Id() == FW_MSG_SOCKET) {
     if (conn_ && m->wparam == conn_->Socket())
-      OnSocket(static_cast<int>(m->lparam & 0xFFFF), static_cast<int>(m->lparam >> 16));
+      OnSocket(static_cast<int>(m->lparam & kEventMask), static_cast<int>(m->lparam >> kErrorShift));
     WakeWaits();
   } else if (m->Id() == FW_MSG_WAKEUP) {
     WakeWaits();
