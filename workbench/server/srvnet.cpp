@@ -1,5 +1,7 @@
 #include "workbench/server/srvnet.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QObject>
 
@@ -26,33 +28,21 @@ void SrvNet::Status(const char* text) const {
 
 // ------------------------------------------------------------ the list
 
-void SrvNet::Link(SrvConn* conn) {
-  if (!head_) Initialize();
-  conn->prev = tail_;
-  if (tail_)
-    tail_->next = conn;
-  else
-    head_ = conn;
-  tail_ = conn;
+SrvConn* SrvNet::Open(uint16_t flags) {
+  if (conns_.empty()) Initialize();
+  conns_.push_back(std::make_unique<SrvConn>(*this, flags));
+  return conns_.back().get();
 }
 
-void SrvNet::Unlink(SrvConn* conn) {
-  if (conn->prev) {
-    conn->prev->next = conn->next;
-  } else {
-    SYS_ASSERT(head_ == conn);
-    head_ = conn->next;
-  }
-  if (conn->next) {
-    conn->next->prev = conn->prev;
-  } else {
-    SYS_ASSERT(tail_ == conn);
-    tail_ = conn->prev;
-  }
-  if (!head_) {
-    SYS_ASSERT(!tail_);
-    Cleanup();
-  }
+void SrvNet::Drop(SrvConn* conn) {
+  auto at = std::find_if(conns_.begin(), conns_.end(), [conn](const auto& c) { return c.get() == conn; });
+  if (at == conns_.end()) return;  // gone already, while a report waited
+  // Out of the list before it goes: a report of its shut-down sees no
+  // connection half gone.
+  std::unique_ptr<SrvConn> going = std::move(*at);
+  conns_.erase(at);
+  going.reset();
+  if (conns_.empty()) Cleanup();
 }
 
 bool SrvNet::Initialize() {
@@ -68,22 +58,21 @@ bool SrvNet::Initialize() {
 }
 
 bool SrvNet::AnyActive() const {
-  for (SrvConn* c = head_; c; c = c->next)
-    if (c->flags & SrvConn::SrvConn_ACTIVE) return true;
+  for (const auto& c : conns_)
+    if (c->Active()) return true;
   return false;
 }
 
 bool SrvNet::AnyPending() const {
-  for (SrvConn* c = head_; c; c = c->next)
-    if (c->queue_head) return true;
+  for (const auto& c : conns_)
+    if (c->HasExchanges()) return true;
   return false;
 }
 
 bool SrvNet::CancelAll(uint32_t context) {
   bool any = false;
-  for (SrvConn* c = head_; c; c = c->next)
-    for (SrvQueue* q = c->queue_head; q; q = q->next)
-      if (context == 0 || q->context == context) any = true;
+  for (const auto& c : conns_)
+    if (c->HasExchangesOf(context)) any = true;
   if (!any) return false;
   int answer = Shell_Sink().message_box(Shell_OwnerWindow(), "Transactions Still Running",
                                         "Some client/server transactions have not completed.\n"
@@ -91,22 +80,23 @@ bool SrvNet::CancelAll(uint32_t context) {
                                         "press \"Cancel\" to abort the transactions.",
                                         SHELL_MB_RETRYCANCEL | SHELL_MB_ICONEXCLAMATION);
   if (answer == SHELL_IDRETRY) return true;
-  for (SrvConn* c = head_; c; c = c->next)
-    for (SrvQueue* q = c->queue_head; q; q = q->next)
-      if ((context == 0 || q->context == context) && (q->flags & SrvQueue::SrvQueue_BUSY)) q->Cancel();
+  CancelExchanges(context);
   WakeWaits();
   return true;
 }
 
-void SrvNet::CloseAll() {
-  while (head_) {
-    SrvConn* c = head_;
-    c->Shutdown();
-    WakeWaits();
-    delete c;
-  }
+void SrvNet::CancelExchanges(uint32_t context) {
+  for (const auto& c : conns_) c->CancelExchanges(context);
 }
 
+void SrvNet::CloseAll() {
+  while (!conns_.empty()) {
+    SrvConn* c = conns_.front().get();
+    c->Shutdown();
+    WakeWaits();
+    Drop(c);
+  }
+}
 // ------------------------------------------------------------ the waits
 
 void SrvNet::WakeWaits() {
@@ -131,14 +121,11 @@ SrvQueue* SrvNet::Connect(const char* host_name, const char* service_name, const
   SYS_ASSERT(service_name);
   SYS_ASSERT(login_name);
   SYS_ASSERT(pw);
-  for (SrvConn* c = head_; c; c = c->next) {
-    if ((c->flags & SrvConn::SrvConn_DEBUG) || c->host != host_name || c->service != service_name) continue;
-    // Another user on an idle connection: close it, so that the next
-    // request logs in as that user.
-    if ((c->login != login_name || c->password != pw) && !c->queue_head && (c->flags & SrvConn::SrvConn_ACTIVE))
-      c->Close();
-    c->login = login_name;
-    c->password = pw;
+  for (const auto& open : conns_) {
+    if (!open->Serves(host_name, service_name)) continue;
+    // Closing it may report, and the list may change meanwhile.
+    SrvConn* c = open.get();
+    c->SwitchUser(login_name, pw);
     return new SrvQueue(c);
   }
   SrvConn* c = Dial(host_name, service_name, login_name, pw, 0);
@@ -162,24 +149,19 @@ SrvQueue* SrvNet::DebugConnect(const char* host_name, const char* service_name, 
 
 SrvConn* SrvNet::Dial(const char* host_name, const char* service_name, const char* login_name, const char* pw,
                       uint16_t flags) {
-  SrvConn* c = new SrvConn(*this);
-  c->flags = flags;
-  c->host = host_name;
-  c->service = service_name;
-  c->login = login_name;
-  c->password = pw;
+  SrvConn* c = Open(flags);
+  c->SetServer(host_name, service_name, login_name, pw);
   if (!c->Reconnect()) {
-    delete c;
+    Drop(c);
     return nullptr;
   }
   return c;
 }
 
 SrvQueue* SrvNet::DebugListen(bool use_host_address) {
-  SrvConn* c = new SrvConn(*this);
-  c->flags = SrvConn::SrvConn_DEBUG;
+  SrvConn* c = Open(SrvConn::SrvConn_DEBUG);
   if (!c->SetupListen(use_host_address)) {
-    delete c;
+    Drop(c);
     return nullptr;
   }
   SrvQueue* q = new SrvQueue(c);

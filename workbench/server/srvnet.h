@@ -6,6 +6,7 @@
 // reach it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -55,12 +56,19 @@ class SrvNet : public ServerLink {
   void Status(const char* text) const;
 
   // How long the synchronous greeting and login wait for a reply (ms).
-  int startup_wait_ms = 30000;
+  int StartupWaitMs() const { return startup_wait_ms_; }
+  void SetStartupWaitMs(int ms) { startup_wait_ms_ = ms; }
 
-  // The connections, oldest first; a connection links and unlinks itself.
-  SrvConn* Head() const { return head_; }
-  void Link(SrvConn* conn);
-  void Unlink(SrvConn* conn);
+  // The connections, oldest first, are the link's. Open makes one at the
+  // tail (the communication software is set up with the first); Drop
+  // deletes one (the communication software ends with the last).
+  SrvConn* Open(uint16_t flags);
+  void Drop(SrvConn* conn);
+  // The oldest connection (null: none), and how many there are.
+  SrvConn* Head() const { return conns_.empty() ? nullptr : conns_.front().get(); }
+  size_t Count() const { return conns_.size(); }
+  // Cancels the busy exchanges of a context (0: all), without asking.
+  void CancelExchanges(uint32_t context);
 
   // The nested waits in progress, innermost last. WakeWaits ends every one
   // whose exchange is complete or cancelled; WakeWaitsOf ends those of one
@@ -77,13 +85,15 @@ class SrvNet : public ServerLink {
   // user told) when it cannot be had.
   SrvConn* Dial(const char* host_name, const char* service_name, const char* login_name, const char* pw,
                 uint16_t flags);
+  // The default wait of a start-up exchange (ms).
+  static constexpr int kStartupWaitMs = 30000;
   struct Waiting {
     const SrvQueue* queue;
     FwNestedWait* wait;
   };
   ShellNeighbours& table_;
-  SrvConn* head_ = nullptr;
-  SrvConn* tail_ = nullptr;
+  std::vector<std::unique_ptr<SrvConn>> conns_;
+  int startup_wait_ms_ = kStartupWaitMs;
   bool initialized_ = false;
   StatusHook status_hook_;
   std::vector<Waiting> waits_;

@@ -16,53 +16,39 @@
 #include "workbench/base/diag.h"
 #include "workbench/base/sysassert.h"
 
-SrvQueue::SrvQueue(SrvConn* conn, uint32_t ctx) : conn_link(conn), context(ctx) {
-  if (!conn) return;
-  id = ++conn->counter;
-  prev = conn->queue_tail;
-  if (prev)
-    prev->next = this;
-  else
-    conn->queue_head = this;
-  conn->queue_tail = this;
+namespace {
+
+constexpr int kMsPerSecond = 1000;
+
+}  // namespace
+
+SrvQueue::SrvQueue(SrvConn* conn, uint32_t ctx) : context(ctx), conn_(conn) {
+  if (conn) id = conn->Enqueue(this);
 }
 
 SrvQueue::~SrvQueue() {
-  SrvConn* conn = conn_link;
+  SrvConn* conn = conn_;
   if (!conn) return;
-  conn->net.ForgetWaits(this);
-  if (prev) {
-    prev->next = next;
-  } else {
-    SYS_ASSERT(conn_link->queue_head == this);
-    conn->queue_head = next;
-  }
-  if (next) {
-    next->prev = prev;
-  } else {
-    SYS_ASSERT(conn_link->queue_tail == this);
-    conn->queue_tail = prev;
-  }
-  if (!conn->queue_head) SYS_ASSERT(!conn_link->queue_tail);
-  conn_link = nullptr;
+  conn->Dequeue(this);
+  conn_ = nullptr;
   // The start-up exchanges of a debug connection are not its session.
-  if ((conn->flags & SrvConn::SrvConn_DEBUG) && !(conn->flags & SrvConn::SrvConn_STARTUP)) {
-    SYS_ASSERT(!conn->queue_head);
+  if (conn->EndsWithProgram()) {
+    SYS_ASSERT(!conn->HasExchanges());
     conn->Shutdown();
-    delete conn;
+    conn->Net().Drop(conn);
   }
 }
 
 std::string SrvQueue::Describe() const {
   char text[64];
   std::snprintf(text, sizeof text, ", id=%d, context=0x%lX", static_cast<int>(id), static_cast<unsigned long>(context));
-  return (conn_link ? conn_link->Describe() : std::string()) + text;
+  return (conn_ ? conn_->Describe() : std::string()) + text;
 }
 
 bool SrvQueue::Send(bool one_way) {
-  SYS_ASSERT(conn_link);
-  SrvConn* conn = conn_link;
-  if (!conn->net.Initialized()) {
+  SYS_ASSERT(conn_);
+  SrvConn* conn = conn_;
+  if (!conn->Net().Initialized()) {
     Diag_GeneralFailure("Communication software has not been setup.\n%s\nContext: %s", conn->Describe().c_str(),
                         "SrvQueue::Send()");
     return false;
@@ -72,8 +58,8 @@ bool SrvQueue::Send(bool one_way) {
     send_buf.Clear();
     return false;
   }
-  if (!(conn->flags & SrvConn::SrvConn_ACTIVE) && !conn->Reconnect()) return false;
-  bool was_async = (conn->flags & SrvConn::SrvConn_ASYNC) != 0;
+  if (!(conn->Active()) && !conn->Reconnect()) return false;
+  bool was_async = (conn->Flags() & SrvConn::SrvConn_ASYNC) != 0;
   // A watching connection keeps its notifier while the frame goes out:
   // nothing runs the event loop before the send returns, and turning the
   // notifier off and on again would wake the loop twice for every request.
@@ -81,7 +67,7 @@ bool SrvQueue::Send(bool one_way) {
   const uint8_t* frame = send_buf.Frame();
   size_t size = send_buf.FrameSize(), sent = 0;
   // A server that no longer reads holds the send to the request's limit too.
-  int err = Net_SendAll(conn->sock, frame, size, SRV_IO_CHUNK, &sent, AnswerLeftMs());
+  int err = Net_SendAll(conn->Socket(), frame, size, SRV_IO_CHUNK, &sent, AnswerLeftMs());
   if (err != 0) {
     Diag_GeneralFailure("Send call failed:\n%s\n%s, size=%u, sent=%u", Net_ErrorText(err).c_str(), Describe().c_str(),
                         static_cast<unsigned>(size), static_cast<unsigned>(sent));
@@ -111,8 +97,8 @@ void SrvQueue::StartAnswerLimit() {
     answer_by = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_limit_ms_);
     return;
   }
-  const SrvConn* conn = conn_link;
-  if (conn->flags & (SrvConn::SrvConn_DEBUG | SrvConn::SrvConn_STARTUP)) return;
+  const SrvConn* conn = conn_;
+  if (conn->WithoutAnswerLimit()) return;
   answer_by = std::chrono::steady_clock::now() + std::chrono::milliseconds(conn->AnswerLimitMs());
 }
 
@@ -126,8 +112,8 @@ int SrvQueue::AnswerLeftMs() const {
 bool SrvQueue::CheckAnswerLimit(std::chrono::steady_clock::time_point now) {
   if (!answer_by || now < *answer_by || !(flags & SrvQueue_BUSY)) return false;
   answer_by.reset();
-  SrvConn* conn = conn_link;
-  const int seconds = conn->AnswerLimitMs() / 1000;
+  SrvConn* conn = conn_;
+  const int seconds = conn->AnswerLimitMs() / kMsPerSecond;
   conn->Shutdown();
   if (flags & SrvQueue_BUSY) Cancel();
   if (own_limit_)
@@ -135,16 +121,16 @@ bool SrvQueue::CheckAnswerLimit(std::chrono::steady_clock::time_point now) {
   else
     Diag_GeneralFailure("Unable to receive server message (9):\nNo reply within %d seconds.\n%s", seconds,
                         Describe().c_str());
-  conn->net.WakeWaits();
+  conn->Net().WakeWaits();
   return true;
 }
 
 void SrvQueue::Go() {
-  SYS_ASSERT(conn_link);
-  SrvConn* conn = conn_link;
+  SYS_ASSERT(conn_);
+  SrvConn* conn = conn_;
   StartAnswerLimit();
   if (!Send(false)) throw CUserException();
-  if (conn->flags & SrvConn::SrvConn_STARTUP) {
+  if (conn->InStartup()) {
     if (Receive() != RECV_DONE) {
       conn->Shutdown();
       throw CUserException();
@@ -164,15 +150,15 @@ void SrvQueue::LimitReply(uint32_t bytes) {
 bool SrvQueue::SendOneWay() { return Send(true); }
 
 void SrvQueue::Continue(int pace_ms) {
-  SYS_ASSERT(conn_link);
-  SrvConn* conn = conn_link;
+  SYS_ASSERT(conn_);
+  SrvConn* conn = conn_;
   recv_buf.Clear();
   reader.Reset(SRV_MESSAGE_MAX);
   reply_skipped_ = false;
   flags &= static_cast<uint16_t>(~(SrvQueue_SUCCESS | SrvQueue_CANCELLED));
   flags |= SrvQueue_BUSY | SrvQueue_RECV_WAIT;
   StartAnswerLimit();
-  if (!(conn->flags & SrvConn::SrvConn_ACTIVE)) {
+  if (!(conn->Active())) {
     Diag_GeneralFailure("Unable to receive server message (1):\nConnection is inactive.\n%s", Describe().c_str());
     flags &= static_cast<uint16_t>(~(SrvQueue_BUSY | SrvQueue_RECV_WAIT));
     throw CUserException();
@@ -195,7 +181,7 @@ void SrvQueue::CancelOnceRead() {
   cancel_once_read_ = true;
   // The waits of this exchange look again: a pace ends, a wait that finds
   // nothing more cancels.
-  if (conn_link) conn_link->net.WakeWaitsOf(this);
+  if (conn_) conn_->Net().WakeWaitsOf(this);
 }
 
 void SrvQueue::Accept() {
@@ -207,7 +193,7 @@ void SrvQueue::Accept() {
 
 void SrvQueue::NestedWait(int timeout_ms) {
   // The exchange may go during the wait; its link stays.
-  SrvNet& net = conn_link->net;
+  SrvNet& net = conn_->Net();
   FwNestedWait wait;
   net.PushWait(this, &wait);
   wait.Run(timeout_ms);
@@ -215,9 +201,9 @@ void SrvQueue::NestedWait(int timeout_ms) {
 }
 
 void SrvQueue::Pace(int pace_ms) {
-  SrvConn* conn = conn_link;
-  const auto drained = conn->inbox.DrainedAt();
-  if (conn->inbox.Held() > 0 || !drained) return;
+  SrvConn* conn = conn_;
+  const auto drained = conn->DrainedAt();
+  if (conn->HeldBytes() > 0 || !drained) return;
   const auto until = *drained + std::chrono::milliseconds(pace_ms);
   if (!conn->AsyncSelect(false)) throw CUserException();
   while (!(flags & (SrvQueue_SUCCESS | SrvQueue_CANCELLED)) && !cancel_once_read_) {
@@ -234,11 +220,11 @@ void SrvQueue::Wait(int quick_ms) {
   bool quick = true;
   while (!(flags & (SrvQueue_SUCCESS | SrvQueue_CANCELLED))) {
     if (CheckAnswerLimit(std::chrono::steady_clock::now())) continue;
-    SrvConn* conn = conn_link;
-    const bool watching = (flags & SrvQueue_RECV_WAIT) && conn && conn->wnd && conn->wnd->Watching();
+    SrvConn* conn = conn_;
+    const bool watching = (flags & SrvQueue_RECV_WAIT) && conn && conn->Window() && conn->Window()->Watching();
     // Bytes read ahead are a message, or its start, that is here already.
-    if (watching && conn->inbox.Held() > 0) {
-      conn->wnd->ReadNow(true);
+    if (watching && conn->HeldBytes() > 0) {
+      conn->Window()->ReadNow(true);
       continue;
     }
     // A reply that comes at once (a local target, a short request) is read
@@ -247,10 +233,10 @@ void SrvQueue::Wait(int quick_ms) {
     // program that runs leaves the window free to paint and to cancel. An
     // exchange to be cancelled once read looks each time, without waiting.
     if (watching && (quick || cancel_once_read_)) {
-      const int ready = Net_WaitData(conn->sock, quick ? quick_ms : 0);
+      const int ready = Net_WaitData(conn->Socket(), quick ? quick_ms : 0);
       quick = false;
       if (ready > 0) {
-        conn->wnd->ReadNow(ready == 1);
+        conn->Window()->ReadNow(ready == 1);
         continue;
       }
       if (cancel_once_read_) {
@@ -264,10 +250,10 @@ void SrvQueue::Wait(int quick_ms) {
 
 bool SrvQueue::WaitForStartupReply(std::chrono::steady_clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-  int rc = left.count() <= 0 ? 0 : Net_WaitReadable(conn_link->sock, static_cast<int>(left.count()));
+  int rc = left.count() <= 0 ? 0 : Net_WaitReadable(conn_->Socket(), static_cast<int>(left.count()));
   if (rc != 0) return true;
   Diag_GeneralFailure("Unable to receive server message (9):\nNo reply within %d seconds.\n%s",
-                      conn_link->net.startup_wait_ms / 1000, Describe().c_str());
+                      conn_->Net().StartupWaitMs() / kMsPerSecond, Describe().c_str());
   return false;
 }
 
@@ -275,7 +261,7 @@ void SrvQueue::ReportReadEnd(int err) {
   if (err == ECONNRESET) {
     Diag_Trace('N', 1, "Connection reset while receiving (%s)", Describe().c_str());
   } else if (!reader.HaveLength()) {
-    if (!err && conn_link->EndsWithProgram())
+    if (!err && conn_->EndsWithProgram())
       Diag_Trace('N', 1, "Debug target ended the connection (%s)", Describe().c_str());
     else if (err)
       Diag_GeneralFailure("Unable to receive server message (2):\n%s\n%s", Net_ErrorText(err).c_str(),
@@ -315,23 +301,23 @@ void SrvQueue::TakeReply() {
   answer_by.reset();
   flags &= static_cast<uint16_t>(~(SrvQueue_BUSY | SrvQueue_RECV_WAIT));
   flags |= SrvQueue_SUCCESS;
-  if (conn_link->wnd) conn_link->wnd->Restart();
+  if (SrvWnd* wnd = conn_->Window()) wnd->Restart();
 }
 
 SrvQueue::RecvResult SrvQueue::Receive() {
   SYS_ASSERT(flags & SrvQueue_BUSY);
   SYS_ASSERT(flags & SrvQueue_RECV_WAIT);
-  SrvConn* conn = conn_link;
+  SrvConn* conn = conn_;
   bool startup = (flags & SrvQueue_STARTUP) != 0;
   flags &= static_cast<uint16_t>(~SrvQueue_STARTUP);
-  if (!(conn->flags & SrvConn::SrvConn_ACTIVE)) {
+  if (!(conn->Active())) {
     Diag_GeneralFailure("Unable to receive server message (1):\nConnection is inactive.\n%s", Describe().c_str());
     return RECV_FAILED;
   }
-  bool sync = (conn->flags & SrvConn::SrvConn_STARTUP) != 0;
+  bool sync = conn->InStartup();
   // The limit runs from the start of the wait: a server that drips its reply
   // a byte at a time does not restart it.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(conn->net.startup_wait_ms);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(conn->Net().StartupWaitMs());
   for (;;) {
     size_t room = 0;
     uint8_t* at = reader.Room(&room);
@@ -339,7 +325,7 @@ SrvQueue::RecvResult SrvQueue::Receive() {
       ReportNoMemory();
       return RECV_FAILED;
     }
-    long got = room == 0 ? 0 : conn->inbox.Take(conn->sock, at, room);
+    long got = room == 0 ? 0 : conn->Read(at, room);
     if (room != 0 && got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       if (!sync) return RECV_MORE;
       if (!WaitForStartupReply(deadline)) return RECV_FAILED;
@@ -383,17 +369,10 @@ void SrvQueue::Cancel() {
   flags &= static_cast<uint16_t>(~(SrvQueue_SUCCESS | SrvQueue_BUSY | SrvQueue_ACCEPT_WAIT | SrvQueue_RECV_WAIT));
   flags |= SrvQueue_CANCELLED;
   answer_by.reset();
-  if (!conn_link) return;
-  if (receiving) {
-    ++conn_link->eat_count;
-    // A reply already half read is eaten from where reading stopped.
-    if (reader.Started()) {
-      conn_link->eat_reader = reader;
-      conn_link->eat_reader.ToDiscard();
-    }
-  }
+  if (!conn_) return;
+  if (receiving) conn_->EatReplyOf(reader.Started() ? &reader : nullptr);
   reader.Reset();
-  if (conn_link->wnd) Fw_PostMessage(conn_link->wnd, FW_MSG_WAKEUP);
+  if (SrvWnd* wnd = conn_->Window()) Fw_PostMessage(wnd, FW_MSG_WAKEUP);
 }
 
 void SrvQueue::CheckDecodable() const { SYS_ASSERT(flags & SrvQueue_SUCCESS); }

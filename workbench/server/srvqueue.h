@@ -103,9 +103,9 @@ class SrvQueue {
   // when that happened.
   bool CheckAnswerLimit(std::chrono::steady_clock::time_point now);
 
-  SrvQueue* prev = nullptr;
-  SrvQueue* next = nullptr;
-  SrvConn* conn_link = nullptr;
+  // The connection the exchange runs on; null for a buffer without one.
+  SrvConn* Connection() const { return conn_; }
+
   uint32_t id = 0;
   uint32_t context = 0;
   uint16_t flags = 0;
@@ -146,6 +146,7 @@ class SrvQueue {
   // The whole reply becomes the receive buffer; the exchange succeeded.
   void TakeReply();
 
+  SrvConn* conn_ = nullptr;
   uint32_t reply_limit_ = SRV_MESSAGE_MAX;  // for the next request's reply
   bool limit_reply_ = false;
   bool reply_skipped_ = false;

@@ -19,10 +19,14 @@ namespace {
 
 // The period of the idle count-down: one second.
 constexpr int kTickMs = 1000;
+// The socket message carries the event in the low half of its parameter
+// and the error in the high half.
+constexpr int kErrorShift = 16;
+constexpr intptr_t kEventMask = 0xFFFF;
 
 }  // namespace
 
-SrvWnd::SrvWnd(SrvConn* conn) : conn_(conn), net_(&conn->net) {
+SrvWnd::SrvWnd(SrvConn* conn) : conn_(conn), net_(&conn->Net()) {
   Fw_RegisterMessages();
   timers_.SetTimer(ID_SERVER_IDLE_TIMER, kTickMs);
 }
@@ -39,18 +43,18 @@ void SrvWnd::Detach() {
 }
 
 void SrvWnd::Watch(bool enable, bool listening) {
-  if (enable && conn_ && conn_->sock >= 0) {
-    if (!notifier_ || watched_fd_ != conn_->sock) {
+  if (enable && conn_ && conn_->Socket() >= 0) {
+    if (!notifier_ || watched_fd_ != conn_->Socket()) {
       delete notifier_;
-      notifier_ = new QSocketNotifier(static_cast<qintptr>(conn_->sock), QSocketNotifier::Read, this);
-      watched_fd_ = conn_->sock;
+      notifier_ = new QSocketNotifier(static_cast<qintptr>(conn_->Socket()), QSocketNotifier::Read, this);
+      watched_fd_ = conn_->Socket();
       QObject::connect(notifier_, &QSocketNotifier::activated, this, [this] { Activated(); });
     }
     listening_ = listening;
     notifier_->setEnabled(true);
   } else if (notifier_) {
     notifier_->setEnabled(false);
-    if (!conn_ || watched_fd_ != conn_->sock) {
+    if (!conn_ || watched_fd_ != conn_->Socket()) {
       notifier_->deleteLater();
       notifier_ = nullptr;
       watched_fd_ = -1;
@@ -59,8 +63,8 @@ void SrvWnd::Watch(bool enable, bool listening) {
 }
 
 void SrvWnd::ReadNow(bool data_waits) {
-  if (data_waits && conn_ && conn_->sock >= 0 && !listening_)
-    Fw_SendMessage(this, FW_MSG_SOCKET, conn_->sock, SRV_FD_READ);
+  if (data_waits && conn_ && conn_->Socket() >= 0 && !listening_)
+    Fw_SendMessage(this, FW_MSG_SOCKET, conn_->Socket(), SRV_FD_READ);
   else
     Activated();
 }
@@ -68,25 +72,25 @@ void SrvWnd::ReadNow(bool data_waits) {
 // Readiness becomes the socket message: accept on a listening socket, read
 // while bytes wait, close when the peer has gone, an error with its code.
 void SrvWnd::Activated() {
-  if (!conn_ || conn_->sock < 0) return;
+  if (!conn_ || conn_->Socket() < 0) return;
   if (listening_) {
-    Fw_SendMessage(this, FW_MSG_SOCKET, conn_->sock, SRV_FD_ACCEPT);
+    Fw_SendMessage(this, FW_MSG_SOCKET, conn_->Socket(), SRV_FD_ACCEPT);
     return;
   }
   // Bytes read ahead are read on first, whatever the socket holds behind
   // them.
-  if (conn_->inbox.Held() > 0) {
-    Fw_SendMessage(this, FW_MSG_SOCKET, conn_->sock, SRV_FD_READ);
+  if (conn_->HeldBytes() > 0) {
+    Fw_SendMessage(this, FW_MSG_SOCKET, conn_->Socket(), SRV_FD_READ);
     return;
   }
   char probe;
-  ssize_t n = recv(conn_->sock, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
+  ssize_t n = recv(conn_->Socket(), &probe, 1, MSG_PEEK | MSG_DONTWAIT);
   if (n > 0)
-    Fw_SendMessage(this, FW_MSG_SOCKET, conn_->sock, SRV_FD_READ);
+    Fw_SendMessage(this, FW_MSG_SOCKET, conn_->Socket(), SRV_FD_READ);
   else if (n == 0)
-    Fw_SendMessage(this, FW_MSG_SOCKET, conn_->sock, SRV_FD_CLOSE);
+    Fw_SendMessage(this, FW_MSG_SOCKET, conn_->Socket(), SRV_FD_CLOSE);
   else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-    Fw_SendMessage(this, FW_MSG_SOCKET, conn_->sock, SRV_FD_READ | errno << 16);
+    Fw_SendMessage(this, FW_MSG_SOCKET, conn_->Socket(), SRV_FD_READ | errno << kErrorShift);
 }
 
 void SrvWnd::WakeWaits() {
@@ -97,8 +101,8 @@ void SrvWnd::customEvent(QEvent* event) {
   auto* m = dynamic_cast<FwMessage*>(event);
   if (!m) return;
   if (m->Id() == FW_MSG_SOCKET) {
-    if (conn_ && m->wparam == conn_->sock)
-      OnSocket(static_cast<int>(m->lparam & 0xFFFF), static_cast<int>(m->lparam >> 16));
+    if (conn_ && m->wparam == conn_->Socket())
+      OnSocket(static_cast<int>(m->lparam & kEventMask), static_cast<int>(m->lparam >> kErrorShift));
     WakeWaits();
   } else if (m->Id() == FW_MSG_WAKEUP) {
     WakeWaits();
@@ -118,22 +122,18 @@ void SrvWnd::OnSocket(int event, int error) {
   if (event == SRV_FD_READ) {
     // A reply already being read goes on first; then the replies of
     // cancelled exchanges are eaten; then the oldest waiting exchange reads.
-    SrvQueue* target = nullptr;
-    for (SrvQueue* q = c->queue_head; q; q = q->next)
-      if ((q->flags & SrvQueue::SrvQueue_RECV_WAIT) && q->reader.Started()) target = q;
-    if (!target && (c->eat_count > 0 || c->eat_reader.Started())) {
+    SrvQueue* target = c->ReadingExchange();
+    if (!target && c->EatPending()) {
       int rc = c->Eat();
       if (rc == SrvQueue::RECV_FAILED) c->Shutdown();
       Restart();
       // What the same read took behind the eaten reply is read on: the
       // socket will not tell of it again.
-      if (rc == SrvQueue::RECV_DONE && c->inbox.Held() > 0) OnSocket(SRV_FD_READ, 0);
+      if (rc == SrvQueue::RECV_DONE && c->HeldBytes() > 0) OnSocket(SRV_FD_READ, 0);
       return;
     }
-    if (!target)
-      for (SrvQueue* q = c->queue_head; q && !target; q = q->next)
-        if (q->flags & SrvQueue::SrvQueue_RECV_WAIT) target = q;
-    if (!target && c->queue_head) {
+    if (!target) target = c->ReceivingExchange();
+    if (!target && c->HasExchanges()) {
       // A further reply of an exchange that has not asked for it yet
       // (Continue): it waits in the socket until then.
       Diag_Trace('N', 2, "Reply waits for its exchange (%s)", c->Describe().c_str());
@@ -151,9 +151,7 @@ void SrvWnd::OnSocket(int event, int error) {
     if (rc == SrvQueue::RECV_FAILED) c->Shutdown();
     if (rc == SrvQueue::RECV_MORE) c->AsyncSelect(true);
   } else if (event == SRV_FD_ACCEPT) {
-    SrvQueue* waiting = nullptr;
-    for (SrvQueue* q = c->queue_head; q && !waiting; q = q->next)
-      if (q->flags & SrvQueue::SrvQueue_ACCEPT_WAIT) waiting = q;
+    SrvQueue* waiting = c->AcceptingExchange();
     if (!waiting) {
       Diag_GeneralFailure("Internal error: FD_ACCEPT unexpected.\n%s", c->Describe().c_str());
       c->Close();
@@ -165,11 +163,11 @@ void SrvWnd::OnSocket(int event, int error) {
     }
   } else if (event == SRV_FD_CLOSE) {
     int readable = 0;
-    if (int err = Net_Readable(c->sock, &readable)) {
+    if (int err = Net_Readable(c->Socket(), &readable)) {
       Diag_GeneralFailure("SrvWnd::WindowProc() failed on ioctlsocket():\n%s\n%s", Net_ErrorText(err).c_str(),
                           c->Describe().c_str());
       c->ClosedByPeer();
-    } else if (readable > 0 || c->inbox.Held() > 0) {
+    } else if (readable > 0 || c->HeldBytes() > 0) {
       Diag_Trace('N', 2, "Connection closed by remote host: ignored (%s)", c->Describe().c_str());
     } else {
       Diag_Trace('N', 1, "Connection closed by remote host (%s)", c->Describe().c_str());
@@ -194,10 +192,10 @@ void SrvWnd::Tick() {
   // A request whose limit passed while a wait nested inside its own ran.
   if (c) {
     const auto now = std::chrono::steady_clock::now();
-    for (SrvQueue* q = c->queue_head; q; q = q->next)
+    for (SrvQueue* q : c->Exchanges())
       if (q->CheckAnswerLimit(now)) return;  // shut down: nothing left to count
   }
-  if (c && (c->flags & SrvConn::SrvConn_ACTIVE) && !c->queue_head && timeout_ != 0) {
+  if (c && c->Active() && !c->HasExchanges() && timeout_ != 0) {
     if (countdown_ > 0) --countdown_;
     if (countdown_ == 0) {
       Diag_Trace('N', 1, "SrvWnd::WindowProc(WM_TIMER) connection timed out (%s)", c->Describe().c_str());

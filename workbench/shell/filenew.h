@@ -5,18 +5,21 @@
 #include <string>
 #include <vector>
 
+#include "workbench/base/settings/config.h"
 #include "workbench/framework/fwcommandids.h"
 
 struct FileNewMode {
-  int mode;
+  CfgFileMode mode;
   const char* name;
 };
-extern const FileNewMode FileNewModes[6];
+// The new-file kinds: every program and text file mode.
+enum : int { FILE_NEW_MODES = 6 };
+extern const FileNewMode FileNewModes[FILE_NEW_MODES];
 
 struct FileNewItem {
-  int id;      // 0 for a separator
-  int mode;    // new-file kind, or 0 for a plug-in item
-  int plugin;  // index of the plug-in, or -1
+  int id;            // 0 for a separator
+  CfgFileMode mode;  // new-file kind, or Auto for a plug-in item
+  int plugin;        // index of the plug-in, or -1
   std::string text;
 };
 

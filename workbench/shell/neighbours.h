@@ -12,11 +12,20 @@
 #include <string>
 #include <vector>
 
+#include "workbench/base/settings/config.h"
 #include "workbench/shell/saveas.h"
 
 struct AutoSaveNote;
 class CfgBreakpoint;
 class CfgSettings;
+
+// How a debug session goes on: the run modes of the continue request.
+enum DebugMode : int {
+  DEBUG_MODE_RUN = 0,
+  DEBUG_MODE_STEP_INTO = 1,
+  DEBUG_MODE_STEP_OVER = 2,
+  DEBUG_MODE_STEP_OUT = 3,
+};
 
 class DebugLink {
  public:
@@ -25,13 +34,14 @@ class DebugLink {
   virtual bool SessionExists() const { return false; }
   // The session waits for a reply of the run-time or program server.
   virtual bool SessionWaiting() const { return false; }
-  // Starts a session (run mode 0 run, 1 step); false when none came of it.
-  virtual bool StartSession(int run_mode) {
+  // Starts a session that runs (DEBUG_MODE_RUN) or stops at the program's
+  // first line (a step mode); false when none came of it.
+  virtual bool StartSession(DebugMode run_mode) {
     (void)run_mode;
     return false;
   }
-  // The continue request with a step kind (0 run, 1 into, 2 over, 3 out).
-  virtual bool Continue(int kind, bool trace) {
+  // The continue request in a run mode.
+  virtual bool Continue(DebugMode kind, bool trace) {
     (void)kind;
     (void)trace;
     return false;
@@ -119,16 +129,16 @@ class ProgramLink {
   virtual ~ProgramLink() = default;
   virtual bool Plugged() const { return false; }
   // Opens (null path: a new document of the configured kind).
-  virtual bool OpenFile(const char* path, int mode) {
+  virtual bool OpenFile(const char* path, CfgFileMode mode) {
     (void)path;
     (void)mode;
     return false;
   }
-  // The explorer's open of `path` in file mode `mode` (0: by its name),
+  // The explorer's open of `path` in file mode `mode` (Auto: by its name),
   // read-only when asked; with `create` a new empty document that will be
   // saved under `path`. A document of that path already open comes forward
   // instead. False when no document came of it.
-  virtual bool OpenRequest(const char* path, int mode, bool read_only, bool create) {
+  virtual bool OpenRequest(const char* path, CfgFileMode mode, bool read_only, bool create) {
     (void)path;
     (void)mode;
     (void)read_only;
@@ -178,6 +188,9 @@ class ProgramLink {
   // (after the Application Properties closed).
   virtual void ApplySettings() {}
 };
+
+// The tabs of the output pane.
+enum OutputTab : int { OUTPUT_TAB_BUILD = 0, OUTPUT_TAB_DEBUG = 1, OUTPUT_TAB_FIND = 2, OUTPUT_TABS = 3 };
 
 class OutputLink {
  public:
@@ -262,8 +275,18 @@ struct DesignerPlugin {
   std::vector<DesignerFileType> file_types;
 };
 
+// The coordinates of a designer object the status bar shows, in their order.
+enum DesignerCoord : int {
+  DESIGNER_COORD_X = 0,
+  DESIGNER_COORD_Y = 1,
+  DESIGNER_COORD_WIDTH = 2,
+  DESIGNER_COORD_HEIGHT = 3,
+};
+
 // The dialog designer and its plug-in manager. Plug-ins are named by their
-// place in Plugins(), file types by their place in the plug-in's list.
+// place in Plugins(), file types by their place in the plug-in's list;
+// DESIGNER_BY_EXTENSION stands for the one the file's extension names.
+enum : int { DESIGNER_BY_EXTENSION = -1 };
 class DesignerLink {
  public:
   virtual ~DesignerLink() = default;
@@ -284,9 +307,9 @@ class DesignerLink {
     (void)read_only;
     return false;
   }
-  // Opens a dialog file through a plug-in and one of its file types (-1 for
-  // both: the plug-in whose extension ends the path); false when no
-  // document came of it.
+  // Opens a dialog file through a plug-in and one of its file types
+  // (DESIGNER_BY_EXTENSION for both: the plug-in whose extension ends the
+  // path); false when no document came of it.
   virtual bool OpenFile(const char* path, int plugin, int file_type) {
     (void)path;
     (void)plugin;
@@ -301,9 +324,9 @@ class DesignerLink {
   }
   // Saves every modified dialog document; false when one failed.
   virtual bool SaveAll() { return true; }
-  // A coordinate typed into the status bar (0 x, 1 y, 2 width, 3 height)
-  // for the active designer view's selection.
-  virtual void SetCoord(int value, int index) {
+  // A coordinate typed into the status bar for the active designer view's
+  // selection.
+  virtual void SetCoord(int value, DesignerCoord index) {
     (void)value;
     (void)index;
   }

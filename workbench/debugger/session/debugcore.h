@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "workbench/debugger/session/debughost.h"
+#include "workbench/shell/neighbours.h"
 
 class DebugLocalRuns;
 class SrvQueue;
@@ -36,9 +37,6 @@ enum : int {
   DEBUG_REPLY_OUTPUT = 1,  // program output lines
   DEBUG_REPLY_ERROR = 2,   // a message for the user; the request failed
 };
-
-// Run modes of CONT.
-enum : int { DEBUG_MODE_RUN = 0, DEBUG_MODE_STEP_INTO = 1, DEBUG_MODE_STEP_OVER = 2, DEBUG_MODE_STEP_OUT = 3 };
 
 // The exchange flag recording that the Debug tab was brought forward in this
 // session.

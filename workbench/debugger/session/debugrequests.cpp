@@ -22,18 +22,16 @@ SrvQueue& queue_or_throw(SrvQueue* queue) {
   return *queue;
 }
 
+bool is_remote_session(const SrvQueue* session) {
+  return session && session->Connection() && !session->Connection()->Login().empty();
+}
+
 // A short-lived second exchange on the remote session's server, for the
 // requests that must not disturb the stopped target; null for a local
 // session or when none can be opened.
 SrvQueue* open_second_exchange(const SrvQueue* session) {
-  if (!session || !session->conn_link) return nullptr;
-  SrvConn* c = session->conn_link;
-  if (c->login.empty()) return nullptr;
-  return c->net.Connect(c->host.c_str(), c->service.c_str(), c->login.c_str(), c->password.c_str());
-}
-
-bool is_remote_session(const SrvQueue* session) {
-  return session && session->conn_link && !session->conn_link->login.empty();
+  if (!is_remote_session(session)) return nullptr;
+  return session->Connection()->PlainExchange();
 }
 
 // Request 63 or 64 on a second exchange: the answer, or false.
@@ -150,7 +148,7 @@ bool DebugCore::ShowLocation(const DebugLocation& location, bool activate, bool 
     if (is_remote_session(queue_)) {
       std::string path;
       if (ask_server(queue_, SRV_REQ_LOCATION, location.file, false, &path))
-        open_name = queue_->conn_link->host + "://" + path;
+        open_name = queue_->Connection()->Host() + "://" + path;
     } else {
       open_name = location.file;
     }

@@ -171,7 +171,7 @@ void DebugCore::RunTimeEnded() {
 void DebugCore::CheckSession() {
   if (!queue_) return;
   bool cancelled = (queue_->flags & SrvQueue::SrvQueue_CANCELLED) != 0;
-  bool active = queue_->conn_link && (queue_->conn_link->flags & SrvConn::SrvConn_ACTIVE);
+  bool active = queue_->Connection() && queue_->Connection()->Active();
   if (!cancelled && active) return;
   EndSession();
   if (DebugHost* h = Host()) h->StatusWarning("The current debug session has been terminated.");
@@ -325,8 +325,8 @@ bool DebugCore::LaunchLocalTarget(const std::string& executable, const std::stri
                                   const std::string& environment, const std::string& start_dir, bool hide) {
   CfgDebug& words = host().DebugSettings();
   words.SplitWords(command.c_str());
-  std::vector<std::string> args =
-      Debug_LocalArguments(executable, !hide, queue_->conn_link->host, queue_->conn_link->service, words.words);
+  std::vector<std::string> args = Debug_LocalArguments(executable, !hide, queue_->Connection()->Host(),
+                                                       queue_->Connection()->Service(), words.words);
   words.BuildEnvironment(Debug_ExpandMacros(environment.c_str(), nullptr, nullptr).c_str());
   std::string block = words.words.empty() ? std::string(2, '\0') : words.words[0];
   words.FreeWords();

@@ -29,13 +29,13 @@ class ShellDebugLink : public DebugLink {
   bool Plugged() const override { return true; }
   bool SessionExists() const override { return core_.Queue() != nullptr; }
   bool SessionWaiting() const override { return core_.SessionWaiting(); }
-  bool StartSession(int run_mode) override {
+  bool StartSession(DebugMode run_mode) override {
     core_.SetBusy(true);
-    bool ok = core_.StartSession(run_mode != 0) != nullptr;
+    bool ok = core_.StartSession(run_mode != DEBUG_MODE_RUN) != nullptr;
     core_.SetBusy(false);
     return ok;
   }
-  bool Continue(int kind, bool trace) override {
+  bool Continue(DebugMode kind, bool trace) override {
     core_.SetBusy(true);
     bool ok = core_.Cmd_CONT(kind, trace);
     core_.SetBusy(false);

@@ -189,7 +189,7 @@ class Plug final : public DlgShellPlug, public DesignerLink {
 
   bool SaveAll() override { return designer_.SaveAll() != 0; }
 
-  void SetCoord(int value, int index) override {
+  void SetCoord(int value, DesignerCoord index) override {
     if (CDlgEditView* view = ActiveView()) view->Canvas()->SetCoord(value, index);
   }
 

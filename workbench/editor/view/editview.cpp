@@ -914,7 +914,7 @@ void CEditorView::RunToCursor() {
     ProgramLink* program = Shell_Neighbours().program;
     record->line_flags |= TextLine_RUN_TO;
     program->RunToMarked();
-    if (!debug->Continue(0, trace)) debug->CheckSession();
+    if (!debug->Continue(DEBUG_MODE_RUN, trace)) debug->CheckSession();
     // The view and its document may have gone meanwhile.
     program->ClearRunToMarks();
   };

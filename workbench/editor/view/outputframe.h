@@ -9,12 +9,11 @@
 #include <functional>
 
 #include "workbench/shell/frames/childframe.h"
+#include "workbench/shell/neighbours.h"  // OutputTab
 
 class CEditorView;
 class EditDocSlots;
 class QTabWidget;
-
-enum { OUTPUT_TAB_BUILD = 0, OUTPUT_TAB_DEBUG = 1, OUTPUT_TAB_FIND = 2, OUTPUT_TABS = 3 };
 
 // What the frame asks of the document it shows, the output document.
 struct OutputTabSource {

@@ -154,7 +154,7 @@ void CExploreDoc::SetNamesFromList(const std::vector<std::string>& names) {
 }
 
 struct CExploreDoc::OpenChoice {
-  int mode = CfgFileMode_Auto;
+  CfgFileMode mode = CfgFileMode_Auto;
   bool read_only = false;
 };
 

@@ -35,7 +35,7 @@ class ProgDocLink : public ProgramLink {
 
   static CProgDoc* Find(const char* path) { return path != nullptr ? Programs_FindByPath(path) : nullptr; }
   bool Plugged() const override { return true; }
-  bool OpenFile(const char* path, int mode) override { return CProgDoc::OpenFile(path, true, mode) != nullptr; }
+  bool OpenFile(const char* path, CfgFileMode mode) override { return CProgDoc::OpenFile(path, true, mode) != nullptr; }
   bool GoToLine(const char* path, uint16_t segment, uint16_t line) override {
     CProgDoc* doc = path ? Programs_Open(path) : nullptr;
     return doc != nullptr && doc->ShowLocation(segment, line, false, true);
@@ -47,7 +47,7 @@ class ProgDocLink : public ProgramLink {
     if (line > 0) doc->GotoLine(static_cast<uint32_t>(line - 1), true);
     return true;
   }
-  bool OpenRequest(const char* path, int mode, bool read_only, bool create) override {
+  bool OpenRequest(const char* path, CfgFileMode mode, bool read_only, bool create) override {
     if (tmpl == nullptr || path == nullptr) return false;
     if (CProgDoc* d = Find(path)) {
       for (FwChildFrame* f : d->Frames())

@@ -153,21 +153,21 @@ TEST_F(SrvLink, IdleTimeoutClosesAfterItsTicksAndTheNextRequestLogsInAgain) {
   SrvQueue* q = connect();
   ASSERT_NE(q, nullptr) << boxes();
   EXPECT_EQ(read_file(q, "hello.txt"), "hello, server\n");
-  SrvConn* c = q->conn_link;
-  EXPECT_EQ(c->timeout, 2u);
-  c->wnd->Tick();  // an exchange exists: the count-down stays full
-  EXPECT_EQ(c->wnd->Countdown(), 2u);
+  SrvConn* c = q->Connection();
+  EXPECT_EQ(c->Timeout(), 2u);
+  c->Window()->Tick();  // an exchange exists: the count-down stays full
+  EXPECT_EQ(c->Window()->Countdown(), 2u);
   delete q;
-  c->wnd->Restart();
-  c->wnd->Tick();
-  EXPECT_TRUE(c->flags & SrvConn::SrvConn_ACTIVE);
-  c->wnd->Tick();
-  EXPECT_FALSE(c->flags & SrvConn::SrvConn_ACTIVE);
+  c->Window()->Restart();
+  c->Window()->Tick();
+  EXPECT_TRUE(c->Flags() & SrvConn::SrvConn_ACTIVE);
+  c->Window()->Tick();
+  EXPECT_FALSE(c->Flags() & SrvConn::SrvConn_ACTIVE);
   EXPECT_FALSE(net.AnyActive());
 
   q = connect();
   ASSERT_NE(q, nullptr);
-  EXPECT_EQ(q->conn_link, c);  // the same connection, reopened on demand
+  EXPECT_EQ(q->Connection(), c);  // the same connection, reopened on demand
   EXPECT_EQ(read_file(q, "hello.txt"), "hello, server\n");
   EXPECT_EQ(count(server->log(), "# login alice"), 2);
   EXPECT_TRUE(sink.boxes.empty()) << boxes();
@@ -178,12 +178,12 @@ TEST_F(SrvLink, WithoutTimeoutValueTheDefaultHoldsAndZeroNeverCloses) {
   start();
   SrvQueue* q = connect();
   ASSERT_NE(q, nullptr);
-  SrvConn* c = q->conn_link;
-  EXPECT_EQ(c->timeout, 300u);
+  SrvConn* c = q->Connection();
+  EXPECT_EQ(c->Timeout(), 300u);
   delete q;
   c->SetTimeout(0);
-  for (int i = 0; i < 5; ++i) c->wnd->Tick();
-  EXPECT_TRUE(c->flags & SrvConn::SrvConn_ACTIVE);
+  for (int i = 0; i < 5; ++i) c->Window()->Tick();
+  EXPECT_TRUE(c->Flags() & SrvConn::SrvConn_ACTIVE);
 }
 
 TEST_F(SrvLink, CancelledExchangesLateReplyIsDroppedAndTheNextGetsItsOwn) {
@@ -193,9 +193,9 @@ TEST_F(SrvLink, CancelledExchangesLateReplyIsDroppedAndTheNextGetsItsOwn) {
   QTimer::singleShot(100, [q] { q->Cancel(); });
   EXPECT_THROW(read_file(q, "hello.txt"), CUserException);
   EXPECT_TRUE(q->flags & SrvQueue::SrvQueue_CANCELLED);
-  EXPECT_EQ(q->conn_link->eat_count, 1u);
+  EXPECT_EQ(q->Connection()->EatCount(), 1u);
   EXPECT_EQ(read_file(q, "progs/notes.txt"), "notes\n");
-  EXPECT_EQ(q->conn_link->eat_count, 0u);
+  EXPECT_EQ(q->Connection()->EatCount(), 0u);
   EXPECT_TRUE(sink.boxes.empty()) << boxes();
   delete q;
 }
@@ -211,7 +211,7 @@ TEST_F(SrvLink, CancelMidReplyEatsOnFromWhereReadingStopped) {
   });
   poll.start(5);
   EXPECT_THROW(read_file(q, "hello.txt"), CUserException);
-  EXPECT_TRUE(q->conn_link->eat_reader.HaveLength());  // the length had come
+  EXPECT_TRUE(q->Connection()->EatReader().HaveLength());  // the length had come
   EXPECT_EQ(read_file(q, "progs/notes.txt"), "notes\n");
   EXPECT_TRUE(sink.boxes.empty()) << boxes();
   delete q;
@@ -292,7 +292,7 @@ TEST_F(SrvLink, ALimitedReadRefusesAnImpossibleLengthAtOnce) {
   start({"huge-length"});
   SrvQueue* q = connect();
   ASSERT_NE(q, nullptr) << boxes();
-  q->conn_link->SetTimeout(60);
+  q->Connection()->SetTimeout(60);
   QObject scope;
   QTimer::singleShot(20000, &scope, [q] { q->Cancel(); });
   const auto begin = std::chrono::steady_clock::now();
@@ -332,8 +332,8 @@ TEST_F(SrvLink, StallingStartUpEndsWithinItsLimit) {
       {"half a reply", "send " + vtest::hex_u32(40) + "0102\nclose\n",
        "Unable to receive server message (7):\nConnection closed by remote host."},
   };
-  const int saved = net.startup_wait_ms;
-  net.startup_wait_ms = 1000;
+  const int saved = net.StartupWaitMs();
+  net.SetStartupWaitMs(1000);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     sink.boxes.clear();
@@ -347,7 +347,7 @@ TEST_F(SrvLink, StallingStartUpEndsWithinItsLimit) {
     EXPECT_EQ(sink.boxes[0].text.rfind(c.report, 0), 0u) << boxes();
     net.CloseAll();
   }
-  net.startup_wait_ms = saved;
+  net.SetStartupWaitMs(saved);
 }
 
 // Saves `size` bytes of "x" as big.bin through request 71.
@@ -385,7 +385,7 @@ TEST_F(SrvLink, SilentDrippingOrDeafServerEndsTheRequestAtItsLimit) {
     start({c.fault});
     SrvQueue* q = connect();
     ASSERT_NE(q, nullptr) << boxes();
-    q->conn_link->SetTimeout(1);
+    q->Connection()->SetTimeout(1);
     // Without a limit a wait for a reply would end only here, without a report.
     // The timer goes with the case, before the exchange it names.
     QObject case_scope;
@@ -400,7 +400,7 @@ TEST_F(SrvLink, SilentDrippingOrDeafServerEndsTheRequestAtItsLimit) {
     EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(7000));
     ASSERT_EQ(sink.boxes.size(), 1u) << boxes();
     EXPECT_EQ(sink.boxes[0].text.rfind(c.report, 0), 0u) << boxes();
-    EXPECT_FALSE(q->conn_link->flags & SrvConn::SrvConn_ACTIVE);
+    EXPECT_FALSE(q->Connection()->Flags() & SrvConn::SrvConn_ACTIVE);
     EXPECT_EQ(read_file(q, "progs/notes.txt"), "notes\n") << boxes();
     EXPECT_EQ(count(server->log(), "# login alice"), 2);
     delete q;
@@ -417,11 +417,11 @@ TEST_F(SrvLink, LimitPassesWhileAnotherRequestWaitsInsideItsWait) {
   vtest::StandIn slow("progserver", {"--root", tree.path(), "--users", users.file("users"), "--fault", "delay=3000"});
   SrvQueue* q = connect();
   ASSERT_NE(q, nullptr) << boxes();
-  q->conn_link->SetTimeout(1);
+  q->Connection()->SetTimeout(1);
   SrvQueue* other = net.Connect("127.0.0.1", slow.service().c_str(), "alice", "secret");
   ASSERT_NE(other, nullptr) << boxes();
-  ASSERT_NE(other->conn_link, q->conn_link);
-  other->conn_link->SetTimeout(20);
+  ASSERT_NE(other->Connection(), q->Connection());
+  other->Connection()->SetTimeout(20);
   std::string inner;
   size_t boxes_when_inner_ended = 0;
   QTimer::singleShot(100, [&] {
@@ -464,11 +464,11 @@ TEST_F(SrvLink, AnotherLoginOnAnIdleConnectionLogsInAsThatUser) {
   start();
   SrvQueue* q = connect("alice", "secret");
   ASSERT_NE(q, nullptr);
-  SrvConn* c = q->conn_link;
+  SrvConn* c = q->Connection();
   delete q;
   q = connect("bob", "hunter2");
   ASSERT_NE(q, nullptr);
-  EXPECT_EQ(q->conn_link, c);
+  EXPECT_EQ(q->Connection(), c);
   EXPECT_EQ(read_file(q, "hello.txt"), "hello, server\n");
   EXPECT_NE(server->log().find("# login bob deciphered \"hunter2\""), std::string::npos) << server->log();
   delete q;
@@ -522,7 +522,7 @@ TEST_F(SrvLink, ALinkKeepsItsOwnConnectionsAndOneThatGoesClosesThemAndUnplugs) {
     EXPECT_EQ(Shell_Neighbours(app).server, &other);
     SrvQueue* q = other.Connect("127.0.0.1", server->service().c_str(), "alice", "secret");
     ASSERT_NE(q, nullptr) << boxes();
-    EXPECT_EQ(&q->conn_link->net, &other);
+    EXPECT_EQ(&q->Connection()->Net(), &other);
     EXPECT_TRUE(other.AnyActive());
     EXPECT_FALSE(net.AnyActive());
   }
@@ -559,26 +559,26 @@ TEST_F(SrvLink, DebugConnectionGoesWithItsExchange) {
   std::string service = server->service();
   SrvQueue* q = net.DebugConnect("127.0.0.1", service.c_str(), "alice", "secret");
   ASSERT_NE(q, nullptr) << boxes();
-  EXPECT_TRUE(q->conn_link->flags & SrvConn::SrvConn_DEBUG);
-  EXPECT_TRUE(q->conn_link->flags & SrvConn::SrvConn_LOGGED_IN);
+  EXPECT_TRUE(q->Connection()->Flags() & SrvConn::SrvConn_DEBUG);
+  EXPECT_TRUE(q->Connection()->Flags() & SrvConn::SrvConn_LOGGED_IN);
   // A plain connection to the same server is a connection of its own.
   SrvQueue* plain = connect();
   ASSERT_NE(plain, nullptr);
-  EXPECT_NE(plain->conn_link, q->conn_link);
+  EXPECT_NE(plain->Connection(), q->Connection());
   EXPECT_EQ(read_file(q, "hello.txt"), "hello, server\n");
   delete q;
-  EXPECT_EQ(net.Head(), plain->conn_link);
-  EXPECT_EQ(net.Head()->next, nullptr);
+  EXPECT_EQ(net.Head(), plain->Connection());
+  EXPECT_EQ(net.Count(), 1u);
   delete plain;
 }
 
 TEST_F(SrvLink, DebugListenAcceptsACallBackOnLoopback) {
   SrvQueue* q = net.DebugListen(false);
   ASSERT_NE(q, nullptr) << boxes();
-  SrvConn* c = q->conn_link;
-  EXPECT_TRUE(c->flags & SrvConn::SrvConn_DEBUG);
-  EXPECT_EQ(c->host, "127.0.0.1");
-  int port = std::stoi(c->service);
+  SrvConn* c = q->Connection();
+  EXPECT_TRUE(c->Flags() & SrvConn::SrvConn_DEBUG);
+  EXPECT_EQ(c->Host(), "127.0.0.1");
+  int port = std::stoi(c->Service());
   ASSERT_GT(port, 0);
   std::string one_way;
   // The caller: sends one message, reads the environment's one-way message,
@@ -609,7 +609,7 @@ TEST_F(SrvLink, DebugListenAcceptsACallBackOnLoopback) {
   });
   q->Accept();
   EXPECT_TRUE(q->flags & SrvQueue::SrvQueue_SUCCESS);
-  EXPECT_EQ(c->host, "127.0.0.1");
+  EXPECT_EQ(c->Host(), "127.0.0.1");
   // The accepted socket carries the session: a first message without sending.
   q->Continue();
   EXPECT_EQ(q->GetByte(), 0u);
@@ -637,8 +637,8 @@ TEST_F(SrvLink, DebugListenAcceptsACallBackOnLoopback) {
 TEST_F(SrvLink, PacedContinueTakesAStreamInOneReadAndCancelOnceReadLosesNothing) {
   SrvQueue* q = net.DebugListen(false);
   ASSERT_NE(q, nullptr) << boxes();
-  SrvConn* c = q->conn_link;
-  const int port = std::stoi(c->service);
+  SrvConn* c = q->Connection();
+  const int port = std::stoi(c->Service());
   // One message of the short `value` (a frame of 6 bytes).
   auto frame = [](int value) { return std::string{0, 0, 0, 2, 0, static_cast<char>(value)}; };
   std::thread caller([port, &frame] {
@@ -690,7 +690,7 @@ TEST_F(SrvLink, PacedContinueTakesAStreamInOneReadAndCancelOnceReadLosesNothing)
   const int pace_ms = 300;
   q->Continue(pace_ms);
   EXPECT_EQ(q->GetShort(), 2);
-  EXPECT_EQ(c->inbox.Held(), 2 * frame(0).size());
+  EXPECT_EQ(c->HeldBytes(), 2 * frame(0).size());
   q->Continue(pace_ms);
   EXPECT_EQ(q->GetShort(), 3);
   q->Continue(pace_ms);

@@ -107,14 +107,14 @@ CFileOpenAsCB::CFileOpenAsCB(CfgExplore* explore, QWidget* parent) : QComboBox(p
   connect(this, &QComboBox::activated, this, [this](int index) { explore_->SetFileMode(index); });
 }
 
-int CFileOpenAsCB::GetMode() const {
+CfgFileMode CFileOpenAsCB::GetMode() const {
   int index = currentIndex();
   SYS_ASSERT(index >= 0 && index < count());
   switch (index) {
-    case 0: return 0;
-    case 1: return 1;
-    case 2: return 4;
-    default: return 100;
+    case 0: return CfgFileMode_Auto;
+    case 1: return CfgFileMode_BinaryPROG;
+    case 2: return CfgFileMode_Text_CRLF;
+    default: return CfgFileMode_PlugIn;
   }
 }
 

@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QPushButton>
 
+#include "workbench/base/settings/config.h"
+
 class CfgExplore;
 struct DesignerFileType;
 struct SaveAsPlugin;
@@ -39,8 +41,8 @@ class CFileTypeCB : public QComboBox {
 class CFileOpenAsCB : public QComboBox {
  public:
   explicit CFileOpenAsCB(CfgExplore* explore, QWidget* parent = nullptr);
-  // The file mode of the entry: Auto 0, program 1, text 4, plug-in 100.
-  int GetMode() const;
+  // The file mode of the entry: Auto, program, text (CR-LF) or plug-in.
+  CfgFileMode GetMode() const;
   // For a plug-in entry: the plug-in's index, and in `type` its file type
   // whose extension ends `path`. When none does, the first type; with
   // `add_extension` the path then gets "." (unless it ends in one) and that

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 
 #include "workbench/framework/fwcommandids.h"
+#include "workbench/shell/neighbours.h"
 
 class FindHistory;
 
@@ -109,33 +110,34 @@ class CColumnIndicator : public CNumericIndicator {
 };
 class CCoordIndicator : public CNumericIndicator {
  public:
-  explicit CCoordIndicator(int index) : index_(index) {}
+  explicit CCoordIndicator(DesignerCoord index) : index_(index) {}
 
  protected:
   bool Signed() const override { return true; }
   bool ZeroAllowed() const override { return true; }
   bool ForDesigner() const override { return true; }
-  bool MinusAllowed() const override { return index_ < 2; }
+  // A place may be negative, a size not.
+  bool MinusAllowed() const override { return index_ == DESIGNER_COORD_X || index_ == DESIGNER_COORD_Y; }
   bool Act(long long number) override;
 
  private:
-  int index_;
+  DesignerCoord index_;
 };
 class CCoordXIndicator : public CCoordIndicator {
  public:
-  CCoordXIndicator() : CCoordIndicator(0) {}
+  CCoordXIndicator() : CCoordIndicator(DESIGNER_COORD_X) {}
 };
 class CCoordYIndicator : public CCoordIndicator {
  public:
-  CCoordYIndicator() : CCoordIndicator(1) {}
+  CCoordYIndicator() : CCoordIndicator(DESIGNER_COORD_Y) {}
 };
 class CCoordWidthIndicator : public CCoordIndicator {
  public:
-  CCoordWidthIndicator() : CCoordIndicator(2) {}
+  CCoordWidthIndicator() : CCoordIndicator(DESIGNER_COORD_WIDTH) {}
 };
 class CCoordHeightIndicator : public CCoordIndicator {
  public:
-  CCoordHeightIndicator() : CCoordIndicator(3) {}
+  CCoordHeightIndicator() : CCoordIndicator(DESIGNER_COORD_HEIGHT) {}
 };
 
 class CIndicatorCombo : public QComboBox {

@@ -42,13 +42,13 @@ enum {
 
 const char kWindowPositions[] = "WindowPositions";
 
-// Step kind of each debug command (0 run, 1 into, 2 over, 3 out).
-int StepKindOf(int id) {
+// The run mode of each debug command.
+DebugMode StepKindOf(int id) {
   switch (id) {
-    case ID_DEBUG_STEP_INTO: return 1;
-    case ID_DEBUG_STEP_OVER: return 2;
-    case ID_DEBUG_STEP_OUT: return 3;
-    default: return 0;
+    case ID_DEBUG_STEP_INTO: return DEBUG_MODE_STEP_INTO;
+    case ID_DEBUG_STEP_OVER: return DEBUG_MODE_STEP_OVER;
+    case ID_DEBUG_STEP_OUT: return DEBUG_MODE_STEP_OUT;
+    default: return DEBUG_MODE_RUN;
   }
 }
 
@@ -251,14 +251,14 @@ bool CMainFrame::MayRunDebugCommand() const {
   return !busy_ && (!d->SessionExists() || !d->SessionWaiting());
 }
 
-void CMainFrame::DebugRun(int kind) {
+void CMainFrame::DebugRun(DebugMode kind) {
   DebugLink* d = Shell_Neighbours().debug;
   if (!MayRunDebugCommand()) return;
   busy_ = true;
   bool existed = d->SessionExists();
-  if (!existed) d->StartSession(kind == 0 ? 0 : 1);
-  if (d->SessionExists() && (existed || kind == 0)) {
-    step_state_ = 2;
+  if (!existed) d->StartSession(kind == DEBUG_MODE_RUN ? DEBUG_MODE_RUN : DEBUG_MODE_STEP_INTO);
+  if (d->SessionExists() && (existed || kind == DEBUG_MODE_RUN)) {
+    debug_command_runs_ = true;
     step_kind_ = kind;
     if (!d->Continue(kind, trace_)) d->CheckSession();
   }
@@ -269,8 +269,8 @@ void CMainFrame::DebugRun(int kind) {
 void CMainFrame::RunViewDebugCommand(const std::function<void()>& command) {
   if (!MayRunDebugCommand()) return;
   busy_ = true;
-  step_state_ = 2;
-  step_kind_ = 0;
+  debug_command_runs_ = true;
+  step_kind_ = DEBUG_MODE_RUN;
   command();
   busy_ = false;
   halt_requested_ = false;
@@ -279,10 +279,10 @@ void CMainFrame::RunViewDebugCommand(const std::function<void()>& command) {
 void CMainFrame::OnMessage(FwMessage& m) {
   DebugLink* d = Shell_Neighbours().debug;
   switch (m.Id()) {
-    case FW_MSG_DEBUG_RUN: DebugRun(0); break;
-    case FW_MSG_DEBUG_STEP_INTO: DebugRun(1); break;
-    case FW_MSG_DEBUG_STEP_OVER: DebugRun(2); break;
-    case FW_MSG_DEBUG_STEP_OUT: DebugRun(3); break;
+    case FW_MSG_DEBUG_RUN: DebugRun(DEBUG_MODE_RUN); break;
+    case FW_MSG_DEBUG_STEP_INTO: DebugRun(DEBUG_MODE_STEP_INTO); break;
+    case FW_MSG_DEBUG_STEP_OVER: DebugRun(DEBUG_MODE_STEP_OVER); break;
+    case FW_MSG_DEBUG_STEP_OUT: DebugRun(DEBUG_MODE_STEP_OUT); break;
     case FW_MSG_DEBUG_HALT:
       if (!d->SessionExists()) break;
       halt_requested_ = true;
@@ -300,7 +300,7 @@ void CMainFrame::OnMessage(FwMessage& m) {
     case FW_MSG_DEBUG_ENDED: d->ProcessEnded(); break;
     case FW_MSG_OUTPUT_LINE:
       if (!m.has_block) break;
-      if (!Shell_Neighbours().output->IsShown()) YqApp()->ShowTabOnIdle(1);
+      if (!Shell_Neighbours().output->IsShown()) YqApp()->ShowTabOnIdle(OUTPUT_TAB_DEBUG);
       YqApp()->QueueText(m.block);
       break;
     default: break;
@@ -358,7 +358,7 @@ void CMainFrame::OnDebugCommand(int id) {
 
 void CMainFrame::OnUpdateDebugCommand(FwCmdUI& ui) {
   ui.Enable(Shell_Neighbours().debug->Plugged() && MayRunDebugCommand());
-  ui.SetCheck(busy_ && step_state_ == 2 && step_kind_ == StepKindOf(ui.id));
+  ui.SetCheck(busy_ && debug_command_runs_ && step_kind_ == StepKindOf(ui.id));
 }
 
 void CMainFrame::OnUpdateStop(FwCmdUI& ui) { ui.Enable(Shell_Neighbours().debug->SessionExists()); }

@@ -11,6 +11,7 @@
 #include "workbench/framework/fwcommandrows.h"
 #include "workbench/framework/fwmainframe.h"
 #include "workbench/shell/docid.h"
+#include "workbench/shell/neighbours.h"
 #include "workbench/base/settings/config.h"
 
 class CYqStatusBar;
@@ -82,7 +83,7 @@ class CMainFrame : public FwHandlers<CMainFrame, FwMainFrame>, public CfgWindow 
   void dropEvent(QDropEvent* event) override;
 
  private:
-  void DebugRun(int kind);
+  void DebugRun(DebugMode kind);
   void OnDebugCommand(int id);
   void OnUpdateDebugCommand(FwCmdUI& ui);
   void OnUpdateStop(FwCmdUI& ui);
@@ -129,8 +130,9 @@ class CMainFrame : public FwHandlers<CMainFrame, FwMainFrame>, public CfgWindow 
   bool trace_ = false;
   bool busy_ = false;
   bool halt_requested_ = false;
-  int step_state_ = 0;
-  int step_kind_ = 0;
+  // A debug command runs, in the run mode of step_kind_.
+  bool debug_command_runs_ = false;
+  DebugMode step_kind_ = DEBUG_MODE_RUN;
   bool show_maximized_ = false;
   bool closed_ = false;
 };

@@ -278,7 +278,7 @@ bool CYqApp::OnIdle(int count) {
   if (!pending_output_.empty()) {
     bool wait = pending_count_ >= 100;
     if (wait) QApplication::setOverrideCursor(Qt::WaitCursor);
-    output->AppendText(1, pending_output_);
+    output->AppendText(OUTPUT_TAB_DEBUG, pending_output_);
     pending_output_.clear();
     if (wait) QApplication::restoreOverrideCursor();
     pending_count_ = 0;

@@ -316,7 +316,8 @@ TEST_F(Designer, FilePropertiesPromptsWithTheWordsOfTheActiveWindow) {
   EXPECT_EQ(action->statusTip().toStdString(), DLG_FILE_PROPERTIES_PROMPT);
   EXPECT_NE(row_prompt, DLG_FILE_PROPERTIES_PROMPT);
 
-  ASSERT_TRUE(Shell_Neighbours().program->OpenRequest(Write("notes.txt", "PRINT 1\n").c_str(), 4, false, false));
+  ASSERT_TRUE(Shell_Neighbours().program->OpenRequest(Write("notes.txt", "PRINT 1\n").c_str(), CfgFileMode_Text_CRLF,
+                                                      false, false));
   FwChildFrame* child = main->ActiveChild();
   ASSERT_NE(child, nullptr);
   ASSERT_NE(dynamic_cast<CEditorView*>(child->ActiveView()), nullptr);
@@ -414,8 +415,8 @@ TEST_F(Designer, FileCloseClosesTheDialogDocumentAfterOneQuestion) {
 TEST_F(Designer, RecentFilesListDialogFilesAndReopenThemInTheDesigner) {
   const std::string path = Write("recent.tsd", "begin dlg Dialog\nend\n");
   const std::string program = Write("other.txt", "PRINT 1\n");
-  ASSERT_TRUE(Shell_Neighbours().program->OpenFile(program.c_str(), 0));
-  ASSERT_TRUE(Shell_Neighbours().program->OpenFile(path.c_str(), 0) || !dialogs.Documents().empty());
+  ASSERT_TRUE(Shell_Neighbours().program->OpenFile(program.c_str(), CfgFileMode_Auto));
+  ASSERT_TRUE(Shell_Neighbours().program->OpenFile(path.c_str(), CfgFileMode_Auto) || !dialogs.Documents().empty());
   ASSERT_EQ(dialogs.Documents().size(), 1u);
   ASSERT_GE(app->MruFiles().files.Count(), 2);
   EXPECT_EQ(app->MruFiles().GetFile(0), path);
@@ -430,7 +431,7 @@ TEST_F(Designer, RecentFilesListDialogFilesAndReopenThemInTheDesigner) {
   QCoreApplication::processEvents();
   ASSERT_TRUE(dialogs.Documents().empty());
   // The text file went on top meanwhile; the dialog file is the second.
-  ASSERT_TRUE(Shell_Neighbours().program->OpenFile(program.c_str(), 0));
+  ASSERT_TRUE(Shell_Neighbours().program->OpenFile(program.c_str(), CfgFileMode_Auto));
   EXPECT_EQ(app->MruFiles().GetFile(1), path);
   main->RefreshRecentFiles();
   ASSERT_TRUE(app->Commands().Trigger(ID_FILE_MRU_FILE1 + 1));

@@ -730,7 +730,7 @@ class PaintCounter : public QObject {
 TEST_F(DebuggerWindows, ABreakpointRemovedInTheDialogLeavesItsWindowAtOnce) {
   std::unique_ptr<::DebuggerWindows> windows = Debugger_InstallWindows(*app, core);
   const std::string prog = Store("PRINT 1\nLET A=2\nPRINT A\n");
-  ASSERT_TRUE(Shell_Neighbours().program->OpenFile(prog.c_str(), 0));
+  ASSERT_TRUE(Shell_Neighbours().program->OpenFile(prog.c_str(), CfgFileMode_Auto));
   CProgDoc* doc = Programs_FindByPath(prog);
   ASSERT_NE(doc, nullptr);
   auto* view = dynamic_cast<CEditorView*>(doc->Views().front());

@@ -83,7 +83,7 @@ class StopDoc : public CProgDoc {
 class TestOpener : public ProgramLink {
  public:
   bool Plugged() const override { return true; }
-  bool OpenFile(const char* path, int) override {
+  bool OpenFile(const char* path, CfgFileMode) override {
     opened.push_back(path ? path : "");
     return Programs_Template()->OpenDocument(path) != nullptr;
   }
@@ -651,7 +651,7 @@ TEST_F(EditorWindows, BuildMessageJumpsToItsLineAfterLinesAboveWereInserted) {
     std::ofstream out(path);
     out << "first\nsecond\ntarget\nlast\n";
   }
-  ASSERT_TRUE(opener.OpenFile(path.c_str(), 0));
+  ASSERT_TRUE(opener.OpenFile(path.c_str(), CfgFileMode_Auto));
   FwDocument* doc = Programs_Template()->Documents().back();
   CEditorView* src = ViewOf(doc);
   const uint32_t ident = dynamic_cast<CProgDoc*>(doc)->GetTextObj()->Line(2)->ident;
@@ -726,7 +726,7 @@ TEST_F(EditorWindows, ClosingAModifiedDocumentAsksYesSavesNoDiscardsCancelKeeps)
       SetUp();
     }
     TempFile file("line\n");
-    ASSERT_TRUE(Shell_Neighbours().program->OpenFile(file.path.c_str(), 0));
+    ASSERT_TRUE(Shell_Neighbours().program->OpenFile(file.path.c_str(), CfgFileMode_Auto));
     auto* doc = dynamic_cast<CProgDoc*>(Programs_Template()->Documents().back());
     ASSERT_NE(doc, nullptr);
     QPointer<FwChildFrame> frame = doc->Frames().at(0);
@@ -772,7 +772,7 @@ TEST_F(EditorWindows, ClosingAModifiedDocumentAsksYesSavesNoDiscardsCancelKeeps)
 TEST_F(EditorWindows, AFailedSaveIsReportedAndKeepsTheChangesMarked) {
   TempFile file("one\ttwo\n");
   ASSERT_EQ(chmod(file.path.c_str(), 0640), 0);
-  ASSERT_TRUE(Shell_Neighbours().program->OpenFile(file.path.c_str(), 0));
+  ASSERT_TRUE(Shell_Neighbours().program->OpenFile(file.path.c_str(), CfgFileMode_Auto));
   auto* doc = dynamic_cast<CProgDoc*>(Programs_Template()->Documents().back());
   ASSERT_NE(doc, nullptr);
   // A tab reaches the next tab position of the edit settings.

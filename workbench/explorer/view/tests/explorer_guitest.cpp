@@ -91,7 +91,7 @@ struct OpenCall {
 class FakeProgram : public ProgramLink {
  public:
   bool Plugged() const override { return true; }
-  bool OpenRequest(const char* path, int mode, bool read_only, bool create) override {
+  bool OpenRequest(const char* path, CfgFileMode mode, bool read_only, bool create) override {
     calls.push_back({path, mode, read_only, create});
     return true;
   }
@@ -347,10 +347,7 @@ TEST_F(Explorer, ASilentProgramServerEndsAtItsTimeoutAndOpensAgain) {
   CDriveView* drives = doc->GetDriveView();
   // Without a limit the window waited here for ever; this ends the wait
   // without a report.
-  QTimer::singleShot(10000, [this] {
-    for (SrvConn* c = net->Head(); c; c = c->next)
-      for (SrvQueue* q = c->queue_head; q; q = q->next) q->Cancel();
-  });
+  QTimer::singleShot(10000, [this] { net->CancelExchanges(0); });
   drives->SelectPath("localhost://", true);
   ASSERT_FALSE(sink.boxes.empty()) << server.log();
   EXPECT_EQ(sink.boxes.front().text.rfind("Unable to receive server message (9):\nNo reply within 1 seconds.", 0), 0u)

@@ -64,7 +64,7 @@ class KeepWork : public ShellWindowTest {
   // A new program in its window, `typed` typed into its view as the user
   // types it; null when it did not open or took no focus.
   CProgDoc* NewProgram(const char* typed) {
-    if (!Shell_Neighbours().program->OpenFile(nullptr, 0)) return nullptr;
+    if (!Shell_Neighbours().program->OpenFile(nullptr, CfgFileMode_Auto)) return nullptr;
     auto* doc = dynamic_cast<CProgDoc*>(Programs_Template()->Documents().back());
     CEditorView* view = doc != nullptr ? ViewOf(doc) : nullptr;
     if (view == nullptr) return nullptr;
@@ -110,7 +110,7 @@ TEST_F(KeepWork, ALineDrawGlyphAfterATrailingBlankIsInserted) {
 // SIGXFSZ and left the temporary file: the write fails and says so, the
 // temporary file goes, the document stays modified.
 TEST_F(KeepWork, ASaveBeyondTheFileSizeLimitFailsAndKeepsTheDocumentModified) {
-  CProgDoc* doc = Shell_Neighbours().program->OpenFile(nullptr, 0)
+  CProgDoc* doc = Shell_Neighbours().program->OpenFile(nullptr, CfgFileMode_Auto)
                       ? dynamic_cast<CProgDoc*>(Programs_Template()->Documents().back())
                       : nullptr;
   ASSERT_NE(doc, nullptr);

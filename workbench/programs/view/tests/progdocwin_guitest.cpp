@@ -99,7 +99,7 @@ class ProgDocWindows : public ShellWindowTest {
   // Opens a file through the program neighbour and gives its view the
   // focus; null when it did not open or the view took no focus.
   CProgDoc* OpenFocused(const std::string& path) {
-    if (!Shell_Neighbours().program->OpenFile(path.c_str(), 0)) return nullptr;
+    if (!Shell_Neighbours().program->OpenFile(path.c_str(), CfgFileMode_Auto)) return nullptr;
     auto* doc = dynamic_cast<CProgDoc*>(Programs_Template()->Documents().back());
     CEditorView* view = doc != nullptr ? ViewOf(doc) : nullptr;
     if (view == nullptr) return nullptr;
@@ -145,7 +145,7 @@ TEST_F(ProgDocWindows, AProgramOpensOnceCompilesIntoTheBuildTabAndShowsItsTitle)
   std::string prog = store("PRINT 1\nLET A=2\nPRINT A\n");
   ProgramLink& link = *Shell_Neighbours().program;
   ASSERT_TRUE(link.Plugged());
-  ASSERT_TRUE(link.OpenFile(prog.c_str(), 0));
+  ASSERT_TRUE(link.OpenFile(prog.c_str(), CfgFileMode_Auto));
   ASSERT_EQ(Programs_Template()->Documents().size(), 1u);
   auto* doc = dynamic_cast<CProgDoc*>(Programs_Template()->Documents()[0]);
   ASSERT_NE(doc, nullptr);
@@ -157,7 +157,7 @@ TEST_F(ProgDocWindows, AProgramOpensOnceCompilesIntoTheBuildTabAndShowsItsTitle)
   // The registry of window kinds finds the document's frame.
   ASSERT_NE(app->Windows().Kind(IDR_EDITTYPE), nullptr);
   EXPECT_EQ(app->Windows().Find(IDR_EDITTYPE), doc->Frames().at(0));
-  ASSERT_TRUE(link.OpenFile(prog.c_str(), 0));  // found, not opened again
+  ASSERT_TRUE(link.OpenFile(prog.c_str(), CfgFileMode_Auto));  // found, not opened again
   EXPECT_EQ(Programs_Template()->Documents().size(), 1u);
 
   // an injected error: its line in the Build tab and the summary
@@ -173,7 +173,7 @@ TEST_F(ProgDocWindows, AProgramOpensOnceCompilesIntoTheBuildTabAndShowsItsTitle)
   EXPECT_EQ(COutputDoc::TabLocations(OUTPUT_TAB_BUILD) == nullptr, false);
 
   // a new document is "Prog" or "Text" and a number
-  ASSERT_TRUE(link.OpenFile(nullptr, 0));
+  ASSERT_TRUE(link.OpenFile(nullptr, CfgFileMode_Auto));
   auto* fresh = dynamic_cast<CProgDoc*>(Programs_Template()->Documents().back());
   ASSERT_NE(fresh, nullptr);
   EXPECT_EQ(fresh->Title().substr(0, 4), fresh->IsProgramDocument() ? "Prog" : "Text");
@@ -189,7 +189,7 @@ TEST_F(ProgDocWindows, AnOpenShowsProgressAndEachModeItsTabAndIcon) {
   browse->Tabs()->setCurrentIndex(1);
   const int repaints = Shell_StatusBar()->ProgressRepaints();
   const std::string prog = store("PRINT 1\nLET A=2\nPRINT A\n");
-  ASSERT_TRUE(Shell_Neighbours().program->OpenFile(prog.c_str(), 0));
+  ASSERT_TRUE(Shell_Neighbours().program->OpenFile(prog.c_str(), CfgFileMode_Auto));
   auto* program = dynamic_cast<CProgDoc*>(Programs_Template()->Documents().back());
   ASSERT_NE(program, nullptr);
   EXPECT_GT(Shell_StatusBar()->ProgressRepaints(), repaints);
@@ -201,7 +201,7 @@ TEST_F(ProgDocWindows, AnOpenShowsProgressAndEachModeItsTabAndIcon) {
 
   browse->Tabs()->setCurrentIndex(1);
   vtest::write_file(dir.file("notes.txt"), "one\ntwo\n");
-  ASSERT_TRUE(Shell_Neighbours().program->OpenFile(dir.file("notes.txt").c_str(), 0));
+  ASSERT_TRUE(Shell_Neighbours().program->OpenFile(dir.file("notes.txt").c_str(), CfgFileMode_Auto));
   auto* text = dynamic_cast<CProgDoc*>(Programs_Template()->Documents().back());
   ASSERT_NE(text, nullptr);
   ASSERT_NE(text, program);
@@ -223,7 +223,7 @@ TEST_F(ProgDocWindows, NewWindowsOpenInsideTheAreaAndCascadeShowsEachOne) {
   vtest::write_file(dir.file("b.txt"), "beta\n");
   std::vector<FwChildFrame*> frames;
   for (const char* name : {"a.txt", "b.txt"}) {
-    ASSERT_TRUE(Shell_Neighbours().program->OpenFile(dir.file(name).c_str(), 0));
+    ASSERT_TRUE(Shell_Neighbours().program->OpenFile(dir.file(name).c_str(), CfgFileMode_Auto));
     FwDocument* doc = Programs_Template()->Documents().back();
     ASSERT_EQ(doc->Frames().size(), 1u);
     frames.push_back(doc->Frames()[0]);
@@ -290,7 +290,7 @@ TEST_F(ProgDocWindows, ProgramCommandsAreReachedByTheirKeysTheProgramMenuAndTheC
   // A text document: Compile is grey and F7 leaves the Build tab alone.
   COutputDoc::ClearTab(OUTPUT_TAB_BUILD);
   vtest::write_file(dir.file("notes.txt"), "PRINT 1\n");
-  ASSERT_TRUE(Shell_Neighbours().program->OpenFile(dir.file("notes.txt").c_str(), 0));
+  ASSERT_TRUE(Shell_Neighbours().program->OpenFile(dir.file("notes.txt").c_str(), CfgFileMode_Auto));
   auto* text_doc = dynamic_cast<CProgDoc*>(Programs_Template()->Documents().back());
   main->activateWindow();  // the closed popup leaves no active window offscreen
   text_doc->ActivateView();
@@ -457,7 +457,7 @@ TEST_F(ProgDocWindows, AFileOnTheCommandLineThatCannotBeOpenedIsToldOverTheMainW
 // the editor the user works in stays the active window with the focus.
 TEST_F(ProgDocWindows, ACompileWithErrorsShowsTheBuildTabAndTheEditorKeepsTheFocus) {
   std::string prog = store("PRINT 1\nLET A=2\nPRINT A\n");
-  ASSERT_TRUE(Shell_Neighbours().program->OpenFile(prog.c_str(), 0));
+  ASSERT_TRUE(Shell_Neighbours().program->OpenFile(prog.c_str(), CfgFileMode_Auto));
   auto* doc = dynamic_cast<CProgDoc*>(Programs_Template()->Documents().back());
   ASSERT_NE(doc, nullptr);
   FwChildFrame* frame = doc->Frames().at(0);
@@ -785,7 +785,7 @@ TEST_F(ProgDocWindows, AProtectedProgramAsksThroughThePasswordDialogUntilRightOr
   std::string prog = store("PRINT 1\n", {"-r", "2", "-p", "opensesame"});
   {
     PasswordAnswers answers({"wrong", "opensesame"});
-    ASSERT_TRUE(Shell_Neighbours().program->OpenFile(prog.c_str(), 0));
+    ASSERT_TRUE(Shell_Neighbours().program->OpenFile(prog.c_str(), CfgFileMode_Auto));
     EXPECT_EQ(answers.asked, 2);
     EXPECT_EQ(answers.file_name, prog);
   }
@@ -802,7 +802,7 @@ TEST_F(ProgDocWindows, AProtectedProgramAsksThroughThePasswordDialogUntilRightOr
   const size_t before = Programs_Template()->Documents().size();
   {
     PasswordAnswers answers({""});
-    EXPECT_FALSE(Shell_Neighbours().program->OpenFile(prog.c_str(), 0));
+    EXPECT_FALSE(Shell_Neighbours().program->OpenFile(prog.c_str(), CfgFileMode_Auto));
     EXPECT_EQ(answers.asked, 1);
   }
   EXPECT_TRUE(sink.boxes.empty());
@@ -859,7 +859,7 @@ TEST_F(ProgDocWindows, TheCrossReferencePaneShowsTheDocumentAndItsSegments) {
   ASSERT_NE(panes.xref, nullptr);
   XrefTree& tree = panes.xref->Tree();
   std::string prog = store("PRINT 1\nCALL Tidy\nEND\nSUB Tidy\nPRINT 2\nSUBEND\n");
-  ASSERT_TRUE(Shell_Neighbours().program->OpenFile(prog.c_str(), 0));
+  ASSERT_TRUE(Shell_Neighbours().program->OpenFile(prog.c_str(), CfgFileMode_Auto));
   auto* doc = dynamic_cast<CProgDoc*>(Programs_Template()->Documents().back());
   ASSERT_NE(doc, nullptr);
   ASSERT_EQ(tree.Roots().size(), 1u);
@@ -1045,7 +1045,7 @@ TEST_F(ProgDocSaveAs, SaveAsWritesTheFileUnderTheTypedNameAndTheDocumentTakesIt)
 TEST_F(ProgDocSaveAs, SaveAsOfACompiledProgramWritesAProgramFileUnderTheNewName) {
   const std::string prog = store("PRINT 1\nLET A=2\nPRINT A\n");
   const std::string original = Read(prog);
-  ASSERT_TRUE(Shell_Neighbours().program->OpenFile(prog.c_str(), 0));
+  ASSERT_TRUE(Shell_Neighbours().program->OpenFile(prog.c_str(), CfgFileMode_Auto));
   auto* doc = dynamic_cast<CProgDoc*>(Programs_Template()->Documents().back());
   ASSERT_NE(doc, nullptr);
   CEditorView* view = ViewOf(doc);
@@ -1144,7 +1144,7 @@ TEST_F(ProgDocSaveAs, ASaveAsThatSavesNothingLeavesAnUnchangedDocumentUnchanged)
 TEST_F(ProgDocSaveAs, SaveAllAsksANameForAnUntitledDocumentAndSavesTheNamedOnes) {
   const std::string named = dir.file("named.txt");
   vtest::write_file(named, "old\n");
-  ASSERT_TRUE(Shell_Neighbours().program->OpenFile(named.c_str(), 0));
+  ASSERT_TRUE(Shell_Neighbours().program->OpenFile(named.c_str(), CfgFileMode_Auto));
   auto* first = dynamic_cast<CProgDoc*>(Programs_Template()->Documents().back());
   ASSERT_NE(first, nullptr);
   ViewOf(first)->setFocus();
@@ -1226,7 +1226,7 @@ TEST_F(ProgDocWindows, FilePropertiesShowsTheDocumentInformationAndAppliesTheShe
 // documents already open.
 TEST_F(ProgDocWindows, AChangedDocumentIsAutoSavedWithTheApplicationsSettings) {
   vtest::write_file(dir.file("draft.txt"), "one\n");
-  ASSERT_TRUE(Shell_Neighbours().program->OpenFile(dir.file("draft.txt").c_str(), 0));
+  ASSERT_TRUE(Shell_Neighbours().program->OpenFile(dir.file("draft.txt").c_str(), CfgFileMode_Auto));
   auto* doc = dynamic_cast<CProgDoc*>(Programs_Template()->Documents().back());
   ASSERT_NE(doc, nullptr);
   const std::string folder = dir.file("autosave");
@@ -1257,7 +1257,7 @@ TEST_F(ProgDocWindows, AChangedDocumentIsAutoSavedWithTheApplicationsSettings) {
 // program at its next save, the one open already as well as a new one.
 TEST_F(ProgDocWindows, LineNumberingOfTheApplicationHoldsForProgramsOpenAlready) {
   const std::string prog = store("PRINT 1\nPRINT 2\nPRINT 3\n");
-  ASSERT_TRUE(Shell_Neighbours().program->OpenFile(prog.c_str(), 0));
+  ASSERT_TRUE(Shell_Neighbours().program->OpenFile(prog.c_str(), CfgFileMode_Auto));
   auto* doc = dynamic_cast<CProgDoc*>(Programs_Template()->Documents().back());
   ASSERT_NE(doc, nullptr);
   app->Config().Program.StartLine = 10;

@@ -289,7 +289,7 @@ class ProgWindowsSession {
   }
 
   void Open(Slot& slot) {
-    ASSERT_TRUE(Shell_Neighbours().program->OpenFile(slot.path.c_str(), 0)) << slot.path;
+    ASSERT_TRUE(Shell_Neighbours().program->OpenFile(slot.path.c_str(), CfgFileMode_Auto)) << slot.path;
     slot.doc = CProgDoc::FindByPath(slot.path);
     ASSERT_NE(slot.doc, nullptr);
     const Lines text = TextOf(slot.doc->GetTextObj());

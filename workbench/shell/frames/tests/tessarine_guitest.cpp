@@ -57,7 +57,7 @@ class FakeDebug : public DebugLink {
  public:
   bool Plugged() const override { return true; }
   bool SessionExists() const override { return session; }
-  bool StartSession(int run_mode) override {
+  bool StartSession(DebugMode run_mode) override {
     starts.push_back(run_mode);
     return false;
   }
@@ -102,7 +102,7 @@ class FakeExplorer : public ExplorerLink {
 class FakeProgram : public ProgramLink {
  public:
   bool Plugged() const override { return true; }
-  bool OpenFile(const char* path, int mode) override {
+  bool OpenFile(const char* path, CfgFileMode mode) override {
     opened.push_back({path ? path : "", mode});
     default_at_open = YqApp()->Config().General.NewFileMode;
     if (on_open) on_open();
