@@ -274,7 +274,8 @@ int main(int argc, char** argv) {
 
   if (idb__winsock_startup() != 0) {
     int code = tcp_last_error();
-    fm_trace(0, "Unable to setup communication software. [%d] %s", code, tcp_error_text(code));
+    char text[TCP_ERROR_TEXT_SIZE];
+    fm_trace(0, "Unable to setup communication software. [%d] %s", code, tcp_error_text_r(code, text, sizeof text));
     finish(EXIT_TOOL_FAILURE);
   }
   std::atexit(cleanup);
