@@ -1,7 +1,12 @@
-// The installed library context. Kept apart from the rest of the library:
-// the dialog conversion tool links the TCP helpers, which ask for it, with a
-// trace facility of its own.
+// The installed library context and the library's assertion. Kept apart
+// from the rest of the library: the dialog conversion tool builds the TCP
+// helpers, which ask for the context, with this file and a trace facility of
+// its own.
 #include "database/client/library.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "database/client/buffer.h"
 
@@ -11,6 +16,12 @@ namespace {
 IdbLibrary* g_installed = nullptr;
 
 }  // namespace
+
+void idb__assert_fail(const char* expr, const char* file, int line) {
+  const char* slash = std::strrchr(file, '/');
+  std::fprintf(stderr, "Assertion failed: %s, file %s, line %d\n", expr, slash ? slash + 1 : file, line);
+  std::abort();
+}
 
 IdbLibrary* idb_library() { return g_installed; }
 
