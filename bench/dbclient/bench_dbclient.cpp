@@ -22,6 +22,7 @@
 
 #include "bench/support/benchpeer.h"
 #include "database/client/client.h"
+#include "database/client/library.h"
 #include "database/client/mgmt.h"
 
 namespace {
@@ -49,6 +50,7 @@ double calls(int id, int count) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  IdbLibraryScope library;
   const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
   if (count < 1000) {
     std::fprintf(stderr, "usage: bench_dbclient [calls (at least 1000)]\n");

@@ -79,12 +79,6 @@ void free_send_block(Buffer* b) {
 
 }  // namespace
 
-void idb__assert_fail(const char* expr, const char* file, int line) {
-  const char* slash = std::strrchr(file, '/');
-  std::fprintf(stderr, "Assertion failed: %s, file %s, line %d\n", expr, slash ? slash + 1 : file, line);
-  std::abort();
-}
-
 void Buffer_Init(Buffer* bufp) {
   std::memset(bufp, 0, sizeof *bufp);
   bufp->local_charset = -1;

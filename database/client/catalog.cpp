@@ -2,12 +2,14 @@
 // a catalog status (and a message when it is not 0), then the call's data.
 #include "database/client/catalog.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "database/client/catalog_codec.h"
 #include "database/client/client.h"
+#include "database/client/library.h"
 #include "database/client/root.h"
 #include "database/client/tcp.h"
 #include "database/client/trace.h"
@@ -86,9 +88,6 @@ Buffer* begin_call(const char* name, int server_id, int op, ServerEntry** entry)
   return b;
 }
 
-// Set by SysCat_quiet_refusals.
-bool g_quiet_refusals = false;
-
 // Sends the request and reads the catalog status; 0 when the call's data
 // follows, else -1 with the last status set.
 int exchange(ServerEntry* e) {
@@ -105,7 +104,7 @@ int exchange(ServerEntry* e) {
   }
   if (status != 0) {
     const char* message = nullptr;
-    if (Buffer_Get_counted_str(b, &message) == 0 && message[0] != '\0' && !g_quiet_refusals)
+    if (Buffer_Get_counted_str(b, &message) == 0 && message[0] != '\0' && !idb__library().quiet_refusals)
       debug_printf('P', 0, "System catalog failure: %s", message);
     IDB_FAIL(S_SYSCAT, status);
     return -1;
@@ -215,7 +214,7 @@ Record* build_record(const char* unpack, const Record& fields, const char* name,
   unsigned char* p = static_cast<unsigned char*>(std::malloc(total));
   if (!p) {
     debug_printf('P', 0, "%s failed: heap overflow (%u bytes)", unpack, static_cast<unsigned>(total));
-    IDB_FAIL(S_SYSTEM, 12);
+    IDB_FAIL(S_SYSTEM, ENOMEM);
     return nullptr;
   }
   Record* r = reinterpret_cast<Record*>(p);
@@ -991,7 +990,7 @@ SysCatResultSet* SysCat__unpack_resultset(Buffer* b, int server_id) {
   unsigned char* p = static_cast<unsigned char*>(std::malloc(total));
   if (!p) {
     debug_printf('P', 0, "SysCat__unpack_resultset() failed: heap overflow (%u bytes)", static_cast<unsigned>(total));
-    IDB_FAIL(S_SYSTEM, 12);
+    IDB_FAIL(S_SYSTEM, ENOMEM);
     return nullptr;
   }
   SysCatResultSet* rs = reinterpret_cast<SysCatResultSet*>(p);
@@ -1050,6 +1049,68 @@ struct ValueView {
   uint32_t size;
 };
 
+// Reads the null flag and the bytes of each column's value. `data` receives
+// the bytes the values take in the row (alignment and text terminators
+// counted), `announced` the bytes they carry. A fault is left in the buffer's
+// decode state.
+void read_values(Buffer* b, const SysCatResultSet* rs, std::vector<ValueView>& values, size_t* data,
+                 size_t* announced) {
+  for (uint32_t i = 0; i < values.size(); ++i) {
+    uint8_t null_flag = 0;
+    ValueView& v = values[i];
+    v = ValueView{true, nullptr, 0};
+    if (Buffer_Get_uint8(b, &null_flag) != 0) return;
+    if (null_flag != 0) continue;
+    if (Buffer_Get_obj(b, &v.bytes, &v.size) != 0) return;
+    v.null = false;
+    uint8_t type = rs->cols[i].col_type;
+    uint32_t need = required_size(type);
+    if (need != 0 && v.size != need) {
+      debug_printf('P', 0, "SysCat__unpack_result() failed: value of %u bytes for column \"%s\" of type %d", v.size,
+                   rs->cols[i].col_name, type);
+      b->recv_decode_failed = -1;
+      return;
+    }
+    *announced += v.size;
+    // Alignment before the value, and a NUL after a text.
+    *data = round_up(*data, value_alignment(type)) + v.size + (is_text(type) ? 1 : 0);
+  }
+}
+
+// Copies the values into the row's data area from `at` on, texts mapped to
+// the local code set and numbers to the local byte order; 0, or -1 when a
+// text could not be mapped.
+int fill_row(Buffer* b, const SysCatResultSet* rs, const std::vector<ValueView>& values, SysCatRow* row,
+             unsigned char* p, size_t at) {
+  for (uint32_t i = 0; i < values.size(); ++i) {
+    const ValueView& v = values[i];
+    SysCatValue& out = row->values[i];
+    if (v.null) {
+      out.value = nullptr;
+      out.length = 0;
+      continue;
+    }
+    uint8_t type = rs->cols[i].col_type;
+    at = round_up(at, value_alignment(type));
+    unsigned char* dst = p + at;
+    if (v.size) std::memcpy(dst, v.bytes, v.size);
+    if (is_text(type)) {
+      dst[v.size] = '\0';
+      if (Buffer_MapRemoteCharset(b, dst, v.size) != 0) return -1;
+    } else if (type == SysCol_INT16) {
+      int16_t n = static_cast<int16_t>(half_from_server(b, dst));
+      std::memcpy(dst, &n, 2);
+    } else if (type == SysCol_INTEGER) {
+      int32_t n = static_cast<int32_t>(word_from_server(b, dst));
+      std::memcpy(dst, &n, 4);
+    }
+    out.value = dst;
+    out.length = v.size;
+    at += v.size + (is_text(type) ? 1 : 0);
+  }
+  return 0;
+}
+
 }  // namespace
 
 SysCatRow* SysCat__unpack_result(Buffer* b, const SysCatResultSet* rs) {
@@ -1066,26 +1127,7 @@ SysCatRow* SysCat__unpack_result(Buffer* b, const SysCatResultSet* rs) {
   std::vector<ValueView> values(columns);
   size_t data = 0;
   size_t announced = 0;
-  for (uint32_t i = 0; i < columns; ++i) {
-    uint8_t null_flag = 0;
-    ValueView& v = values[i];
-    v = ValueView{true, nullptr, 0};
-    if (Buffer_Get_uint8(b, &null_flag) != 0) break;
-    if (null_flag != 0) continue;
-    if (Buffer_Get_obj(b, &v.bytes, &v.size) != 0) break;
-    v.null = false;
-    uint8_t type = rs->cols[i].col_type;
-    uint32_t need = required_size(type);
-    if (need != 0 && v.size != need) {
-      debug_printf('P', 0, "SysCat__unpack_result() failed: value of %u bytes for column \"%s\" of type %d", v.size,
-                   rs->cols[i].col_name, type);
-      b->recv_decode_failed = -1;
-      break;
-    }
-    announced += v.size;
-    // Alignment before the value, and a NUL after a text.
-    data = round_up(data, value_alignment(type)) + v.size + (is_text(type) ? 1 : 0);
-  }
+  read_values(b, rs, values, &data, &announced);
   if (decoded(b) != 0) return nullptr;
   if (announced > values_total) {
     debug_printf('P', 0, "SysCat__unpack_result() failed: values of %u bytes, %u announced",
@@ -1099,42 +1141,16 @@ SysCatRow* SysCat__unpack_result(Buffer* b, const SysCatResultSet* rs) {
   unsigned char* p = static_cast<unsigned char*>(std::malloc(total ? total : 1));
   if (!p) {
     debug_printf('P', 0, "SysCat__unpack_result() failed: heap overflow (%u bytes)", static_cast<unsigned>(total));
-    IDB_FAIL(S_SYSTEM, 12);
+    IDB_FAIL(S_SYSTEM, ENOMEM);
     return nullptr;
   }
   SysCatRow* row = reinterpret_cast<SysCatRow*>(p);
   row->col_count = columns;
   row->values = reinterpret_cast<SysCatValue*>(p + at_values);
-  size_t at = at_data;
-  for (uint32_t i = 0; i < columns; ++i) {
-    const ValueView& v = values[i];
-    SysCatValue& out = row->values[i];
-    if (v.null) {
-      out.value = nullptr;
-      out.length = 0;
-      continue;
-    }
-    uint8_t type = rs->cols[i].col_type;
-    at = round_up(at, value_alignment(type));
-    unsigned char* dst = p + at;
-    if (v.size) std::memcpy(dst, v.bytes, v.size);
-    if (is_text(type)) {
-      dst[v.size] = '\0';
-      if (Buffer_MapRemoteCharset(b, dst, v.size) != 0) {
-        std::free(p);
-        IDB_FAIL(S_REMOTE, REMOTE_CODEC);
-        return nullptr;
-      }
-    } else if (type == SysCol_INT16) {
-      int16_t n = static_cast<int16_t>(half_from_server(b, dst));
-      std::memcpy(dst, &n, 2);
-    } else if (type == SysCol_INTEGER) {
-      int32_t n = static_cast<int32_t>(word_from_server(b, dst));
-      std::memcpy(dst, &n, 4);
-    }
-    out.value = dst;
-    out.length = v.size;
-    at += v.size + (is_text(type) ? 1 : 0);
+  if (fill_row(b, rs, values, row, p, at_data) != 0) {
+    std::free(p);
+    IDB_FAIL(S_REMOTE, REMOTE_CODEC);
+    return nullptr;
   }
   return row;
 }
@@ -1208,4 +1224,4 @@ int SysCat_close_query(SysCatResultSet* resultset) {
   return rc;
 }
 
-void SysCat_quiet_refusals(int on) { g_quiet_refusals = on != 0; }
+void SysCat_quiet_refusals(int on) { idb__library().quiet_refusals = on != 0; }

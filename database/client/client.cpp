@@ -4,21 +4,17 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "database/client/des.h"
+#include "database/client/library.h"
+#include "database/client/root.h"
 #include "database/client/tcp.h"
 #include "database/client/trace.h"
 
 namespace {
-
-struct ClientGlobals {
-  ClientContext* client = nullptr;
-  ServerEntry* servers = nullptr;  // newest first
-  int server_counter = 0;          // never restarts
-};
-ClientGlobals g;
 
 struct CharsetEntry {
   const char* name;
@@ -35,6 +31,14 @@ const CharsetEntry kCharsets[] = {
 };
 
 const char kGreetingMagic[8] = {'Y', 'Q', '.', 'D', 'B', 'S', 'R', 'V'};
+// The protocol revision the greeting offers; a server's revision with a bit
+// of the high byte set is one this client does not speak.
+constexpr uint16_t kProtocolRevision = 1;
+constexpr uint16_t kIncompatibleRevisionBits = 0xff00;
+// Room of the process owner's name in the greeting, its NUL included.
+constexpr size_t kUserNameSize = 80;
+// Bytes of a DES key: the length byte of a key record.
+constexpr unsigned char kDesKeyBytes = DES_KEY_RECORD_SIZE - 1;
 
 char* copy_text(const char* text) {
   size_t n = std::strlen(text);
@@ -74,10 +78,11 @@ void clear_greeting(ServerEntry* e) {
 }
 
 void unlink_entry(ServerEntry* e) {
+  IdbLibrary& library = idb__library();
   if (e->prev)
     e->prev->next = e->next;
-  else if (g.servers == e)
-    g.servers = e->next;
+  else if (library.servers == e)
+    library.servers = e->next;
   if (e->next) e->next->prev = e->prev;
   e->next = e->prev = nullptr;
 }
@@ -148,13 +153,13 @@ char* make_logon_password(const ServerEntry* e, const char* password) {
   char work[IDB_MAX_CHALLENGE + 1];
   std::strcpy(work, challenge);
   unsigned char record[DES_KEY_RECORD_SIZE];
-  record[0] = 8;
+  record[0] = kDesKeyBytes;
   des_make_key(work, record + 1);
   char* hex = nullptr;
   int rc = des_encrypt_hex(record, reinterpret_cast<const unsigned char*>(password), std::strlen(password), &hex);
   std::memset(record, 0, sizeof record);
   if (rc < 0) {
-    IDB_FAIL(S_SYSTEM, 12);
+    IDB_FAIL(S_SYSTEM, ENOMEM);
     return nullptr;
   }
   return hex;
@@ -176,7 +181,8 @@ const char* yq__charset_name(int id) {
 }
 
 ClientContext* idb__get_client(int create) {
-  if (g.client || !create) return g.client;
+  IdbLibrary& library = idb__library();
+  if (library.client || !create) return library.client;
   ClientContext* c = static_cast<ClientContext*>(std::calloc(1, sizeof(ClientContext)));
   bool ok = c != nullptr;
   if (ok) {
@@ -199,7 +205,7 @@ ClientContext* idb__get_client(int create) {
     IDB_FAIL(S_REMOTE, REMOTE_INIT);
     return nullptr;
   }
-  g.client = c;
+  library.client = c;
   return c;
 }
 
@@ -212,11 +218,12 @@ int idb_init(int32_t, int32_t, int32_t, int32_t) { return idb__init(); }
 
 int idb__exit() {
   debug_printf('P', 2, "idb__exit()");
-  ClientContext* c = g.client;
+  IdbLibrary& library = idb__library();
+  ClientContext* c = library.client;
   if (!c) return 0;
   const int rc = idb__cleanup_context(c);
   idb__drop_all_servers();
-  g.client = nullptr;
+  library.client = nullptr;
   free_client(c);
   tcp_cleanup(0);
   return rc;
@@ -262,7 +269,7 @@ int idb_logon(const char* user, const char* password) {
 }
 
 ServerEntry* idb__first_server(ClientContext* client) {
-  ServerEntry* e = g.servers;
+  ServerEntry* e = idb__library().servers;
   while (e && client && e->client != client) e = e->next;
   return e;
 }
@@ -296,7 +303,7 @@ void idb__drop_idle_servers(ClientContext* client) {
 }
 
 void idb__drop_all_servers() {
-  ClientContext* client = g.client;
+  ClientContext* client = idb__library().client;
   ServerEntry* e = idb__first_server(client);
   while (e) {
     ServerEntry* next = idb__next_server(e, client);
@@ -322,7 +329,7 @@ int seconds_from_environment(const char* name, int most, int fallback) {
 }  // namespace
 
 int idb__answer_timeout_seconds() {
-  return seconds_from_environment(IDB_ENV_ANSWER_TIMEOUT, 3600, IDB_ANSWER_TIMEOUT_SECONDS);
+  return seconds_from_environment(IDB_ENV_ANSWER_TIMEOUT, IDB_ANSWER_TIMEOUT_MAX, IDB_ANSWER_TIMEOUT_SECONDS);
 }
 
 int idb__reply_timeout_seconds() {
@@ -387,10 +394,10 @@ int establish_protocol(ServerEntry* entry) {
   Buffer_ResetSend(b);
   Buffer_SetOpName(b, "establish_protocol()");
 
-  char user[80];
+  char user[kUserNameSize];
   owner_name(user, sizeof user);
   Buffer_Put_nzstr(b, kGreetingMagic, sizeof kGreetingMagic);
-  Buffer_Put_uint16(b, 1);
+  Buffer_Put_uint16(b, kProtocolRevision);
   Buffer_Put_uint16(b, BYTE_ORDER_LE);
   Buffer_Put_str(b, "WIN32");
   Buffer_Put_str(b, "ISO8859/1");
@@ -407,7 +414,7 @@ int establish_protocol(ServerEntry* entry) {
   const char *platform = nullptr, *charset = nullptr, *challenge = nullptr;
   if (Buffer_Get_uint16(b, &revision) != 0) return -1;
   debug_printf('P', 2, "server protocol_revision = %x", revision);
-  if (revision & 0xff00) {
+  if (revision & kIncompatibleRevisionBits) {
     debug_printf('P', 0, "incompatible server protocol_revision = %x", revision);
     return -1;
   }
@@ -507,6 +514,7 @@ ServerEntry* idb__attach_server(const char* host, const char* service, int32_t* 
   IDB_ASSERT(service != NULL);
   ClientContext* c = idb__get_client(1);
   if (!c) return nullptr;
+  IdbLibrary& library = idb__library();
   ServerEntry* e = idb__first_server(c);
   while (e && !(strcasecmp(e->host, host) == 0 && std::strcmp(e->service, service) == 0)) e = idb__next_server(e, c);
   bool created = false;
@@ -524,14 +532,14 @@ ServerEntry* idb__attach_server(const char* host, const char* service, int32_t* 
       IDB_FAIL(S_REMOTE, REMOTE_INIT);
       return nullptr;
     }
-    e->server_id = ++g.server_counter;
+    e->server_id = ++library.server_counter;
     if (idb__connect_server(e) != 0) {
       free_entry(e);
       return nullptr;
     }
-    e->next = g.servers;
-    if (g.servers) g.servers->prev = e;
-    g.servers = e;
+    e->next = library.servers;
+    if (library.servers) library.servers->prev = e;
+    library.servers = e;
     created = true;
   }
   e->refcount += 1;
@@ -551,4 +559,24 @@ void idb__release_server(ServerEntry* entry) {
   IDB_ASSERT(entry != NULL);
   if (entry->refcount > 0) entry->refcount -= 1;
   if (entry->refcount == 0 && entry->client->tx_level == 0) drop_entry(entry);
+}
+
+void idb__release_library(IdbLibrary* library) {
+  IdbLibrary* const replaced = idb_library_install(library);
+  while (library->databases) idb__free_context(library->databases);
+  idb__drop_all_servers();
+  if (library->client) {
+    free_client(library->client);
+    library->client = nullptr;
+    tcp_cleanup(0);
+  }
+  debug_set_stream(nullptr);
+  idb_library_install(replaced);
+}
+
+IdbLibraryScope::IdbLibraryScope() : replaced_(idb_library_install(&library_)) {}
+
+IdbLibraryScope::~IdbLibraryScope() {
+  idb__release_library(&library_);
+  idb_library_install(replaced_);
 }

@@ -28,7 +28,7 @@ enum { IDB_GREETING_LIMIT = 256 };
 // Every other call waits as long as the server works on it before its reply
 // begins, up to the reply limit below, and a frame that has begun must be
 // whole within the answer limit from its first bytes.
-enum { IDB_ANSWER_TIMEOUT_SECONDS = 30 };
+enum { IDB_ANSWER_TIMEOUT_SECONDS = 30, IDB_ANSWER_TIMEOUT_MAX = 3600 };
 #define IDB_ENV_ANSWER_TIMEOUT "VARNICA_DB_ANSWER_TIMEOUT"
 int idb__answer_timeout_seconds();
 // A server that lets this many seconds pass without a byte of the reply to

@@ -6,10 +6,23 @@
 #include <cstring>
 #include <vector>
 
+#include "database/client/library.h"
 #include "database/client/root.h"
 #include "database/client/trace.h"
 
 namespace {
+
+// Statuses the calls find themselves (S_BADID and S_BAD as well): a mode the
+// call does not take, and a caller's buffer too short for the answer.
+constexpr int kIllegalMode = -31;
+constexpr int kShortBuffer = 50;
+// Bytes of one word of an answer.
+constexpr int kWordBytes = 4;
+// Bytes of the answer of mode 202.
+constexpr int32_t kSetInfoBytes = 32;
+// Status word 5 of a successful information call carries the open mode in
+// the bits above the intrinsic number: the mode times this.
+constexpr int32_t kOpenModeUnit = 4096;
 
 // Ends a failure with `code` in word 0 (the last status for -1); returns word 0.
 int failed(int code, int32_t* status) {
@@ -17,17 +30,12 @@ int failed(int code, int32_t* status) {
   return status[0];
 }
 
-struct DatabaseGlobals {
-  DbContext* contexts = nullptr;  // newest first
-  int dbid_counter = 0;           // never restarts
-};
-DatabaseGlobals g;
-
 void unlink_context(DbContext* ctx) {
+  IdbLibrary& library = idb__library();
   if (ctx->prev)
     ctx->prev->next = ctx->next;
-  else if (g.contexts == ctx)
-    g.contexts = ctx->next;
+  else if (library.databases == ctx)
+    library.databases = ctx->next;
   if (ctx->next) ctx->next->prev = ctx->prev;
   ctx->next = ctx->prev = nullptr;
 }
@@ -42,12 +50,12 @@ void free_root_of(DbContext* ctx) {
 // Word 0 of a success and the intrinsic number of the open mode.
 void info_success(int32_t* status, const DbContext* ctx) {
   status[0] = status[2] = status[4] = status[6] = status[7] = status[9] = 0;
-  status[5] = DBINFO + ctx->open_mode * 4096;
+  status[5] = DBINFO + ctx->open_mode * kOpenModeUnit;
   idb__set_last_code(0);
 }
 
 void put_word(void* buffer, size_t index, int32_t value) {
-  std::memcpy(static_cast<unsigned char*>(buffer) + index * 4, &value, 4);
+  std::memcpy(static_cast<unsigned char*>(buffer) + index * kWordBytes, &value, kWordBytes);
 }
 
 // The type letter and three blanks.
@@ -77,132 +85,182 @@ int32_t shown_number(const DbContext* ctx, int set) {
 
 bool list_mode(int32_t mode) {
   switch (mode) {
-    case 103:
-    case 104:
-    case 203:
-    case 204:
-    case 301:
-    case 503:
-    case 504: return true;
+    case IDB_INFO_ITEMS:
+    case IDB_INFO_SET_ITEMS:
+    case IDB_INFO_SETS:
+    case IDB_INFO_ITEM_SETS:
+    case IDB_INFO_SET_PATHS:
+    case IDB_INFO_INDEXES:
+    case IDB_INFO_SET_INDEXES: return true;
     default: return false;
   }
 }
 
-// The answer of one information mode from the cache, built in `out` as the
-// words the caller receives; its size in bytes, or a negative status.
-int32_t answer(const DbContext* ctx, const void* qualifier, int32_t mode, std::vector<int32_t>& out) {
-  const RootCache* root = ctx->root;
-  auto name_words = [&](const char* name) {
-    for (int i = 0; i < 4; ++i) {
-      int32_t w;
-      std::memcpy(&w, name + 4 * i, 4);
-      out.push_back(w);
-    }
-  };
-  switch (mode) {
-    case 101:
-    case 102: {
-      if (!qualifier) return -21;
-      int item = idb__find_item(root, qualifier);
-      if (item < 0) return -21;
-      if (mode == 101) {
-        out.push_back(item + 1);
-        break;
-      }
-      const RootItem& it = root->items[item];
-      name_words(it.name);
-      out.insert(out.end(), {letter_word(it.type), it.size, it.count, it.attribute});
-      break;
-    }
-    case 103:
-      out.push_back(root->item_count);
-      for (int32_t i = 0; i < root->item_count; ++i) out.push_back(i + 1);
-      break;
-    case 104:
-    case 201:
-    case -202:
-    case 301:
-    case 302:
-    case 504: {
-      if (!qualifier) return -21;
-      int set = visible_set(ctx, qualifier);
-      if (set < 0) return -21;
-      const RootSet& s = root->sets[set];
-      if (mode == 104) {
-        out.push_back(s.item_count);
-        for (int32_t i = 0; i < s.item_count; ++i) out.push_back(s.items[i] + 1);
-      } else if (mode == 201) {
-        out.push_back(shown_number(ctx, set));
-      } else if (mode == -202) {
-        name_words(s.name);
-        out.insert(out.end(), {letter_word(s.type), s.record_length, 0, 0});
-      } else if (mode == 301) {
-        out.push_back(s.path_count);
-        for (int32_t p = 0; p < s.path_count; ++p) {
-          const RootPath& path = s.paths[p];
-          const RootSet& owner = is_detail(s) ? s : root->sets[path.set];
-          out.push_back(path.set + 1);
-          out.push_back(owner.items[path.position] + 1);
-        }
-      } else if (mode == 302) {
-        if (is_detail(s) && s.path_count > 0)
-          out.insert(out.end(), {s.items[s.paths[0].position] + 1, s.paths[0].set + 1});
-        else if (is_detail(s))
-          out.insert(out.end(), {0, 0});
-        else
-          out.insert(out.end(), {s.items[0] + 1, 0});
-      } else {
-        out.push_back(s.index_count);
-        for (int32_t x = 0; x < s.index_count; ++x) out.push_back(s.indexes[x].iitem + 1);
-      }
-      break;
-    }
-    case 203: {
-      out.push_back(0);
-      for (int32_t i = 0; i < root->set_count; ++i)
-        if (ctx->open_mode == IDB_OPEN_MANAGE || idb__set_access(root, i) != 0) out.push_back(shown_number(ctx, i));
-      out[0] = static_cast<int32_t>(out.size() - 1);
-      break;
-    }
-    case 204: {
-      if (!qualifier) return -21;
-      int item = idb__find_item(root, qualifier);
-      if (item < 0) return -21;
-      out.push_back(0);
-      for (int32_t i = 0; i < root->set_count; ++i) {
-        if (ctx->open_mode != IDB_OPEN_MANAGE && idb__set_access(root, i) == 0) continue;
-        const RootSet& s = root->sets[i];
-        for (int32_t k = 0; k < s.item_count; ++k)
-          if (s.items[k] == item) out.push_back(shown_number(ctx, i));
-      }
-      out[0] = static_cast<int32_t>(out.size() - 1);
-      break;
-    }
-    case 501:
-    case 502: {
-      if (!qualifier) return -21;
-      int number = idb__find_iitem(root, qualifier);
-      if (number < 0) return -21;
-      if (mode == 501) {
-        out.push_back(number + 1);
-        break;
-      }
-      const RootIItem& ii = root->iitems[number - root->item_count];
-      name_words(ii.name);
-      out.push_back(ii.part_count);
-      for (int p = 0; p < ROOT_MAX_PARTS; ++p) {
-        out.push_back(p < ii.part_count ? ii.parts[p].item + 1 : 0);
-        out.push_back(p < ii.part_count ? ii.parts[p].length : 0);
-      }
-      break;
-    }
-    case 503:
-      out.push_back(root->iitem_count);
-      for (int32_t k = 0; k < root->iitem_count; ++k) out.push_back(root->item_count + k + 1);
-      break;
-    default: return -31;
+// The words of an information answer, as the caller receives them.
+using Words = std::vector<int32_t>;
+
+// A name of ROOT_NAME_LEN bytes as four words.
+void put_name(Words& out, const char* name) {
+  for (int i = 0; i < ROOT_NAME_LEN / kWordBytes; ++i) {
+    int32_t w;
+    std::memcpy(&w, name + kWordBytes * i, kWordBytes);
+    out.push_back(w);
   }
-  return static_cast<int32_t>(out.size() * 4);
+}
+
+// Modes 101 and 102: an item's number or its description.
+int item_answer(const RootCache* root, const void* qualifier, int32_t mode, Words& out) {
+  if (!qualifier) return S_BAD;
+  int item = idb__find_item(root, qualifier);
+  if (item < 0) return S_BAD;
+  if (mode == IDB_INFO_ITEM_NUMBER) {
+    out.push_back(item + 1);
+    return 0;
+  }
+  const RootItem& it = root->items[item];
+  put_name(out, it.name);
+  out.insert(out.end(), {letter_word(it.type), it.size, it.count, it.attribute});
+  return 0;
+}
+
+// Mode 103: every item's number.
+int all_items(const RootCache* root, Words& out) {
+  out.push_back(root->item_count);
+  for (int32_t i = 0; i < root->item_count; ++i) out.push_back(i + 1);
+  return 0;
+}
+
+// Mode 301: per path the related set and its search item.
+void set_paths(const RootCache* root, const RootSet& s, Words& out) {
+  out.push_back(s.path_count);
+  for (int32_t p = 0; p < s.path_count; ++p) {
+    const RootPath& path = s.paths[p];
+    const RootSet& owner = is_detail(s) ? s : root->sets[path.set];
+    out.push_back(path.set + 1);
+    out.push_back(owner.items[path.position] + 1);
+  }
+}
+
+// Mode 302: a detail set's search item and master of its first path (0, 0
+// without paths); another set's first item and 0.
+void set_key(const RootSet& s, Words& out) {
+  if (is_detail(s) && s.path_count > 0)
+    out.insert(out.end(), {s.items[s.paths[0].position] + 1, s.paths[0].set + 1});
+  else if (is_detail(s))
+    out.insert(out.end(), {0, 0});
+  else
+    out.insert(out.end(), {s.items[0] + 1, 0});
+}
+
+// The modes that describe one visible set: 104, 201, -202, 301, 302, 504.
+int set_answer(const DbContext* ctx, const void* qualifier, int32_t mode, Words& out) {
+  if (!qualifier) return S_BAD;
+  int set = visible_set(ctx, qualifier);
+  if (set < 0) return S_BAD;
+  const RootCache* root = ctx->root;
+  const RootSet& s = root->sets[set];
+  switch (mode) {
+    case IDB_INFO_SET_ITEMS:
+      out.push_back(s.item_count);
+      for (int32_t i = 0; i < s.item_count; ++i) out.push_back(s.items[i] + 1);
+      break;
+    case IDB_INFO_SET_NUMBER: out.push_back(shown_number(ctx, set)); break;
+    case IDB_INFO_SET_FROM_ROOT:
+      put_name(out, s.name);
+      out.insert(out.end(), {letter_word(s.type), s.record_length, 0, 0});
+      break;
+    case IDB_INFO_SET_PATHS: set_paths(root, s, out); break;
+    case IDB_INFO_SET_KEY: set_key(s, out); break;
+    default:
+      out.push_back(s.index_count);
+      for (int32_t x = 0; x < s.index_count; ++x) out.push_back(s.indexes[x].iitem + 1);
+      break;
+  }
+  return 0;
+}
+
+// Mode 203: the count, then every visible set's number.
+int all_sets(const DbContext* ctx, Words& out) {
+  const RootCache* root = ctx->root;
+  out.push_back(0);
+  for (int32_t i = 0; i < root->set_count; ++i)
+    if (ctx->open_mode == IDB_OPEN_MANAGE || idb__set_access(root, i) != 0) out.push_back(shown_number(ctx, i));
+  out[0] = static_cast<int32_t>(out.size() - 1);
+  return 0;
+}
+
+// Mode 204: the count, then the visible sets holding an item, once per
+// occurrence.
+int item_sets(const DbContext* ctx, const void* qualifier, Words& out) {
+  if (!qualifier) return S_BAD;
+  const RootCache* root = ctx->root;
+  int item = idb__find_item(root, qualifier);
+  if (item < 0) return S_BAD;
+  out.push_back(0);
+  for (int32_t i = 0; i < root->set_count; ++i) {
+    if (ctx->open_mode != IDB_OPEN_MANAGE && idb__set_access(root, i) == 0) continue;
+    const RootSet& s = root->sets[i];
+    for (int32_t k = 0; k < s.item_count; ++k)
+      if (s.items[k] == item) out.push_back(shown_number(ctx, i));
+  }
+  out[0] = static_cast<int32_t>(out.size() - 1);
+  return 0;
+}
+
+// Modes 501 and 502: an index item's number or its description.
+int index_answer(const RootCache* root, const void* qualifier, int32_t mode, Words& out) {
+  if (!qualifier) return S_BAD;
+  int number = idb__find_iitem(root, qualifier);
+  if (number < 0) return S_BAD;
+  if (mode == IDB_INFO_INDEX_NUMBER) {
+    out.push_back(number + 1);
+    return 0;
+  }
+  const RootIItem& ii = root->iitems[number - root->item_count];
+  put_name(out, ii.name);
+  out.push_back(ii.part_count);
+  for (int p = 0; p < ROOT_MAX_PARTS; ++p) {
+    out.push_back(p < ii.part_count ? ii.parts[p].item + 1 : 0);
+    out.push_back(p < ii.part_count ? ii.parts[p].length : 0);
+  }
+  return 0;
+}
+
+// Mode 503: every index item's number.
+int all_indexes(const RootCache* root, Words& out) {
+  out.push_back(root->iitem_count);
+  for (int32_t k = 0; k < root->iitem_count; ++k) out.push_back(root->item_count + k + 1);
+  return 0;
+}
+
+// The answer of one information mode from the cache, built in `out` as the
+// words the caller receives: 0, or the status of a bad qualifier or mode.
+int answer_words(const DbContext* ctx, const void* qualifier, int32_t mode, Words& out) {
+  const RootCache* root = ctx->root;
+  switch (mode) {
+    case IDB_INFO_ITEM_NUMBER:
+    case IDB_INFO_ITEM: return item_answer(root, qualifier, mode, out);
+    case IDB_INFO_ITEMS: return all_items(root, out);
+    case IDB_INFO_SET_ITEMS:
+    case IDB_INFO_SET_NUMBER:
+    case IDB_INFO_SET_FROM_ROOT:
+    case IDB_INFO_SET_PATHS:
+    case IDB_INFO_SET_KEY:
+    case IDB_INFO_SET_INDEXES: return set_answer(ctx, qualifier, mode, out);
+    case IDB_INFO_SETS: return all_sets(ctx, out);
+    case IDB_INFO_ITEM_SETS: return item_sets(ctx, qualifier, out);
+    case IDB_INFO_INDEX_NUMBER:
+    case IDB_INFO_INDEX: return index_answer(root, qualifier, mode, out);
+    case IDB_INFO_INDEXES: return all_indexes(root, out);
+    default: return kIllegalMode;
+  }
+}
+
+// The same with its size in bytes, or a negative status.
+int32_t answer(const DbContext* ctx, const void* qualifier, int32_t mode, Words& out) {
+  const int rc = answer_words(ctx, qualifier, mode, out);
+  if (rc != 0) return rc;
+  return static_cast<int32_t>(out.size() * kWordBytes);
 }
 
 int info(int dbid, const void* qualifier, int32_t mode, int32_t* status, void* buffer, int32_t length) {
@@ -210,24 +268,24 @@ int info(int dbid, const void* qualifier, int32_t mode, int32_t* status, void* b
   status[5] = DBINFO;
   status[8] = mode;
   DbContext* ctx = idb__find_context(dbid);
-  if (!ctx || !ctx->root) return failed(-11, status);
+  if (!ctx || !ctx->root) return failed(S_BADID, status);
   if (idb__trace_call('P', 2, "idb_info()")) {
     debug_printf('P', 2, " dbid = %d", dbid);
     debug_printf('P', 2, " mode = %d", mode);
   }
-  if (mode == 202) {
-    if (!qualifier) return failed(-21, status);
+  if (mode == IDB_INFO_SET) {
+    if (!qualifier) return failed(S_BAD, status);
     int set = visible_set(ctx, qualifier);
-    if (set < 0) return failed(-21, status);
+    if (set < 0) return failed(S_BAD, status);
     return idb__info202(dbid, set + 1, status, buffer, length);
   }
-  std::vector<int32_t> out;
+  Words out;
   int32_t bytes = answer(ctx, qualifier, mode, out);
   if (bytes < 0) return failed(bytes, status);
   status[1] = bytes;
   if (length != 0 && length < bytes) {
-    if (list_mode(mode) && length >= 4) put_word(buffer, 0, out[0]);
-    idb__set_status(50, status);
+    if (list_mode(mode) && length >= kWordBytes) put_word(buffer, 0, out[0]);
+    idb__set_status(kShortBuffer, status);
     status[1] = bytes;
     return status[0];
   }
@@ -255,18 +313,19 @@ DbContext* idb__open_context(const char* host, const char* service, int32_t* sta
     std::free(ctx);
     return nullptr;
   }
-  ctx->dbid = ++g.dbid_counter;
+  IdbLibrary& library = idb__library();
+  ctx->dbid = ++library.dbid_counter;
   ctx->remote_dbid = -1;
-  ctx->next = g.contexts;
-  if (g.contexts) g.contexts->prev = ctx;
-  g.contexts = ctx;
+  ctx->next = library.databases;
+  if (library.databases) library.databases->prev = ctx;
+  library.databases = ctx;
   return ctx;
 }
 
 DbContext* idb__find_context(int dbid) {
   ClientContext* client = idb__get_client(0);
   if (!client) return nullptr;
-  for (DbContext* ctx = g.contexts; ctx; ctx = ctx->next)
+  for (DbContext* ctx = idb__library().databases; ctx; ctx = ctx->next)
     if (ctx->dbid == dbid && ctx->client == client) return ctx;
   return nullptr;
 }
@@ -287,7 +346,7 @@ RootCache* idb__get_root(int dbid) {
 
 int idb__cleanup_context(ClientContext* client) {
   int rc = 0;
-  DbContext* ctx = g.contexts;
+  DbContext* ctx = idb__library().databases;
   while (ctx) {
     DbContext* next = ctx->next;
     if (ctx->client == client) {
@@ -295,7 +354,7 @@ int idb__cleanup_context(ClientContext* client) {
         StatusArray status = {};
         int dbid = ctx->dbid;
         int32_t none = 0;
-        if (idb_close(dbid, &none, 1, status) != 0) {
+        if (idb_close(dbid, &none, IDB_CLOSE_DATABASE, status) != 0) {
           debug_printf('I', 2, "idb__cleanup_context() failed: unable to close database #%d", dbid);
           rc = -1;
           // The close may have freed it after all only on success.
@@ -310,59 +369,47 @@ int idb__cleanup_context(ClientContext* client) {
   return rc;
 }
 
-int idb_open(const char* name, const char* password, int32_t mode, int32_t* status) {
-  IDB_ASSERT(status != nullptr);
-  status[5] = DBOPEN;
-  status[8] = mode;
-  if (!name || !*name) {
-    idb__set_status(-11, status);
-    return -1;
-  }
-  if (mode != 1 && mode != 3 && mode != 8 && mode != 9 && mode != 13) {
-    idb__set_status(-31, status);
-    return -1;
-  }
+namespace {
+
+// The modes a database can be opened in.
+constexpr int32_t kOpenModes[] = {IDB_OPEN_SHARED, 3, 8, 9, IDB_OPEN_MANAGE};
+
+bool open_mode_known(int32_t mode) {
+  for (int32_t known : kOpenModes)
+    if (mode == known) return true;
+  return false;
+}
+
+// Where a database name "[host[:service]/]database" points.
+struct DatabaseName {
   char host[IDB_MAX_HOST_PART + 1] = IDB_DEFAULT_HOST;
   char service[IDB_MAX_HOST_PART + 1] = IDB_DEFAULT_SERVICE;
-  const char* db_name = name;
+  const char* database = nullptr;
+};
+
+// False when the host part is too long or no name follows its slash.
+bool split_name(const char* name, DatabaseName* out) {
+  out->database = name;
   const char* slash = std::strchr(name, '/');
-  if (slash) {
-    size_t n = static_cast<size_t>(slash - name);
-    db_name = slash + 1;
-    if (n > IDB_MAX_HOST_PART || !*db_name) {
-      idb__set_status(-11, status);
-      return -1;
-    }
-    char part[IDB_MAX_HOST_PART + 1];
-    std::memcpy(part, name, n);
-    part[n] = '\0';
-    char* colon = std::strchr(part, ':');
-    if (colon) {
-      *colon = '\0';
-      if (colon[1]) std::strcpy(service, colon + 1);
-    }
-    if (part[0]) std::strcpy(host, part);
+  if (!slash) return true;
+  size_t n = static_cast<size_t>(slash - name);
+  out->database = slash + 1;
+  if (n > IDB_MAX_HOST_PART || !*out->database) return false;
+  char part[IDB_MAX_HOST_PART + 1];
+  std::memcpy(part, name, n);
+  part[n] = '\0';
+  char* colon = std::strchr(part, ':');
+  if (colon) {
+    *colon = '\0';
+    if (colon[1]) std::strcpy(out->service, colon + 1);
   }
-  if (idb__trace_call('P', 2, "idb_open()")) {
-    debug_printf('P', 2, " host = \"%s\"", host);
-    debug_printf('P', 2, " service = \"%s\"", service);
-    debug_printf('P', 2, " db_name = \"%s\"", db_name);
-    debug_printf('P', 2, " mode = %d", mode);
-  }
-  if (idb__init() != 0) {
-    IDB_FAIL(S_REMOTE, REMOTE_INIT);
-    idb__set_status(-1, status);
-    return -1;
-  }
-  DbContext* ctx = idb__open_context(host, service, status);
-  if (!ctx) {
-    // A refused logon leaves its own status (word 5: 420); anything else is
-    // the connection's failure in the last status.
-    if (status[5] == DBOPEN) idb__set_status(-1, status);
-    return -1;
-  }
-  status[5] = DBOPEN;
-  status[8] = mode;
+  if (part[0]) std::strcpy(out->host, part);
+  return true;
+}
+
+// Asks the server of a new context to open the database and reads its root:
+// the database id, or -1 with the context freed and the status set.
+int open_on_server(DbContext* ctx, const char* db_name, const char* password, int32_t mode, int32_t* status) {
   Buffer* b = ctx->client->buffer;
   idb__begin_request(ctx->server, IDB_CLASS_DATABASE, IDB_OP_OPEN);
   Buffer_SetOpName(b, "idb_open()");
@@ -399,18 +446,62 @@ int idb_open(const char* name, const char* password, int32_t mode, int32_t* stat
   return ctx->dbid;
 }
 
+}  // namespace
+
+int idb_open(const char* name, const char* password, int32_t mode, int32_t* status) {
+  IDB_ASSERT(status != nullptr);
+  status[5] = DBOPEN;
+  status[8] = mode;
+  if (!name || !*name) {
+    idb__set_status(S_BADID, status);
+    return -1;
+  }
+  if (!open_mode_known(mode)) {
+    idb__set_status(kIllegalMode, status);
+    return -1;
+  }
+  DatabaseName where;
+  if (!split_name(name, &where)) {
+    idb__set_status(S_BADID, status);
+    return -1;
+  }
+  if (idb__trace_call('P', 2, "idb_open()")) {
+    debug_printf('P', 2, " host = \"%s\"", where.host);
+    debug_printf('P', 2, " service = \"%s\"", where.service);
+    debug_printf('P', 2, " db_name = \"%s\"", where.database);
+    debug_printf('P', 2, " mode = %d", mode);
+  }
+  if (idb__init() != 0) {
+    IDB_FAIL(S_REMOTE, REMOTE_INIT);
+    idb__set_status(-1, status);
+    return -1;
+  }
+  DbContext* ctx = idb__open_context(where.host, where.service, status);
+  if (!ctx) {
+    // A refused logon leaves its own status (word 5: 420); anything else is
+    // the connection's failure in the last status.
+    if (status[5] == DBOPEN) idb__set_status(-1, status);
+    return -1;
+  }
+  status[5] = DBOPEN;
+  status[8] = mode;
+  return open_on_server(ctx, where.database, password, mode, status);
+}
+
 int idb_close(int dbid, const void* set, int32_t mode, int32_t* status) {
   IDB_ASSERT(status != nullptr);
   status[5] = DBCLOSE;
   status[8] = mode;
   DbContext* ctx = idb__find_context(dbid);
-  if (!ctx || !ctx->root) return failed(-11, status);
-  bool allowed = ctx->open_mode == IDB_OPEN_MANAGE ? mode == 1 : (mode == 1 || mode == 3 || mode == 4);
-  if (!allowed) return failed(-31, status);
+  if (!ctx || !ctx->root) return failed(S_BADID, status);
+  bool allowed = ctx->open_mode == IDB_OPEN_MANAGE
+                     ? mode == IDB_CLOSE_DATABASE
+                     : (mode == IDB_CLOSE_DATABASE || mode == IDB_CLOSE_SET || mode == IDB_CLOSE_SETS);
+  if (!allowed) return failed(kIllegalMode, status);
   int32_t setno = 0;
-  if (mode == 3) {
+  if (mode == IDB_CLOSE_SET) {
     int found = set ? idb__find_set(ctx->root, set) : -1;
-    if (found < 0) return failed(-21, status);
+    if (found < 0) return failed(S_BAD, status);
     setno = found + 1;
   }
   if (idb__trace_call('P', 2, "idb_close()")) {
@@ -434,7 +525,7 @@ int idb_close(int dbid, const void* set, int32_t mode, int32_t* status) {
     return idb__set_status(-1, status);
   }
   idb__set_last_code(status[0]);
-  if (mode == 1 && status[0] == 0) idb__free_context(ctx);
+  if (mode == IDB_CLOSE_DATABASE && status[0] == 0) idb__free_context(ctx);
   return status[0];
 }
 
@@ -449,14 +540,14 @@ int idb_info_unbounded(int dbid, const void* qualifier, int32_t mode, int32_t* s
 int idb__info202(int dbid, int set, int32_t* status, void* buffer, int32_t length) {
   IDB_ASSERT(status != nullptr);
   status[5] = DBINFO;
-  status[8] = 202;
-  if (length != 0 && length < 32) {
-    idb__set_status(50, status);
-    status[1] = 32;
+  status[8] = IDB_INFO_SET;
+  if (length != 0 && length < kSetInfoBytes) {
+    idb__set_status(kShortBuffer, status);
+    status[1] = kSetInfoBytes;
     return status[0];
   }
   DbContext* ctx = idb__find_context(dbid);
-  if (!ctx || !ctx->root) return failed(-11, status);
+  if (!ctx || !ctx->root) return failed(S_BADID, status);
   if (idb__trace_call('P', 2, " idb__info202()")) {
     debug_printf('P', 2, "  dbid = %d", dbid);
     debug_printf('P', 2, "  setno = %d", set);
@@ -466,7 +557,7 @@ int idb__info202(int dbid, int set, int32_t* status, void* buffer, int32_t lengt
   Buffer_SetOpName(b, "idb__info202()");
   Buffer_Put_uint16(b, static_cast<uint16_t>(ctx->remote_dbid));
   Buffer_Put_uint16(b, static_cast<uint16_t>(set));
-  Buffer_Put_uint16(b, 202);
+  Buffer_Put_uint16(b, IDB_INFO_SET);
   if (Buffer_SendFailed(b)) {
     IDB_FAIL(S_REMOTE, REMOTE_CODEC);
     return failed(-1, status);
@@ -505,7 +596,7 @@ int idb__info202(int dbid, int set, int32_t* status, void* buffer, int32_t lengt
     put_word(buffer, 6, static_cast<int32_t>(capacity));
     put_word(buffer, 7, static_cast<int32_t>(entries));
     info_success(status, ctx);
-    status[1] = 32;
+    status[1] = kSetInfoBytes;
   }
   idb__set_last_code(status[0]);
   return status[0];

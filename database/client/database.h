@@ -15,6 +15,27 @@
 
 // Open modes.
 enum { IDB_OPEN_SHARED = 1, IDB_OPEN_MANAGE = 13 };
+// Close modes: the database, one set, every set.
+enum { IDB_CLOSE_DATABASE = 1, IDB_CLOSE_SET = 3, IDB_CLOSE_SETS = 4 };
+// Information modes of idb_info; all but IDB_INFO_SET are answered from the
+// root read at open.
+enum {
+  IDB_INFO_ITEM_NUMBER = 101,     // an item's number
+  IDB_INFO_ITEM = 102,            // an item's name, type, size, count, attribute
+  IDB_INFO_ITEMS = 103,           // every item's number
+  IDB_INFO_SET_ITEMS = 104,       // the items of a set
+  IDB_INFO_SET_NUMBER = 201,      // a set's number
+  IDB_INFO_SET = 202,             // a set's name, type, record length, capacity, entries (the server)
+  IDB_INFO_SET_FROM_ROOT = -202,  // a set's name, type and record length
+  IDB_INFO_SETS = 203,            // every visible set's number
+  IDB_INFO_ITEM_SETS = 204,       // the visible sets holding an item
+  IDB_INFO_SET_PATHS = 301,       // a set's paths and their search items
+  IDB_INFO_SET_KEY = 302,         // a set's search item and master
+  IDB_INFO_INDEX_NUMBER = 501,    // an index item's number
+  IDB_INFO_INDEX = 502,           // an index item's name and parts
+  IDB_INFO_INDEXES = 503,         // every index item's number
+  IDB_INFO_SET_INDEXES = 504,     // the index items of a set
+};
 // Default host and service of a database name without them.
 #define IDB_DEFAULT_HOST "localhost"
 #define IDB_DEFAULT_SERVICE "vevivu"

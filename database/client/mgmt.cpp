@@ -1,5 +1,6 @@
 #include "database/client/mgmt.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -95,7 +96,7 @@ char* Mgmt_command(int server_id, int argc, const char* const* argv) {
   size_t n = std::strlen(text);
   char* copy = static_cast<char*>(std::malloc(n + 1));
   if (!copy) {
-    IDB_FAIL(S_SYSTEM, 12);
+    IDB_FAIL(S_SYSTEM, ENOMEM);
     return nullptr;
   }
   std::memcpy(copy, text, n + 1);

@@ -1,6 +1,7 @@
 // Set management of a database opened in mode 13: create, erase and purge
 // the sets of a list (or every set), each one request after which the server
 // has finished with the database and the local context goes.
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -45,7 +46,7 @@ int set_call(const SetCall& call, int dbid, int32_t mode, int32_t* status, int32
     IDB_ASSERT(list != nullptr);
     flags = static_cast<int32_t*>(std::calloc(n > 0 ? static_cast<size_t>(n) : 1u, sizeof(int32_t)));
     if (!flags) {
-      IDB_FAIL(S_SYSTEM, 12);
+      IDB_FAIL(S_SYSTEM, ENOMEM);
       return failed(-1, status);
     }
     for (int32_t i = 0; i < count; ++i) {

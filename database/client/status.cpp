@@ -3,11 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "database/client/library.h"
 #include "database/client/trace.h"
 
 namespace {
-
-LastStatus g_last = {0, 0, "", 0};
 
 struct CodeText {
   int code;
@@ -147,11 +146,23 @@ const char* system_error_text(int number) {
   return text ? text : "Unknown error";
 }
 
+// The location text of a server failure into `out`; see idb__location_text.
+const char* location_text(int code, char* out, size_t size) {
+  if (code == -1) return "** unknown **";
+  unsigned u = static_cast<unsigned>(code);
+  unsigned module = (u >> 10) & 0x3f, kind = (u >> 8) & 3;
+  const char* m = module == 0 ? "VOL" : module == 1 ? "BT" : module == 2 ? "SC" : "?";
+  const char* k = kind == 0 ? "E" : kind == 1 ? "R" : "?";
+  std::snprintf(out, size, "%s%s%03d", m, k, u & 0xff);
+  return out;
+}
+
 // Renders word 0, 5, 8 and 9 into `out` (IDB_STATUS_TEXT_MAX bytes or more).
 void format_status(int code, int intrinsic, int mode, int secondary, bool with_intrinsic, char* out, size_t size) {
   out[0] = '\0';
   if (code == 0) return;
   char detail_buf[160];
+  char location[IDB_LOCATION_TEXT_SIZE];
   const char* class_word = nullptr;
   const char* detail = nullptr;
   if (code == -900) {
@@ -164,7 +175,7 @@ void format_status(int code, int intrinsic, int mode, int secondary, bool with_i
       std::snprintf(detail_buf, sizeof detail_buf, "errno %d", secondary);
       detail = detail_buf;
     } else {
-      detail = idb__location_text(secondary);
+      detail = location_text(secondary, location, sizeof location);
     }
   } else if (code == -807) {
     class_word = "LOCK";
@@ -229,26 +240,28 @@ int deliver(const char* line, char* text, size_t limit, int* length) {
 }  // namespace
 
 void idb__set_last(int code, int secondary, const char* module, int line) {
-  g_last.code = code;
-  g_last.secondary = secondary;
-  g_last.module = module_name(module);
-  g_last.line = line;
-  debug_printf('I', 2, "%s (%d,%d), file %s, line %d", class_name(code), code, secondary, g_last.module, line);
+  LastStatus& last = idb__library().last;
+  last.code = code;
+  last.secondary = secondary;
+  last.module = module_name(module);
+  last.line = line;
+  debug_printf('I', 2, "%s (%d,%d), file %s, line %d", class_name(code), code, secondary, last.module, line);
 }
 
-void idb__set_last_code(int code) { g_last.code = code; }
+void idb__set_last_code(int code) { idb__library().last.code = code; }
 
-const LastStatus& idb__last_status() { return g_last; }
+const LastStatus& idb__last_status() { return idb__library().last; }
 
 int idb__set_status(int code, int32_t* status) {
+  LastStatus& last = idb__library().last;
   status[0] = code;
   status[4] = status[6] = status[7] = 0;
   if (code == -1) {
-    status[0] = g_last.code;
-    status[9] = g_last.secondary;
+    status[0] = last.code;
+    status[9] = last.secondary;
   } else {
     status[9] = 0;
-    g_last.code = code;
+    last.code = code;
   }
   return -1;
 }
@@ -265,19 +278,14 @@ int idb_status_text(const int32_t* status, char* text, int* length) {
 
 int idb__last_status_text(char* text, size_t limit, int* length) {
   char line[IDB_STATUS_TEXT_MAX];
-  format_status(g_last.code, 0, 0, g_last.secondary, false, line, sizeof line);
+  const LastStatus& last = idb__last_status();
+  format_status(last.code, 0, 0, last.secondary, false, line, sizeof line);
   return deliver(line, text, limit, length);
 }
 
 const char* idb__intrinsic_name(int number) { return find(kIntrinsics, number); }
 
 const char* idb__location_text(int code) {
-  static char text[32];
-  if (code == -1) return "** unknown **";
-  unsigned u = static_cast<unsigned>(code);
-  unsigned module = (u >> 10) & 0x3f, kind = (u >> 8) & 3;
-  const char* m = module == 0 ? "VOL" : module == 1 ? "BT" : module == 2 ? "SC" : "?";
-  const char* k = kind == 0 ? "E" : kind == 1 ? "R" : "?";
-  std::snprintf(text, sizeof text, "%s%s%03d", m, k, u & 0xff);
-  return text;
+  IdbLibrary& library = idb__library();
+  return location_text(code, library.location_text, sizeof library.location_text);
 }

@@ -1,5 +1,6 @@
-// The status array that every database call fills, the process-wide last
-// status, and the texts that render a status as one line.
+// The status array that every database call fills, the last status (kept in
+// the installed library context, library.h), and the texts that render a
+// status as one line.
 #pragma once
 
 #include <cstddef>
@@ -84,5 +85,6 @@ int idb__status_text(const int32_t* status, char* text, size_t limit, int* lengt
 int idb__last_status_text(char* text, size_t limit, int* length);
 
 const char* idb__intrinsic_name(int number);
-// "BTE005" and the like; "** unknown **" for -1.
+// "BTE005" and the like; "** unknown **" for -1. The text lives in the
+// installed library context until the next call.
 const char* idb__location_text(int code);

@@ -15,6 +15,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "database/client/library.h"
 #include "database/client/trace.h"
 
 namespace {
@@ -27,6 +28,7 @@ enum {
   WSAECONNRESET = 10054,
 };
 
+// The use count of the socket layer (see database/client/README.md).
 int g_socket_uses = 0;
 
 struct ErrorText {
@@ -86,6 +88,16 @@ const ErrorText kErrorTexts[] = {
     {11002, "[11002] Non-Authoritative Host not found"},
     {11003, "[11003] Non-Recoverable errors: FORMERR, REFUSED, NOTIMP"},
     {11004, "[11004] Valid name, no data record of requested type"},
+};
+
+// The error text of a code in a buffer of its own, for one trace line.
+class ErrorLine {
+ public:
+  explicit ErrorLine(int code) { tcp_error_text_r(code, text_, sizeof text_); }
+  const char* text() const { return text_; }
+
+ private:
+  char text_[TCP_ERROR_TEXT_SIZE];
 };
 
 // The system's error numbers in the socket layer's numbering.
@@ -154,7 +166,7 @@ void set_keep_alive(int sock) {
       setsockopt(sock, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval) != 0 ||
       setsockopt(sock, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count) != 0) {
     int code = tcp_last_error();
-    debug_printf('X', 0, "Unable to set SO_KEEPALIVE. [%d] %s", code, tcp_error_text(code));
+    debug_printf('X', 0, "Unable to set SO_KEEPALIVE. [%d] %s", code, ErrorLine(code).text());
   }
 }
 
@@ -162,17 +174,21 @@ void set_keep_alive(int sock) {
 
 int tcp_last_error() { return map_errno(errno); }
 
-const char* tcp_error_text(int code) {
-  static char text[256];
+const char* tcp_error_text_r(int code, char* text, size_t size) {
   if (code == 0) code = 10000;
   if (code >= 10000)
     for (const ErrorText& row : kErrorTexts)
       if (row.code == code) {
-        std::snprintf(text, sizeof text, "%s", row.text);
+        std::snprintf(text, size, "%s", row.text);
         return text;
       }
-  std::snprintf(text, sizeof text, "[%d] Message not found", code);
+  std::snprintf(text, size, "[%d] Message not found", code);
   return text;
+}
+
+const char* tcp_error_text(int code) {
+  IdbLibrary& library = idb__library();
+  return tcp_error_text_r(code, library.tcp_error_text, sizeof library.tcp_error_text);
 }
 
 int idb__winsock_startup() {
@@ -235,18 +251,18 @@ int tcp_connect(const char* host, const char* service) {
   int sock = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (sock < 0) {
     int code = tcp_last_error();
-    debug_printf('X', 0, "Unable to create socket. [%d] %s", code, tcp_error_text(code));
+    debug_printf('X', 0, "Unable to create socket. [%d] %s", code, ErrorLine(code).text());
     debug_printf('X', 2, "file %s, line %d", "util/tcputil", __LINE__);
     return -1;
   }
   int one = 1;
   if (setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0) {
     int code = tcp_last_error();
-    debug_printf('X', 0, "Unable to set SO_REUSEADDR. [%d] %s", code, tcp_error_text(code));
+    debug_printf('X', 0, "Unable to set SO_REUSEADDR. [%d] %s", code, ErrorLine(code).text());
   }
   if (setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one) != 0) {
     int code = tcp_last_error();
-    debug_printf('X', 0, "Unable to set TCP_NODELAY. [%d] %s", code, tcp_error_text(code));
+    debug_printf('X', 0, "Unable to set TCP_NODELAY. [%d] %s", code, ErrorLine(code).text());
   }
   set_keep_alive(sock);
   int rc;
@@ -255,17 +271,12 @@ int tcp_connect(const char* host, const char* service) {
   } while (rc != 0 && errno == EINTR);
   if (rc != 0) {
     int code = tcp_last_error();
-    debug_printf('X', 0, "Unable to connect remote host. [%d] %s", code, tcp_error_text(code));
+    debug_printf('X', 0, "Unable to connect remote host. [%d] %s", code, ErrorLine(code).text());
     close(sock);
     return -1;
   }
   return sock;
 }
-
-namespace {
-// See tcp_conceal_received.
-bool g_conceal_received = false;
-}  // namespace
 
 int tcp_send(int sock, const void* bytes, size_t n) { return tcp_send_masked(sock, bytes, n, 0, 0); }
 
@@ -290,7 +301,7 @@ int tcp_send_masked(int sock, const void* bytes, size_t n, size_t secret_offset,
       int code = tcp_last_error();
       if (rc < 0 && code == WSAEINTR) continue;
       debug_printf('X', 1, "tcp_send: send failed: writecount %d, [%d] %s", static_cast<int>(sent), code,
-                   tcp_error_text(code));
+                   ErrorLine(code).text());
       return -1;
     }
     sent += static_cast<size_t>(rc);
@@ -348,7 +359,7 @@ int tcp_recv_some_until(int sock, void* bytes, size_t least, size_t most, size_t
       }
       *got_out = got;
       if (code == WSAECONNRESET) return -1;
-      debug_printf('X', 1, "tcp_recv: recv failed. [%d] %s", code, tcp_error_text(code));
+      debug_printf('X', 1, "tcp_recv: recv failed. [%d] %s", code, ErrorLine(code).text());
       return -1;
     }
     if (rc == 0) {
@@ -360,7 +371,8 @@ int tcp_recv_some_until(int sock, void* bytes, size_t least, size_t most, size_t
   }
   *got_out = got;
   if (debug_enabled('X', 3)) {
-    if (g_conceal_received)
+    const IdbLibrary* library = idb_library();
+    if (library && library->conceal_received)
       debug_printf('X', 3, "tcp_recv: %d bytes not shown (they hold password digests)", static_cast<int>(got));
     else
       debug_hex_dump("tcp_recv", bytes, got);
@@ -369,8 +381,9 @@ int tcp_recv_some_until(int sock, void* bytes, size_t least, size_t most, size_t
 }
 
 bool tcp_conceal_received(bool on) {
-  const bool before = g_conceal_received;
-  g_conceal_received = on;
+  IdbLibrary& library = idb__library();
+  const bool before = library.conceal_received;
+  library.conceal_received = on;
   return before;
 }
 
@@ -380,7 +393,7 @@ int tcp_set_recv_timeout(int sock, int seconds) {
   limit.tv_usec = 0;
   if (setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) != 0) {
     int code = tcp_last_error();
-    debug_printf('X', 0, "Unable to set SO_RCVTIMEO. [%d] %s", code, tcp_error_text(code));
+    debug_printf('X', 0, "Unable to set SO_RCVTIMEO. [%d] %s", code, ErrorLine(code).text());
     return -1;
   }
   return 0;
@@ -390,7 +403,7 @@ int tcp_close(int sock) {
   if (sock == -1) return 0;
   if (close(sock) != 0) {
     int code = tcp_last_error();
-    debug_printf('X', 2, "Unable to close socket. [%d] %s", code, tcp_error_text(code));
+    debug_printf('X', 2, "Unable to close socket. [%d] %s", code, ErrorLine(code).text());
     debug_printf('X', 2, "file %s, line %d", "util/tcputil", __LINE__);
     return -1;
   }

@@ -38,7 +38,9 @@ int tcp_set_recv_timeout(int sock, int seconds);
 int tcp_close(int sock);
 
 // Use count of the socket layer: start-up takes one use, clean-up gives one
-// back (force: all of them) and returns the remaining count.
+// back (force: all of them) and returns the remaining count. The count is the
+// process's, as the socket layer is: every library context and the dialog
+// conversion tool share it.
 int idb__winsock_startup();
 int tcp_cleanup(int force);
 
@@ -46,5 +48,11 @@ int tcp_cleanup(int force);
 // numbering (10004 interrupted, 10054 reset, 10061 refused and so on).
 int tcp_last_error();
 // "[10061] Connection refused" and the like; "[%d] Message not found" for a
-// code without a text. The text lives in a static buffer.
+// code without a text. The text lives in the installed library context until
+// the next call.
 const char* tcp_error_text(int code);
+// Room of an error text, its NUL included.
+enum { TCP_ERROR_TEXT_SIZE = 256 };
+// The same text in the caller's `text` of `size` bytes (cut to fit); returns
+// `text`. Works without a library context (the dialog conversion tool).
+const char* tcp_error_text_r(int code, char* text, size_t size);

@@ -6,37 +6,41 @@
 #include <cstring>
 #include <ctime>
 
+#include "database/client/library.h"
+
+// Without an installed library context nothing is traced: no stream is set
+// and every level is 0.
+
 namespace {
 
-// Longest text of one line; a longer one is cut.
-constexpr size_t kLineSize = 2048;
+IdbTrace* installed_trace() {
+  IdbLibrary* library = idb_library();
+  return library ? &library->trace : nullptr;
+}
 
-struct TraceState {
-  FILE* stream = nullptr;
-  signed char levels[26] = {};
-  char line[kLineSize] = {};
-};
-TraceState g_trace;
-
-void write_line(int letter, int level, const char* text) {
-  if (!g_trace.stream) return;
+void write_line(FILE* stream, int letter, int level, const char* text) {
+  if (!stream) return;
   if (*text == '\n') {
-    std::fputc('\n', g_trace.stream);
+    std::fputc('\n', stream);
     ++text;
   }
-  std::fprintf(g_trace.stream, "(%5d) %c%d: %s\n", static_cast<int>(getpid()), letter, level, text);
-  std::fflush(g_trace.stream);
+  std::fprintf(stream, "(%5d) %c%d: %s\n", static_cast<int>(getpid()), letter, level, text);
+  std::fflush(stream);
 }
 
 }  // namespace
 
 void debug_set_stream(FILE* stream) {
-  if (stream == g_trace.stream) return;
-  if (g_trace.stream && g_trace.stream != stdout && g_trace.stream != stderr) std::fclose(g_trace.stream);
-  g_trace.stream = stream;
+  IdbTrace* trace = installed_trace();
+  if (!trace || stream == trace->stream) return;
+  if (trace->stream && trace->stream != stdout && trace->stream != stderr) std::fclose(trace->stream);
+  trace->stream = stream;
 }
 
-FILE* debug_stream() { return g_trace.stream; }
+FILE* debug_stream() {
+  const IdbTrace* trace = installed_trace();
+  return trace ? trace->stream : nullptr;
+}
 
 void debug_init(const char* flags, FILE* stream) {
   debug_set_stream(stream);
@@ -44,7 +48,9 @@ void debug_init(const char* flags, FILE* stream) {
 }
 
 void debug_parse_flags(const char* flags) {
-  std::memset(g_trace.levels, 0, sizeof g_trace.levels);
+  IdbTrace* trace = installed_trace();
+  if (!trace) return;
+  std::memset(trace->levels, 0, sizeof trace->levels);
   if (!flags) return;
   for (const char* p = flags; *p;) {
     char ch = *p++;
@@ -58,38 +64,42 @@ void debug_parse_flags(const char* flags) {
       if (level > 127) level = 127;
     }
     if (ch >= 'A' && ch <= 'Z') {
-      g_trace.levels[ch - 'A'] = static_cast<signed char>(level);
+      trace->levels[ch - 'A'] = static_cast<signed char>(level);
     } else if (ch == '*') {
-      for (signed char& l : g_trace.levels) l = static_cast<signed char>(level);
+      for (signed char& l : trace->levels) l = static_cast<signed char>(level);
     }
   }
-  if (*flags && g_trace.stream && g_trace.stream != stderr) {
+  FILE* const stream = trace->stream;
+  if (*flags && stream && stream != stderr) {
     char when[40] = "";
     time_t now = std::time(nullptr);
     struct tm local;
     if (localtime_r(&now, &local)) std::strftime(when, sizeof when, "%c", &local);
-    std::fprintf(g_trace.stream, "\n** %s", when);
-    std::fprintf(g_trace.stream, "   Flags = [%s]\n\n", flags);
-    std::fflush(g_trace.stream);
+    std::fprintf(stream, "\n** %s", when);
+    std::fprintf(stream, "   Flags = [%s]\n\n", flags);
+    std::fflush(stream);
   }
 }
 
 int debug_enabled(int letter, int level) {
   if (letter < 'A' || letter > 'Z') return 0;
-  return g_trace.levels[letter - 'A'] >= level ? 1 : 0;
+  const IdbTrace* trace = installed_trace();
+  const int configured = trace ? trace->levels[letter - 'A'] : 0;
+  return configured >= level ? 1 : 0;
 }
 
 void debug_printf(int letter, int level, const char* format, ...) {
-  if (!debug_enabled(letter, level)) return;
+  IdbTrace* trace = installed_trace();
+  if (!trace || !debug_enabled(letter, level)) return;
   va_list args;
   va_start(args, format);
-  std::vsnprintf(g_trace.line, sizeof g_trace.line, format, args);
+  std::vsnprintf(trace->line, sizeof trace->line, format, args);
   va_end(args);
-  write_line(letter, level, g_trace.line);
+  write_line(trace->stream, letter, level, trace->line);
 }
 
 void debug_hex_dump(const char* title, const void* bytes, size_t n) {
-  FILE* out = g_trace.stream;
+  FILE* out = debug_stream();
   if (!out) return;
   const unsigned char* b = static_cast<const unsigned char*>(bytes);
   std::fprintf(out, "(%5d) %s\n", static_cast<int>(getpid()), title);

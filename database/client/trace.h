@@ -1,6 +1,8 @@
 // Trace facility: diagnostic lines by category letter 'A' to 'Z' and level,
 // written when the configured level of the letter is at least the given one.
-// The tools set the levels from their "-d" option (default "*0").
+// The tools set the levels from their "-d" option (default "*0"). The stream
+// and the levels are the installed library context's (library.h); without
+// one nothing is written and every level is 0.
 #pragma once
 
 #include <cstddef>

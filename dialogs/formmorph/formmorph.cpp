@@ -273,7 +273,8 @@ void start_driver(DrvClient& client, const char* driver) {
 
   if (idb__winsock_startup() != 0) {
     int code = tcp_last_error();
-    fm_trace(0, "Unable to setup communication software. [%d] %s", code, tcp_error_text(code));
+    char text[TCP_ERROR_TEXT_SIZE];
+    fm_trace(0, "Unable to setup communication software. [%d] %s", code, tcp_error_text_r(code, text, sizeof text));
     finish(EXIT_TOOL_FAILURE);
   }
   std::atexit(cleanup);

@@ -19,7 +19,8 @@ namespace {
 
 void trace_failure(const char* what) {
   int code = tcp_last_error();
-  debug_printf('N', 0, "%s [%d] %s", what, code, tcp_error_text(code));
+  char text[TCP_ERROR_TEXT_SIZE];
+  debug_printf('N', 0, "%s [%d] %s", what, code, tcp_error_text_r(code, text, sizeof text));
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "database/client/catalog_codec.h"
-#include "database/client/trace.h"
+#include "database/client/library.h"
 
 namespace {
 
@@ -27,8 +27,11 @@ void touch(const void* p, size_t n) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
+  // Decode failures record the last status in a library context, which
+  // traces nothing.
+  static IdbLibrary library;
   static Buffer* b = [] {
-    debug_set_stream(nullptr);
+    idb_library_install(&library);
     return Buffer_Create();
   }();
   uint8_t pick = data[0];

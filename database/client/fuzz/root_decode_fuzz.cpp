@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "database/client/root.h"
-#include "database/client/trace.h"
+#include "database/client/library.h"
 
 namespace {
 
@@ -50,11 +50,11 @@ void walk(const RootCache& root) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  static bool quiet = [] {
-    debug_set_stream(nullptr);
-    return true;
-  }();
-  (void)quiet;
+  // Decode failures record the last status in a library context, which
+  // traces nothing.
+  static IdbLibrary library;
+  static const bool installed = (idb_library_install(&library), true);
+  (void)installed;
   const int order = (data[0] & 1) ? BYTE_ORDER_BE : BYTE_ORDER_LE;
   RootCache root;
   if (idb__decode_root(data + 1, static_cast<uint32_t>(size - 1), order, nullptr, &root) == 0) {

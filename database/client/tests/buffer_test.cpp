@@ -11,6 +11,7 @@
 
 #include "database/client/tests/bufferfixture.h"
 #include "database/client/trace.h"
+#include "database/client/tests/libraryenv.h"
 #include "testsupport.h"
 
 namespace {

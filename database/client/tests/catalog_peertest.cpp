@@ -16,6 +16,7 @@
 #include "database/client/status.h"
 #include "database/client/trace.h"
 #include "database/client/transaction.h"
+#include "database/client/tests/libraryenv.h"
 #include "tests/peers/dbserver/launch.h"
 #include "tests/peers/dbserver/refcrypto.h"
 #include "testsupport.h"

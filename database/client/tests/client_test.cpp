@@ -1,6 +1,7 @@
 // The client context without a server: code-set control and names, the
 // remembered logon, and start and end of the library.
 #include "database/client/client.h"
+#include "database/client/tests/libraryenv.h"
 
 #include <gtest/gtest.h>
 

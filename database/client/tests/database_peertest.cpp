@@ -14,6 +14,7 @@
 #include "database/client/client.h"
 #include "database/client/database.h"
 #include "database/client/root.h"
+#include "database/client/tests/libraryenv.h"
 #include "tests/peers/dbserver/compiled.h"
 #include "tests/peers/dbserver/refcrypto.h"
 #include "testsupport.h"
@@ -349,6 +350,42 @@ TEST_F(Database, ExitClosesEveryOpenDatabase) {
   idb__exit();
   EXPECT_NE(server_->log().find("close remote_dbid=1 mode=1 set=0 status=0"), std::string::npos) << server_->log();
   EXPECT_NE(server_->log().find("close remote_dbid=2 mode=1 set=0 status=0"), std::string::npos);
+}
+
+// A second library context in the same process keeps a client, servers,
+// databases and a last status of its own, and its end closes its connection
+// without a word to the server, leaving the first context's database open.
+TEST_F(Database, TwoLibraryContextsSideBySide) {
+  create_all();
+  const int first = open("admin", 1);
+  ASSERT_GT(first, 1);  // the open of create_all took id 1
+  IdbLibrary* const outer = idb_library();
+  ClientContext* const outer_client = idb__get_client(0);
+  {
+    IdbLibraryScope second;
+    EXPECT_EQ(idb_library(), &second.library());
+    EXPECT_EQ(idb__get_client(0), nullptr);
+    EXPECT_EQ(idb__last_status().code, 0);
+    const int other = open("admin", 1);
+    EXPECT_EQ(other, 1);  // its own count of database ids
+    ASSERT_NE(idb__get_client(0), nullptr);
+    EXPECT_NE(idb__get_client(0), outer_client);
+    ServerEntry* entry = idb__first_server(nullptr);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->server_id, 1);
+    EXPECT_EQ(idb__next_server(entry, nullptr), nullptr);  // the first context's entry is not its own
+    int32_t words[8] = {};
+    EXPECT_EQ(-11, idb_info(first, nullptr, IDB_INFO_SETS, status_, words, sizeof words));
+    EXPECT_EQ(idb__last_status().code, S_BADID);
+  }
+  EXPECT_EQ(idb_library(), outer);
+  EXPECT_EQ(idb__get_client(0), outer_client);
+  EXPECT_EQ(idb__last_status().code, 0);
+  EXPECT_EQ(count("close remote_dbid"), 0) << server_->log();
+  int32_t words[8] = {};
+  EXPECT_EQ(0, idb_info(first, nullptr, IDB_INFO_SETS, status_, words, sizeof words));
+  EXPECT_EQ(words[0], 3);
+  EXPECT_EQ(0, idb_close(first, nullptr, IDB_CLOSE_DATABASE, status_));
 }
 
 TEST_F(Database, SetListsAndDroppedContexts) {

@@ -12,6 +12,7 @@
 #include "database/client/mgmt.h"
 #include "database/client/status.h"
 #include "database/client/trace.h"
+#include "database/client/tests/libraryenv.h"
 #include "scriptpeer.h"
 #include "testsupport.h"
 

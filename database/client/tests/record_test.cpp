@@ -11,6 +11,7 @@
 #include "database/client/client.h"
 #include "database/client/lockcheck.h"
 #include "database/client/tests/bufferfixture.h"
+#include "database/client/tests/libraryenv.h"
 
 namespace {
 

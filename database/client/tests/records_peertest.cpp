@@ -13,6 +13,7 @@
 #include "database/client/database.h"
 #include "database/client/recordcalls.h"
 #include "database/client/transaction.h"
+#include "database/client/tests/libraryenv.h"
 #include "tests/peers/dbserver/compiled.h"
 #include "testsupport.h"
 

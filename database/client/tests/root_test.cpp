@@ -13,6 +13,7 @@
 
 #include "database/client/root.h"
 #include "database/client/status.h"
+#include "database/client/tests/libraryenv.h"
 
 namespace {
 

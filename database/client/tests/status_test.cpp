@@ -1,5 +1,6 @@
 // Status arrays rendered as lines, the last status, and the location texts.
 #include "database/client/status.h"
+#include "database/client/tests/libraryenv.h"
 
 #include <gtest/gtest.h>
 

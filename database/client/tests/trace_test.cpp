@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "database/client/tcp.h"
+#include "database/client/tests/libraryenv.h"
 #include "testsupport.h"
 
 namespace {

@@ -44,6 +44,7 @@ void exit_handler() { cat_close_session(); }
 }  // namespace
 
 int main(int argc, char** argv) {
+  IdbLibraryScope library;
   std::setvbuf(stdout, stdout_buffer, _IOLBF, sizeof stdout_buffer);
   dbtool_start(argc, argv, "CATADMIN", true, usage_table);
 

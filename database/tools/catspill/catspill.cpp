@@ -161,6 +161,7 @@ bool dump_table(int server, int db_hndl, uint32_t table) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  IdbLibraryScope library;
   dbtool_start(argc, argv, "CATSPILL", true, usage_table);
 
   std::string user = dbtool_default_user();

@@ -7,8 +7,13 @@
 #include <cstdio>
 #include <string>
 
+#include "database/client/library.h"
+
 // The program name as given on the command line, the prefix of error lines.
 extern const char* dbtool_program;
+
+// Every tool's `main` begins by making the client library's context for its
+// run (`IdbLibraryScope library;`): the library's calls work on it.
 
 // Sets up the end signals (platform/writesignals.h), remembers the program
 // name, shows the banner (with a blank line after it

@@ -213,6 +213,7 @@ void commit_written(Run& run) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  IdbLibraryScope library;
   dbtool_start(argc, argv, "DRAINBASE", false, usage_table);
   if (argc < 2) dbtool_usage(usage_table);
 

@@ -666,6 +666,7 @@ bool parse_count(const char* text, long* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  IdbLibraryScope library;
   dbtool_start(argc, argv, "FILLBASE", false, usage_table);
   if (argc < 2) dbtool_usage(usage_table);
 

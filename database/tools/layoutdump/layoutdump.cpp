@@ -336,6 +336,7 @@ void print_schema(const RootCache* root, const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  IdbLibraryScope library;
   dbtool_start(argc, argv, "LAYOUTDUMP", false, usage_table);
 
   const char* user = dbtool_default_user();

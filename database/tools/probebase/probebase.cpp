@@ -35,6 +35,7 @@ int32_t word_at(const std::vector<int32_t>& words, size_t i) { return i < words.
 }  // namespace
 
 int main(int argc, char** argv) {
+  IdbLibraryScope library;
   dbtool_start(argc, argv, "PROBEBASE", false, usage_table);
 
   const char* user = dbtool_default_user();

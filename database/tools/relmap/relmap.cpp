@@ -281,6 +281,7 @@ bool page_length_value(const char* text, int* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  IdbLibraryScope library;
   dbtool_start(argc, argv, "RELMAP", false, usage_table);
 
   const char* user = dbtool_default_user();

@@ -72,6 +72,7 @@ int env_trace_level() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  IdbLibraryScope library;
   write_signals_install();
   std::set_new_handler(memory_panic);
   banner_print("SCHEMA");

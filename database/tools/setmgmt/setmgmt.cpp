@@ -72,6 +72,7 @@ int send_request(int dbid, bool force, int32_t* status, std::vector<int32_t>& li
 }  // namespace
 
 int main(int argc, char** argv) {
+  IdbLibraryScope library;
   dbtool_start(argc, argv, kBanner, false, usage_table);
 
   const char* user = dbtool_default_user();

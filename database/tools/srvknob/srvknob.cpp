@@ -28,6 +28,7 @@ const char* const usage_table[] = {
 };
 
 int main(int argc, char** argv) {
+  IdbLibraryScope library;
   dbtool_start(argc, argv, "SRVKNOB", false, usage_table);
 
   std::string user = dbtool_default_user();

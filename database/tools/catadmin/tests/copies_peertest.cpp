@@ -11,6 +11,7 @@
 
 #include "database/client/catalog.h"
 #include "database/client/client.h"
+#include "database/client/tests/libraryenv.h"
 #include "database/tools/catadmin/catadmin.h"
 #include "database/tools/catadmin/copies.h"
 #include "tests/peers/dbserver/launch.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "database/client/client.h"
+#include "database/client/tests/libraryenv.h"
 #include "language/toolframe.h"
 #include "testsupport.h"
 

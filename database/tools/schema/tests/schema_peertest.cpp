@@ -13,6 +13,7 @@
 
 #include "database/client/catalog.h"
 #include "database/client/client.h"
+#include "database/client/tests/libraryenv.h"
 #include "tests/peers/dbserver/launch.h"
 #include "tests/peers/dbserver/rowtext.h"
 #include "testsupport.h"

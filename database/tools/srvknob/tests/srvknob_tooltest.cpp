@@ -11,6 +11,7 @@
 
 #include "database/client/client.h"
 #include "database/client/mgmt.h"
+#include "database/client/tests/libraryenv.h"
 #include "tests/peers/dbserver/launch.h"
 #include "tests/peers/dbserver/refcrypto.h"
 #include "testsupport.h"
