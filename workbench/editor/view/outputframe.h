@@ -12,6 +12,7 @@
 
 class CEditorView;
 class EditDocSlots;
+class EditorFindText;
 class QTabWidget;
 
 enum { OUTPUT_TAB_BUILD = 0, OUTPUT_TAB_DEBUG = 1, OUTPUT_TAB_FIND = 2, OUTPUT_TABS = 3 };
@@ -26,6 +27,8 @@ struct OutputTabSource {
   std::function<void(int tab)> activated;
   // A tab's view takes its saved caret and selection.
   std::function<void(int tab)> restore_state;
+  // The application's fallback Find text, handed to the tabs' views.
+  EditorFindText* find_text = nullptr;
 };
 
 class COutputFrame : public FwHandlers<COutputFrame, CChildFrame> {
