@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "workbench/editor/txtline.h"
-#include "workbench/editor/txtreplace.h"
 #include "workbench/editor/txtsuspend.h"
 #include "workbench/base/sysassert.h"
 
@@ -13,20 +12,15 @@ namespace {
 // Room for the refusal of a character the code page cannot hold.
 constexpr size_t kCharRefusedMax = 128;
 
-std::string Printf(const char* format, const std::string& a) {
-  char buf[512];
-  std::snprintf(buf, sizeof buf, format, a.c_str());
-  return buf;
-}
+// The caret's thickness in pixels: the bar's width, the underline's height.
+constexpr int kBarCaretWidth = 2;
+constexpr int kUnderlineCaretHeight = 2;
+
+// Columns kept left of a caret that scrolls the view sideways.
+constexpr uint32_t kColScrollMargin = 10;
 
 bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
 bool IsLabelChar(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; }
-
-std::string Lowered(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 }  // namespace
 
@@ -38,7 +32,8 @@ uint32_t Editor_LabelEnd(const std::string& chars) {
   return 0;
 }
 
-EditorModel::EditorModel(EditDocSlots* doc, EditorHost* host) : doc_(doc), host_(host ? host : &null_host_) {
+EditorModel::EditorModel(EditDocSlots* doc, EditorHost* host)
+    : doc_(doc), host_(host ? host : &null_host_), layout_(doc_, host_), keys_(*this), search_(*this) {
   SYS_ASSERT(doc);
 }
 
@@ -68,7 +63,7 @@ bool EditorModel::BeginKeyAction() {
   }
   TextObj* tobj = Text();
   tobj->EndAction();
-  tobj->BeginAction(caret_line, caret_col);
+  tobj->BeginAction(caret_.Line(), caret_.Col());
   return true;
 }
 
@@ -76,118 +71,52 @@ void EditorModel::Notify(FwUpdateKind kind, bool local) { host_->Repaint(kind, l
 
 // ------------------------------------------------------------ Layout
 
-void EditorModel::SetMetrics(int char_width, int line_height) {
-  char_width_ = std::max(1, char_width);
-  line_height_ = std::max(1, line_height);
-  flags &= ~(EV_ROWS_VALID | EV_SCROLL_SETUP);
-}
+void EditorModel::SetMetrics(int char_width, int line_height) { layout_.SetMetrics(char_width, line_height); }
 
 void EditorModel::SetClientSize(int width, int height) {
-  client_width_ = std::max(0, width);
-  client_height_ = std::max(0, height);
+  layout_.SetClientSize(width, height);
   if (Flag(EV_INITIALIZED)) {
-    flags &= ~(EV_SCROLL_SETUP | EV_ROWS_VALID);
+    layout_.ForgetScrollSetup();
     UpdateScrollRanges();
     if (IsLineWrap()) SetGoalCol();
   }
 }
 
-uint32_t EditorModel::VisibleRows() const { return static_cast<uint32_t>(std::max(1, client_height_ / line_height_)); }
-
-uint32_t EditorModel::VisibleCols() const {
-  return static_cast<uint32_t>(std::max(1, (client_width_ - EV_MARGIN) / char_width_));
-}
-
-uint32_t EditorModel::MaxCols() const {
-  if (!IsLineWrap()) return 0;
-  // A window narrower than three columns keeps the narrowest wrap there is.
-  uint32_t v = VisibleCols();
-  return v > 3 ? v - 1 : 2;
-}
-
 void EditorModel::SetLineWrap(bool on) {
-  if (on) {
-    ScrollTo(top_row, 0);
-    flags |= EV_LINEWRAP;
-  } else {
-    flags &= ~EV_LINEWRAP;
-  }
-  flags &= ~(EV_SCROLL_SETUP | EV_ROWS_VALID);
+  layout_.SetLineWrap(on);
   UpdateScrollRanges();
   SetGoalCol();
   Notify(FwUpdateKind::All, true);
-}
-
-uint32_t EditorModel::TotalRows() {
-  if (!Flag(EV_ROWS_VALID)) {
-    total_rows_ = Text()->CountRows(MaxCols());
-    flags |= EV_ROWS_VALID;
-  }
-  return total_rows_;
 }
 
 void EditorModel::InitialUpdate() {
   TextObj* tobj = Text();
   SYS_ASSERT(tobj->num_lines);
   CfgEditItem* item = EditItem();
-  if (item->flags & CfgEditItem::Overwrite)
-    flags |= EV_OVERWRITE;
-  else
-    flags &= ~EV_OVERWRITE;
-  if (item->flags & CfgEditItem::LineWrap)
-    flags |= EV_LINEWRAP;
-  else
-    flags &= ~EV_LINEWRAP;
+  keys_.SetOverwrite((item->flags & CfgEditItem::Overwrite) != 0);
+  layout_.TakeLineWrap((item->flags & CfgEditItem::LineWrap) != 0);
   tobj->edit_line = 0;
-  flags |= EV_INITIALIZED;
-  flags &= ~(EV_SCROLL_SETUP | EV_ROWS_VALID);
+  flags_ |= EV_INITIALIZED;
+  layout_.ForgetScrollSetup();
   UpdateScrollRanges();
   doc_->RestoreViewState(this);
 }
 
-void EditorModel::RowToLineCol(uint32_t* row, uint32_t* col) {
-  TextObj* tobj = Text();
-  SYS_ASSERT(tobj->num_lines);
-  const uint32_t w = MaxCols();
-  if (*row >= TotalRows()) {
-    *row = tobj->num_lines - 1;
-    *col = tobj->LastLine()->Columns();
-    return;
-  }
-  if (!w) return;
-  uint32_t start = 0;
-  TextLine* line = tobj->LineAtRow(*row, &start, w);
-  SYS_ASSERT(line);
-  *row = line->idx;
-  *col += start;
+void EditorModel::StartBeside(const EditorModel& sibling) {
+  layout_.AskScrollRepaint();
+  if (sibling.IsLineWrap()) SetLineWrap(true);
+  ScrollTo(sibling.TopRow(), sibling.LeftCol());
+  PlaceCaret(sibling.CaretLine(), sibling.CaretCol());
+  SetGoalCol();
 }
 
-void EditorModel::LineToRowCol(uint32_t* line, uint32_t* col) {
-  const uint32_t w = MaxCols();
-  if (!w) return;
-  TextLine* tline = Text()->Line(*line, w);
-  SYS_ASSERT(tline);
-  uint32_t rows = *col / w;
-  uint32_t rest = *col % w;
-  if (rest == 0 && *col != 0) {
-    rows -= 1;
-    rest = w;
-  }
-  *line = tline->first_row + rows;
-  *col = rest;
+bool EditorModel::MarkPainted() {
+  if (flags_ & EV_PAINTED) return false;
+  flags_ |= EV_PAINTED;
+  return true;
 }
 
 // ------------------------------------------------------------ Caret
-
-void EditorModel::GetCursorLineCol(uint32_t* line, uint32_t* col) const {
-  if (SelectionActive()) {
-    *line = sel_line;
-    *col = sel_col;
-  } else {
-    *line = caret_line;
-    *col = caret_col;
-  }
-}
 
 void EditorModel::PlaceCaret(uint32_t line, uint32_t col) {
   TextObj* tobj = Text();
@@ -196,75 +125,70 @@ void EditorModel::PlaceCaret(uint32_t line, uint32_t col) {
   TextLine* tline = tobj->Line(line);
   SYS_ASSERT(tline);
   if (col > tline->Columns()) col = tline->Columns();
-  caret_line = line;
-  caret_col = col;
+  caret_.MoveTo(line, col);
   host_->CaretChanged();
 }
 
 void EditorModel::KeepWithinText() {
   TextObj* tobj = Text();
   if (tobj->num_lines == 0) return;
-  auto within = [tobj](uint32_t* line, uint32_t* col) {
-    if (*line >= tobj->num_lines) *line = tobj->num_lines - 1;
-    const uint32_t columns = tobj->Line(*line)->Columns();
-    if (*col > columns) *col = columns;
-  };
-  uint32_t line = caret_line, col = caret_col;
-  within(&line, &col);
-  if (line != caret_line || col != caret_col) PlaceCaret(line, col);
-  within(&sel_anchor_line, &sel_anchor_col);
-  within(&sel_line, &sel_col);
+  uint32_t line = std::min(caret_.Line(), tobj->num_lines - 1);
+  const uint32_t col = std::min(caret_.Col(), tobj->Line(line)->Columns());
+  if (line != caret_.Line() || col != caret_.Col()) PlaceCaret(line, col);
+  caret_.KeepEndsWithin(tobj);
 }
 
 bool EditorModel::CaretPixel(int* x, int* y) const {
   auto* self = const_cast<EditorModel*>(this);
-  uint32_t row = caret_line, col = caret_col;
+  uint32_t row = caret_.Line(), col = caret_.Col();
   self->LineToRowCol(&row, &col);
   int caret_w = 0, caret_h = 0, caret_y = 0;
   CaretShape(&caret_w, &caret_h, &caret_y);
-  if (row >= top_row && row <= top_row + VisibleRows() && col >= left_col && col <= left_col + VisibleCols()) {
-    *x = static_cast<int>(col - left_col) * char_width_ + EV_MARGIN;
-    *y = static_cast<int>(row - top_row) * line_height_ + caret_y;
+  const uint32_t top = TopRow(), left = LeftCol();
+  const int cw = CharWidth(), lh = LineHeight();
+  if (row >= top && row <= top + VisibleRows() && col >= left && col <= left + VisibleCols()) {
+    *x = static_cast<int>(col - left) * cw + EV_MARGIN;
+    *y = static_cast<int>(row - top) * lh + caret_y;
     return true;
   }
-  *x = -char_width_ - 1;
-  *y = -line_height_ - 1;
+  *x = -cw - 1;
+  *y = -lh - 1;
   return false;
 }
 
 void EditorModel::CaretShape(int* width, int* height, int* y) const {
   CfgEditItem* item = EditItem();
-  int shape = (Flag(EV_OVERWRITE) && Writable()) ? item->OverwriteCursorShape : item->InsertCursorShape;
+  int shape = (keys_.Overwrite() && Writable()) ? item->OverwriteCursorShape : item->InsertCursorShape;
   if (shape == CfgCursor_Block) {
-    *width = char_width_;
-    *height = line_height_;
+    *width = CharWidth();
+    *height = LineHeight();
     *y = 0;
   } else if (shape == CfgCursor_Underline) {
-    *width = char_width_;
-    *height = 2;
-    *y = line_height_ - 2;
+    *width = CharWidth();
+    *height = kUnderlineCaretHeight;
+    *y = LineHeight() - kUnderlineCaretHeight;
   } else {
-    *width = 2;
-    *height = line_height_;
+    *width = kBarCaretWidth;
+    *height = LineHeight();
     *y = 0;
   }
 }
 
 void EditorModel::SetGoalCol() {
   const uint32_t w = MaxCols();
-  goal_col = w ? caret_col % w : caret_col;
+  caret_.SetGoalCol(w ? caret_.Col() % w : caret_.Col());
 }
 
 void EditorModel::EnsureCaretVisible() {
-  uint32_t row = caret_line, col = caret_col;
+  uint32_t row = caret_.Line(), col = caret_.Col();
   LineToRowCol(&row, &col);
-  uint32_t top = top_row, left = left_col;
+  uint32_t top = TopRow(), left = LeftCol();
   const uint32_t vr = VisibleRows(), vc = VisibleCols();
-  if (row < top_row || row >= top_row + vr) {
+  if (row < TopRow() || row >= TopRow() + vr) {
     uint32_t h = vr / 2;
     top = row < h ? 0 : row - h + 1;
   }
-  if (!IsLineWrap() && (col < left_col || col >= left_col + vc)) {
+  if (!IsLineWrap() && (col < LeftCol() || col >= LeftCol() + vc)) {
     uint32_t h = vc / 2;
     left = col < h ? 0 : col - h + 1;
   }
@@ -273,74 +197,23 @@ void EditorModel::EnsureCaretVisible() {
 
 void EditorModel::KeepColVisible() {
   if (IsLineWrap()) return;
-  const uint32_t right = left_col + VisibleCols() - 1;
-  uint32_t left = left_col;
-  if (caret_col < left_col)
-    left = caret_col < 11 ? 0 : caret_col - 10;
-  else if (caret_col > right)
-    left = caret_col - right + left_col + 10;
-  ScrollTo(top_row, left);
-}
-
-void EditorModel::ScrollTo(uint32_t row, uint32_t col) {
-  const uint32_t vr = VisibleRows(), vc = VisibleCols();
-  const uint32_t max_row = row_extent_ > vr ? row_extent_ - vr : 0;
-  const uint32_t max_col = col_extent_ > vc ? col_extent_ - vc : 0;
-  row = std::min(row, max_row);
-  col = std::min(col, max_col);
-  if (row == top_row && col == left_col) {
-    flags &= ~(EV_SCROLL_REPAINT | EV_SCROLL_MIRROR);
-    return;
-  }
-  top_row = row;
-  left_col = col;
-  flags &= ~(EV_SCROLL_REPAINT | EV_SCROLL_MIRROR);
-  host_->Scrolled();
-  host_->CaretChanged();
-}
-
-void EditorModel::UpdateScrollRanges() {
-  flags &= ~EV_ROWS_VALID;
-  const uint32_t total = TotalRows();
-  const uint32_t vr = VisibleRows(), vc = VisibleCols();
-  uint32_t top = top_row, left = left_col;
-  if (total < vr)
-    top = 0;
-  else if (top_row + vr - 1 >= total)
-    top = total - vr;
-  uint32_t col_extent = 0;
-  if (IsLineWrap()) {
-    left = 0;
-  } else {
-    col_extent = Text()->max_line_size;
-    if (col_extent < vc)
-      left = 0;
-    else if (left_col + vc - 1 >= col_extent)
-      left = col_extent - vc;
-  }
-  if (Flag(EV_SCROLL_SETUP) && row_extent_ == total && col_extent_ == col_extent) {
-    flags &= ~EV_SCROLL_MIRROR;
-    return;
-  }
-  row_extent_ = total;
-  col_extent_ = col_extent;
-  flags |= EV_SCROLL_SETUP;
-  if (top != top_row || left != left_col) {
-    top_row = top;
-    left_col = left;
-    host_->Scrolled();
-  }
+  const uint32_t right = LeftCol() + VisibleCols() - 1;
+  uint32_t left = LeftCol();
+  if (caret_.Col() < LeftCol())
+    left = caret_.Col() <= kColScrollMargin ? 0 : caret_.Col() - kColScrollMargin;
+  else if (caret_.Col() > right)
+    left = caret_.Col() - right + LeftCol() + kColScrollMargin;
+  ScrollTo(TopRow(), left);
 }
 
 void EditorModel::SetFocus(bool on) {
   if (on) {
     if (!Flag(EV_INITIALIZED)) InitialUpdate();
-    flags |= EV_FOCUS;
-    if (!SelectionActive()) flags |= EV_CARET_SHOWN;
-    MarkEditLine(caret_line);
+    caret_.TakeFocus(true);
+    MarkEditLine(caret_.Line());
   } else {
     EndLineEdit();
-    flags &= ~(EV_FOCUS | EV_CARET_SHOWN);
+    caret_.TakeFocus(false);
   }
   host_->CaretChanged();
 }
@@ -351,54 +224,20 @@ void EditorModel::ExtendSelection(uint32_t line, uint32_t col) {
   // An anchor kept by a selection shrunk to nothing that an edit has taken
   // out of the text starts over at the caret.
   TextObj* tobj = Text();
-  if (HasAnchor() && (sel_anchor_line >= tobj->num_lines || sel_anchor_col > tobj->Line(sel_anchor_line)->Columns()))
+  if (HasAnchor() &&
+      (caret_.AnchorLine() >= tobj->num_lines || caret_.AnchorCol() > tobj->Line(caret_.AnchorLine())->Columns()))
     EndSelection();
   if (!HasAnchor()) {
-    sel_anchor_line = sel_line = line;
-    sel_anchor_col = sel_col = col;
-    flags |= EV_SEL_ANCHOR;
+    caret_.Anchor(line, col);
     Notify(FwUpdateKind::DropSelection, false);
     return;
   }
-  sel_line = line;
-  sel_col = col;
-  flags &= ~(EV_SEL_ANCHOR | EV_SEL_SHRUNK);
-  if (sel_line != sel_anchor_line || sel_col != sel_anchor_col) {
-    flags |= EV_SEL_ACTIVE;
-    flags &= ~EV_CARET_SHOWN;
-  } else {
-    if (Flag(EV_SEL_ACTIVE)) flags |= EV_SEL_SHRUNK;
-    flags &= ~EV_SEL_ACTIVE;
-    if (Flag(EV_FOCUS)) flags |= EV_CARET_SHOWN;
-  }
+  caret_.ExtendTo(line, col);
   Notify(FwUpdateKind::TextRange, true);
 }
 
-bool EditorModel::GetSelection(uint32_t* first_line, uint32_t* last_line, uint32_t* first_col,
-                               uint32_t* last_col) const {
-  if (!SelectionActive()) return false;
-  bool anchor_first = sel_anchor_line < sel_line || (sel_anchor_line == sel_line && sel_anchor_col <= sel_col);
-  *first_line = anchor_first ? sel_anchor_line : sel_line;
-  *first_col = anchor_first ? sel_anchor_col : sel_col;
-  *last_line = anchor_first ? sel_line : sel_anchor_line;
-  *last_col = anchor_first ? sel_col : sel_anchor_col;
-  return true;
-}
-
-bool EditorModel::IsSelected(uint32_t line, uint32_t col) const {
-  uint32_t fl, ll, fc, lc;
-  if (!GetSelection(&fl, &ll, &fc, &lc)) return false;
-  if (line < fl || line > ll) return false;
-  if (line == fl && col < fc) return false;
-  if (line == ll && col >= lc) return false;
-  return true;
-}
-
 void EditorModel::EndSelection() {
-  const bool had = SelectionActive();
-  flags &= ~(EV_SEL_ANCHOR | EV_SEL_ACTIVE | EV_SEL_SHRUNK);
-  if (Flag(EV_FOCUS)) flags |= EV_CARET_SHOWN;
-  if (had) Notify(FwUpdateKind::TextRange, true);
+  if (caret_.EndSelection()) Notify(FwUpdateKind::TextRange, true);
 }
 
 bool EditorModel::DeleteSelection() {
@@ -411,7 +250,7 @@ bool EditorModel::DeleteSelection() {
   tobj->BeginAction(fl, fc);
   EndSelection();
   tobj->DeleteArea(fl, ll, fc, lc);
-  flags &= ~EV_ROWS_VALID;
+  layout_.ForgetRows();
   PlaceCaret(fl, fc);
   SetGoalCol();
   InvalidateRange(fl, tobj->num_lines - 1, 0, 0);
@@ -447,10 +286,8 @@ void EditorModel::EndLineEdit() {
   // The document may have put the line in its listed form, shorter by its
   // trailing blanks: the caret stays within its line, and so do the ends
   // of a selection.
-  if (tobj->edit_line == caret_line && caret_col > tline->Columns()) PlaceCaret(caret_line, caret_col);
-  const uint32_t columns = tline->Columns();
-  if (sel_anchor_line == tobj->edit_line && sel_anchor_col > columns) sel_anchor_col = columns;
-  if (sel_line == tobj->edit_line && sel_col > columns) sel_col = columns;
+  if (tobj->edit_line == caret_.Line() && caret_.Col() > tline->Columns()) PlaceCaret(caret_.Line(), caret_.Col());
+  caret_.KeepEndsWithinLine(tobj->edit_line, tline->Columns());
 }
 
 void EditorModel::DropLineEdit() {
@@ -473,215 +310,43 @@ void EditorModel::MarkEditLine(uint32_t line) {
 
 void EditorModel::InvalidateRange(uint32_t first_line, uint32_t last_line, uint32_t first_col, uint32_t last_col) {
   SYS_ASSERT(first_line <= last_line);
-  range_first_line = first_line;
-  range_last_line = last_line;
-  range_first_col = first_col;
-  range_last_col = last_col;
+  range_.first_line = first_line;
+  range_.last_line = last_line;
+  range_.first_col = first_col;
+  range_.last_col = last_col;
   NotifyChange(FwUpdateKind::TextRange);
 }
 
 void EditorModel::NotifyTextChanged() { NotifyChange(FwUpdateKind::TextMargin); }
 
 void EditorModel::NotifyChange(FwUpdateKind kind) {
-  const bool local = Flag(EV_LOCAL_REPAINT);
-  flags &= ~EV_LOCAL_REPAINT;
-  flags &= ~EV_ROWS_VALID;
+  const bool local = (flags_ & EV_LOCAL_REPAINT) != 0;
+  flags_ &= ~EV_LOCAL_REPAINT;
   UpdateScrollRanges();
   Notify(kind, local);
 }
 
+void EditorModel::MarkJumpLine(uint32_t line) {
+  marked_line_ = line;
+  flags_ |= EV_MARKED_LINE | EV_LOCAL_REPAINT;
+}
+
 void EditorModel::ClearMarkedLine() {
-  const bool was = Flag(EV_MARKED_LINE);
-  flags &= ~EV_MARKED_LINE;
+  const bool was = (flags_ & EV_MARKED_LINE) != 0;
+  flags_ &= ~EV_MARKED_LINE;
   if (was) NotifyTextChanged();
 }
 
 // ------------------------------------------------------------ Keys
 
 void EditorModel::MoveCaretTo(uint32_t line, uint32_t col, bool shift) {
-  if (line != caret_line) {
+  if (line != caret_.Line()) {
     EndLineEdit();
     PlaceCaret(line, col);
-    if (!shift) BeginLineEdit(caret_line);
+    if (!shift) BeginLineEdit(caret_.Line());
   } else {
     PlaceCaret(line, col);
   }
-}
-
-void EditorModel::VerticalMove(int64_t delta_rows, bool page) {
-  const uint32_t total = TotalRows();
-  uint32_t row = caret_line, col = caret_col;
-  LineToRowCol(&row, &col);
-  int64_t target = static_cast<int64_t>(row) + delta_rows;
-  if (target < 0) target = 0;
-  if (target > static_cast<int64_t>(total) - 1) target = static_cast<int64_t>(total) - 1;
-  if (static_cast<uint32_t>(target) == row) return;
-  uint32_t new_row = static_cast<uint32_t>(target);
-  uint32_t line = new_row, new_col = goal_col;
-  RowToLineCol(&line, &new_col);
-  const uint32_t w = MaxCols();
-  // A row start would show as the end of the row above: one further.
-  if (w && goal_col == 0 && new_col != 0 && new_col % w == 0) new_col += 1;
-  TextLine* tline = Text()->Line(line);
-  SYS_ASSERT(tline);
-  new_col = std::min(new_col, tline->Columns());
-  const uint32_t vr = VisibleRows();
-  uint32_t top = top_row;
-  if (page) {
-    int64_t t = static_cast<int64_t>(top_row) + (target - static_cast<int64_t>(row));
-    top = static_cast<uint32_t>(std::max<int64_t>(0, t));
-  } else if (new_row < top_row) {
-    top = new_row;
-  } else if (new_row >= top_row + vr) {
-    top = new_row - vr + 1;
-  }
-  MoveCaretTo(line, new_col, shift_);
-  ScrollTo(top, left_col);
-  KeepColVisible();
-}
-
-void EditorModel::SettleSelectionForMove(EditKey key, bool shift) {
-  if (shift) {
-    if (!HasAnchor()) ExtendSelection(caret_line, caret_col);
-    return;
-  }
-  if (SelectionActive()) {
-    if (key == EditKey::Up || key == EditKey::Left) {
-      uint32_t fl, ll, fc, lc;
-      GetSelection(&fl, &ll, &fc, &lc);
-      MoveCaretTo(fl, fc, false);
-    }
-    EndSelection();
-  } else if (HasAnchor()) {
-    EndSelection();
-  }
-}
-
-void EditorModel::ToggleOverwrite() {
-  // A held key repeats its press: one toggle until it is released.
-  if (Flag(EV_INSERT_DOWN)) return;
-  flags |= EV_INSERT_DOWN;
-  flags ^= EV_OVERWRITE;
-  host_->CaretChanged();
-}
-
-void EditorModel::DeleteBeforeCaret() {
-  if (caret_col > 0) {
-    BeginLineEdit(caret_line);
-    TextLine* line = Text()->Line(caret_line);
-    line->Delete(caret_col - 1, 1);
-    PlaceCaret(caret_line, caret_col - 1);
-    SetGoalCol();
-    InvalidateRange(caret_line, caret_line, caret_col, line->Columns());
-  } else if (caret_line > 0) {
-    JoinLines(caret_line - 1, false);
-  }
-}
-
-void EditorModel::DeleteAtCaret() {
-  TextObj* tobj = Text();
-  TextLine* line = tobj->Line(caret_line);
-  if (caret_col < line->Columns()) {
-    BeginLineEdit(caret_line);
-    line->Delete(caret_col, 1);
-    SetGoalCol();
-    InvalidateRange(caret_line, caret_line, caret_col, line->Columns());
-  } else if (caret_line + 1 < tobj->num_lines) {
-    JoinLines(caret_line, true);
-  }
-}
-
-void EditorModel::CaretLeft(bool shift) {
-  TextObj* tobj = Text();
-  tobj->EndAction();
-  if (caret_col > 0)
-    MoveCaretTo(caret_line, caret_col - 1, shift);
-  else if (caret_line > 0)
-    MoveCaretTo(caret_line - 1, tobj->Line(caret_line - 1)->Columns(), shift);
-  SetGoalCol();
-  KeepColVisible();
-  EnsureCaretVisible();
-}
-
-void EditorModel::CaretRight(bool shift) {
-  TextObj* tobj = Text();
-  tobj->EndAction();
-  TextLine* line = tobj->Line(caret_line);
-  if (caret_col < line->Columns())
-    MoveCaretTo(caret_line, caret_col + 1, shift);
-  else if (caret_line + 1 < tobj->num_lines)
-    MoveCaretTo(caret_line + 1, 0, shift);
-  SetGoalCol();
-  KeepColVisible();
-  EnsureCaretVisible();
-}
-
-void EditorModel::CaretHome(bool shift, bool ctrl) {
-  TextObj* tobj = Text();
-  tobj->EndAction();
-  if (ctrl) {
-    MoveCaretTo(0, 0, shift);
-  } else {
-    // The first text of the line, or its start when the caret is there.
-    uint32_t first = tobj->Line(caret_line)->NextNonBlankColumn(0);
-    if (first == caret_col) first = 0;
-    if (first != caret_col) MoveCaretTo(caret_line, first, shift);
-  }
-  SetGoalCol();
-  EnsureCaretVisible();
-}
-
-void EditorModel::CaretEnd(bool shift, bool ctrl) {
-  TextObj* tobj = Text();
-  tobj->EndAction();
-  if (ctrl)
-    MoveCaretTo(tobj->num_lines - 1, tobj->LastLine()->Columns(), shift);
-  else
-    MoveCaretTo(caret_line, tobj->Line(caret_line)->Columns(), shift);
-  SetGoalCol();
-  EnsureCaretVisible();
-}
-
-bool EditorModel::KeyDown(EditKey key, bool shift, bool ctrl) {
-  SYS_ASSERT(Text()->num_lines);
-  const bool page_key = key == EditKey::PageUp || key == EditKey::PageDown;
-  if ((page_key && ctrl) || key == EditKey::Other) return false;
-  const bool movement = page_key || key == EditKey::End || key == EditKey::Home || key == EditKey::Left ||
-                        key == EditKey::Right || key == EditKey::Up || key == EditKey::Down;
-  shift_ = shift;
-  if (movement) SettleSelectionForMove(key, shift);
-  EnsureCaretVisible();
-  const int64_t page = VisibleRows();
-  switch (key) {
-    case EditKey::Insert: ToggleOverwrite(); break;
-    case EditKey::Return:
-      if (!BeginKeyAction()) break;
-      DeleteSelection();
-      SplitLine();
-      break;
-    case EditKey::Back:
-      if (BeginKeyAction() && !DeleteSelection()) DeleteBeforeCaret();
-      break;
-    case EditKey::Delete:
-      if (BeginKeyAction() && !DeleteSelection()) DeleteAtCaret();
-      break;
-    case EditKey::Tab: Tab(shift); break;
-    case EditKey::Left: CaretLeft(shift); break;
-    case EditKey::Right: CaretRight(shift); break;
-    case EditKey::Up: VerticalMove(-1, false); break;
-    case EditKey::Down: VerticalMove(1, false); break;
-    case EditKey::PageUp: VerticalMove(-page, true); break;
-    case EditKey::PageDown: VerticalMove(page, true); break;
-    case EditKey::Home: CaretHome(shift, ctrl); break;
-    case EditKey::End: CaretEnd(shift, ctrl); break;
-    case EditKey::Other: break;
-  }
-  if (movement && shift) ExtendSelection(caret_line, caret_col);
-  return true;
-}
-
-void EditorModel::KeyUp(EditKey key) {
-  if (key == EditKey::Insert) flags &= ~EV_INSERT_DOWN;
 }
 
 // ------------------------------------------------------------ Split and join
@@ -689,8 +354,8 @@ void EditorModel::KeyUp(EditKey key) {
 void EditorModel::SplitLine() {
   TextObj* tobj = Text();
   SYS_ASSERT(tobj->num_lines);
-  const uint32_t old_idx = caret_line;
-  const uint32_t at_col = caret_col;
+  const uint32_t old_idx = caret_.Line();
+  const uint32_t at_col = caret_.Col();
   BeginLineEdit(old_idx);
   TextLine* old_line = tobj->Line(old_idx);
   SYS_ASSERT(old_line);
@@ -737,7 +402,7 @@ void EditorModel::SplitLine() {
   const uint32_t new_idx = old_idx + 1;
   MarkEditLine(old_idx);
   BeginLineEdit(new_idx);
-  flags &= ~EV_ROWS_VALID;
+  layout_.ForgetRows();
   PlaceCaret(new_idx, indent);
   InvalidateRange(old_idx, tobj->num_lines - 1, 0, 0);
   NotifyTextChanged();
@@ -759,7 +424,7 @@ void EditorModel::JoinLines(uint32_t stay_idx, bool delete_key) {
   std::string rest = p ? p : "";
   if (!rest.empty()) stay->Insert(join_col, rest.c_str(), attr);
   delete goes;
-  flags &= ~EV_ROWS_VALID;
+  layout_.ForgetRows();
   PlaceCaret(stay_idx, join_col);
   SetGoalCol();
   BeginLineEdit(stay_idx);
@@ -772,11 +437,11 @@ void EditorModel::JoinLines(uint32_t stay_idx, bool delete_key) {
 
 void EditorModel::InsertAtCaret(const std::string& chars) {
   TextObj* tobj = Text();
-  TextLine* line = tobj->Line(caret_line);
+  TextLine* line = tobj->Line(caret_.Line());
   SYS_ASSERT(line);
-  TextAttr attr = line->AttrAt(caret_col);
-  uint32_t n = line->Insert(caret_col, chars.c_str(), attr);
-  PlaceCaret(caret_line, caret_col + n);
+  TextAttr attr = line->AttrAt(caret_.Col());
+  uint32_t n = line->Insert(caret_.Col(), chars.c_str(), attr);
+  PlaceCaret(caret_.Line(), caret_.Col() + n);
 }
 
 void EditorModel::Tab(bool shift) {
@@ -794,25 +459,25 @@ void EditorModel::Tab(bool shift) {
     host_->Beep();
     return;
   }
-  tobj->BeginAction(caret_line, caret_col);
+  tobj->BeginAction(caret_.Line(), caret_.Col());
   uint32_t n = 0;
-  const char* blanks = EditItem()->GetIndentBlanks(caret_col, &n);
-  if (!Flag(EV_OVERWRITE)) {
+  const char* blanks = EditItem()->GetIndentBlanks(caret_.Col(), &n);
+  if (!keys_.Overwrite()) {
     DeleteSelection();
-    BeginLineEdit(caret_line);
+    BeginLineEdit(caret_.Line());
     if (n) InsertAtCaret(std::string(blanks, n));
   } else {
     EndSelection();
-    BeginLineEdit(caret_line);
-    TextLine* line = tobj->Line(caret_line);
-    const uint32_t target = caret_col + n;
+    BeginLineEdit(caret_.Line());
+    TextLine* line = tobj->Line(caret_.Line());
+    const uint32_t target = caret_.Col() + n;
     if (target > line->Columns())
       line->Insert(line->Columns(), CfgEditItem::Blanks(target - line->Columns()), line->AttrAt(line->Columns()));
-    PlaceCaret(caret_line, target);
+    PlaceCaret(caret_.Line(), target);
   }
   SetGoalCol();
   KeepColVisible();
-  InvalidateRange(caret_line, caret_line, 0, tobj->Line(caret_line)->Columns());
+  InvalidateRange(caret_.Line(), caret_.Line(), 0, tobj->Line(caret_.Line())->Columns());
 }
 
 bool EditorModel::Char(uint32_t ch) {
@@ -832,26 +497,26 @@ bool EditorModel::Char(uint32_t ch) {
     host_->Status(SK_WARNING, text);
     return true;
   }
-  tobj->BeginAction(caret_line, caret_col);
-  if (Flag(EV_OVERWRITE))
+  tobj->BeginAction(caret_.Line(), caret_.Col());
+  if (keys_.Overwrite())
     EndSelection();
   else
     DeleteSelection();
   EnsureCaretVisible();
-  BeginLineEdit(caret_line);
-  TextLine* line = tobj->Line(caret_line);
+  BeginLineEdit(caret_.Line());
+  TextLine* line = tobj->Line(caret_.Line());
   SYS_ASSERT(line);
-  TextAttr attr = line->AttrAt(caret_col);
+  TextAttr attr = line->AttrAt(caret_.Col());
   std::string c = ToFileCodepage(std::string(1, static_cast<char>(ch)));
-  const uint32_t col = caret_col;
-  if (Flag(EV_OVERWRITE))
+  const uint32_t col = caret_.Col();
+  if (keys_.Overwrite())
     line->ReplaceChar(col, c[0], attr);
   else
     line->Insert(col, c.c_str(), attr);
-  PlaceCaret(caret_line, col + 1);
+  PlaceCaret(caret_.Line(), col + 1);
   KeepColVisible();
   EnsureCaretVisible();
-  InvalidateRange(caret_line, caret_line, col, line->Columns());
+  InvalidateRange(caret_.Line(), caret_.Line(), col, line->Columns());
   SetGoalCol();
   return true;
 }
@@ -864,14 +529,14 @@ void EditorModel::Click(uint32_t row, uint32_t col, bool in_margin, bool shift) 
   if (!shift)
     EndSelection();
   else if (!SelectionActive() && !HasAnchor())
-    ExtendSelection(caret_line, caret_col);
+    ExtendSelection(caret_.Line(), caret_.Col());
   uint32_t line = row, c = col;
   if (in_margin) {
     EndSelection();
-    ScrollTo(top_row, 0);
+    ScrollTo(layout_.TopRow(), 0);
     c = 0;
     RowToLineCol(&line, &c);
-    if (line != caret_line) EndLineEdit();
+    if (line != caret_.Line()) EndLineEdit();
     PlaceCaret(line, 0);
     ExtendSelection(line, 0);
     if (line + 1 < tobj->num_lines)
@@ -884,7 +549,7 @@ void EditorModel::Click(uint32_t row, uint32_t col, bool in_margin, bool shift) 
   RowToLineCol(&line, &c);
   MoveCaretTo(line, c, false);
   SetGoalCol();
-  if (shift) ExtendSelection(caret_line, caret_col);
+  if (shift) ExtendSelection(caret_.Line(), caret_.Col());
 }
 
 void EditorModel::RightClick(uint32_t row, uint32_t col, bool in_margin) {
@@ -897,9 +562,9 @@ void EditorModel::RightClick(uint32_t row, uint32_t col, bool in_margin) {
 void EditorModel::Drag(uint32_t row, uint32_t col) {
   uint32_t line = row, c = col;
   RowToLineCol(&line, &c);
-  if (!HasAnchor()) ExtendSelection(caret_line, caret_col);
+  if (!HasAnchor()) ExtendSelection(caret_.Line(), caret_.Col());
   PlaceCaret(line, c);
-  ExtendSelection(caret_line, caret_col);
+  ExtendSelection(caret_.Line(), caret_.Col());
 }
 
 void EditorModel::DoubleClick(uint32_t row, uint32_t col, bool in_margin) {
@@ -910,7 +575,7 @@ void EditorModel::DoubleClick(uint32_t row, uint32_t col, bool in_margin) {
   RowToLineCol(&line, &c);
   int flag = 0;
   if (doc_->GoToLocation(this, line, &flag)) {
-    ScrollTo(top_row, 0);
+    ScrollTo(layout_.TopRow(), 0);
     if (flag == 0) {
       PlaceCaret(line, 0);
       ExtendSelection(line, 0);
@@ -918,8 +583,7 @@ void EditorModel::DoubleClick(uint32_t row, uint32_t col, bool in_margin) {
         ExtendSelection(line + 1, 0);
       else
         ExtendSelection(line, tobj->Line(line)->Columns());
-      marked_line = line;
-      flags |= EV_MARKED_LINE | EV_LOCAL_REPAINT;
+      MarkJumpLine(line);
       NotifyTextChanged();
     } else {
       PlaceCaret(line, 0);
@@ -929,7 +593,7 @@ void EditorModel::DoubleClick(uint32_t row, uint32_t col, bool in_margin) {
     return;
   }
   if (in_margin) {
-    ScrollTo(top_row, 0);
+    ScrollTo(layout_.TopRow(), 0);
     MoveCaretTo(line, 0, false);
     SetGoalCol();
     return;
@@ -958,7 +622,7 @@ void EditorModel::IndentOutdent(bool indent) {
   if (!Writable() || !GetSelection(&fl, &ll, &fc, &lc)) return;
   if (ll > fl && lc == 0) --ll;
   tobj->EndAction();
-  tobj->BeginAction(caret_line, caret_col);
+  tobj->BeginAction(caret_.Line(), caret_.Col());
   EndSelection();
   EnsureCaretVisible();
   CfgEditItem* item = EditItem();
@@ -999,7 +663,7 @@ void EditorModel::IndentOutdent(bool indent) {
     PlaceCaret(fl, 0);
     ExtendSelection(fl, 0);
     PlaceCaret(ll, tobj->Line(ll)->Columns());
-    ExtendSelection(ll, caret_col);
+    ExtendSelection(ll, caret_.Col());
   }
   InvalidateRange(fl, ll, 0, 0);
 }
@@ -1050,19 +714,19 @@ void EditorModel::UndoOrRedo(bool redo) {
   // and a check that lists it anew would be a change of its own, taking the
   // place of the one to be undone and emptying the redo list.
   DropLineEdit();
-  uint32_t line = caret_line, col = caret_col;
+  uint32_t line = caret_.Line(), col = caret_.Col();
   tobj->EndAction();
   if (redo)
     tobj->Redo(&line, &col);
   else
     tobj->Undo(&line, &col);
-  flags &= ~EV_ROWS_VALID;
+  layout_.ForgetRows();
   UpdateScrollRanges();
   PlaceCaret(line, col);
   Notify(FwUpdateKind::All, false);
   EnsureCaretVisible();
   SetGoalCol();
-  MarkEditLine(caret_line);
+  MarkEditLine(caret_.Line());
   host_->Status(SK_PLAIN, redo ? "Redo completed." : "Undo completed.");
 }
 
@@ -1095,19 +759,19 @@ void EditorModel::Paste(const std::string& text) {
   }
   clean = ToFileCodepage(clean);
   tobj->EndAction();
-  tobj->BeginAction(caret_line, caret_col);
+  tobj->BeginAction(caret_.Line(), caret_.Col());
   DeleteSelection();
   EndLineEdit();
-  uint32_t last_line = caret_line, last_col = caret_col;
-  const uint32_t from = caret_line;
-  tobj->PasteArea(clean.c_str(), caret_line, &last_line, caret_col, &last_col);
-  flags &= ~EV_ROWS_VALID;
+  uint32_t last_line = caret_.Line(), last_col = caret_.Col();
+  const uint32_t from = caret_.Line();
+  tobj->PasteArea(clean.c_str(), caret_.Line(), &last_line, caret_.Col(), &last_col);
+  layout_.ForgetRows();
   InvalidateRange(from, tobj->num_lines - 1, 0, 0);
   PlaceCaret(last_line, last_col);
   SetGoalCol();
   EnsureCaretVisible();
   NotifyTextChanged();
-  MarkEditLine(caret_line);
+  MarkEditLine(caret_.Line());
 }
 
 void EditorModel::Cut(std::string* copied) {
@@ -1122,7 +786,7 @@ void EditorModel::SelectAll() {
   ExtendSelection(0, 0);
   const uint32_t last = tobj->num_lines - 1;
   PlaceCaret(last, tobj->LastLine()->Columns());
-  ExtendSelection(last, caret_col);
+  ExtendSelection(last, caret_.Col());
 }
 
 void EditorModel::DeleteCommand() {
@@ -1136,30 +800,30 @@ void EditorModel::InsertLineDrawChar(uint8_t code) {
     host_->Beep();
     return;
   }
-  tobj->BeginAction(caret_line, caret_col);
-  if (Flag(EV_OVERWRITE))
+  tobj->BeginAction(caret_.Line(), caret_.Col());
+  if (keys_.Overwrite())
     EndSelection();
   else
     DeleteSelection();
-  BeginLineEdit(caret_line);
-  TextLine* line = tobj->Line(caret_line);
-  TextAttr attr = line->AttrAt(caret_col);
+  BeginLineEdit(caret_.Line());
+  TextLine* line = tobj->Line(caret_.Line());
+  TextAttr attr = line->AttrAt(caret_.Col());
   attr.char_mode = 1;
   const char one[2] = {static_cast<char>(code), 0};
-  const uint32_t col = caret_col;
-  if (Flag(EV_OVERWRITE) && col < line->Columns()) line->Delete(col, 1);
+  const uint32_t col = caret_.Col();
+  if (keys_.Overwrite() && col < line->Columns()) line->Delete(col, 1);
   line->Insert(col, one, attr);
-  PlaceCaret(caret_line, col + 1);
+  PlaceCaret(caret_.Line(), col + 1);
   SetGoalCol();
   KeepColVisible();
-  InvalidateRange(caret_line, caret_line, col, line->Columns());
+  InvalidateRange(caret_.Line(), caret_.Line(), col, line->Columns());
 }
 
 std::string EditorModel::GetWordAtCaret() const {
-  TextLine* line = Text()->Line(caret_line);
+  TextLine* line = Text()->Line(caret_.Line());
   if (!line) return std::string();
   int32_t first = 0, last = 0;
-  uint32_t col = caret_col;
+  uint32_t col = caret_.Col();
   if (!line->WordAt(col, nullptr, nullptr, &first, &last)) {
     if (col == 0 || !line->WordAt(col - 1, nullptr, nullptr, &first, &last)) return std::string();
     --col;
@@ -1190,145 +854,6 @@ std::string EditorModel::ToDisplayCodepage(const std::string& s) const {
   return out;
 }
 
-// ------------------------------------------------------------ Search
-
-bool EditorModel::FindNext(bool down) {
-  if (down)
-    flags |= EV_SEARCH_DOWN;
-  else
-    flags &= ~EV_SEARCH_DOWN;
-  return FindNext();
-}
-
-bool EditorModel::FindNextEx(bool down, bool match_case, bool whole_word) {
-  flags = down ? flags | EV_SEARCH_DOWN : flags & ~EV_SEARCH_DOWN;
-  flags = match_case ? flags | EV_SEARCH_CASE : flags & ~EV_SEARCH_CASE;
-  flags = whole_word ? flags | EV_SEARCH_WORD : flags & ~EV_SEARCH_WORD;
-  return FindNext();
-}
-
-bool EditorModel::FindNext() {
-  const bool continues_replace = Flag(EV_SEARCH_REPLACE);
-  flags &= ~EV_SEARCH_REPLACE;
-  Text()->EndAction();
-  std::string find = host_->FindText();
-  if (find.empty()) {
-    host_->Beep();
-    return false;
-  }
-  host_->AddFindHistory(find);
-  return SearchOnce(find, continues_replace);
-}
-
-bool EditorModel::SearchOnce(const std::string& find, bool continues_replace) {
-  TextObj* tobj = Text();
-  std::string pattern = Flag(EV_SEARCH_CASE) ? find : Lowered(find);
-  const bool down = Flag(EV_SEARCH_DOWN);
-  uint32_t line = caret_line, col = caret_col;
-  uint32_t fl, ll, fc, lc;
-  if (GetSelection(&fl, &ll, &fc, &lc)) {
-    line = down ? ll : fl;
-    col = down ? lc : fc;
-  }
-  EndSelection();
-  EndLineEdit();
-  pattern = ToFileCodepage(pattern);
-  bool wrapped = false;
-  if (!tobj->Find(pattern.c_str(), &line, &col, down, !Flag(EV_SEARCH_CASE), Flag(EV_SEARCH_WORD), &wrapped)) {
-    if (continues_replace)
-      host_->Status(SK_NOTICE, Printf("Finished searching for \"%s\".", find));
-    else
-      host_->Status(SK_WARNING, Printf("Cannot find the string \"%s\".", find));
-    return false;
-  }
-  if (wrapped)
-    host_->Status(SK_NOTICE, "Passed the end of the file.");
-  else
-    host_->Status(SK_PLAIN, continues_replace ? "Replace (Ctrl+H)" : "Find next (F3)");
-  PlaceCaret(line, col);
-  MarkEditLine(line);
-  SetGoalCol();
-  EnsureCaretVisible();
-  ExtendSelection(line, col);
-  const uint32_t end = col + static_cast<uint32_t>(pattern.size());
-  PlaceCaret(line, end);
-  ExtendSelection(line, end);
-  return true;
-}
-
-bool EditorModel::Replace(const std::string& replacement, bool down, bool match_case, bool whole_word) {
-  TextObj* tobj = Text();
-  flags = down ? flags | EV_SEARCH_DOWN : flags & ~EV_SEARCH_DOWN;
-  flags = match_case ? flags | EV_SEARCH_CASE : flags & ~EV_SEARCH_CASE;
-  flags = whole_word ? flags | EV_SEARCH_WORD : flags & ~EV_SEARCH_WORD;
-  uint32_t fl, ll, fc, lc;
-  if (GetSelection(&fl, &ll, &fc, &lc)) {
-    EndSelection();
-    if (down)
-      PlaceCaret(fl, fc);
-    else
-      PlaceCaret(ll, lc);
-  }
-  if (!FindNext()) return false;
-  if (!Writable()) {
-    host_->Beep();
-    return false;
-  }
-  GetSelection(&fl, &ll, &fc, &lc);
-  tobj->EndAction();
-  tobj->BeginAction(fl, fc);
-  EndSelection();
-  TextLine* line = tobj->Line(fl);
-  TextAttr attr = line->AttrAt(fc);
-  if (lc > fc) line->Delete(fc, lc - fc);
-  std::string repl = ToFileCodepage(replacement);
-  uint32_t n = repl.empty() ? 0 : line->Insert(fc, repl.c_str(), attr);
-  tobj->EndAction();
-  PlaceCaret(fl, fc + n);
-  InvalidateRange(fl, fl, fc, line->Columns());
-  flags |= EV_SEARCH_REPLACE;
-  FindNext();
-  return true;
-}
-
-uint32_t EditorModel::ReplaceAll(const std::string& replacement, bool match_case, bool whole_word) {
-  TextObj* tobj = Text();
-  flags = match_case ? flags | EV_SEARCH_CASE : flags & ~EV_SEARCH_CASE;
-  flags = whole_word ? flags | EV_SEARCH_WORD : flags & ~EV_SEARCH_WORD;
-  std::string find = host_->FindText();
-  if (find.empty()) {
-    host_->Beep();
-    return 0;
-  }
-  host_->AddFindHistory(find);
-  if (!Writable()) {
-    host_->Beep();
-    return 0;
-  }
-  host_->Status(SK_PLAIN, "Replacing...");
-  Notify(FwUpdateKind::DropSelection, false);
-  EndSelection();
-  EndLineEdit();
-  std::string f = ToFileCodepage(match_case ? find : Lowered(find));
-  std::string r = ToFileCodepage(replacement);
-  uint32_t count = TxtReplaceAll(tobj, f.c_str(), r.c_str(), match_case, whole_word, caret_line, caret_col);
-  flags &= ~EV_ROWS_VALID;
-  UpdateScrollRanges();
-  PlaceCaret(caret_line, caret_col);
-  Notify(FwUpdateKind::All, false);
-  EnsureCaretVisible();
-  MarkEditLine(caret_line);
-  if (count == 0) {
-    host_->Status(SK_WARNING, Printf("Cannot find the string \"%s\".", find));
-  } else {
-    char buf[1024];
-    std::snprintf(buf, sizeof buf, "Replaced \"%s\" %lu times with \"%s\".", find.c_str(),
-                  static_cast<unsigned long>(count), replacement.c_str());
-    host_->Status(SK_PLAIN, buf);
-  }
-  return count;
-}
-
 // ------------------------------------------------------------ Navigation
 
 void EditorModel::GoToLine(uint32_t line) {
@@ -1339,9 +864,8 @@ void EditorModel::GoToLine(uint32_t line) {
   PlaceCaret(line, 0);
   SetGoalCol();
   EnsureCaretVisible();
-  MarkEditLine(caret_line);
-  marked_line = caret_line;
-  flags |= EV_MARKED_LINE | EV_LOCAL_REPAINT;
+  MarkEditLine(caret_.Line());
+  MarkJumpLine(caret_.Line());
   NotifyTextChanged();
 }
 
@@ -1353,7 +877,7 @@ bool EditorModel::GoToLineNumber(uint32_t number, uint32_t nth, bool is_stop) {
   const uint32_t idx = tobj->IndexOf(line);
   if (is_stop) {
     doc_->SetStopLine(number);
-    flags &= ~EV_MARKED_LINE;
+    flags_ &= ~EV_MARKED_LINE;
   }
   tobj->EndAction();
   EndSelection();
@@ -1363,8 +887,7 @@ bool EditorModel::GoToLineNumber(uint32_t number, uint32_t nth, bool is_stop) {
   EnsureCaretVisible();
   MarkEditLine(idx);
   if (!is_stop) {
-    marked_line = idx;
-    flags |= EV_MARKED_LINE | EV_LOCAL_REPAINT;
+    MarkJumpLine(idx);
   }
   NotifyTextChanged();
   return true;
@@ -1427,8 +950,8 @@ TextLine* EditorModel::AppendText(const std::string& text) {
   }
   tobj->SetModified(false);
   doc_->SetModified(false);
-  flags &= ~EV_ROWS_VALID;
-  flags |= EV_LOCAL_REPAINT;
+  layout_.ForgetRows();
+  flags_ |= EV_LOCAL_REPAINT;
   InvalidateRange(first_idx, tobj->num_lines - 1, 0, 0);
   PlaceCaret(tobj->num_lines - 1, 0);
   if (tobj->TestFlag(TextObj_FOLLOW_END)) EnsureCaretVisible();
@@ -1447,8 +970,9 @@ void EditorModel::ClearText() {
     new TextLine(tobj);
   }
   tobj->SetModified(false);
-  caret_line = caret_col = goal_col = 0;
-  flags &= ~(EV_ROWS_VALID | EV_MARKED_LINE);
+  caret_.Reset();
+  layout_.ForgetRows();
+  flags_ &= ~EV_MARKED_LINE;
   UpdateScrollRanges();
   ScrollTo(0, 0);
   Notify(FwUpdateKind::All, false);
@@ -1541,7 +1065,7 @@ uint32_t EditorModel::RowMarkers(const TextLine& line) {
   uint32_t markers = 0;
   uint32_t stop = 0;
   if (doc_->GetStopLine(&stop) && stop && line.line_number == stop) markers |= EV_MARK_STOP;
-  if (Flag(EV_MARKED_LINE) && line.idx == marked_line) markers |= EV_MARK_LINE;
+  if ((flags_ & EV_MARKED_LINE) && line.idx == marked_line_) markers |= EV_MARK_LINE;
   if (binary && (line.line_flags & TextLine_BREAKPOINT)) markers |= EV_MARK_BREAKPOINT;
   if (binary && (line.line_flags & TextLine_MARK)) markers |= EV_MARK_BLUE;
   return markers;
@@ -1586,8 +1110,8 @@ EditorRowPaint EditorModel::PaintRow(uint32_t row) {
   if (out.first_row) out.markers = RowMarkers(*line);
   // Visible columns of the row: from the left column (without wrap) to the
   // last visible column.
-  const uint32_t first_vis = w ? start : std::max(start, left_col);
-  const uint32_t last_vis = w ? row_end : std::min(row_end, left_col + VisibleCols() + 1);
+  const uint32_t first_vis = w ? start : std::max(start, layout_.LeftCol());
+  const uint32_t last_vis = w ? row_end : std::min(row_end, layout_.LeftCol() + VisibleCols() + 1);
   AddRowRuns(*line, first_vis, last_vis, &out);
   uint32_t fl, ll, fc, lc;
   if (GetSelection(&fl, &ll, &fc, &lc) && fl != ll && out.line >= fl && out.line < ll && row_end == line->Columns() &&

@@ -8,73 +8,31 @@
 // the margin markers). The Qt view (CEditorView) paints what PaintRow says
 // and turns events into the calls here; tests drive the same calls.
 //
-// Everything the model needs of its window goes through EditorHost:
-// beeps, status-bar texts, repaint requests, the search text and the
-// caret shape.
+// The model keeps its state to itself and in the parts it owns: the caret
+// and the selection (EditorCaret), the row layout and scroll position
+// (EditorLayout), the key table with the typing mode (EditorKeys) and the
+// search with its options (EditorSearch). Windows read it through the
+// queries below and change it only through the named operations.
+//
+// Everything the model needs of its window goes through EditorHost
+// (edithost.h): beeps, status-bar texts, repaint requests, the search text
+// and the caret shape.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "workbench/editor/editcaret.h"
 #include "workbench/editor/editdocslots.h"
+#include "workbench/editor/edithost.h"
+#include "workbench/editor/editkeys.h"
+#include "workbench/editor/editlayout.h"
+#include "workbench/editor/editsearch.h"
 #include "workbench/editor/txtobj.h"
 #include "workbench/base/settings/config.h"
 #include "workbench/framework/fwcommandids.h"
 #include "workbench/framework/fwupdate.h"
-
-// View flags.
-enum : uint32_t {
-  EV_INITIALIZED = 0x1,
-  EV_PAINTED = 0x2,
-  EV_LINEWRAP = 0x4,
-  EV_OVERWRITE = 0x8,
-  EV_INSERT_DOWN = 0x10,
-  EV_SCROLL_SETUP = 0x20,
-  EV_SCROLL_REPAINT = 0x40,
-  EV_SCROLL_MIRROR = 0x80,
-  EV_FOCUS = 0x100,
-  EV_CARET_SHOWN = 0x200,
-  EV_LOCAL_REPAINT = 0x400,
-  EV_SEL_ANCHOR = 0x800,
-  EV_SEL_ACTIVE = 0x1000,
-  EV_SEL_SHRUNK = 0x2000,
-  EV_ROWS_VALID = 0x4000,
-  EV_SPLITTER_KNOWN = 0x8000,
-  EV_MARKED_LINE = 0x10000,
-  EV_SEARCH_DOWN = 0x20000,
-  EV_SEARCH_WORD = 0x40000,
-  EV_SEARCH_CASE = 0x80000,
-  EV_SEARCH_REPLACE = 0x100000,
-};
-
-enum class EditKey { Insert, Return, Back, Delete, Tab, Left, Right, Up, Down, PageUp, PageDown, Home, End, Other };
-
-// The margin left of the text, in pixels.
-constexpr int EV_MARGIN = 16;
-
-class EditorHost {
- public:
-  virtual ~EditorHost() = default;
-  virtual void Beep() {}
-  virtual void Status(int kind, const std::string& text) {
-    (void)kind;
-    (void)text;
-  }
-  // A repaint of this view and, unless `local`, the document's other views
-  // with the kind of change. TextRange: the model's last range.
-  virtual void Repaint(FwUpdateKind kind, bool local) {
-    (void)kind;
-    (void)local;
-  }
-  // The text of the Find combo, and adding a text to its history.
-  virtual std::string FindText() { return std::string(); }
-  virtual void AddFindHistory(const std::string& text) { (void)text; }
-  // The caret shape or position changed.
-  virtual void CaretChanged() {}
-  // The scroll position changed.
-  virtual void Scrolled() {}
-};
 
 // One run of equal attributes on a display row, as the screen shows it.
 struct EditorRun {
@@ -120,6 +78,14 @@ struct EditorPrintLayout {
   uint32_t pages = 0;
 };
 
+// The last repaint range (lines and columns).
+struct EditorRange {
+  uint32_t first_line = 0;
+  uint32_t last_line = 0;
+  uint32_t first_col = 0;
+  uint32_t last_col = 0;
+};
+
 class EditorModel {
  public:
   EditorModel(EditDocSlots* doc, EditorHost* host);
@@ -133,41 +99,49 @@ class EditorModel {
   bool IsBinaryProgram() const;
   bool Writable() const;
 
-  uint32_t flags = EV_SEARCH_DOWN | EV_SEARCH_CASE;
-  bool Flag(uint32_t f) const { return (flags & f) != 0; }
+  // The view flags (EV_...), whichever part keeps them.
+  bool Flag(uint32_t f) const { return (Flags() & f) != 0; }
 
   // Layout: the font's cell and the client size in pixels. A view inside a
   // splitter takes its wrap state from the splitter (SetLineWrap).
   void SetMetrics(int char_width, int line_height);
   void SetClientSize(int width, int height);
-  int CharWidth() const { return char_width_; }
-  int LineHeight() const { return line_height_; }
-  int UnderlineY() const { return underline_y_; }
-  void SetUnderlineY(int y) { underline_y_ = y; }
-  uint32_t VisibleRows() const;
-  uint32_t VisibleCols() const;
+  int CharWidth() const { return layout_.CharWidth(); }
+  int LineHeight() const { return layout_.LineHeight(); }
+  int UnderlineY() const { return layout_.UnderlineY(); }
+  void SetUnderlineY(int y) { layout_.SetUnderlineY(y); }
+  uint32_t VisibleRows() const { return layout_.VisibleRows(); }
+  uint32_t VisibleCols() const { return layout_.VisibleCols(); }
   // The wrap width: 0 without wrap, else the visible columns - 1 (2 at the
   // least).
-  uint32_t MaxCols() const;
-  bool IsLineWrap() const { return Flag(EV_LINEWRAP); }
+  uint32_t MaxCols() const { return layout_.MaxCols(); }
+  bool IsLineWrap() const { return layout_.IsLineWrap(); }
   void SetLineWrap(bool on);
-  uint32_t TotalRows();
+  uint32_t TotalRows() { return layout_.TotalRows(); }
 
   // The initial update: overwrite and line wrap from the edit item, then the
   // document's RestoreViewState hook.
   void InitialUpdate();
+  // A second pane of a splitter starts where its sibling is: its wrap, its
+  // scroll position and its caret.
+  void StartBeside(const EditorModel& sibling);
+  // Marks the view painted: true at its first paint, when the document
+  // restores the view's state again.
+  bool MarkPainted();
 
-  void RowToLineCol(uint32_t* row, uint32_t* col);
-  void LineToRowCol(uint32_t* line, uint32_t* col);
+  void RowToLineCol(uint32_t* row, uint32_t* col) { layout_.RowToLineCol(row, col); }
+  void LineToRowCol(uint32_t* line, uint32_t* col) { layout_.LineToRowCol(line, col); }
 
   // Caret and scrolling.
-  uint32_t caret_line = 0;
-  uint32_t caret_col = 0;
-  uint32_t goal_col = 0;
-  uint32_t top_row = 0;
-  uint32_t left_col = 0;
-  uint32_t marked_line = 0;
-  void GetCursorLineCol(uint32_t* line, uint32_t* col) const;
+  uint32_t CaretLine() const { return caret_.Line(); }
+  uint32_t CaretCol() const { return caret_.Col(); }
+  // The column the caret keeps on vertical moves.
+  uint32_t GoalCol() const { return caret_.GoalCol(); }
+  uint32_t TopRow() const { return layout_.TopRow(); }
+  uint32_t LeftCol() const { return layout_.LeftCol(); }
+  // The line a jump marked with the navy arrow (while EV_MARKED_LINE).
+  uint32_t MarkedLine() const { return marked_line_; }
+  void GetCursorLineCol(uint32_t* line, uint32_t* col) const { caret_.GetCursorLineCol(line, col); }
   void PlaceCaret(uint32_t line, uint32_t col);
   // After the text changed under the view (another window's edit, a
   // compile's listing, a save): the caret and the selection ends come back
@@ -180,23 +154,31 @@ class EditorModel {
   void SetGoalCol();
   void EnsureCaretVisible();
   void KeepColVisible();
-  void ScrollTo(uint32_t row, uint32_t col);
-  void UpdateScrollRanges();
-  uint32_t RowExtent() const { return row_extent_; }
-  uint32_t ColExtent() const { return col_extent_; }
+  void ScrollTo(uint32_t row, uint32_t col) { layout_.ScrollTo(row, col); }
+  // A scroll that follows the other pane of a splitter or the scroll bar:
+  // the view does not pass it on to its sibling.
+  void FollowScroll(uint32_t row, uint32_t col) { layout_.FollowScroll(row, col); }
+  void UpdateScrollRanges() { layout_.UpdateScrollRanges(); }
+  uint32_t RowExtent() const { return layout_.RowExtent(); }
+  uint32_t ColExtent() const { return layout_.ColExtent(); }
 
   // Focus.
   void SetFocus(bool on);
 
-  // Selection.
-  uint32_t sel_anchor_line = 0, sel_anchor_col = 0, sel_line = 0, sel_col = 0;
-  bool SelectionActive() const { return Flag(EV_SEL_ACTIVE); }
-  bool HasAnchor() const { return (flags & (EV_SEL_ANCHOR | EV_SEL_ACTIVE | EV_SEL_SHRUNK)) != 0; }
+  // Selection: the anchor and the moving end.
+  uint32_t AnchorLine() const { return caret_.AnchorLine(); }
+  uint32_t AnchorCol() const { return caret_.AnchorCol(); }
+  uint32_t SelLine() const { return caret_.SelLine(); }
+  uint32_t SelCol() const { return caret_.SelCol(); }
+  bool SelectionActive() const { return caret_.SelectionActive(); }
+  bool HasAnchor() const { return caret_.HasAnchor(); }
   void ExtendSelection(uint32_t line, uint32_t col);
-  bool GetSelection(uint32_t* first_line, uint32_t* last_line, uint32_t* first_col, uint32_t* last_col) const;
+  bool GetSelection(uint32_t* first_line, uint32_t* last_line, uint32_t* first_col, uint32_t* last_col) const {
+    return caret_.GetSelection(first_line, last_line, first_col, last_col);
+  }
   void EndSelection();
   bool DeleteSelection();
-  bool IsSelected(uint32_t line, uint32_t col) const;
+  bool IsSelected(uint32_t line, uint32_t col) const { return caret_.IsSelected(line, col); }
 
   // Edit line.
   void BeginLineEdit(uint32_t line);
@@ -206,8 +188,11 @@ class EditorModel {
   void MarkEditLine(uint32_t line);
 
   // Keys, characters, mouse. KeyDown answers false for the default handling.
-  bool KeyDown(EditKey key, bool shift, bool ctrl);
-  void KeyUp(EditKey key);
+  bool KeyDown(EditKey key, bool shift, bool ctrl) { return keys_.KeyDown(key, shift, ctrl); }
+  void KeyUp(EditKey key) { keys_.KeyUp(key); }
+  // Typing overwrites (the edit item's setting, the Insert key, File
+  // Properties) or inserts.
+  void SetOverwrite(bool on) { keys_.SetOverwrite(on); }
   // A typed character (a Unicode code point); one the file's code page
   // cannot hold is refused with a beep and a warning on the status bar.
   bool Char(uint32_t ch);
@@ -242,11 +227,17 @@ class EditorModel {
   std::string GetWordAtCaret() const;
 
   // Search and navigation.
-  bool FindNext();
-  bool FindNext(bool down);
-  bool FindNextEx(bool down, bool match_case, bool whole_word);
-  bool Replace(const std::string& replacement, bool down, bool match_case, bool whole_word);
-  uint32_t ReplaceAll(const std::string& replacement, bool match_case, bool whole_word);
+  bool FindNext() { return search_.FindNext(); }
+  bool FindNext(bool down) { return search_.FindNext(down); }
+  bool FindNextEx(bool down, bool match_case, bool whole_word) {
+    return search_.FindNextEx(down, match_case, whole_word);
+  }
+  bool Replace(const std::string& replacement, bool down, bool match_case, bool whole_word) {
+    return search_.Replace(replacement, down, match_case, whole_word);
+  }
+  uint32_t ReplaceAll(const std::string& replacement, bool match_case, bool whole_word) {
+    return search_.ReplaceAll(replacement, match_case, whole_word);
+  }
   void GoToLine(uint32_t line);
   bool GoToLineNumber(uint32_t number, uint32_t nth, bool is_stop);
   bool GoToLineIdent(uint32_t ident);
@@ -266,8 +257,8 @@ class EditorModel {
   // Painting: what a display row shows.
   EditorRowPaint PaintRow(uint32_t row);
 
-  // The last repaint range (lines and columns).
-  uint32_t range_first_line = 0, range_last_line = 0, range_first_col = 0, range_last_col = 0;
+  // The last repaint range, which a TextRange repaint covers.
+  const EditorRange& LastRange() const { return range_; }
   void InvalidateRange(uint32_t first_line, uint32_t last_line, uint32_t first_col, uint32_t last_col);
   void NotifyTextChanged();
 
@@ -281,29 +272,24 @@ class EditorModel {
   bool PrintRange(uint32_t* first_line, uint32_t* last_line, uint32_t* first_col, uint32_t* last_col) const;
 
  private:
+  // The key table and the search run the model's own steps.
+  friend class EditorKeys;
+  friend class EditorSearch;
+
+  uint32_t Flags() const { return flags_ | layout_.Flags() | caret_.Flags() | keys_.Flags() | search_.Flags(); }
+  // Marks the line a jump went to with the navy arrow; the repaint that
+  // follows stays in this view.
+  void MarkJumpLine(uint32_t line);
   // Undo and Redo: one action back or forward, the caret where it happened.
   void UndoOrRedo(bool redo);
   void MoveCaretTo(uint32_t line, uint32_t col, bool shift);
-  void VerticalMove(int64_t delta_rows, bool page);
   void JoinLines(uint32_t stay, bool delete_key);
-  // The steps of KeyDown. Before a caret movement, without Shift a
-  // selection ends (Up and Left leave the caret at its start); with Shift
-  // one starts at the caret.
-  void SettleSelectionForMove(EditKey key, bool shift);
-  void ToggleOverwrite();
-  void DeleteBeforeCaret();
-  void DeleteAtCaret();
-  void CaretLeft(bool shift);
-  void CaretRight(bool shift);
-  void CaretHome(bool shift, bool ctrl);
-  void CaretEnd(bool shift, bool ctrl);
   // The steps of PaintRow: the margin markers of a row that starts a line,
   // and the runs of the row's visible columns from `first_col` up to
   // `last_col`.
   uint32_t RowMarkers(const TextLine& line);
   void AddRowRuns(const TextLine& line, uint32_t first_col, uint32_t last_col, EditorRowPaint* out) const;
   void InsertAtCaret(const std::string& chars);
-  bool SearchOnce(const std::string& find, bool continues_replace);
   std::string ToFileCodepage(const std::string& s) const;
   std::string ToDisplayCodepage(const std::string& s) const;
   void Notify(FwUpdateKind kind, bool local);
@@ -318,15 +304,15 @@ class EditorModel {
   EditDocSlots* doc_;
   EditorHost* host_;
   EditorHost null_host_;
-  int char_width_ = 8;
-  int line_height_ = 16;
-  int underline_y_ = 14;
-  int client_width_ = 0;
-  int client_height_ = 0;
-  uint32_t total_rows_ = 0;
-  uint32_t row_extent_ = 0;
-  uint32_t col_extent_ = 0;
-  bool shift_ = false;
+  // The view flags the model keeps itself: INITIALIZED, PAINTED,
+  // LOCAL_REPAINT and MARKED_LINE.
+  uint32_t flags_ = 0;
+  uint32_t marked_line_ = 0;
+  EditorRange range_;
+  EditorCaret caret_;
+  EditorLayout layout_;
+  EditorKeys keys_;
+  EditorSearch search_;
 };
 
 // The label prefix of a program line ("Name:"): the column after the ':',

@@ -69,10 +69,10 @@ CCallstackDoc* CCallstackDoc::Find() { return dynamic_cast<CCallstackDoc*>(Pane_
 
 void CCallstackDoc::RegisterKind(FwApp& app) {
   if (app.Windows().Kind(IDR_CALLSTACKTYPE) != nullptr) return;
+  FwDocTemplate::ViewFactory make_view = Editor_ViewFactory(app);
   Pane_Register(app, {IDR_CALLSTACKTYPE, ID_VIEW_CALLSTACK, CfgWindowKeys[CfgWnd_CallstackWindow],
                       [] { return std::make_unique<CCallstackDoc>(); },
-                      [](FwDocument* doc) -> FwChildFrame* { return new CCallstackFrame(doc); },
-                      [](FwDocument* doc, QWidget* parent) -> FwView* { return new CEditorView(doc, parent); },
+                      [](FwDocument* doc) -> FwChildFrame* { return new CCallstackFrame(doc); }, std::move(make_view),
                       std::make_shared<CallstackRecord>(), [](QWidget*) { FillFromSession(); }});
 }
 

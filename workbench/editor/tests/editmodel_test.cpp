@@ -94,8 +94,8 @@ TEST_F(Fixture, ReturnAtColumnZeroKeepsNumberAndMarksOnTheMovedText) {
   EXPECT_EQ(moved->ident, ident);
   EXPECT_TRUE(moved->line_flags & TextLine_BREAKPOINT);
   EXPECT_FALSE(empty->line_flags & TextLine_BREAKPOINT);
-  EXPECT_EQ(model->caret_line, 1u);
-  EXPECT_EQ(model->caret_col, 0u);
+  EXPECT_EQ(model->CaretLine(), 1u);
+  EXPECT_EQ(model->CaretCol(), 0u);
 }
 
 TEST_F(Fixture, ReturnIndentsAfterABlockOpenerAndOutdentsABlockCloser) {
@@ -106,13 +106,13 @@ TEST_F(Fixture, ReturnIndentsAfterABlockOpenerAndOutdentsABlockCloser) {
   model->PlaceCaret(0, text.Line(0)->Columns());
   model->KeyDown(EditKey::Return, false, false);
   EXPECT_EQ(text.Line(1)->data, "   ");
-  EXPECT_EQ(model->caret_col, 3u);
+  EXPECT_EQ(model->CaretCol(), 3u);
 
   model->PlaceCaret(3, text.Line(3)->Columns());
   model->KeyDown(EditKey::Return, false, false);
   EXPECT_EQ(Lines(text), (std::vector<std::string>{"FOR I=1 TO 3", "   ", "   X=1", "NEXT I", ""}));
-  EXPECT_EQ(model->caret_line, 4u);
-  EXPECT_EQ(model->caret_col, 0u);
+  EXPECT_EQ(model->CaretLine(), 4u);
+  EXPECT_EQ(model->CaretCol(), 0u);
 }
 
 TEST_F(Fixture, ReturnSplitsAndKeepsAttributesOfTheTail) {
@@ -164,7 +164,7 @@ TEST_F(Fixture, BackspaceAndDeleteJoinLines) {
   model->PlaceCaret(1, 0);
   model->KeyDown(EditKey::Back, false, false);
   EXPECT_EQ(Lines(text), (std::vector<std::string>{"abcd", "", "ef"}));
-  EXPECT_EQ(model->caret_col, 2u);
+  EXPECT_EQ(model->CaretCol(), 2u);
   // Delete at column 0 of an empty line: the next line keeps its identity.
   const uint32_t ident = text.Line(2)->ident;
   model->PlaceCaret(1, 0);
@@ -181,26 +181,26 @@ TEST_F(Fixture, HomeTogglesBetweenFirstNonBlankAndColumnZero) {
   } steps[] = {{3}, {0}, {3}};
   for (const Step& s : steps) {
     model->KeyDown(EditKey::Home, false, false);
-    EXPECT_EQ(model->caret_col, s.col);
+    EXPECT_EQ(model->CaretCol(), s.col);
   }
   model->PlaceCaret(1, 0);
   model->KeyDown(EditKey::Home, false, false);
-  EXPECT_EQ(model->caret_col, 0u);
+  EXPECT_EQ(model->CaretCol(), 0u);
 }
 
 TEST_F(Fixture, TabInOverwriteModeMovesInsideAndAppendsAtTheEnd) {
   Open({"abcdefghijk", "ab"});
-  model->flags |= EV_OVERWRITE;  // text files: stops every 8 columns
+  model->SetOverwrite(true);  // text files: stops every 8 columns
   model->PlaceCaret(0, 1);
   model->KeyDown(EditKey::Tab, false, false);
   EXPECT_EQ(text.Line(0)->data, "abcdefghijk");
-  EXPECT_EQ(model->caret_col, 8u);
+  EXPECT_EQ(model->CaretCol(), 8u);
   model->PlaceCaret(1, 2);
   model->KeyDown(EditKey::Tab, false, false);
   EXPECT_EQ(text.Line(1)->data, "ab      ");
-  EXPECT_EQ(model->caret_col, 8u);
+  EXPECT_EQ(model->CaretCol(), 8u);
   // Insert mode inserts.
-  model->flags &= ~EV_OVERWRITE;
+  model->SetOverwrite(false);
   model->PlaceCaret(0, 1);
   model->KeyDown(EditKey::Tab, false, false);
   EXPECT_EQ(text.Line(0)->data, "a       bcdefghijk");
@@ -265,13 +265,13 @@ TEST_F(Fixture, FindWrapsPastTheEnd) {
   host.find = "two";
   model->PlaceCaret(1, 5);
   EXPECT_TRUE(model->FindNext(true));
-  EXPECT_EQ(model->sel_anchor_line, 0u);
-  EXPECT_EQ(model->sel_anchor_col, 4u);
-  EXPECT_EQ(model->sel_col, 7u);
+  EXPECT_EQ(model->AnchorLine(), 0u);
+  EXPECT_EQ(model->AnchorCol(), 4u);
+  EXPECT_EQ(model->SelCol(), 7u);
   EXPECT_EQ(host.LastStatus(), "Passed the end of the file.");
   EXPECT_EQ(host.LastKind(), SK_NOTICE);
   EXPECT_TRUE(model->FindNext());
-  EXPECT_EQ(model->sel_anchor_line, 1u);
+  EXPECT_EQ(model->AnchorLine(), 1u);
   EXPECT_EQ(host.history, (std::vector<std::string>{"two", "two"}));
   host.find = "Two";
   EXPECT_FALSE(model->FindNext());
@@ -301,7 +301,7 @@ TEST_F(Fixture, ReplaceReplacesAndSelectsTheNext) {
   host.find = "cat";
   EXPECT_TRUE(model->Replace("dog", true, true, false));
   EXPECT_EQ(Lines(text), (std::vector<std::string>{"a dog", "cat"}));
-  EXPECT_EQ(model->sel_anchor_line, 1u);
+  EXPECT_EQ(model->AnchorLine(), 1u);
   EXPECT_TRUE(model->Replace("dog", true, true, false));
   EXPECT_EQ(Lines(text), (std::vector<std::string>{"a dog", "dog"}));
   EXPECT_EQ(host.LastStatus(), "Finished searching for \"cat\".");
@@ -313,7 +313,7 @@ TEST_F(Fixture, GoToLineNumberMarksThenStopReplacesTheArrow) {
   text.Line(2)->line_number = 30;
   EXPECT_FALSE(model->GoToLineNumber(25, 0, false));
   ASSERT_TRUE(model->GoToLineNumber(20, 0, false));
-  EXPECT_EQ(model->caret_line, 1u);
+  EXPECT_EQ(model->CaretLine(), 1u);
   EXPECT_EQ(model->PaintRow(1).markers, EV_MARK_LINE);
   ASSERT_TRUE(model->GoToLineNumber(30, 0, true));
   EXPECT_EQ(doc.stop, 30u);
@@ -329,8 +329,8 @@ TEST_F(Fixture, PasteDropsControlAndSwitchBytes) {
   EXPECT_EQ(Lines(text), (std::vector<std::string>{"xa\x02"
                                                    "b",
                                                    "cy"}));
-  EXPECT_EQ(model->caret_line, 1u);
-  EXPECT_EQ(model->caret_col, 1u);
+  EXPECT_EQ(model->CaretLine(), 1u);
+  EXPECT_EQ(model->CaretCol(), 1u);
 }
 
 TEST_F(Fixture, TypedCharacterRules) {
@@ -390,7 +390,7 @@ TEST_F(Fixture, AppendTextDropsCarriageReturns) {
   model->AppendText("a\r\nb");
   model->AppendText("c\rd");
   EXPECT_EQ(Lines(text), (std::vector<std::string>{"a", "b", "cd", ""}));
-  EXPECT_EQ(model->caret_line, 3u);
+  EXPECT_EQ(model->CaretLine(), 3u);
   model->ClearText();
   EXPECT_EQ(Lines(text), (std::vector<std::string>{""}));
 }
@@ -468,16 +468,16 @@ TEST_F(Fixture, RightClickOutsideTheSelectionPlacesTheCaretInsideKeepsIt) {
   ASSERT_TRUE(model->SelectionActive());
   model->RightClick(1, 1, false);
   EXPECT_TRUE(model->SelectionActive());
-  EXPECT_EQ(model->caret_line, 1u);
-  EXPECT_EQ(model->caret_col, 3u);
+  EXPECT_EQ(model->CaretLine(), 1u);
+  EXPECT_EQ(model->CaretCol(), 3u);
 
   model->RightClick(2, 2, false);
   EXPECT_FALSE(model->SelectionActive());
-  EXPECT_EQ(model->caret_line, 2u);
-  EXPECT_EQ(model->caret_col, 2u);
+  EXPECT_EQ(model->CaretLine(), 2u);
+  EXPECT_EQ(model->CaretCol(), 2u);
 
   model->RightClick(3, 0, true);
-  EXPECT_EQ(model->caret_line, 3u);
+  EXPECT_EQ(model->CaretLine(), 3u);
   uint32_t line = 0;
   ASSERT_TRUE(model->GetEditLineIdx(&line));
   EXPECT_EQ(line, 3u);
@@ -499,8 +499,8 @@ class ListedAway : public Fixture {
     ASSERT_TRUE(model->SelectionActive());
     model->EndLineEdit();  // the focus goes to the dialog
     ASSERT_EQ(text.Line(0)->Columns(), 3u);
-    EXPECT_LE(model->sel_anchor_col, 3u);
-    EXPECT_LE(model->sel_col, 3u);
+    EXPECT_LE(model->AnchorCol(), 3u);
+    EXPECT_LE(model->SelCol(), 3u);
   }
   std::string Plain() {
     std::string plain(text.Line(0)->data.size() + 1, '\0');
@@ -535,7 +535,7 @@ TEST_F(Fixture, ASelectionAnchorTakenAwayByAnEditStaysWithinTheText) {
   model->KeyDown(EditKey::Back, false, false);  // line 2 joins line 1
   ASSERT_EQ(text.num_lines, 2u);
   model->KeyDown(EditKey::Left, true, true);
-  EXPECT_LT(model->sel_anchor_line, text.num_lines);
-  EXPECT_LT(model->sel_line, text.num_lines);
-  EXPECT_LT(model->caret_line, text.num_lines);
+  EXPECT_LT(model->AnchorLine(), text.num_lines);
+  EXPECT_LT(model->SelLine(), text.num_lines);
+  EXPECT_LT(model->CaretLine(), text.num_lines);
 }

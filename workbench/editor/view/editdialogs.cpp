@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <type_traits>
+
 #include "workbench/framework/fwapp.h"
 #include "workbench/framework/fwcommandids.h"
 #include "workbench/framework/fwplacement.h"
@@ -110,7 +112,8 @@ CEditorView* CEditorDialog::ActiveView() {
 
 // ------------------------------------------------------------ Search
 
-CSearchDialog::CSearchDialog(int position_index, QWidget* parent) : CEditorDialog(position_index, parent) {
+CSearchDialog::CSearchDialog(int position_index, QWidget* parent, EditorFindText* find_text)
+    : CEditorDialog(position_index, parent), find_text_(find_text) {
   find_ = MakeCombo(this);
   word_ = new QCheckBox("Match whole &word only", this);
   case_ = new QCheckBox("Match &case", this);
@@ -158,6 +161,10 @@ bool CSearchDialog::FindNextIn(CEditorView* view) {
   return found;
 }
 
+void CSearchDialog::KeepFindText(const std::string& text) {
+  if (find_text_ != nullptr) find_text_->Set(text);
+}
+
 bool CSearchDialog::event(QEvent* event) {
   // F3 is the dialog's Find Next while it has the focus, before the
   // main window's.
@@ -181,7 +188,7 @@ void CSearchDialog::keyPressEvent(QKeyEvent* event) {
 
 // ------------------------------------------------------------ Find
 
-CFindDlg::CFindDlg(QWidget* parent) : CSearchDialog(CfgWnd_FindDialog, parent) {
+CFindDlg::CFindDlg(QWidget* parent, EditorFindText* find_text) : CSearchDialog(CfgWnd_FindDialog, parent, find_text) {
   setWindowTitle("Find");
   auto* next = new QPushButton("&Find Next", this);
   auto* cancel = new QPushButton("Cancel", this);
@@ -208,13 +215,14 @@ bool CFindDlg::OnFindNext() {
   if (!TakeFindText(&text)) return false;
   CEditorView* view = ActiveView();
   if (view == nullptr) return false;
-  CEditorView::SetFallbackFindText(text);
+  KeepFindText(text);
   return FindNextIn(view);
 }
 
 // ------------------------------------------------------------ Replace
 
-CReplaceDlg::CReplaceDlg(QWidget* parent) : CSearchDialog(CfgWnd_ReplaceDialog, parent) {
+CReplaceDlg::CReplaceDlg(QWidget* parent, EditorFindText* find_text)
+    : CSearchDialog(CfgWnd_ReplaceDialog, parent, find_text) {
   setWindowTitle("Replace");
   replace_ = MakeCombo(this);
   // Tab order as the dialog reads: find what, replace with, the options.
@@ -255,7 +263,7 @@ CReplaceDlg::~CReplaceDlg() = default;
 bool CReplaceDlg::TakeTexts(bool with_replace) {
   std::string text;
   if (!TakeFindText(&text)) return false;
-  CEditorView::SetFallbackFindText(text);
+  KeepFindText(text);
   if (with_replace) {
     const std::string repl = replace_->currentText().toLatin1().toStdString();
     if (!repl.empty()) TakeText(ReplaceHist(), replace_, repl, false);
@@ -352,13 +360,24 @@ QWidget* DialogParent(CEditorView* view) {
   return view ? view->window() : nullptr;
 }
 
+// A dialog of a kind: Find and Replace with the fallback Find text.
 template <class Dlg>
-void RegisterKind(FwWindows& windows, int kind) {
+Dlg* MakeDialog(QWidget* parent, EditorFindText* find_text) {
+  if constexpr (std::is_constructible_v<Dlg, QWidget*, EditorFindText*>) {
+    return new Dlg(parent, find_text);
+  } else {
+    (void)find_text;
+    return new Dlg(parent);
+  }
+}
+
+template <class Dlg>
+void RegisterKind(FwWindows& windows, int kind, EditorFindText* find_text) {
   if (windows.Kind(kind) != nullptr) return;
   // The command is the view's (it ends the typing action first); the
   // dialogs keep their own places in the window positions.
   windows.Register({kind, ID_NONE, nullptr, FwKindScope::Single, FwKindHost::Dialog,
-                    [] { return new Dlg(DialogParent(CEditorView::LastFocused())); }});
+                    [find_text] { return MakeDialog<Dlg>(DialogParent(CEditorView::LastFocused()), find_text); }});
 }
 
 // The open dialog of a kind comes forward with the keyboard; else a new one.
@@ -366,10 +385,11 @@ template <class Dlg>
 Dlg* OpenOnce(int kind, CEditorView* view) {
   FwApp* app = Fw_App();
   if (app == nullptr) return nullptr;
-  EditorDialogs_Register(app->Windows());
+  EditorFindText* find_text = view != nullptr ? view->SharedFindText() : nullptr;
+  EditorDialogs_Register(app->Windows(), find_text);
   Dlg* dlg = app->Windows().Window<Dlg>();
   if (dlg == nullptr) {
-    dlg = new Dlg(DialogParent(view));
+    dlg = MakeDialog<Dlg>(DialogParent(view), find_text);
     app->Windows().Track(kind, dlg);
   }
   dlg->Present();
@@ -378,10 +398,10 @@ Dlg* OpenOnce(int kind, CEditorView* view) {
 
 }  // namespace
 
-void EditorDialogs_Register(FwWindows& windows) {
-  RegisterKind<CFindDlg>(windows, ID_EDIT_FIND);
-  RegisterKind<CReplaceDlg>(windows, ID_EDIT_REPLACE);
-  RegisterKind<CLineDrawDlg>(windows, ID_LINE_DRAW);
+void EditorDialogs_Register(FwWindows& windows, EditorFindText* find_text) {
+  RegisterKind<CFindDlg>(windows, ID_EDIT_FIND, find_text);
+  RegisterKind<CReplaceDlg>(windows, ID_EDIT_REPLACE, find_text);
+  RegisterKind<CLineDrawDlg>(windows, ID_LINE_DRAW, find_text);
 }
 
 CFindDlg* EditorDialogs_OpenFind(CEditorView* view) { return OpenOnce<CFindDlg>(ID_EDIT_FIND, view); }

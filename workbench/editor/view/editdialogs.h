@@ -12,6 +12,7 @@
 #include <string>
 
 class CEditorView;
+class EditorFindText;
 class FwWindows;
 class QCheckBox;
 class QComboBox;
@@ -44,10 +45,13 @@ class CEditorDialog : public QDialog, public CfgWindow {
 };
 
 // What Find and Replace share: the find-what combo with the find history,
-// the two match options, the direction and F3 for Find Next.
+// the two match options, the direction and F3 for Find Next. The text they
+// search for is left in the application's fallback Find text too, for the
+// views to search on with when there is no Edit bar.
 class CSearchDialog : public CEditorDialog {
  public:
-  CSearchDialog(int position_index, QWidget* parent);
+  // find_text: the fallback Find text (null: none is kept).
+  CSearchDialog(int position_index, QWidget* parent, EditorFindText* find_text);
 
   QComboBox* FindCombo() const { return find_; }
   void SetOptions(bool match_case, bool whole_word, bool down);
@@ -65,17 +69,22 @@ class CSearchDialog : public CEditorDialog {
   bool TakeFindText(std::string* text);
   // Searches `view` with the dialog's options and gives the focus back.
   bool FindNextIn(CEditorView* view);
+  // The text searched for becomes the fallback Find text.
+  void KeepFindText(const std::string& text);
 
   QComboBox* find_;
   QCheckBox* word_;
   QCheckBox* case_;
   QRadioButton* up_;
   QRadioButton* down_;
+
+ private:
+  EditorFindText* find_text_;
 };
 
 class CFindDlg : public CSearchDialog {
  public:
-  explicit CFindDlg(QWidget* parent);
+  CFindDlg(QWidget* parent, EditorFindText* find_text);
   ~CFindDlg() override;
 
   bool OnFindNext() override;
@@ -83,7 +92,7 @@ class CFindDlg : public CSearchDialog {
 
 class CReplaceDlg : public CSearchDialog {
  public:
-  explicit CReplaceDlg(QWidget* parent);
+  CReplaceDlg(QWidget* parent, EditorFindText* find_text);
   ~CReplaceDlg() override;
 
   QComboBox* ReplaceCombo() const { return replace_; }
@@ -127,8 +136,9 @@ class CLineDrawDlg : public CEditorDialog {
 
 // The three dialogs are single-window kinds of the application's registry
 // (kind ids ID_EDIT_FIND, ID_EDIT_REPLACE, ID_LINE_DRAW): Window<CFindDlg>()
-// finds the open one. Registers them once.
-void EditorDialogs_Register(FwWindows& windows);
+// finds the open one. Registers them once; Find and Replace keep what they
+// search for in find_text.
+void EditorDialogs_Register(FwWindows& windows, EditorFindText* find_text);
 // The commands: open the dialog, or focus the open one. Return the dialog.
 CFindDlg* EditorDialogs_OpenFind(CEditorView* view);
 CReplaceDlg* EditorDialogs_OpenReplace(CEditorView* view);

@@ -2,6 +2,7 @@
 
 #include "workbench/editor/view/editdialogs.h"
 #include "workbench/editor/view/editorrows.h"
+#include "workbench/editor/view/editview.h"
 #include "workbench/editor/view/outputdoc.h"
 #include "workbench/editor/view/pagesetupdlg.h"
 #include "workbench/framework/fwapp.h"
@@ -39,7 +40,7 @@ void Editor_Install() {
   // Once per application object: its command table has the rows then.
   if (app->Commands().Row(Editor_CommandRows().front().id) != nullptr) return;
   app->Commands().AddRows(0, Editor_CommandRows(), Editor_PlaceRows());
-  EditorDialogs_Register(app->Windows());
+  EditorDialogs_Register(app->Windows(), &Editor_FindText(*app));
   COutputDoc::RegisterKind(*app);
   // File/Page Setup: the application's page settings.
   if (YqApp() != nullptr)

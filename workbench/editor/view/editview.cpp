@@ -44,16 +44,6 @@
 
 namespace {
 
-// The Find text of the views while the main frame has no edit bar, one
-// for the application.
-struct FallbackFind {
-  std::string text;
-};
-std::string* fallback_find() {
-  FwApp* app = Fw_App();
-  return app != nullptr ? &app->Part<FallbackFind>().text : nullptr;
-}
-
 // The arrow that marks a wrapped row.
 const QColor kWrapGlyphColour(128, 0, 0);
 
@@ -181,9 +171,10 @@ const FwCmdEntry<CEditorView> CEditorView::kMap[] = {
     {ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, &CEditorView::OnPrintCommand, nullptr},
 };
 
-CEditorView::CEditorView(FwDocument* doc, QWidget* parent, EditDocSlots* doc_slots)
+CEditorView::CEditorView(FwDocument* doc, QWidget* parent, EditorFindText* find_text, EditDocSlots* doc_slots)
     : FwHandlers(doc, parent),
       slots_(doc_slots ? doc_slots : SlotsOf(doc)),
+      find_text_(find_text),
       model_(slots_, this),
       vbar_(new ViewScrollBar(Qt::Vertical, this)),
       hbar_(new ViewScrollBar(Qt::Horizontal, this)) {
@@ -198,13 +189,12 @@ CEditorView::CEditorView(FwDocument* doc, QWidget* parent, EditDocSlots* doc_slo
   hbar_->setCursor(Qt::ArrowCursor);
   connect(vbar_, &QScrollBar::valueChanged, this, [this](int v) {
     if (syncing_) return;
-    model_.flags |= EV_SCROLL_MIRROR;
-    model_.ScrollTo(static_cast<uint32_t>(std::max(0, v)), model_.left_col);
+    model_.FollowScroll(static_cast<uint32_t>(std::max(0, v)), model_.LeftCol());
     update();
   });
   connect(hbar_, &QScrollBar::valueChanged, this, [this](int v) {
     if (syncing_) return;
-    model_.ScrollTo(model_.top_row, static_cast<uint32_t>(std::max(0, v)));
+    model_.ScrollTo(model_.TopRow(), static_cast<uint32_t>(std::max(0, v)));
     update();
   });
 }
@@ -236,6 +226,14 @@ void CEditorView::SetEditFont(const QFont& font) {
 
 CEditorView::~CEditorView() = default;
 
+EditorFindText& Editor_FindText(FwApp& app) { return app.Part<EditorFindText>(); }
+
+FwDocTemplate::ViewFactory Editor_ViewFactory(FwApp& app) {
+  return [find_text = &Editor_FindText(app)](FwDocument* doc, QWidget* parent) -> FwView* {
+    return new CEditorView(doc, parent, find_text);
+  };
+}
+
 CEditorDoc* CEditorView::EditorDoc() const { return CEditorDoc::From(Document()); }
 
 CEditorView* CEditorView::LastFocused() {
@@ -244,10 +242,6 @@ CEditorView* CEditorView::LastFocused() {
   for (FwCmdTarget* target : app->RouteChain())
     if (auto* view = dynamic_cast<CEditorView*>(target)) return view;
   return nullptr;
-}
-
-void CEditorView::SetFallbackFindText(const std::string& text) {
-  if (std::string* kept = fallback_find()) *kept = text;
 }
 
 CEditorView* CEditorView::Sibling() const {
@@ -267,11 +261,7 @@ void CEditorView::OnInitialUpdate() {
   model_.InitialUpdate();
   // A second pane starts where its sibling is.
   if (CEditorView* other = Sibling(); other && other != this && other->model_.Flag(EV_INITIALIZED)) {
-    model_.flags |= EV_SCROLL_REPAINT;
-    if (other->model_.IsLineWrap()) model_.SetLineWrap(true);
-    model_.ScrollTo(other->model_.top_row, other->model_.left_col);
-    model_.PlaceCaret(other->model_.caret_line, other->model_.caret_col);
-    model_.SetGoalCol();
+    model_.StartBeside(other->model_);
   }
   Layout();
   SyncScrollBars();
@@ -303,8 +293,8 @@ void CEditorView::SyncScrollBars() {
     quiet->quiet = false;
     moved = true;
   };
-  sync(vbar_, std::max(0, static_cast<int>(model_.RowExtent()) - vr), vr, static_cast<int>(model_.top_row));
-  sync(hbar_, std::max(0, static_cast<int>(model_.ColExtent()) - vc), vc, static_cast<int>(model_.left_col));
+  sync(vbar_, std::max(0, static_cast<int>(model_.RowExtent()) - vr), vr, static_cast<int>(model_.TopRow()));
+  sync(hbar_, std::max(0, static_cast<int>(model_.ColExtent()) - vc), vc, static_cast<int>(model_.LeftCol()));
   syncing_ = false;
   // The bars are painted with the view.
   if (moved) update();
@@ -366,10 +356,8 @@ void CEditorView::Scrolled() {
   SyncScrollBars();
   update();
   if (model_.Flag(EV_SCROLL_MIRROR)) return;
-  if (CEditorView* other = Sibling(); other && other->model_.left_col != model_.left_col) {
-    other->model_.flags |= EV_SCROLL_MIRROR;
-    other->model_.ScrollTo(other->model_.top_row, model_.left_col);
-    other->model_.flags &= ~EV_SCROLL_MIRROR;
+  if (CEditorView* other = Sibling(); other && other->model_.LeftCol() != model_.LeftCol()) {
+    other->model_.FollowScroll(other->model_.TopRow(), model_.LeftCol());
     other->SyncScrollBars();
     other->update();
   }
@@ -386,8 +374,7 @@ void CEditorView::Status(int kind, const std::string& text) {
 std::string CEditorView::FindText() {
   if (CEditBar* bar = Shell_EditBar(); bar && bar->FindBox())
     return bar->FindBox()->currentText().toLatin1().toStdString();
-  const std::string* kept = fallback_find();
-  return kept != nullptr ? *kept : std::string();
+  return find_text_ != nullptr ? find_text_->Text() : std::string();
 }
 
 void CEditorView::AddFindHistory(const std::string& text) {
@@ -408,7 +395,7 @@ void CEditorView::GoToLine(unsigned line) {
 }
 
 void CEditorView::GoToColumn(unsigned column) {
-  model_.GoToLineCol(model_.caret_line, column);
+  model_.GoToLineCol(model_.CaretLine(), column);
   setFocus();
 }
 
@@ -418,7 +405,7 @@ void CEditorView::GoToLineNumber(int line_number) {
 }
 
 void CEditorView::FindForward(const std::string& text) {
-  SetFallbackFindText(text);
+  if (find_text_ != nullptr) find_text_->Set(text);
   setFocus();
   model_.FindNext(true);
 }
@@ -479,10 +466,7 @@ void CEditorView::paintEvent(QPaintEvent* event) {
   const int text_right = width() - vbar_->width();
   const int text_bottom = height() - (hbar_->isVisible() ? hbar_->height() : 0);
   if (!PaintBackground(p, area, text_right, text_bottom)) return;
-  if (!model_.Flag(EV_PAINTED)) {
-    model_.flags |= EV_PAINTED;
-    slots_->RestoreViewStateAgain(&model_);
-  }
+  if (model_.MarkPainted()) slots_->RestoreViewStateAgain(&model_);
   const uint32_t rows = model_.VisibleRows() + 1;
   const int ascent = QFontMetrics(font_).ascent();
   // The rows of the update rectangle.
@@ -490,7 +474,7 @@ void CEditorView::paintEvent(QPaintEvent* event) {
   const uint32_t end = std::min<uint32_t>(rows, static_cast<uint32_t>((area.bottom() + lh) / lh) + 1);
   for (uint32_t r = first; r < end; ++r) {
     const int top = static_cast<int>(r) * lh;
-    if (top >= text_bottom || !PaintTextRow(p, model_.top_row + r, top, ascent)) break;
+    if (top >= text_bottom || !PaintTextRow(p, model_.TopRow() + r, top, ascent)) break;
   }
   PaintCaret(p);
 }
@@ -514,7 +498,7 @@ bool CEditorView::PaintTextRow(QPainter& p, uint32_t row, int top, int ascent) {
   EditorRowPaint rp = model_.PaintRow(row);
   if (!rp.valid) return false;
   if (rp.markers) PaintMarkers(p, rp.markers, top);
-  const uint32_t base = max_cols ? rp.first_col : model_.left_col;
+  const uint32_t base = max_cols ? rp.first_col : model_.LeftCol();
   for (const EditorRun& run : rp.runs) PaintRun(p, run, EV_MARGIN + static_cast<int>(run.col - base) * cw, top, ascent);
   if (rp.selected_eol && rp.eol_col >= base) {
     const CfgColorEntry& sel = model_.Config()->Colors.entries[CfgColor_Selection];
@@ -636,10 +620,10 @@ void CEditorView::PointToRowCol(QPoint pos, uint32_t* row, uint32_t* col, bool* 
   const int cw = model_.CharWidth(), lh = model_.LineHeight();
   *in_margin = pos.x() < EV_MARGIN;
   const int y = std::max(0, pos.y());
-  *row = model_.top_row + static_cast<uint32_t>(y / lh);
+  *row = model_.TopRow() + static_cast<uint32_t>(y / lh);
   const int dx = std::max(0, pos.x() - EV_MARGIN);
   uint32_t c = static_cast<uint32_t>(dx / cw + ((dx % cw) > cw / 2 ? 1 : 0));
-  if (!model_.IsLineWrap()) c += model_.left_col;
+  if (!model_.IsLineWrap()) c += model_.LeftCol();
   *col = c;
 }
 
@@ -702,7 +686,7 @@ void CEditorView::timerEvent(QTimerEvent* event) {
     return;
   }
   const int text_bottom = height() - (hbar_->isVisible() ? hbar_->height() : 0);
-  uint32_t top = model_.top_row, left = model_.left_col;
+  uint32_t top = model_.TopRow(), left = model_.LeftCol();
   uint32_t row = 0, col = 0;
   bool margin;
   PointToRowCol(last_point_, &row, &col, &margin);
@@ -739,8 +723,8 @@ void CEditorView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void CEditorView::wheelEvent(QWheelEvent* event) {
   const int steps = -event->angleDelta().y() / 40;
-  int64_t top = static_cast<int64_t>(model_.top_row) + steps;
-  model_.ScrollTo(static_cast<uint32_t>(std::max<int64_t>(0, top)), model_.left_col);
+  int64_t top = static_cast<int64_t>(model_.TopRow()) + steps;
+  model_.ScrollTo(static_cast<uint32_t>(std::max<int64_t>(0, top)), model_.LeftCol());
   SyncScrollBars();
   update();
 }
@@ -879,7 +863,7 @@ void CEditorView::CompileProgram() {
   model_.EndSelection();
   slots_->Compile();
   model_.KeepWithinText();  // the listing may be shorter
-  model_.MarkEditLine(model_.caret_line);
+  model_.MarkEditLine(model_.CaretLine());
   Repaint(FwUpdateKind::All, false);
 }
 
@@ -941,7 +925,7 @@ void CEditorView::EditFileProperties() {
   const uint32_t enhancements = tobj->use_enhancements;
   slots_->ShowProperties();
   if (tobj->use_enhancements != enhancements) tobj->ClearUndo();
-  model_.flags = (item->flags & CfgEditItem::Overwrite) ? model_.flags | EV_OVERWRITE : model_.flags & ~EV_OVERWRITE;
+  model_.SetOverwrite((item->flags & CfgEditItem::Overwrite) != 0);
   SetLineWrap((item->flags & CfgEditItem::LineWrap) != 0);
 }
 

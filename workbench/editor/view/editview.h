@@ -13,22 +13,30 @@
 #include <QRawFont>
 #include <QPointer>
 
+#include "workbench/editor/editfindtext.h"
 #include "workbench/editor/editmodel.h"
+#include "workbench/framework/fwdoctemplate.h"
 #include "workbench/framework/fwview.h"
 #include "workbench/shell/controls/indicator.h"
 
 class CEditorDoc;
+class FwApp;
 class QScrollBar;
 
 class CEditorView : public FwHandlers<CEditorView, FwView>, public EditorHost, public IndicatorEditorView {
  public:
+  // find_text: the application's fallback Find text (null: none is kept).
   // doc_slots: the operations the view asks of its document (null: the
   // document's own, which must be an editor document).
-  explicit CEditorView(FwDocument* doc, QWidget* parent = nullptr, EditDocSlots* doc_slots = nullptr);
+  explicit CEditorView(FwDocument* doc, QWidget* parent = nullptr, EditorFindText* find_text = nullptr,
+                       EditDocSlots* doc_slots = nullptr);
   ~CEditorView() override;
 
   EditorModel& Model() { return model_; }
   EditDocSlots* Slots() const { return slots_; }
+  // The fallback Find text the view shares with the other views and the
+  // search dialogs of its application (null: none).
+  EditorFindText* SharedFindText() const { return find_text_; }
   CEditorDoc* EditorDoc() const;
   // The editor view commands go to: the first of the application's command
   // route (the active window's view), or null.
@@ -70,9 +78,6 @@ class CEditorView : public FwHandlers<CEditorView, FwView>, public EditorHost, p
   void GoToLineNumber(int line_number) override;
   void FindForward(const std::string& text) override;
   void TakeFocus() override;
-
-  // Tests and dialogs set the search text when there is no Edit bar.
-  static void SetFallbackFindText(const std::string& text);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -133,6 +138,7 @@ class CEditorView : public FwHandlers<CEditorView, FwView>, public EditorHost, p
   void PaintChars(QPainter& p, int x, int baseline, const std::string& text);
 
   EditDocSlots* slots_;
+  EditorFindText* find_text_;
   EditorModel model_;
   QScrollBar* vbar_;
   QScrollBar* hbar_;
@@ -146,3 +152,8 @@ class CEditorView : public FwHandlers<CEditorView, FwView>, public EditorHost, p
   bool dragging_ = false;
   bool syncing_ = false;
 };
+
+// The application's fallback Find text: one of its parts.
+EditorFindText& Editor_FindText(FwApp& app);
+// What a document template of the application makes its editor views with.
+FwDocTemplate::ViewFactory Editor_ViewFactory(FwApp& app);

@@ -111,12 +111,12 @@ TextLine* AppendLines(TextObj* tobj, const std::string& text) {
 }
 
 // What the pane's frame asks of its document.
-OutputTabSource TabSource(FwDocument* doc) {
+OutputTabSource TabSource(FwDocument* doc, EditorFindText* find_text) {
   auto* output = dynamic_cast<COutputDoc*>(doc);
   SYS_ASSERT(output);
   return {[output](int tab) -> EditDocSlots* { return new OutputTabSlots(output, tab); },
           [] { return COutputDoc::LastActiveTab(); }, [](int tab) { COutputDoc::SetLastActiveTab(tab); },
-          [output](int tab) { output->RestoreTabState(tab); }};
+          [output](int tab) { output->RestoreTabState(tab); }, find_text};
 }
 
 }  // namespace
@@ -126,7 +126,9 @@ COutputDoc* COutputDoc::Find() { return dynamic_cast<COutputDoc*>(Pane_Document(
 void COutputDoc::RegisterKind(FwApp& app) {
   if (app.Windows().Kind(IDR_OUTPUTTYPE) != nullptr) return;
   Pane_Register(app, {IDR_OUTPUTTYPE, ID_VIEW_OUTPUT, nullptr, [] { return std::make_unique<COutputDoc>(); },
-                      [](FwDocument* doc) -> FwChildFrame* { return new COutputFrame(doc, TabSource(doc)); },
+                      [find_text = &Editor_FindText(app)](FwDocument* doc) -> FwChildFrame* {
+                        return new COutputFrame(doc, TabSource(doc, find_text));
+                      },
                       [](FwDocument*, QWidget*) -> FwView* { return nullptr; }, std::make_shared<OutputRecord>()});
   app.Commands().AddRows(IDR_OUTPUTTYPE, {}, Editor_OutputKindPlaceRows());
 }
@@ -184,10 +186,10 @@ void COutputDoc::SaveTabState(int tab) {
   if (!v) return;
   EditorModel& m = v->Model();
   uint32_t* s = r->view_state;
-  s[0] = m.caret_line;
-  s[1] = m.caret_col;
-  s[2] = m.HasAnchor() ? m.sel_anchor_line : m.caret_line;
-  s[3] = m.HasAnchor() ? m.sel_anchor_col : m.caret_col;
+  s[0] = m.CaretLine();
+  s[1] = m.CaretCol();
+  s[2] = m.HasAnchor() ? m.AnchorLine() : m.CaretLine();
+  s[3] = m.HasAnchor() ? m.AnchorCol() : m.CaretCol();
 }
 
 void COutputDoc::RestoreTabState(int tab) {
@@ -201,10 +203,10 @@ void COutputDoc::RestoreTabState(int tab) {
   m.EndSelection();
   if (s[2] != s[0] || s[3] != s[1]) {
     m.PlaceCaret(s[2], s[3]);
-    m.ExtendSelection(m.caret_line, m.caret_col);
+    m.ExtendSelection(m.CaretLine(), m.CaretCol());
   }
   m.PlaceCaret(s[0], s[1]);
-  if (m.HasAnchor()) m.ExtendSelection(m.caret_line, m.caret_col);
+  if (m.HasAnchor()) m.ExtendSelection(m.CaretLine(), m.CaretCol());
   m.SetGoalCol();
   m.EnsureCaretVisible();
   v->update();

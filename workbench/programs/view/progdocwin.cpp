@@ -248,7 +248,7 @@ bool CProgDoc::Compile() {
   TextObj& text = model_.Text();
   for (FwView* v : Views())
     if (auto* view = dynamic_cast<CEditorView*>(v); view && !view->Model().HasAnchor())
-      if (TextLine* line = text.Line(view->Model().caret_line))
+      if (TextLine* line = text.Line(view->Model().CaretLine()))
         carets.push_back({view, line, line->NextNonBlankColumn(0)});
   model_.Compile();
   // The Build tab's old messages are gone, and with them the arrow a jump
@@ -258,8 +258,8 @@ bool CProgDoc::Compile() {
   for (const Caret& c : carets) {
     EditorModel& m = c.view->Model();
     const uint32_t indent = c.line->NextNonBlankColumn(0);
-    if (indent != c.indent && m.caret_col >= c.indent && text.IndexOf(c.line) == m.caret_line)
-      m.GoToLineCol(m.caret_line, m.caret_col - c.indent + indent);
+    if (indent != c.indent && m.CaretCol() >= c.indent && text.IndexOf(c.line) == m.CaretLine())
+      m.GoToLineCol(m.CaretLine(), m.CaretCol() - c.indent + indent);
   }
   UpdateFrameTitles();
   return true;

@@ -189,8 +189,7 @@ void Programs_Install() {
   if (room.tmpl != nullptr) return;
   auto tmpl = std::make_unique<FwDocTemplate>(
       IDR_EDITTYPE, [](const FwOpenRequest& request) { return std::make_unique<CProgDoc>(request); },
-      [](FwDocument* doc) -> FwChildFrame* { return new CChildFrame(doc); },
-      [](FwDocument* doc, QWidget* parent) -> FwView* { return new CEditorView(doc, parent); });
+      [](FwDocument* doc) -> FwChildFrame* { return new CChildFrame(doc); }, Editor_ViewFactory(*app));
   room.tmpl = app->AddDocTemplate(std::move(tmpl));
   // The kind of the program documents' frames, with the rows shown while
   // one is active; its frames are tracked by the template.

@@ -545,7 +545,7 @@ TEST_F(Designer, AFailedLoadOpensTheSourceAsTextAtItsLine) {
   ASSERT_NE(text, nullptr);
   auto* view = dynamic_cast<CEditorView*>(text->Views().front());
   ASSERT_NE(view, nullptr);
-  EXPECT_EQ(view->Model().caret_line, 6u);  // the seventh line
+  EXPECT_EQ(view->Model().CaretLine(), 6u);  // the seventh line
   EXPECT_EQ(main->ActiveChild(), text->Frames().front());
 
   // No: nothing opens.

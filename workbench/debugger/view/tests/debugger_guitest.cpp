@@ -462,7 +462,7 @@ TEST_F(DebuggerWindows, AStopIsMarkedWithTheArrowInItsProgramWindow) {
   EXPECT_EQ(stop, 1u);
   auto* view = dynamic_cast<CEditorView*>(doc->Views().front());
   ASSERT_NE(view, nullptr);
-  EXPECT_EQ(view->Model().caret_line, 0u);
+  EXPECT_EQ(view->Model().CaretLine(), 0u);
   const int row_height = view->LineHeight();
   app->RunIdle();
   EXPECT_TRUE(ArrowAt(view, 0, row_height));
@@ -470,7 +470,7 @@ TEST_F(DebuggerWindows, AStopIsMarkedWithTheArrowInItsProgramWindow) {
   Fw_SendMessage(main, FW_MSG_DEBUG_STEP_OVER);
   ASSERT_TRUE(doc->GetStopLine(&stop));
   EXPECT_EQ(stop, 3u);
-  EXPECT_EQ(view->Model().caret_line, 2u);
+  EXPECT_EQ(view->Model().CaretLine(), 2u);
   EXPECT_FALSE(ArrowAt(view, 0, row_height));
   // A double click on the call stack's line shows its source line again.
   view->Model().GoToLine(0);
@@ -478,7 +478,7 @@ TEST_F(DebuggerWindows, AStopIsMarkedWithTheArrowInItsProgramWindow) {
   int flag = 1;
   EXPECT_TRUE(stack.GoToLocation(nullptr, 0, &flag));
   EXPECT_EQ(flag, 0);
-  EXPECT_EQ(view->Model().caret_line, 2u);
+  EXPECT_EQ(view->Model().CaretLine(), 2u);
 
   // The session's end takes the mark away.
   Fw_SendMessage(main, FW_MSG_DEBUG_STOP);
@@ -490,10 +490,10 @@ TEST_F(DebuggerWindows, AStopIsMarkedWithTheArrowInItsProgramWindow) {
   // its document; a line that is not there does nothing.
   ProgramLink& link = *Shell_Neighbours().program;
   EXPECT_TRUE(link.GoToLine(prog.c_str(), 0, 2));
-  EXPECT_EQ(view->Model().caret_line, 1u);
+  EXPECT_EQ(view->Model().CaretLine(), 1u);
   EXPECT_FALSE(link.GoToLine(prog.c_str(), 0, 7));
   EXPECT_FALSE(link.GoToLine(dir.file("none.PROG").c_str(), 0, 1));
-  EXPECT_EQ(view->Model().caret_line, 1u);
+  EXPECT_EQ(view->Model().CaretLine(), 1u);
 }
 
 // A stop whose segment the cross-reference pane does not list is not shown:

@@ -281,9 +281,9 @@ TEST_F(EditorWindows, CaretSelectionClicksAndGlyphsAgreeAtColumn100WithAFraction
   // A click on the right half of the 100th cell puts the caret behind it,
   // on its left half before it.
   QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(last.left() + cw * 3 / 4, last.center().y()));
-  EXPECT_EQ(m.caret_col, 100u);
+  EXPECT_EQ(m.CaretCol(), 100u);
   QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(last.left() + cw / 4, last.center().y()));
-  EXPECT_EQ(m.caret_col, 99u);
+  EXPECT_EQ(m.CaretCol(), 99u);
 
   // A selection over the whole line: the 100th glyph in the selection's
   // colours inside its cell, the end-of-line cell behind it.
@@ -351,14 +351,14 @@ TEST_F(EditorWindows, TwoPanesStayCurrentWhileTyping) {
   EXPECT_EQ(b->Model().TotalRows(), 3u);
   // Horizontal scrolling is mirrored.
   a->HorizontalBar()->setValue(20);
-  EXPECT_EQ(b->Model().left_col, 20u);
+  EXPECT_EQ(b->Model().LeftCol(), 20u);
   EXPECT_EQ(b->HorizontalBar()->value(), 20);
   // Line wrap in one pane turns it on in both and hides the bars.
   ASSERT_TRUE(app->RouteCommand(32921) || (a->OnCommand(32921), true));
   EXPECT_TRUE(a->Model().IsLineWrap());
   EXPECT_TRUE(b->Model().IsLineWrap());
   EXPECT_FALSE(b->HorizontalBar()->isVisible());
-  EXPECT_EQ(b->Model().left_col, 0u);
+  EXPECT_EQ(b->Model().LeftCol(), 0u);
 }
 
 TEST_F(EditorWindows, SecondFindOnlyFocusesTheFirst) {
@@ -375,7 +375,7 @@ TEST_F(EditorWindows, SecondFindOnlyFocusesTheFirst) {
   first->FindCombo()->setCurrentText("find");
   first->SetOptions(true, false, true);
   EXPECT_TRUE(first->OnFindNext());
-  EXPECT_EQ(view->Model().sel_anchor_col, 0u);
+  EXPECT_EQ(view->Model().AnchorCol(), 0u);
   EXPECT_EQ(app->FindTexts().Texts().at(0), "find");
   first->close();
   QCoreApplication::processEvents();
@@ -423,8 +423,8 @@ TEST_F(EditorWindows, FindTakesTheKeyboardAndTheEditBarBoxSearchesRecordsAndRetu
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   EXPECT_EQ(app->FindTexts().Texts(), std::vector<std::string>{cafe});
   EXPECT_TRUE(view->Model().SelectionActive());
-  EXPECT_EQ(view->Model().sel_anchor_line, 0u);
-  EXPECT_EQ(view->Model().sel_anchor_col, 4u);
+  EXPECT_EQ(view->Model().AnchorLine(), 0u);
+  EXPECT_EQ(view->Model().AnchorCol(), 4u);
   ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
   ASSERT_TRUE(app->RouteCommand(102));
   ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }));
@@ -442,7 +442,7 @@ TEST_F(EditorWindows, FindTakesTheKeyboardAndTheEditBarBoxSearchesRecordsAndRetu
   Type(QApplication::focusWidget(), typed);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   EXPECT_EQ(app->FindTexts().Texts(), std::vector<std::string>{cafe});
-  EXPECT_EQ(view->Model().sel_anchor_line, 1u);
+  EXPECT_EQ(view->Model().AnchorLine(), 1u);
   EXPECT_EQ(box->count(), 1);
   EXPECT_EQ(box->currentText(), typed);
   find->close();
@@ -467,7 +467,7 @@ TEST_F(EditorWindows, ReplaceTakesBothTextsAndF3FindsNext) {
   dlg->SetOptions(true, true, true);
   ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
   QTest::keyClick(dlg, Qt::Key_F3);
-  EXPECT_EQ(view->Model().sel_anchor_col, 5u);
+  EXPECT_EQ(view->Model().AnchorCol(), 5u);
   EXPECT_EQ(app->FindTexts().Texts().at(0), "me");
   EXPECT_EQ(app->ReplaceTexts().Texts().size(), replaces);
   dlg->FindCombo()->setCurrentText("find");
@@ -497,7 +497,7 @@ TEST_F(EditorWindows, LineDrawInsertsTheClickedCode) {
   ASSERT_EQ(r.runs.size(), 1u);
   EXPECT_TRUE(r.runs[0].line_draw);
   EXPECT_EQ(r.runs[0].text, "\xA5");
-  EXPECT_EQ(view->Model().caret_col, 1u);
+  EXPECT_EQ(view->Model().CaretCol(), 1u);
   // The window is wide enough for its caption beside the title bar's icon
   // and three buttons in bold (openbox cut it to "Line Dra... haracters" at
   // the table's width): ten lines of room, as the other dialogs have.
@@ -554,7 +554,7 @@ TEST_F(EditorWindows, OutputAppendedWhileClosedIsThereWithTheCaretAtTheEnd) {
   for (TextLine* l = t->head; l; l = l->Next()) lines.push_back(l->data.str());
   EXPECT_EQ(lines, (std::vector<std::string>{"one", "twotail", "", ""}));
   CEditorView* view = frame->TabView(OUTPUT_TAB_BUILD);
-  EXPECT_EQ(view->Model().caret_line, t->num_lines - 1);
+  EXPECT_EQ(view->Model().CaretLine(), t->num_lines - 1);
   // Appending while open goes on at the end.
   ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
   QCoreApplication::processEvents();
@@ -665,9 +665,9 @@ TEST_F(EditorWindows, BuildMessageJumpsToItsLineAfterLinesAboveWereInserted) {
   CEditorView* out = COutputDoc::ActivateTab(OUTPUT_TAB_BUILD);
   ASSERT_NE(out, nullptr);
   out->Model().DoubleClick(0, 0, false);
-  EXPECT_EQ(src->Model().caret_line, 4u);
+  EXPECT_EQ(src->Model().CaretLine(), 4u);
   EXPECT_TRUE(src->Model().Flag(EV_MARKED_LINE));
-  EXPECT_EQ(out->Model().marked_line, 0u);
+  EXPECT_EQ(out->Model().MarkedLine(), 0u);
   EXPECT_EQ(opener.opened.size(), 1u);  // it was open: no second opening
 
   // Debug tab: not a document of locations.
@@ -1189,7 +1189,7 @@ TEST_F(EditorWindows, EditorCommandsAreInTheMenusAndTheirKeysFollowTheirUpdates)
   QTest::keyClicks(QApplication::focusWidget(), "40");
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   QCoreApplication::processEvents();
-  EXPECT_EQ(view->Model().caret_line, 39u);
+  EXPECT_EQ(view->Model().CaretLine(), 39u);
   EXPECT_EQ(doc->GetTextObj()->num_lines, 51u);
   EXPECT_EQ(doc->GetTextObj()->Line(39)->data, "line 40");
   EXPECT_FALSE(doc->GetTextObj()->IsModified());
@@ -1199,7 +1199,7 @@ TEST_F(EditorWindows, EditorCommandsAreInTheMenusAndTheirKeysFollowTheirUpdates)
   Shell_EditBar()->FindBox()->setCurrentText("line 45");
   QTest::keyClick(view, Qt::Key_F3);
   EXPECT_TRUE(view->Model().SelectionActive());
-  EXPECT_EQ(view->Model().sel_anchor_line, 44u);
+  EXPECT_EQ(view->Model().AnchorLine(), 44u);
 
   // Ctrl+1 on the selection: inverse (its action was greyed when the Edit
   // menu last opened, without a selection); the menu item is checked after.

@@ -101,7 +101,7 @@ TEST_F(KeepWork, ALineDrawGlyphAfterATrailingBlankIsInserted) {
   const std::string line = first_line(doc);
   ASSERT_FALSE(line.empty());
   EXPECT_NE(line.find('\xA5'), std::string::npos);
-  EXPECT_LE(view->Model().caret_col, doc->GetTextObj()->head->Columns());
+  EXPECT_LE(view->Model().CaretCol(), doc->GetTextObj()->head->Columns());
   EXPECT_TRUE(sink.boxes.empty()) << sink.boxes[0].text;
   dlg->close();
 }

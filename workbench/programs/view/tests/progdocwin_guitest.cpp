@@ -267,7 +267,7 @@ TEST_F(ProgDocWindows, ProgramCommandsAreReachedByTheirKeysTheProgramMenuAndTheC
   QTest::keyClick(view, Qt::Key_F7);
   EXPECT_NE(tab_text(OUTPUT_TAB_BUILD).find("3 lines, 0 errors, 0 warnings."), std::string::npos)
       << tab_text(OUTPUT_TAB_BUILD);
-  const uint32_t line = view->Model().caret_line;
+  const uint32_t line = view->Model().CaretLine();
   TextLine* caret_line = doc->GetTextObj()->Line(line);
   QTest::keyClick(view, Qt::Key_F9);
   EXPECT_TRUE(caret_line->line_flags & TextLine_BREAKPOINT);
@@ -388,7 +388,7 @@ TEST_F(ProgDocWindows, TheContextMenusBreakpointGoesToTheLineRightClicked) {
   CProgDoc* doc = OpenFocused(store("PRINT 1\nLET A=2\nPRINT A\n"));
   ASSERT_NE(doc, nullptr);
   CEditorView* view = ViewOf(doc);
-  ASSERT_EQ(view->Model().caret_line, 0u);
+  ASSERT_EQ(view->Model().CaretLine(), 0u);
   const int lh = view->Model().LineHeight(), cw = view->Model().CharWidth();
   auto right_click = [&](uint32_t row, const char* choose) {
     const QPoint at(EV_MARGIN + 2 * cw, static_cast<int>(row) * lh + lh / 2);
@@ -413,7 +413,7 @@ TEST_F(ProgDocWindows, TheContextMenusBreakpointGoesToTheLineRightClicked) {
   right_click(2, "Insert/Remove &Breakpoint");
   EXPECT_FALSE(doc->GetTextObj()->Line(0)->line_flags & TextLine_BREAKPOINT);
   EXPECT_TRUE(doc->GetTextObj()->Line(2)->line_flags & TextLine_BREAKPOINT);
-  EXPECT_EQ(view->Model().caret_line, 2u);
+  EXPECT_EQ(view->Model().CaretLine(), 2u);
 
   // Lines 0 and 1 selected: a right click on line 0 keeps them.
   view->Model().Click(0, 0, false, false);
@@ -421,7 +421,7 @@ TEST_F(ProgDocWindows, TheContextMenusBreakpointGoesToTheLineRightClicked) {
   const std::vector<std::string> items = right_click(0, nullptr);
   EXPECT_NE(std::find(items.begin(), items.end(), "&Copy"), items.end());
   EXPECT_TRUE(view->Model().SelectionActive());
-  EXPECT_EQ(view->Model().caret_line, 1u);
+  EXPECT_EQ(view->Model().CaretLine(), 1u);
 }
 
 // A file named on the command line that cannot be opened is told in a box
@@ -516,7 +516,7 @@ TEST_F(ProgDocWindows, ReturnAfterATypedLineRelistsItAndOneUndoTakesBothBack) {
   QTest::keyClicks(view, "PRINT   \"hi\"");
   QTest::keyClick(view, Qt::Key_Return);
   EXPECT_EQ(lines(), (std::vector<std::string>{"PRINT 1", "PRINT \"hi\"", ""}));
-  EXPECT_EQ(view->Model().caret_line, 2u);
+  EXPECT_EQ(view->Model().CaretLine(), 2u);
   QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(lines(), (std::vector<std::string>{"PRINT 1", "PRINT   \"hi\""}));
   // The next undo is not taken by a new listing of the line: the first
@@ -651,7 +651,7 @@ TEST_F(ProgDocWindows, ABuildMessageOfAnUnsavedProgramGoesToItsLine) {
   out->Model().DoubleClick(0, 0, false);
   EXPECT_TRUE(sink.boxes.empty()) << sink.boxes.front().text;
   EXPECT_EQ(Programs_Template()->Documents().size(), documents);
-  EXPECT_EQ(view->Model().caret_line, 1u);
+  EXPECT_EQ(view->Model().CaretLine(), 1u);
 }
 
 // Marks and texts follow the text: after a jump from a Build message the
@@ -682,7 +682,7 @@ TEST_F(ProgDocWindows, TheStatusBarAndTheArrowFollowTheBuildMessages) {
   CEditorView* out = COutputDoc::ActivateTab(OUTPUT_TAB_BUILD);
   ASSERT_NE(out, nullptr);
   out->Model().DoubleClick(0, 0, false);
-  EXPECT_EQ(view->Model().caret_line, 1u);
+  EXPECT_EQ(view->Model().CaretLine(), 1u);
   EXPECT_EQ(Shell_StatusBar()->Model().Message(), first);
   EXPECT_TRUE(view->Model().Flag(EV_MARKED_LINE));
 
@@ -719,7 +719,7 @@ TEST_F(ProgDocWindows, ASaveOrCompileThatListsAwayTrailingBlanksKeepsTheCaretInT
     QTest::keyClicks(view, "  ");
     QTest::keyClick(view, c.key, c.mods);
     TextLine* line = doc->GetTextObj()->Line(0);
-    EXPECT_LE(view->Model().caret_col, line->Columns());
+    EXPECT_LE(view->Model().CaretCol(), line->Columns());
     QTest::keyClicks(view, "2");
     std::string plain(line->data.size() + 1, '\0');
     plain.resize(TextAttr::StripEscapes(plain.data(), line->Data()));
@@ -740,14 +740,14 @@ TEST_F(ProgDocWindows, ACompileKeepsTheCaretOnItsCharacter) {
   view->setFocus();
   ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
   QTest::keyClicks(view, "X=1+2");
-  ASSERT_EQ(view->Model().caret_col, 5u);
+  ASSERT_EQ(view->Model().CaretCol(), 5u);
   QTest::keyClick(view, Qt::Key_F7);
   ASSERT_NE(tab_text(OUTPUT_TAB_BUILD).find("1 line, 0 errors"), std::string::npos) << tab_text(OUTPUT_TAB_BUILD);
   TextLine* line = doc->GetTextObj()->Line(0);
   const uint32_t indent = line->NextNonBlankColumn(0);
   ASSERT_GT(indent, 0u);  // listed in the program's columns
-  EXPECT_EQ(view->Model().caret_line, 0u);
-  EXPECT_EQ(view->Model().caret_col, indent + 5);
+  EXPECT_EQ(view->Model().CaretLine(), 0u);
+  EXPECT_EQ(view->Model().CaretCol(), indent + 5);
 }
 
 // Answers the password dialogs that open, one entry each: a password, or
@@ -834,7 +834,7 @@ TEST_F(ProgDocWindows, OpenFileGivesTheDocumentGotoLineMovesTheCaretAndPluginsTa
   EXPECT_EQ(CProgDoc::FindByPath(path), doc);
   EXPECT_EQ(Programs_Template()->Documents().size(), 1u);
   doc->GotoLine(2, true);
-  EXPECT_EQ(ViewOf(doc)->Model().caret_line, 2u);
+  EXPECT_EQ(ViewOf(doc)->Model().CaretLine(), 2u);
   Programs_SetPluginOpener(*app, nullptr);
 
   sink.boxes.clear();
@@ -871,7 +871,7 @@ TEST_F(ProgDocWindows, TheCrossReferencePaneShowsTheDocumentAndItsSegments) {
   EXPECT_EQ(sub->GetKind(), XrefDoc::Sub);
   EXPECT_EQ(sub->StartLine(), 3);
   tree.DefaultAction(node->Children()[1].get());
-  EXPECT_EQ(ViewOf(doc)->Model().caret_line, 3u);
+  EXPECT_EQ(ViewOf(doc)->Model().CaretLine(), 3u);
 
   // With a second window on the program in front (Window > New Window),
   // Go To moves that window's caret and leaves it in front.
@@ -883,10 +883,10 @@ TEST_F(ProgDocWindows, TheCrossReferencePaneShowsTheDocumentAndItsSegments) {
   ASSERT_NE(second_view, nullptr);
   tree.DefaultAction(node->Children()[0].get());
   EXPECT_EQ(main->MdiArea()->currentSubWindow(), second);
-  EXPECT_EQ(second_view->Model().caret_line, 0u);
-  EXPECT_EQ(ViewOf(doc)->Model().caret_line, 3u);
+  EXPECT_EQ(second_view->Model().CaretLine(), 0u);
+  EXPECT_EQ(ViewOf(doc)->Model().CaretLine(), 3u);
   tree.DefaultAction(node->Children()[1].get());
-  EXPECT_EQ(second_view->Model().caret_line, 3u);
+  EXPECT_EQ(second_view->Model().CaretLine(), 3u);
   second->close();
   QCoreApplication::processEvents();
   ASSERT_EQ(doc->Frames().size(), 1u);

@@ -813,13 +813,13 @@ class ProgWindowsSession {
         auto* v = dynamic_cast<CEditorView*>(fv);
         ASSERT_NE(v, nullptr);
         const EditorModel& m = v->Model();
-        ASSERT_LT(m.caret_line, t->num_lines) << "caret below the last line";
-        ASSERT_LE(m.caret_col, t->Line(m.caret_line)->Columns()) << "caret past the end of its line";
+        ASSERT_LT(m.CaretLine(), t->num_lines) << "caret below the last line";
+        ASSERT_LE(m.CaretCol(), t->Line(m.CaretLine())->Columns()) << "caret past the end of its line";
         if (m.SelectionActive()) {
-          ASSERT_LT(m.sel_anchor_line, t->num_lines) << "selection anchor below the last line";
-          ASSERT_LT(m.sel_line, t->num_lines) << "selection end below the last line";
-          ASSERT_LE(m.sel_anchor_col, t->Line(m.sel_anchor_line)->Columns()) << "selection anchor past its line";
-          ASSERT_LE(m.sel_col, t->Line(m.sel_line)->Columns()) << "selection end past its line";
+          ASSERT_LT(m.AnchorLine(), t->num_lines) << "selection anchor below the last line";
+          ASSERT_LT(m.SelLine(), t->num_lines) << "selection end below the last line";
+          ASSERT_LE(m.AnchorCol(), t->Line(m.AnchorLine())->Columns()) << "selection anchor past its line";
+          ASSERT_LE(m.SelCol(), t->Line(m.SelLine())->Columns()) << "selection end past its line";
         }
       }
     }
