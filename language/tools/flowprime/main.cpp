@@ -34,8 +34,8 @@ const char kFlowSuffix[] = ".SFA";
 
 // The state of a run, made in main.
 struct FlowRun {
-  bool verbose = false;         // -v: each program's name on standard output
-  bool stdout_failed = false;   // a name could not be written there
+  bool verbose = false;        // -v: each program's name on standard output
+  bool stdout_failed = false;  // a name could not be written there
 };
 
 [[noreturn]] void finish(const FlowRun& run, int status) {

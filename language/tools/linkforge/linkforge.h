@@ -87,13 +87,13 @@ struct LfContext {
   int listing;
 
   // Scanner.
-  void* scanner;              // the scanner's own state, made at the first input
-  int comment_depth;          // nesting of /* */ comments
-  long comment_line;          // line where the outermost open comment began
-  int comment_return_state;   // start condition an outermost comment returns to
-  std::string long_name;      // the pieces of a name longer than one chunk
-  char* token_text;           // value of the last name token (the parser takes it)
-  long token_number;          // value of the last number token
+  void* scanner;             // the scanner's own state, made at the first input
+  int comment_depth;         // nesting of /* */ comments
+  long comment_line;         // line where the outermost open comment began
+  int comment_return_state;  // start condition an outermost comment returns to
+  std::string long_name;     // the pieces of a name longer than one chunk
+  char* token_text;          // value of the last name token (the parser takes it)
+  long token_number;         // value of the last number token
 
   // Names seen so far, so that a long declaration file is not searched for
   // every new name. The views point into the records' own names.
