@@ -303,7 +303,7 @@ int prog_symbol_text(ProgSegment* seg, uint32_t id, char* buf, size_t size);
 // Display name of a segment: "main" for the root, else "FN  ", "FN$ " or
 // "SUB " and the name. An inconsistent first line gives "?".
 std::string segname(const ProgList* prog, ProgSegment* seg);
-// The same name into a caller's buffer of size bytes (PROG_SEGNAME_SIZE
-// hold every name).
+// Bytes that hold every display name with its NUL.
 enum { PROG_SEGNAME_SIZE = 64 };
+// The same name into a caller's buffer of size bytes.
 void segname_text(const ProgList* prog, ProgSegment* seg, char* buf, size_t size);
