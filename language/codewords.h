@@ -192,6 +192,5 @@ inline constexpr uint16_t CW_SYM_LINE_REF = 0x1003;  // type word of a line-numb
 
 inline bool cw_is_symbol_ref(uint32_t w) { return (w & CW_SYMBOL_REF) != 0 && w < CW_STRING; }
 inline bool cw_is_string(uint32_t w) { return w >= CW_STRING; }
-inline uint32_t cw_op_result(int k) { return CW_OP_RESULT_BASE + 4u * static_cast<uint32_t>(k); }
 // The 16-bit word that holds a value modulo 2^16 (negative constants of CASE).
 inline uint32_t cw_word(int64_t value) { return static_cast<uint32_t>(value) & CW_WORD_MASK; }

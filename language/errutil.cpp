@@ -9,7 +9,15 @@
 
 namespace {
 
-ErrContext g_err_context;
+// The context the tool installed for the calls without one (see README.md):
+// those calls are the tools' face and name no context; this points at the
+// one that `main` owns and owns nothing itself.
+ErrContext* g_installed = nullptr;
+
+ErrContext* installed() {
+  INTERNAL_CHECK("errutil", g_installed != nullptr);
+  return g_installed;
+}
 
 void print_with(ErrContext* ctx, const char* text) {
   if (ctx->print)
@@ -18,27 +26,38 @@ void print_with(ErrContext* ctx, const char* text) {
     std::fputs(text, stdout);
 }
 
+// Goes through the installed context, or straight to standard output when
+// the tool installed none: the panic must be seen whoever allocates.
 [[noreturn]] void memory_panic() {
-  print_error("(FATAL) Memory panic");
+  ErrContext bare{};
+  err_report(g_installed ? g_installed : &bare, "(FATAL) Memory panic");
   internal_fatal(nullptr, 1);
 }
 
 }  // namespace
 
-ErrContext* err_context() { return &g_err_context; }
+void err_use_context(ErrContext* ctx) { g_installed = ctx; }
 
-void err_set_line(const char* text, long number) {
-  g_err_context.line_text = text;
-  g_err_context.line_number = text ? number : 0;
+ErrContext* err_context() { return g_installed; }
+
+void err_set_line(ErrContext* ctx, const char* text, long number) {
+  ctx->line_text = text;
+  ctx->line_number = text ? number : 0;
 }
 
-void err_begin_source() {
-  g_err_context.last_line = 0;
-  g_err_context.line_text = nullptr;
-  g_err_context.line_number = 0;
+void err_begin_source(ErrContext* ctx) {
+  ctx->last_line = 0;
+  ctx->line_text = nullptr;
+  ctx->line_number = 0;
 }
 
-void err_print(const char* text) { print_with(&g_err_context, text); }
+void err_print(ErrContext* ctx, const char* text) { print_with(ctx, text); }
+
+void err_set_line(const char* text, long number) { err_set_line(installed(), text, number); }
+
+void err_begin_source() { err_begin_source(installed()); }
+
+void err_print(const char* text) { print_with(installed(), text); }
 
 namespace {
 
@@ -81,12 +100,14 @@ void err_report(ErrContext* ctx, const char* message) {
   }
 }
 
-void print_error(const char* message) { err_report(&g_err_context, message); }
-
-void print_warning(const char* message) {
-  report(&g_err_context, "WARNING", message);
-  ++g_err_context.warning_count;
+void err_warning(ErrContext* ctx, const char* message) {
+  report(ctx, "WARNING", message);
+  ++ctx->warning_count;
 }
+
+void print_error(const char* message) { err_report(installed(), message); }
+
+void print_warning(const char* message) { err_warning(installed(), message); }
 
 void* safe_calloc(size_t count, size_t size) {
   if (count == 0 || size == 0) count = size = 1;

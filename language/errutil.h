@@ -23,7 +23,20 @@ struct ErrContext {
   void* print_user;
 };
 
-// The process's error context (zeroed at start).
+// Every call with a context works on that context alone, so that two
+// sources can be compiled side by side with their own counts and lines.
+void err_set_line(ErrContext* ctx, const char* text, long number);
+void err_begin_source(ErrContext* ctx);
+void err_print(ErrContext* ctx, const char* text);
+void err_report(ErrContext* ctx, const char* message);
+void err_warning(ErrContext* ctx, const char* message);
+
+// The calls without a context work on the one the tool made in `main` and
+// installed here for its run (null takes it back). Calling one of them with
+// none installed is a fault of the tool; only the memory panic of
+// safe_calloc also works without one (it prints to standard output).
+void err_use_context(ErrContext* ctx);
+// The installed context, or null.
 ErrContext* err_context();
 
 // Sets the current source line; a null text or line 0 means "no line".
@@ -36,7 +49,6 @@ void err_print(const char* text);
 // Reports an error with the current line and counts it. Ends the process
 // with status 1 when a maximum is set and the count exceeds it.
 void print_error(const char* message);
-void err_report(ErrContext* ctx, const char* message);
 // The same report as "*** (WARNING) message", counted as a warning.
 void print_warning(const char* message);
 

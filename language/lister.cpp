@@ -836,7 +836,155 @@ void list_mat(ListContext* lc) {
   }
 }
 
-void list_statement(ListContext* lc) {
+// Variables a TRACE statement names at most.
+constexpr uint16_t kMaxTraceVariables = 5;
+
+void list_trace_variables(ListContext* lc) {
+  uint16_t n = next(lc);
+  if (n < 1 || n > kMaxTraceVariables) fail(LIST_ERR_UNDECODABLE);
+  for (unsigned i = 0; i < n; ++i) {
+    if (i) put_raw(lc, ",");
+    bool array = false;
+    put_raw(lc, symbol(lc, next(lc), &array));
+    if (array) put_raw(lc, "(*)");
+  }
+}
+
+void list_new(ListContext* lc) {
+  lc->decl_mode = LIST_DECL_NAME;
+  list_expression_list(lc);
+}
+
+// The "*" that a CHAR* word stands for, when one is at the cursor.
+void list_char_star(ListContext* lc) {
+  if (!at_end(lc) && peek(lc) == CW_CHAR_STAR) {
+    next(lc);
+    put_raw(lc, marked(lc, "*", LIST_CTRL_KEYWORD));
+  }
+}
+
+void list_assign(ListContext* lc) {
+  list_char_star(lc);
+  list_expression(lc);
+  put_raw(lc, marked(lc, "#", LIST_CTRL_KEYWORD));
+  list_expression_list(lc);
+}
+
+void list_assign_file(ListContext* lc) {
+  list_expression(lc);
+  list_char_star(lc);
+  list_expression_list(lc);
+}
+
+void list_restore(ListContext* lc) {
+  if (eol_follows(lc))
+    end_of_statement(lc);
+  else
+    put_raw(lc, reference(lc));
+}
+
+void list_raw_statement(ListContext* lc) {
+  if (!at_end(lc) && is_string(peek(lc))) list_raw_text(lc);
+}
+
+void list_ref_then_list(ListContext* lc) {
+  put_raw(lc, reference(lc));
+  list_expression_list(lc);
+}
+
+void list_skip_word_then_list(ListContext* lc) {
+  next(lc);
+  list_expression_list(lc);
+}
+
+void list_jump(ListContext* lc) { put_raw(lc, reference(lc)); }
+
+// IF: the condition, then a line reference or the statement after THEN.
+void list_if(ListContext* lc) {
+  list_expression(lc);
+  if (at_end(lc) || is_string(peek(lc))) return;
+  if (is_symbol(peek(lc)))
+    put_raw(lc, reference(lc));
+  else
+    list_statement(lc);
+}
+
+void list_option_base(ListContext* lc) { put_raw(lc, number_text(lc, next(lc))); }
+
+void list_type(ListContext* lc) {
+  put_raw(lc, reference(lc));
+  if (!eol_follows(lc)) {
+    uint16_t w = next(lc);
+    if (w != CW_TYPE_EXTENDS) fail(LIST_ERR_UNDECODABLE);
+    put(lc, " EXTENDS ", LIST_CTRL_KEYWORD);
+    lc->decl_mode = LIST_DECL_NONE;
+    put_raw(lc, reference(lc));
+  }
+  end_of_statement(lc);
+}
+
+void list_database(ListContext* lc) {
+  put_raw(lc, "(");
+  list_expression_list(lc);
+}
+
+void list_trace_pause(ListContext* lc) {
+  if (!at_end(lc) && is_symbol(peek(lc))) {
+    put_raw(lc, reference(lc));
+    if (!eol_follows(lc)) put_raw(lc, ",");
+  }
+  list_expression_list(lc);
+}
+
+void list_mat_statement(ListContext* lc) {
+  list_mat(lc);
+  list_expression_list(lc);
+}
+
+void list_load_dll(ListContext* lc) {
+  put_raw(lc, reference(lc));
+  put_raw(lc, ",");
+  list_expression_list(lc);
+}
+
+// What follows the keyword, by the statement's handler.
+void list_statement_body(ListContext* lc, int handler) {
+  switch (handler) {
+    case LH_NOTHING: break;
+    case LH_EXPRESSION_LIST:
+    case LH_DECLARATION:
+    case LH_REDIM:
+    case LH_ON_KEY:
+    case LH_USING: list_expression_list(lc); break;
+    case LH_TRACE_VARIABLES: list_trace_variables(lc); break;
+    case LH_NEW: list_new(lc); break;
+    case LH_ASSIGN: list_assign(lc); break;
+    case LH_ASSIGN_FILE: list_assign_file(lc); break;
+    case LH_RESTORE: list_restore(lc); break;
+    case LH_SECURE: counted_references(lc, 0, 2); break;
+    case LH_DEL: counted_references(lc, 1, 2); break;
+    case LH_TRACE: counted_references(lc, 0, 2); break;
+    case LH_SUB: list_sub(lc); break;
+    case LH_RAW_TEXT: list_raw_statement(lc); break;
+    case LH_REF_THEN_LIST: list_ref_then_list(lc); break;
+    case LH_FOR:
+    case LH_TOTALS: list_skip_word_then_list(lc); break;
+    case LH_JUMP: list_jump(lc); break;
+    case LH_IF: list_if(lc); break;
+    case LH_OPTION_BASE: list_option_base(lc); break;
+    case LH_TYPE: list_type(lc); break;
+    case LH_DATABASE: list_database(lc); break;
+    case LH_TRACE_PAUSE: list_trace_pause(lc); break;
+    case LH_MAT: list_mat_statement(lc); break;
+    case LH_MAT_IO: list_expression_list(lc); break;
+    case LH_LOAD_DLL: list_load_dll(lc); break;
+    default: fail(LIST_ERR_UNDECODABLE);
+  }
+}
+
+// The statement word (after its extension prefix, if any) and its keyword;
+// gives the statement's row.
+const pkeywd_row* list_statement_keyword(ListContext* lc) {
   uint16_t code = next(lc);
   if (code == CW_STMT_PREFIX) {
     code = next(lc);
@@ -855,118 +1003,18 @@ void list_statement(ListContext* lc) {
   if (!at_end(lc) && is_string(peek(lc)) && (peek(lc) & CW_LENGTH_MASK) == 0)
     while (!keyword.empty() && keyword.back() == ' ') keyword.pop_back();
   put(lc, keyword, comment ? LIST_CTRL_COMMENT : LIST_CTRL_KEYWORD);
+  return row;
+}
+
+void list_statement(ListContext* lc) {
+  const pkeywd_row* row = list_statement_keyword(lc);
   if (row->flags & PK_FLAG_DECLARATION)
     lc->decl_mode = row->code == CW_COM ? LIST_DECL_COM : LIST_DECL_STATEMENT;
   else
     lc->decl_mode = LIST_DECL_NONE;
   lc->statement_kind = row->handler;
   lc->statement_ended = false;
-
-  switch (row->handler) {
-    case LH_NOTHING: break;
-    case LH_EXPRESSION_LIST:
-    case LH_DECLARATION:
-    case LH_REDIM:
-    case LH_ON_KEY:
-    case LH_USING: list_expression_list(lc); break;
-    case LH_TRACE_VARIABLES: {
-      uint16_t n = next(lc);
-      if (n < 1 || n > 5) fail(LIST_ERR_UNDECODABLE);
-      for (unsigned i = 0; i < n; ++i) {
-        if (i) put_raw(lc, ",");
-        bool array = false;
-        put_raw(lc, symbol(lc, next(lc), &array));
-        if (array) put_raw(lc, "(*)");
-      }
-      break;
-    }
-    case LH_NEW:
-      lc->decl_mode = LIST_DECL_NAME;
-      list_expression_list(lc);
-      break;
-    case LH_ASSIGN:
-      if (!at_end(lc) && peek(lc) == CW_CHAR_STAR) {
-        next(lc);
-        put_raw(lc, marked(lc, "*", LIST_CTRL_KEYWORD));
-      }
-      list_expression(lc);
-      put_raw(lc, marked(lc, "#", LIST_CTRL_KEYWORD));
-      list_expression_list(lc);
-      break;
-    case LH_ASSIGN_FILE:
-      list_expression(lc);
-      if (!at_end(lc) && peek(lc) == CW_CHAR_STAR) {
-        next(lc);
-        put_raw(lc, marked(lc, "*", LIST_CTRL_KEYWORD));
-      }
-      list_expression_list(lc);
-      break;
-    case LH_RESTORE:
-      if (eol_follows(lc))
-        end_of_statement(lc);
-      else
-        put_raw(lc, reference(lc));
-      break;
-    case LH_SECURE: counted_references(lc, 0, 2); break;
-    case LH_DEL: counted_references(lc, 1, 2); break;
-    case LH_TRACE: counted_references(lc, 0, 2); break;
-    case LH_SUB: list_sub(lc); break;
-    case LH_RAW_TEXT:
-      if (!at_end(lc) && is_string(peek(lc))) list_raw_text(lc);
-      break;
-    case LH_REF_THEN_LIST:
-      put_raw(lc, reference(lc));
-      list_expression_list(lc);
-      break;
-    case LH_FOR:
-    case LH_TOTALS:
-      next(lc);
-      list_expression_list(lc);
-      break;
-    case LH_JUMP: put_raw(lc, reference(lc)); break;
-    case LH_IF:
-      list_expression(lc);
-      if (at_end(lc) || is_string(peek(lc))) break;
-      if (is_symbol(peek(lc)))
-        put_raw(lc, reference(lc));
-      else
-        list_statement(lc);
-      break;
-    case LH_OPTION_BASE: put_raw(lc, number_text(lc, next(lc))); break;
-    case LH_TYPE:
-      put_raw(lc, reference(lc));
-      if (!eol_follows(lc)) {
-        uint16_t w = next(lc);
-        if (w != CW_TYPE_EXTENDS) fail(LIST_ERR_UNDECODABLE);
-        put(lc, " EXTENDS ", LIST_CTRL_KEYWORD);
-        lc->decl_mode = LIST_DECL_NONE;
-        put_raw(lc, reference(lc));
-      }
-      end_of_statement(lc);
-      break;
-    case LH_DATABASE:
-      put_raw(lc, "(");
-      list_expression_list(lc);
-      break;
-    case LH_TRACE_PAUSE:
-      if (!at_end(lc) && is_symbol(peek(lc))) {
-        put_raw(lc, reference(lc));
-        if (!eol_follows(lc)) put_raw(lc, ",");
-      }
-      list_expression_list(lc);
-      break;
-    case LH_MAT:
-      list_mat(lc);
-      list_expression_list(lc);
-      break;
-    case LH_MAT_IO: list_expression_list(lc); break;
-    case LH_LOAD_DLL:
-      put_raw(lc, reference(lc));
-      put_raw(lc, ",");
-      list_expression_list(lc);
-      break;
-    default: fail(LIST_ERR_UNDECODABLE);
-  }
+  list_statement_body(lc, row->handler);
   if (!lc->statement_ended && eol_follows(lc)) {
     next(lc);
     lc->statement_ended = true;
@@ -992,14 +1040,23 @@ void line_number_text(ListContext* lc, const uint16_t* line, int flags, bool bla
   }
 }
 
-}  // namespace
+// The context the tool installed for the calls without one (see README.md):
+// list_line, list_options and do_str are the tools' face and name no
+// context; this points at the one that `main` owns and owns nothing itself.
+ListContext* g_installed = nullptr;
 
-ListContext* list_context() {
-  static ListContext lc;
-  return &lc;
+ListContext* installed() {
+  INTERNAL_CHECK("list", g_installed != nullptr);
+  return g_installed;
 }
 
-int list_options(int command, void* value) { return list_options_ctx(list_context(), command, value); }
+}  // namespace
+
+void list_use_context(ListContext* lc) { g_installed = lc; }
+
+ListContext* list_context() { return g_installed; }
+
+int list_options(int command, void* value) { return list_options_ctx(installed(), command, value); }
 
 int list_options_ctx(ListContext* lc, int command, void* value) {
   ListOptions& o = lc->options;
@@ -1051,10 +1108,10 @@ const char* do_str_ctx(ListContext* lc, const char* text, int kind) {
   return lc->dostr.c_str();
 }
 
-const char* do_str(const char* text, int kind) { return do_str_ctx(list_context(), text, kind); }
+const char* do_str(const char* text, int kind) { return do_str_ctx(installed(), text, kind); }
 
 const char* list_segment_name(ListContext* lc, const ProgList* prog, ProgSegment* seg) {
-  char name[64];
+  char name[PROG_SEGNAME_SIZE];
   segname_text(prog, seg, name, sizeof name);
   lc->segment_name = name;
   return lc->segment_name.c_str();
@@ -1133,5 +1190,5 @@ const char* list_line_ctx(ListContext* lc, ProgSegment* seg, const uint16_t* lin
 }
 
 const char* list_line(ProgSegment* seg, const uint16_t* line, int flags) {
-  return list_line_ctx(list_context(), seg, line, flags);
+  return list_line_ctx(installed(), seg, line, flags);
 }

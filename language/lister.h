@@ -14,9 +14,10 @@
 //
 // The options (character set, markup table) and the state of one listing live
 // in a ListContext that the caller owns, so that several programs can be
-// listed side by side with different options. The plain functions below use
-// one context of the process; tools that need a hook on the symbol names
-// (the cross reference) install it there.
+// listed side by side with different options. The plain functions below
+// (list_line, list_options, do_str) use the context that the tool made in
+// `main` and installed with list_use_context; tools that need a hook on the
+// symbol names (the cross reference) set it in that context.
 #pragma once
 
 #include <cstddef>
@@ -132,7 +133,11 @@ struct ListContext {
   std::string dostr;     // do_str's buffer
 };
 
-// The context of the process that list_line and do_str use.
+// Installs the context that list_line, list_options and do_str use (null
+// takes it back); the caller keeps it alive while it is installed. Calling
+// one of them with none installed is a fault of the tool.
+void list_use_context(ListContext* lc);
+// The installed context, or null.
 ListContext* list_context();
 
 // Reads or sets the list options of a context (list_options: of the

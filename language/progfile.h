@@ -105,8 +105,12 @@ void yq__prog_init_options(prog_options* opt);
 void yq__prog_set_password(prog_options* opt, const uint8_t* digest);
 // Copies at most 7 characters of the text, NUL-padded; null clears it.
 void yq__prog_set_release(prog_options* opt, const char* text);
-// MD5 digest of a password's bytes, in a buffer that the next call overwrites.
-const uint8_t* prog_pswd_digest(const char* text, size_t length);
+// MD5 digest of a password's bytes, handed back whole: `bytes` is what the
+// password calls take, valid as long as the value is.
+struct ProgDigest {
+  uint8_t bytes[PROG_DIGEST_SIZE];
+};
+ProgDigest prog_pswd_digest(const char* text, size_t length);
 
 // ---- writer ------------------------------------------------------------
 

@@ -40,10 +40,10 @@ void yq__prog_set_release(prog_options* opt, const char* text) {
   for (size_t i = 0; i < PROG_RELEASE_SIZE - 1 && text[i] != '\0'; ++i) opt->release[i] = text[i];
 }
 
-const uint8_t* prog_pswd_digest(const char* text, size_t length) {
+ProgDigest prog_pswd_digest(const char* text, size_t length) {
   static_assert(static_cast<int>(PROG_DIGEST_SIZE) == static_cast<int>(MD5_DIGEST_SIZE));
-  static uint8_t digest[PROG_DIGEST_SIZE];
-  md5_digest(text, length, digest);
+  ProgDigest digest;
+  md5_digest(text, length, digest.bytes);
   return digest;
 }
 

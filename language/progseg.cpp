@@ -169,7 +169,6 @@ void put_text(char* buf, size_t size, std::initializer_list<const char*> texts) 
   buf[n] = '\0';
 }
 
-char g_segname[64];
 dec_number g_unpacked;
 
 }  // namespace
@@ -674,7 +673,8 @@ void segname_text(const ProgList* prog, ProgSegment* seg, char* buf, size_t size
   return;
 }
 
-const char* segname(const ProgList* prog, ProgSegment* seg) {
-  segname_text(prog, seg, g_segname, sizeof g_segname);
-  return g_segname;
+std::string segname(const ProgList* prog, ProgSegment* seg) {
+  char name[PROG_SEGNAME_SIZE];
+  segname_text(prog, seg, name, sizeof name);
+  return name;
 }

@@ -301,8 +301,9 @@ void prog_symbol_name(char* buf, const uint16_t* words, int nwords);
 // -1 when the reference lies outside the table.
 int prog_symbol_text(ProgSegment* seg, uint32_t id, char* buf, size_t size);
 // Display name of a segment: "main" for the root, else "FN  ", "FN$ " or
-// "SUB " and the name. The text lives in a buffer that the next call
-// overwrites. An inconsistent first line gives "?".
-const char* segname(const ProgList* prog, ProgSegment* seg);
-// The same name into a caller's buffer of size bytes (64 hold every name).
+// "SUB " and the name. An inconsistent first line gives "?".
+std::string segname(const ProgList* prog, ProgSegment* seg);
+// Bytes that hold every display name with its NUL.
+enum { PROG_SEGNAME_SIZE = 64 };
+// The same name into a caller's buffer of size bytes.
 void segname_text(const ProgList* prog, ProgSegment* seg, char* buf, size_t size);

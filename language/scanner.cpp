@@ -745,8 +745,16 @@ void scan_select_table(CompileContext* cc, int table_id) {
   state_of(cc)->context_table = table_id < 0 ? nullptr : skeywd_table(table_id);
 }
 
-int scan_line_start(CompileContext* cc, int mode, const char* text, int length) {
-  ScanState* s = state_of(cc);
+namespace {
+
+// The highest line number a stored line carries, and the highest keyword
+// column its header word holds (in its high byte).
+constexpr long kMaxLineNumber = CW_LINE_NUMBER_MASK;
+constexpr int kMaxKeywordColumn = 255;
+
+// Starts the scanner on a new line: cursor, tokens, values and the message a
+// parser stack overflow would report.
+void start_line(CompileContext* cc, ScanState* s, const char* text, int length) {
   s->line = text;
   s->cur = text;
   s->remaining = length > 0 ? length : 0;
@@ -757,53 +765,43 @@ int scan_line_start(CompileContext* cc, int mode, const char* text, int length) 
   s->values.clear();
   s->value = &s->values.add();
   cg_set_error(cc, 0, "PARSER STACK OVERFLOW");
+}
 
+// The line number at the cursor of an immediate or program line, read into
+// *lineno; false when the line has none.
+bool read_line_number(CompileContext* cc, ScanState* s, int mode, const char* end, long* lineno) {
+  if ((mode != SCAN_MODE_IMMEDIATE && mode != SCAN_MODE_PROGRAM) || !is_digit(*s->cur)) return false;
+  start_token(cc, s);
+  const char* q = scan_spaced_integer(s->cur, end, lineno);
+  set_cursor(s, q);
   skip_blanks(s);
-  if (at_end(s)) return SCAN_LINE_EMPTY;
+  if (*lineno == 0 || *lineno > kMaxLineNumber || (!at_end(s) && *s->cur == '.'))
+    scan_error(cc, nullptr, "IMPROPER LINE NUMBER");
+  return true;
+}
 
-  if (mode == SCAN_MODE_EXPRESSION || mode == SCAN_MODE_VARLIST) {
-    scan_pushback(cc, mode == SCAN_MODE_EXPRESSION ? T_EXPR : T_XPVAR);
-    return SCAN_LINE_UNNUMBERED;
-  }
+// A label ("name:") at the cursor, made a symbol in *label_word; false when
+// the statement has none.
+bool read_label(CompileContext* cc, ScanState* s, const char* end, uint32_t* label_word) {
+  const char* stop = nullptr;
+  int count = 0;
+  char name[SCAN_NAME_MAX + 1];
+  if (!scan_name_at(cc->space_dependent, s->cur, end, &stop, &count, name)) return false;
+  const char* q = stop;
+  while (q < end && *q == ' ') ++q;
+  if (q >= end || *q != ':') return false;
+  start_token(cc, s);
+  if (count > SCAN_NAME_MAX) scan_error(cc, nullptr, "SYMBOL TOO LONG");
+  *label_word = cg_tmpsym_label(cc, name);
+  set_cursor(s, q + 1);
+  skip_blanks(s);
+  if (at_end(s)) scan_error(cc, nullptr, "IMPROPER STATEMENT");
+  return true;
+}
 
-  const char* end = line_end(s);
-  bool numbered = false;
-  long lineno = 0;
-  if ((mode == SCAN_MODE_IMMEDIATE || mode == SCAN_MODE_PROGRAM) && is_digit(*s->cur)) {
-    start_token(cc, s);
-    const char* q = scan_spaced_integer(s->cur, end, &lineno);
-    set_cursor(s, q);
-    skip_blanks(s);
-    if (lineno == 0 || lineno > 32767 || (!at_end(s) && *s->cur == '.'))
-      scan_error(cc, nullptr, "IMPROPER LINE NUMBER");
-    numbered = true;
-    if (at_end(s)) {
-      cg_emit(cc, static_cast<uint32_t>(lineno));
-      return SCAN_LINE_NUMBER_ONLY;
-    }
-  }
-
-  bool labelled = false;
-  uint32_t label_word = 0;
-  if (numbered || mode == SCAN_MODE_PROGRAM) {
-    const char* stop = nullptr;
-    int count = 0;
-    char name[SCAN_NAME_MAX + 1];
-    if (scan_name_at(cc->space_dependent, s->cur, end, &stop, &count, name)) {
-      const char* q = stop;
-      while (q < end && *q == ' ') ++q;
-      if (q < end && *q == ':') {
-        start_token(cc, s);
-        if (count > SCAN_NAME_MAX) scan_error(cc, nullptr, "SYMBOL TOO LONG");
-        label_word = cg_tmpsym_label(cc, name);
-        labelled = true;
-        set_cursor(s, q + 1);
-        skip_blanks(s);
-        if (at_end(s)) scan_error(cc, nullptr, "IMPROPER STATEMENT");
-      }
-    }
-  }
-
+// The statement keyword at the cursor, refused where the mode does not
+// allow it.
+const pkeywd_row* read_statement_keyword(CompileContext* cc, ScanState* s, int mode, bool numbered) {
   start_token(cc, s);
   unsigned char c = static_cast<unsigned char>(*s->cur);
   if (c < 32 || c > 127 || (!cc->space_dependent && is_lower(static_cast<char>(c))))
@@ -820,13 +818,39 @@ int scan_line_start(CompileContext* cc, int mode, const char* text, int length) 
     default: refused = PK_FLAG_COMMAND | PK_FLAG_NOT_AFTER_THEN; break;
   }
   if (row->flags & refused) scan_not_allowed(cc, row->name);
+  return row;
+}
 
+}  // namespace
+
+int scan_line_start(CompileContext* cc, int mode, const char* text, int length) {
+  ScanState* s = state_of(cc);
+  start_line(cc, s, text, length);
+  skip_blanks(s);
+  if (at_end(s)) return SCAN_LINE_EMPTY;
+
+  if (mode == SCAN_MODE_EXPRESSION || mode == SCAN_MODE_VARLIST) {
+    scan_pushback(cc, mode == SCAN_MODE_EXPRESSION ? T_EXPR : T_XPVAR);
+    return SCAN_LINE_UNNUMBERED;
+  }
+
+  const char* end = line_end(s);
+  long lineno = 0;
+  const bool numbered = read_line_number(cc, s, mode, end, &lineno);
+  if (numbered && at_end(s)) {
+    cg_emit(cc, static_cast<uint32_t>(lineno));
+    return SCAN_LINE_NUMBER_ONLY;
+  }
+  uint32_t label_word = 0;
+  const bool labelled = (numbered || mode == SCAN_MODE_PROGRAM) && read_label(cc, s, end, &label_word);
+
+  const pkeywd_row* row = read_statement_keyword(cc, s, mode, numbered);
   set_statement_value(s, row);
   scan_pushback(cc, row->token);
   scan_pushback(cc, T_STMT);
 
   int column = column_of(s, s->token_start) + 1;
-  if (column > 255) column = 255;
+  if (column > kMaxKeywordColumn) column = kMaxKeywordColumn;
   cg_emit(cc, numbered ? static_cast<uint32_t>(lineno) : 0);
   cg_emit(cc, static_cast<uint32_t>(column) << 8);
   if (labelled) cg_emit(cc, label_word);

@@ -98,7 +98,7 @@ int sfa_from_program(const ProgList* prog, sfa_file* out) {
       out->segments.emplace_back();
       sfa_segment& seg = out->segments.back();
       seg.loads = 0;
-      sfa_set_name(&seg, segname(prog, ps));
+      sfa_set_name(&seg, segname(prog, ps).c_str());
       seg.lines.reserve(progseg_line_count(ps));
       BuildState st{&seg};
       progseg_walk_lines(ps, add_line, &st);

@@ -118,7 +118,7 @@ void store_listing(const ProgList* prog, StoreLineText line_text, void* user, st
   for (ProgSegment* seg = prog->root; seg; seg = seg->next) {
     int first = progseg_first_line(seg);
     char row[128];
-    std::snprintf(row, sizeof row, "%-20s %8p %5d %5d %5d\n", segname(prog, seg), static_cast<const void*>(seg),
+    std::snprintf(row, sizeof row, "%-20s %8p %5d %5d %5d\n", segname(prog, seg).c_str(), static_cast<const void*>(seg),
                   first < 0 ? 0 : first, static_cast<int>(seg->code.size() * 2),
                   static_cast<int>(seg->symbols.size() * 2));
     *out += row;

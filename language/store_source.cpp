@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -136,12 +137,13 @@ StoreControl parse_dollar(Cursor c) {
 
 }  // namespace
 
+StoreSourceLine::~StoreSourceLine() { std::free(read_buffer); }
+
 StoreReadStatus store_read_line(FILE* in, StoreSourceLine* line) {
-  // The whole physical line at once (NUL bytes and all); the buffer is kept
-  // for the next line.
-  static char* buffer = nullptr;
-  static std::size_t room = 0;
-  const ssize_t got = getdelim(&buffer, &room, '\n', in);
+  // The whole physical line at once (NUL bytes and all), in the line's own
+  // room that the next line reuses.
+  const ssize_t got = getdelim(&line->read_buffer, &line->read_room, '\n', in);
+  const char* buffer = line->read_buffer;
   std::size_t read = got > 0 ? static_cast<std::size_t>(got) : 0;
   const bool ended = read > 0 && buffer[read - 1] == '\n';
   if (!ended && std::ferror(in)) {

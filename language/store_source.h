@@ -24,6 +24,15 @@ enum StoreReadStatus {
 struct StoreSourceLine {
   char text[STORE_LINE_MAX + 2];  // NUL-terminated; may hold NUL bytes inside
   std::size_t length;             // characters in text, without the NUL
+  // The whole physical line as read (any length), its room kept from one
+  // line to the next of the same reader.
+  char* read_buffer = nullptr;
+  std::size_t read_room = 0;
+
+  StoreSourceLine() = default;
+  StoreSourceLine(const StoreSourceLine&) = delete;
+  StoreSourceLine& operator=(const StoreSourceLine&) = delete;
+  ~StoreSourceLine();
 };
 
 // Reads one physical line. The line ends at LF or at the end of the input (a

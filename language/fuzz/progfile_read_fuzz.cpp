@@ -29,7 +29,7 @@ int read_mem(const uint8_t* data, size_t size, ProgList* prog, bool with_passwor
   prog_reader rd;
   if (yq__prog_read_init_mem(data, size, &rd, prog) < 0) return -1;
   // The password "pw" authorizes files stored with it.
-  if (with_password) yq__prog_check_password(&rd, prog_pswd_digest("pw", 2));
+  if (with_password) yq__prog_check_password(&rd, prog_pswd_digest("pw", 2).bytes);
   return yq__prog_read(&rd);
 }
 
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       List file;
       prog_reader rd;
       if (yq__prog_read_init(f, &rd, &file.prog) >= 0) {
-        yq__prog_check_password(&rd, prog_pswd_digest("pw", 2));
+        yq__prog_check_password(&rd, prog_pswd_digest("pw", 2).bytes);
         yq__prog_read(&rd);
       }
       std::fclose(f);
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   yq__prog_init_options(&opt);
   opt.revision = PROG_REV_TAGGED;
   opt.byte_order = PROG_BYTE_ORDER_LITTLE;
-  yq__prog_set_password(&opt, prog_pswd_digest("pw", 2));
+  yq__prog_set_password(&opt, prog_pswd_digest("pw", 2).bytes);
   prog_hdr hdr;
   if (yq__prog_init_store(&hdr, &mem.prog, &opt) != 0) return 0;
   std::vector<uint8_t> image(yq__prog_image_size(&hdr));

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   List in;
   prog_reader rd;
   if (yq__prog_read_init_mem(data, size, &rd, &in.prog) < 0) return 0;
-  yq__prog_check_password(&rd, prog_pswd_digest("pw", 2));
+  yq__prog_check_password(&rd, prog_pswd_digest("pw", 2).bytes);
   if (yq__prog_read(&rd) != 0) return 0;
 
   static ListContext marked;

@@ -36,9 +36,10 @@ struct List {
 void no_debug(void*, const char*) {}
 
 // A stored line's source text, as the tool's listing (-l) shows it.
-void listed_line(void*, ProgSegment* seg, const uint16_t* line, std::string* text) {
-  list_line(seg, line, LIST_SHOW_PROTECTED);
-  *text = list_context()->result;
+void listed_line(void* lister, ProgSegment* seg, const uint16_t* line, std::string* text) {
+  ListContext* lc = static_cast<ListContext*>(lister);
+  list_line_ctx(lc, seg, line, LIST_SHOW_PROTECTED);
+  *text = lc->result;
 }
 
 // Compiles every line of `in`; the count of lines in error, or -1 when the
@@ -102,7 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fclose(in);
   if (run.cc.prog.root == nullptr) return 0;
   std::string listing;
-  store_listing(&run.cc.prog, listed_line, nullptr, &listing);
+  ListContext lister;
+  store_listing(&run.cc.prog, listed_line, &lister, &listing);
   if (errors != 0) return 0;
 
   prog_options opt;

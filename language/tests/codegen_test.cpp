@@ -485,7 +485,7 @@ TEST_F(CodegenFixture, SubOpensASegmentAtTheEnd) {
   // the root has an X of its own.
   EXPECT_EQ(sub->code, (Words{0x0014, 0x0407, 0x07F0, 0x8000, 0x08E9, 0x8004, 0x08C0}));
   EXPECT_EQ(sub->symbols, (Words{0xFFFF, 0x1E04, 0x4361, 0x6C63, 0x0000, 0x5003, 0x5800}));
-  EXPECT_STREQ(segname(&ctx.prog, sub), "SUB Calc");
+  EXPECT_STREQ(segname(&ctx.prog, sub).c_str(), "SUB Calc");
 
   // The following lines go into the new segment and find its symbols.
   ASSERT_EQ(compile("30 X=1", CW_IMPLIED_LET,

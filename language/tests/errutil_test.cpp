@@ -16,11 +16,12 @@ void to_stderr(void*, const char* text) { std::fputs(text, stderr); }
 class ErrorReport : public testing::Test {
  protected:
   void SetUp() override {
-    *err_context() = ErrContext{};
+    err_use_context(&errors);
     err_context()->print = record;
     err_context()->print_user = &printed;
   }
-  void TearDown() override { *err_context() = ErrContext{}; }
+  void TearDown() override { err_use_context(nullptr); }
+  ErrContext errors{};
   std::string printed;
 };
 
@@ -74,6 +75,38 @@ TEST_F(ErrorReport, StopsWhenTheMaximumIsExceeded) {
               "\\*\\*\\* three\n\\*\\*\\* \\(FATAL\\) Number of errors exceeds maximum\n");
 }
 
+// Two sources compiled side by side: each context has its own current line,
+// its own "reported already" line and its own counts; the calls without a
+// context reach only the installed one.
+TEST(ErrorContexts, SideBySideShareNothing) {
+  std::string a_out;
+  std::string b_out;
+  ErrContext a{};
+  ErrContext b{};
+  a.print = record;
+  a.print_user = &a_out;
+  b.print = record;
+  b.print_user = &b_out;
+
+  err_set_line(&a, "A = 1\n", 3);
+  err_set_line(&b, "B = 2\n", 3);
+  err_report(&a, "first");
+  err_report(&b, "second");
+  err_warning(&b, "careful");
+  err_use_context(&a);
+  print_error("again");
+  err_use_context(nullptr);
+  err_begin_source(&b);
+  err_report(&b, "last");
+
+  EXPECT_EQ(a_out, "A = 1\n*** first in line 3\n*** again\n");
+  EXPECT_EQ(b_out, "B = 2\n*** second in line 3\n*** (WARNING) careful\n*** last\n");
+  EXPECT_EQ(a.error_count, 2);
+  EXPECT_EQ(a.warning_count, 0);
+  EXPECT_EQ(b.error_count, 2);
+  EXPECT_EQ(b.warning_count, 1);
+}
+
 TEST(SafeAllocation, ZeroedCopiesAndNeverNull) {
   auto* words = static_cast<unsigned*>(safe_calloc(64, sizeof(unsigned)));
   for (int i = 0; i < 64; ++i) EXPECT_EQ(words[i], 0u);
@@ -91,9 +124,11 @@ TEST(SafeAllocation, ZeroedCopiesAndNeverNull) {
 }
 
 TEST(SafeAllocation, SizeOverflowIsAMemoryPanic) {
-  *err_context() = ErrContext{};
+  ErrContext errors{};
+  err_use_context(&errors);
   err_context()->print = to_stderr;
   EXPECT_EXIT(safe_calloc(SIZE_MAX / 2, 4), testing::ExitedWithCode(1), "\\*\\*\\* \\(FATAL\\) Memory panic\n");
+  err_use_context(nullptr);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ std::string write_program(const std::string& path, const ProgList* prog, int rev
   prog_options opt;
   yq__prog_init_options(&opt);
   opt.revision = revision;
-  if (password) yq__prog_set_password(&opt, prog_pswd_digest(password, std::strlen(password)));
+  if (password) yq__prog_set_password(&opt, prog_pswd_digest(password, std::strlen(password)).bytes);
   prog_hdr hdr;
   if (yq__prog_init_store(&hdr, prog, &opt) != 0) return yq__prog_error(&hdr)->message;
   FILE* out = std::fopen(path.c_str(), "wb");

@@ -133,11 +133,16 @@ enum : uint16_t {
 };
 
 struct ListerTest : ::testing::Test {
-  void SetUp() override { list_options(LIST_OPT_RESET, nullptr); }
+  void SetUp() override {
+    list_use_context(&lister);
+    list_options(LIST_OPT_RESET, nullptr);
+  }
   void TearDown() override {
     list_options(LIST_OPT_RESET, nullptr);
     list_context()->symbol_hook = nullptr;
+    list_use_context(nullptr);
   }
+  ListContext lister;  // the context the calls without one use
 };
 
 TEST_F(ListerTest, ParenthesesFollowPrecedenceAndSide) {
@@ -545,7 +550,7 @@ TEST_F(ListerTest, EachContextKeepsItsOwnOptionsAndSegmentName) {
   EXPECT_EQ(got, -1);
 
   const char* name = list_segment_name(&marked, &s.prog, s.seg);
-  EXPECT_STREQ(segname(&s.prog, s.seg), "main");
+  EXPECT_STREQ(segname(&s.prog, s.seg).c_str(), "main");
   EXPECT_STREQ(name, "main");
   EXPECT_EQ(name, marked.segment_name.c_str());
 }

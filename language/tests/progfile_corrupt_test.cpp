@@ -62,7 +62,7 @@ ReadResult read_exact(const Bytes& image, ProgList* list) {
   ReadResult r;
   r.init = yq__prog_read_init_mem(block.get(), image.size(), &rd, list);
   if (r.init >= 0) {
-    yq__prog_check_password(&rd, prog_pswd_digest("pw", 2));
+    yq__prog_check_password(&rd, prog_pswd_digest("pw", 2).bytes);
     r.read = yq__prog_read(&rd);
   }
   r.error = *yq__prog_read_error(&rd);

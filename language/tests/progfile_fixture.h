@@ -86,7 +86,7 @@ inline prog_options options(int revision, int byte_order = PROG_BYTE_ORDER_BIG, 
   yq__prog_init_options(&o);
   o.revision = revision;
   o.byte_order = byte_order;
-  if (password) yq__prog_set_password(&o, prog_pswd_digest(password, std::strlen(password)));
+  if (password) yq__prog_set_password(&o, prog_pswd_digest(password, std::strlen(password)).bytes);
   if (release) yq__prog_set_release(&o, release);
   return o;
 }
@@ -118,7 +118,7 @@ inline ReadResult read_mem(const Bytes& image, ProgList* into, const char* passw
   ReadResult r;
   r.init = yq__prog_read_init_mem(image.data(), image.size(), &rd, into);
   if (r.init >= 0) {
-    if (password) yq__prog_check_password(&rd, prog_pswd_digest(password, std::strlen(password)));
+    if (password) yq__prog_check_password(&rd, prog_pswd_digest(password, std::strlen(password)).bytes);
     r.read = yq__prog_read(&rd);
   }
   r.error = *yq__prog_read_error(&rd);
@@ -139,7 +139,7 @@ inline ReadResult read_file(const Bytes& image, ProgList* into, const char* pass
   prog_reader rd;
   r.init = yq__prog_read_init(f, &rd, into);
   if (r.init >= 0) {
-    if (password) yq__prog_check_password(&rd, prog_pswd_digest(password, std::strlen(password)));
+    if (password) yq__prog_check_password(&rd, prog_pswd_digest(password, std::strlen(password)).bytes);
     r.read = yq__prog_read(&rd);
   }
   r.error = *yq__prog_read_error(&rd);

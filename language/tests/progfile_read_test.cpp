@@ -127,7 +127,7 @@ TEST(ProgfileRead, PasswordCheck) {
     prog_reader rd;
     Program back;
     ASSERT_EQ(yq__prog_read_init_mem(image.data(), image.size(), &rd, &back.list), 0);
-    EXPECT_EQ(yq__prog_check_password(&rd, c.password ? prog_pswd_digest(c.password, 5) : nullptr), c.check);
+    EXPECT_EQ(yq__prog_check_password(&rd, c.password ? prog_pswd_digest(c.password, 5).bytes : nullptr), c.check);
     ASSERT_EQ(yq__prog_read(&rd), 0);
     for (ProgSegment* s : back.segments()) EXPECT_EQ(s->protection, c.protection);
     // The words read the same whoever asks: the digest comes from the file.

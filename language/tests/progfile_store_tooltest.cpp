@@ -127,7 +127,7 @@ TEST(ProgfileStore, TaggedFileCarriesReleaseAndPassword) {
   ASSERT_TRUE(r.ok()) << r.message();
   EXPECT_STREQ(r.info.release, "A.06.00");
   EXPECT_EQ(r.info.password, 1);
-  EXPECT_EQ(0, std::memcmp(r.info.digest, prog_pswd_digest("pass", 4), 16));
+  EXPECT_EQ(0, std::memcmp(r.info.digest, prog_pswd_digest("pass", 4).bytes, 16));
   EXPECT_EQ(p.segments().size(), 3u);  // main, SUB Show, FN Big
   for (ProgSegment* s : p.segments()) EXPECT_EQ(s->protection, PROGSEG_PROTECTED);
 }

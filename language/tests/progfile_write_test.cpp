@@ -105,7 +105,7 @@ TEST(ProgfileWrite, TaggedImagesByteForByte) {
   Program p;
   small_program(&p);
   uint8_t digest[16];
-  std::memcpy(digest, prog_pswd_digest("secret", 6), 16);
+  std::memcpy(digest, prog_pswd_digest("secret", 6).bytes, 16);
 
   EXPECT_EQ(store(p.list, options(2)), tagged_image(false, nullptr, nullptr));
   EXPECT_EQ(store(p.list, options(2, 1234)), tagged_image(true, nullptr, nullptr));
@@ -124,7 +124,8 @@ TEST(ProgfileWrite, TaggedImagesByteForByte) {
 
 TEST(ProgfileWrite, PasswordDigestIsMd5) {
   // RFC 1321 test suite.
-  const uint8_t* d = prog_pswd_digest("abc", 3);
+  const ProgDigest digest = prog_pswd_digest("abc", 3);
+  const uint8_t* d = digest.bytes;
   const uint8_t want[16] = {0x90, 0x01, 0x50, 0x98, 0x3c, 0xd2, 0x4f, 0xb0,
                             0xd6, 0x96, 0x3f, 0x7d, 0x28, 0xe1, 0x7f, 0x72};
   EXPECT_EQ(0, std::memcmp(d, want, 16));
@@ -137,7 +138,7 @@ TEST(ProgfileWrite, ReleaseTextKeepsSevenCharacters) {
   EXPECT_STREQ(o.release, "A.06.00");
   yq__prog_set_release(&o, nullptr);
   EXPECT_STREQ(o.release, "");
-  yq__prog_set_password(&o, prog_pswd_digest("x", 1));
+  yq__prog_set_password(&o, prog_pswd_digest("x", 1).bytes);
   EXPECT_EQ(o.password, 1);
   yq__prog_set_password(&o, nullptr);
   EXPECT_EQ(o.password, 0);

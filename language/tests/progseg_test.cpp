@@ -362,7 +362,7 @@ TEST_F(ProgFixture, SymbolTextByClass) {
 
 TEST_F(ProgFixture, SegmentNames) {
   ProgSegment* root = progseg_new(&prog);
-  EXPECT_STREQ(segname(&prog, root), "main");  // also when empty
+  EXPECT_STREQ(segname(&prog, root).c_str(), "main");  // also when empty
 
   struct Case {
     bool label;
@@ -382,13 +382,13 @@ TEST_F(ProgFixture, SegmentNames) {
     if (c.label) body.push_back(0x8000);
     body.insert(body.end(), {0x06C8, 0x8003, 0x08C0});
     append_line(seg, 100, body);
-    EXPECT_STREQ(segname(&prog, seg), c.name);
+    EXPECT_STREQ(segname(&prog, seg).c_str(), c.name);
   }
   // A first line that names no class-1 entry, or a reference past the table.
   for (uint16_t id : {uint16_t{0x0005}, uint16_t{0x8040}}) {
     ProgSegment* seg = progseg_new(&prog);
     append_line(seg, 100, {0x06C8, id, 0x08C0});
-    EXPECT_STREQ(segname(&prog, seg), "?");
+    EXPECT_STREQ(segname(&prog, seg).c_str(), "?");
   }
 }
 

@@ -32,7 +32,7 @@ bool prog_parse_digest_text(const char* text, uint8_t* digest) {
 
 const char* yq__prog_digest_text(const char* password, size_t length) {
   static char text[PROG_DIGEST_TEXT_SIZE + 1];
-  write_digest_text(prog_pswd_digest(password, length), text);
+  write_digest_text(prog_pswd_digest(password, length).bytes, text);
   return text;
 }
 

@@ -73,6 +73,8 @@ int env_trace_level() {
 
 int main(int argc, char** argv) {
   IdbLibraryScope library;
+  ErrContext errors{};  // the error context of the run
+  err_use_context(&errors);
   write_signals_install();
   std::set_new_handler(memory_panic);
   banner_print("SCHEMA");

@@ -32,10 +32,14 @@ const char kTool[] = "flowprime";
 const char kProgSuffix[] = ".PROG";
 const char kFlowSuffix[] = ".SFA";
 
-bool g_stdout_failed = false;
+// The state of a run, made in main.
+struct FlowRun {
+  bool verbose = false;        // -v: each program's name on standard output
+  bool stdout_failed = false;  // a name could not be written there
+};
 
-[[noreturn]] void finish(int status) {
-  if (g_stdout_failed || std::fflush(stdout) != 0 || std::fclose(stdout) != 0) {
+[[noreturn]] void finish(const FlowRun& run, int status) {
+  if (run.stdout_failed || std::fflush(stdout) != 0 || std::fclose(stdout) != 0) {
     std::fprintf(stderr, "%s: %s\n", kTool, "Write error on standard output");
     if (status == EXIT_TOOL_OK) status = EXIT_TOOL_FAILURE;
   }
@@ -43,10 +47,13 @@ bool g_stdout_failed = false;
   std::_Exit(status);
 }
 
-[[noreturn]] void fatal(const char* who, const char* text) {
+// The end of a run that has printed nothing yet (-version).
+[[noreturn]] void finish_early(int status) { finish(FlowRun{}, status); }
+
+[[noreturn]] void fatal(const FlowRun& run, const char* who, const char* text) {
   std::fflush(stdout);
   std::fprintf(stderr, "%s: %s\n", who, text);
-  finish(EXIT_TOOL_FAILURE);
+  finish(run, EXIT_TOOL_FAILURE);
 }
 
 // The program file a name stands for: an extension other than ".PROG" (the
@@ -68,14 +75,14 @@ std::string flow_name(const std::string& prog_name) {
 
 // Prepares the flow file of one program. False (after a message) when the
 // program could not be read; failures to write end the run.
-bool prime(const char* arg, bool verbose) {
+bool prime(FlowRun* run, const char* arg) {
   std::string name = program_name(arg);
   FILE* in = std::fopen(name.c_str(), "rb");
   if (in == nullptr) {
     std::fprintf(stderr, "%s: %s\n", name.c_str(), std::strerror(errno));
     return false;
   }
-  if (verbose && std::printf("%s\n", name.c_str()) < 0) g_stdout_failed = true;
+  if (run->verbose && std::printf("%s\n", name.c_str()) < 0) run->stdout_failed = true;
 
   // Only the line structure is used, so no password is needed.
   ProgList prog;
@@ -93,20 +100,20 @@ bool prime(const char* arg, bool verbose) {
   sfa_file flow;
   int status = sfa_from_program(&prog, &flow);
   progseg_free_all(&prog);
-  if (status != SFA_OK) fatal(kTool, "segment ext allocation failed");
+  if (status != SFA_OK) fatal(*run, kTool, "segment ext allocation failed");
 
   std::string out_name = flow_name(name);
-  if (flow.segments.empty()) fatal(name.c_str(), "empty file");
+  if (flow.segments.empty()) fatal(*run, name.c_str(), "empty file");
 
   std::vector<uint8_t> image;
   status = sfa_encode(&flow, &image);
-  if (status == SFA_ERR_NO_MEMORY) fatal(kTool, "line allocation failed");
-  if (status != SFA_OK) fatal(name.c_str(), sfa_message(status));
+  if (status == SFA_ERR_NO_MEMORY) fatal(*run, kTool, "line allocation failed");
+  if (status != SFA_OK) fatal(*run, name.c_str(), sfa_message(status));
 
   // An existing flow file keeps its mode and group; a new one gets 0666 less the umask.
   if (atomic_save_file(out_name.c_str(), image.data(), image.size(), 0666) != 0) {
     std::string text = std::string("write failed: ") + std::strerror(errno);
-    fatal(out_name.c_str(), text.c_str());
+    fatal(*run, out_name.c_str(), text.c_str());
   }
   return true;
 }
@@ -116,13 +123,13 @@ bool prime(const char* arg, bool verbose) {
 int main(int argc, char** argv) {
   write_signals_install();
   banner_show("FLOWPRIME");
-  tool_early_options(argc, argv, TOOL_EARLY_ALONE, finish);
+  tool_early_options(argc, argv, TOOL_EARLY_ALONE, finish_early);
 
   // Only the first argument may be an option, and only -v.
-  bool verbose = false;
+  FlowRun run;
   int first = 1;
   if (std::strcmp(argv[1], "-v") == 0) {
-    verbose = true;
+    run.verbose = true;
     first = 2;
   } else if (argv[1][0] == '-') {
     print_usage();
@@ -131,6 +138,6 @@ int main(int argc, char** argv) {
 
   int status = EXIT_TOOL_OK;
   for (int i = first; i < argc; ++i)
-    if (!prime(argv[i], verbose)) status = EXIT_TOOL_FAILURE;
-  finish(status);
+    if (!prime(&run, argv[i])) status = EXIT_TOOL_FAILURE;
+  finish(run, status);
 }

@@ -4,39 +4,28 @@
 #include "language/errutil.h"
 
 #include <cstdlib>
-#include <string_view>
-#include <unordered_set>
 
-LfContext lf_ctx;
-
-namespace {
-// Names seen so far, so that a long declaration file is not searched for
-// every new name. The views point into the records' own names.
-std::unordered_set<std::string_view> g_function_names;
-std::unordered_set<std::string_view> g_argument_names;  // of the current function
-}  // namespace
-
-void lf_begin_function(char* name) {
-  if (!g_function_names.insert(name).second) print_error("Function name already defined");
-  g_argument_names.clear();
+void lf_begin_function(LfContext* lf, char* name) {
+  if (!lf->function_names.insert(name).second) err_report(&lf->errors, "Function name already defined");
+  lf->argument_names.clear();
   LfFunction* function = static_cast<LfFunction*>(safe_calloc(1, sizeof(LfFunction)));
   function->name = name;
-  if (lf_ctx.module.last)
-    lf_ctx.module.last->next = function;
+  if (lf->module.last)
+    lf->module.last->next = function;
   else
-    lf_ctx.module.first = function;
-  lf_ctx.module.last = function;
-  ++lf_ctx.module.count;
+    lf->module.first = function;
+  lf->module.last = function;
+  ++lf->module.count;
 }
 
-void lf_add_argument(char* name, int kind, long size) {
-  LfFunction* function = lf_ctx.module.last;
+void lf_add_argument(LfContext* lf, char* name, int kind, long size) {
+  LfFunction* function = lf->module.last;
   if (!function) {  // the grammar always opens a function first
     std::free(name);
     return;
   }
-  if (function->arg_count >= LF_MAX_ARGS) print_error("Maximum number of arguments exceeded");
-  if (name && !g_argument_names.insert(name).second) print_error("Argument name already defined");
+  if (function->arg_count >= LF_MAX_ARGS) err_report(&lf->errors, "Maximum number of arguments exceeded");
+  if (name && !lf->argument_names.insert(name).second) err_report(&lf->errors, "Argument name already defined");
   LfArgument* argument = static_cast<LfArgument*>(safe_calloc(1, sizeof(LfArgument)));
   argument->name = name;
   argument->kind = kind;
@@ -49,8 +38,8 @@ void lf_add_argument(char* name, int kind, long size) {
   ++function->arg_count;
 }
 
-void lf_free_module(LfModule* module) {
-  LfFunction* function = module->first;
+void lf_free_module(LfContext* lf) {
+  LfFunction* function = lf->module.first;
   while (function) {
     LfArgument* argument = function->first_arg;
     while (argument) {
@@ -64,7 +53,7 @@ void lf_free_module(LfModule* module) {
     std::free(function);
     function = next;
   }
-  *module = LfModule{};
-  g_function_names.clear();
-  g_argument_names.clear();
+  lf->module = LfModule{};
+  lf->function_names.clear();
+  lf->argument_names.clear();
 }

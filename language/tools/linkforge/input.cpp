@@ -9,20 +9,20 @@
 #include <cstdlib>
 #include <cstring>
 
-void lf_input_open(FILE* file, const char* name) {
-  LfInput* in = &lf_ctx.input;
+void lf_input_open(LfContext* lf, FILE* file, const char* name) {
+  LfInput* in = &lf->input;
   in->file = file;
   in->name = name;
   in->line_number = 0;
   in->line_length = 0;
   in->line_pos = 0;
   in->read_failed = 0;
-  lf_ctx.pager.input_name = name;
-  err_begin_source();
+  lf->pager.input_name = name;
+  err_begin_source(&lf->errors);
 }
 
-size_t lf_input_read(char* buffer, size_t max_size) {
-  LfInput* in = &lf_ctx.input;
+size_t lf_input_read(LfContext* lf, char* buffer, size_t max_size) {
+  LfInput* in = &lf->input;
   if (in->line_pos >= in->line_length) {
     if (!in->file) return 0;
     errno = 0;
@@ -38,10 +38,10 @@ size_t lf_input_read(char* buffer, size_t max_size) {
     in->line_length = static_cast<size_t>(length);
     in->line_pos = 0;
     ++in->line_number;
-    err_set_line(in->line, in->line_number);
-    if (lf_ctx.listing) {
-      err_print(in->line);
-      if (in->line[in->line_length - 1] != '\n') err_print("\n");
+    err_set_line(&lf->errors, in->line, in->line_number);
+    if (lf->listing) {
+      err_print(&lf->errors, in->line);
+      if (in->line[in->line_length - 1] != '\n') err_print(&lf->errors, "\n");
     }
   }
   size_t count = in->line_length - in->line_pos;

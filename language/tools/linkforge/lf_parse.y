@@ -5,9 +5,13 @@
 %define api.prefix {lf}
 %define parse.trace     /* keeps the symbol names for our own trace */
 %define parse.error simple
+%define api.pure full
+%param {LfContext* lf}
 
 %code requires {
 #include <cstdlib>
+
+struct LfContext;
 }
 
 %code {
@@ -19,8 +23,8 @@
 #include <cstring>
 #include <iterator>
 
-int lflex();
-static void lferror(const char* message);
+int lflex(LFSTYPE* value, LfContext* lf);
+static void lferror(LfContext* lf, const char* message);
 }
 
 %union {
@@ -48,7 +52,7 @@ functions
     ;
 
 function
-    : YQDLL IDENT { lf_begin_function($2); $2 = nullptr; /* the record owns it now */ } '(' arguments ')'
+    : YQDLL IDENT { lf_begin_function(lf, $2); $2 = nullptr; /* the record owns it now */ } '(' arguments ')'
     ;
 
 arguments
@@ -56,19 +60,19 @@ arguments
     | YQVOID
     | argument
     | arguments ',' argument
-    | arguments ',' '.' '.' '.'     { lf_add_argument(nullptr, LF_VAR_ARG, 0); }
+    | arguments ',' '.' '.' '.'     { lf_add_argument(lf, nullptr, LF_VAR_ARG, 0); }
     ;
 
 argument
-    : YQINT IDENT                   { lf_add_argument($2, LF_INT_BY_VALUE, 0); }
-    | YQINT '*' IDENT               { lf_add_argument($3, LF_INT_BY_REFERENCE, 0); }
-    | YQINT IDENT '[' size ']'      { lf_add_argument($2, LF_INT_ARRAY, $4); }
-    | YQREAL IDENT                  { lf_add_argument($2, LF_REAL_BY_VALUE, 0); }
-    | YQREAL '*' IDENT              { lf_add_argument($3, LF_REAL_BY_REFERENCE, 0); }
-    | YQREAL IDENT '[' size ']'     { lf_add_argument($2, LF_REAL_ARRAY, $4); }
-    | YQCHAR '*' IDENT              { lf_add_argument($3, LF_ZSTRING, 0); }
-    | YQSTRING '*' IDENT            { lf_add_argument($3, LF_STRING, 0); }
-    | YQSTRING IDENT '[' size ']'   { lf_add_argument($2, LF_STRING_ARRAY, $4); }
+    : YQINT IDENT                   { lf_add_argument(lf, $2, LF_INT_BY_VALUE, 0); }
+    | YQINT '*' IDENT               { lf_add_argument(lf, $3, LF_INT_BY_REFERENCE, 0); }
+    | YQINT IDENT '[' size ']'      { lf_add_argument(lf, $2, LF_INT_ARRAY, $4); }
+    | YQREAL IDENT                  { lf_add_argument(lf, $2, LF_REAL_BY_VALUE, 0); }
+    | YQREAL '*' IDENT              { lf_add_argument(lf, $3, LF_REAL_BY_REFERENCE, 0); }
+    | YQREAL IDENT '[' size ']'     { lf_add_argument(lf, $2, LF_REAL_ARRAY, $4); }
+    | YQCHAR '*' IDENT              { lf_add_argument(lf, $3, LF_ZSTRING, 0); }
+    | YQSTRING '*' IDENT            { lf_add_argument(lf, $3, LF_STRING, 0); }
+    | YQSTRING IDENT '[' size ']'   { lf_add_argument(lf, $2, LF_STRING_ARRAY, $4); }
     ;
 
 size
@@ -79,15 +83,6 @@ size
 %%
 
 namespace {
-
-// The trace of the parse under way (YYDEBUG), with the parser's tables.
-struct ParserTrace {
-    LfParserTables tables;
-    LfTrace trace;
-    bool tables_ready;
-    bool on;
-};
-ParserTrace parser_trace;
 
 template <class T, std::size_t N>
 std::vector<int> table_of(const T (&values)[N]) {
@@ -128,36 +123,41 @@ void load_tables(LfParserTables* t) {
 }  // namespace
 
 // The parser's scanner: every token also goes to the trace.
-int lflex() {
-    int token = lf_scan_token();
-    if (parser_trace.on)
-        lf_trace_token(&parser_trace.trace, token);
+int lflex(LFSTYPE* value, LfContext* lf) {
+    int token = lf_scan_token(lf->scanner);
+    if (token == IDENT)
+        value->text = lf->token_text;
+    else if (token == NUMBER)
+        value->number = lf->token_number;
+    lf->token_text = nullptr;
+    if (lf->trace_on)
+        lf_trace_token(&lf->trace, token);
     return token;
 }
 
-static void lferror(const char* message) {
+static void lferror(LfContext* lf, const char* message) {
     // Bison's own texts, in the words the tool has always used.
     if (message && std::strcmp(message, "memory exhausted") == 0)
         message = "yacc stack overflow";
-    print_error(message);
-    if (parser_trace.on)
-        lf_trace_error_reported(&parser_trace.trace);
+    err_report(&lf->errors, message);
+    if (lf->trace_on)
+        lf_trace_error_reported(&lf->trace);
 }
 
-int lf_parse_input() {
+int lf_parse_input(LfContext* lf) {
     // YYDEBUG turns on the classic trace lines; Bison's own stay off.
     lfdebug = 0;
-    parser_trace.on = std::getenv("YYDEBUG") != nullptr;
-    lf_scan_start();
-    if (parser_trace.on) {
-        if (!parser_trace.tables_ready) {
-            load_tables(&parser_trace.tables);
-            parser_trace.tables_ready = true;
+    lf->trace_on = std::getenv("YYDEBUG") != nullptr;
+    lf_scan_start(lf);
+    if (lf->trace_on) {
+        if (!lf->trace_tables_ready) {
+            load_tables(&lf->trace_tables);
+            lf->trace_tables_ready = true;
         }
-        lf_trace_begin(&parser_trace.trace, &parser_trace.tables, stderr);
+        lf_trace_begin(&lf->trace, &lf->trace_tables, stderr);
     }
-    int result = lfparse();
-    if (parser_trace.on)
-        lf_trace_end(&parser_trace.trace);
+    int result = lfparse(lf);
+    if (lf->trace_on)
+        lf_trace_end(&lf->trace);
     return result;
 }

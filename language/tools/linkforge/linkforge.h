@@ -4,7 +4,12 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
+#include <unordered_set>
+
+#include "language/errutil.h"
+#include "language/tools/linkforge/lf_trace.h"
 
 // Argument kinds, in the order of the run-time's YqArgList enumeration.
 enum LfKind {
@@ -72,29 +77,50 @@ struct LfPager {
   int write_failed;        // errno of the first failed write, 0 when none
 };
 
+// Everything one run keeps: the tool makes it in `main` and hands it to the
+// reader, the scanner, the parser's actions and the generator.
 struct LfContext {
   LfModule module;
   LfInput input;
   LfPager pager;
+  ErrContext errors;  // the run's error reports, through the pager
   int listing;
-  int comment_depth;  // nesting of /* */ comments
-  long comment_line;  // line where the outermost open comment began
+
+  // Scanner.
+  void* scanner;             // the scanner's own state, made at the first input
+  int comment_depth;         // nesting of /* */ comments
+  long comment_line;         // line where the outermost open comment began
+  int comment_return_state;  // start condition an outermost comment returns to
+  std::string long_name;     // the pieces of a name longer than one chunk
+  char* token_text;          // value of the last name token (the parser takes it)
+  long token_number;         // value of the last number token
+
+  // Names seen so far, so that a long declaration file is not searched for
+  // every new name. The views point into the records' own names.
+  std::unordered_set<std::string_view> function_names;
+  std::unordered_set<std::string_view> argument_names;  // of the current function
+
+  // The parser trace that YYDEBUG turns on, with the parser's tables (read
+  // from the parser at the first traced input).
+  LfParserTables trace_tables;
+  bool trace_tables_ready;
+  bool trace_on;
+  LfTrace trace;
 };
 
-extern LfContext lf_ctx;
-
 // Declarations (grammar actions).
-void lf_begin_function(char* name);                     // takes the name
-void lf_add_argument(char* name, int kind, long size);  // takes the name; null for "..."
-void lf_free_module(LfModule* module);
+void lf_begin_function(LfContext* lf, char* name);                     // takes the name
+void lf_add_argument(LfContext* lf, char* name, int kind, long size);  // takes the name; null for "..."
+// Frees the declared functions and forgets the names seen.
+void lf_free_module(LfContext* lf);
 
 // Input (scanner side).
-void lf_input_open(FILE* file, const char* name);
-size_t lf_input_read(char* buffer, size_t max_size);
-void lf_scan_start();   // resets the scanner for the current input
-int lf_scan_token();    // the next token of the current input, 0 at its end
-void lf_scan_finish();  // releases the scanner's buffers
-int lf_parse_input();   // parses the current input; 0 on success
+void lf_input_open(LfContext* lf, FILE* file, const char* name);
+size_t lf_input_read(LfContext* lf, char* buffer, size_t max_size);
+void lf_scan_start(LfContext* lf);   // resets the scanner for the current input
+int lf_scan_token(void* scanner);    // the next token of the current input, 0 at its end
+void lf_scan_finish(LfContext* lf);  // releases the scanner's state
+int lf_parse_input(LfContext* lf);   // parses the current input; 0 on success
 
 // Paged print routine (also the error reports' printer).
 void lf_pager_init(LfPager* pager, FILE* out, int listing);

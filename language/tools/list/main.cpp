@@ -345,17 +345,9 @@ int xref_one(void* user, ProgSegment* seg, const uint16_t* line) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  write_signals_install();
-  banner_tool("LIST");
-  tool_early_options(argc, argv, TOOL_EARLY_ALONE, finish);
-
-  Settings s;
-  parse_options(argc, argv, &s);
-  std::string name = program_name(s.file);
-
+// Reads the program file into prog, checking the password when the file
+// asks for one; ends the run when the file cannot be read.
+void read_program(const std::string& name, const Settings& s, ProgList* prog) {
   FILE* in = std::fopen(name.c_str(), "rb");
   if (!in) {
     tool_out_flush();
@@ -366,9 +358,8 @@ int main(int argc, char** argv) {
 
   pkeywd_init();
   skeywd_init();
-  ProgList prog;
   prog_reader rd;
-  if (yq__prog_read_init(in, &rd, &prog) < 0) {
+  if (yq__prog_read_init(in, &rd, prog) < 0) {
     const prog_error* e = yq__prog_read_error(&rd);
     std::fclose(in);
     fatal(name.c_str(), e->message ? e->message : "read failed");
@@ -386,7 +377,7 @@ int main(int argc, char** argv) {
       std::fclose(in);
       fatal(name.c_str(), "Sorry, program is protected and no password provided.");
     }
-    if (!yq__prog_check_password(&rd, prog_pswd_digest(s.password.data(), s.password.size()))) {
+    if (!yq__prog_check_password(&rd, prog_pswd_digest(s.password.data(), s.password.size()).bytes)) {
       std::fclose(in);
       fatal(name.c_str(), "Sorry, wrong password.");
     }
@@ -397,51 +388,74 @@ int main(int argc, char** argv) {
     fatal(name.c_str(), e->message ? e->message : "read failed");
   }
   std::fclose(in);
+}
+
+// The listing of every segment, in the run's character set and markup.
+void list_program(const Settings& s, ProgList* prog, LineWalk* walk) {
+  int cs = s.charset;
+  list_options(LIST_OPT_SET_CHARSET, &cs);
+  if (s.markup) list_options(LIST_OPT_SET_MARKUP, const_cast<const char**>(kMarkup));
+  for (ProgSegment* seg = prog->root; seg; seg = seg->next) {
+    if (s.verbose) {
+      tool_out_flush();
+      std::fprintf(stderr, "Segment: %s\n", list_segment_name(walk->lc, prog, seg));
+      std::fprintf(stderr, "codesz = %d, symsz = %d\n", static_cast<int>(seg->code.size() * 2),
+                   static_cast<int>(seg->symbols.size() * 2));
+    }
+    progseg_walk_lines(seg, list_one, walk);
+  }
+  list_options(LIST_OPT_RESET, nullptr);
+}
+
+// The cross reference of every segment: its lines are listed once more
+// for the symbol names the lister meets.
+void cross_reference(const Settings& s, ProgList* prog, LineWalk* walk) {
+  ListContext* lc = walk->lc;
+  XrefRun run;
+  run.settings = &s;
+  walk->xref = &run;
+  lc->symbol_hook = xref_record;
+  lc->symbol_user = &run;
+  bool first = true;
+  for (ProgSegment* seg = prog->root; seg; seg = seg->next) {
+    run.records.clear();
+    progseg_walk_lines(seg, xref_one, walk);
+    if (!first) tool_out_printf("%s", "\n");
+    first = false;
+    tool_out_printf("Segment: %s\n", list_segment_name(lc, prog, seg));
+    try {
+      xref_report(run.records, s.x_by_name);
+    } catch (const std::bad_alloc&) {
+      no_memory("t_XREF");
+    }
+  }
+  lc->symbol_hook = nullptr;
+  lc->symbol_user = nullptr;
+  walk->xref = nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  write_signals_install();
+  banner_tool("LIST");
+  tool_early_options(argc, argv, TOOL_EARLY_ALONE, finish);
+
+  Settings s;
+  parse_options(argc, argv, &s);
+  std::string name = program_name(s.file);
+
+  ProgList prog;
+  read_program(name, s, &prog);
 
   std::vector<int> referenced;
   if (s.referenced_only) referenced = referenced_lines(&prog, name.c_str());
 
-  ListContext* lc = list_context();
-  LineWalk walk{lc, &s, s.referenced_only ? &referenced : nullptr, nullptr};
-
-  if (!s.xref || s.list) {
-    int cs = s.charset;
-    list_options(LIST_OPT_SET_CHARSET, &cs);
-    if (s.markup) list_options(LIST_OPT_SET_MARKUP, const_cast<const char**>(kMarkup));
-    for (ProgSegment* seg = prog.root; seg; seg = seg->next) {
-      if (s.verbose) {
-        tool_out_flush();
-        std::fprintf(stderr, "Segment: %s\n", list_segment_name(lc, &prog, seg));
-        std::fprintf(stderr, "codesz = %d, symsz = %d\n", static_cast<int>(seg->code.size() * 2),
-                     static_cast<int>(seg->symbols.size() * 2));
-      }
-      progseg_walk_lines(seg, list_one, &walk);
-    }
-    list_options(LIST_OPT_RESET, nullptr);
-  }
-
-  if (s.xref) {
-    XrefRun run;
-    run.settings = &s;
-    walk.xref = &run;
-    lc->symbol_hook = xref_record;
-    lc->symbol_user = &run;
-    bool first = true;
-    for (ProgSegment* seg = prog.root; seg; seg = seg->next) {
-      run.records.clear();
-      progseg_walk_lines(seg, xref_one, &walk);
-      if (!first) tool_out_printf("%s", "\n");
-      first = false;
-      tool_out_printf("Segment: %s\n", list_segment_name(lc, &prog, seg));
-      try {
-        xref_report(run.records, s.x_by_name);
-      } catch (const std::bad_alloc&) {
-        no_memory("t_XREF");
-      }
-    }
-    lc->symbol_hook = nullptr;
-    lc->symbol_user = nullptr;
-  }
+  ListContext lister;  // the listing context of the run
+  list_use_context(&lister);
+  LineWalk walk{&lister, &s, s.referenced_only ? &referenced : nullptr, nullptr};
+  if (!s.xref || s.list) list_program(s, &prog, &walk);
+  if (s.xref) cross_reference(s, &prog, &walk);
   progseg_free_all(&prog);
 
   tool_out_flush();
@@ -449,5 +463,6 @@ int main(int argc, char** argv) {
     std::string text = std::string("write failed: ") + std::strerror(tool_out_error());
     fatal(kTool, text.c_str());
   }
+  list_use_context(nullptr);
   return EXIT_TOOL_OK;
 }

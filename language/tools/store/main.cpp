@@ -212,6 +212,7 @@ struct StoreRun {
   long errors = 0;
   CompileContext cc;
   StoreSegments segs;
+  ListContext lister;    // the listing of -l
   std::string expanded;  // the line in work after Tab expansion (its room kept)
   // The input's buffer: the source is read in large blocks, a few reads for
   // a whole program. Once the input is closed the program image goes out
@@ -228,14 +229,15 @@ void report(StoreRun* run, const char* text, size_t length, const char* msg, int
 }
 
 // Source text of a stored line, protected segments included.
-void listed_line(void*, ProgSegment* seg, const uint16_t* line, std::string* text) {
-  list_line(seg, line, LIST_SHOW_PROTECTED);
-  *text = list_context()->result;  // whole, NUL bytes of raw texts included
+void listed_line(void* lister, ProgSegment* seg, const uint16_t* line, std::string* text) {
+  ListContext* lc = static_cast<ListContext*>(lister);
+  list_line_ctx(lc, seg, line, LIST_SHOW_PROTECTED);
+  *text = lc->result;  // whole, NUL bytes of raw texts included
 }
 
 void print_listing(StoreRun* run) {
   std::string text;
-  store_listing(&run->cc.prog, listed_line, nullptr, &text);
+  store_listing(&run->cc.prog, listed_line, &run->lister, &text);
   out_text(text);
 }
 
@@ -341,7 +343,7 @@ void store_program(StoreRun* run) {
   yq__prog_init_options(&opt);
   opt.revision = s.revision;
   opt.byte_order = s.byte_order;
-  if (s.have_password) yq__prog_set_password(&opt, prog_pswd_digest(s.password.data(), s.password.size()));
+  if (s.have_password) yq__prog_set_password(&opt, prog_pswd_digest(s.password.data(), s.password.size()).bytes);
   yq__prog_set_release(&opt, "A.06.00");
 
   prog_hdr hdr;
@@ -379,7 +381,9 @@ int main(int argc, char** argv) {
 
   // Messages of getopt carry the tool's own name.
   argv[0] = const_cast<char*>(kTool);
-  static StoreRun run;
+  // The run's state is large (its read block): it lives on the heap.
+  const auto run_owner = std::make_unique<StoreRun>();
+  StoreRun& run = *run_owner;
   StoreSettings& s = run.settings;
   int errors = 0;
   int first = parse_options(argc, argv, &s, &errors);

@@ -38,8 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   sch_opt.listing = size % 2;
   sch_opt.compat = size % 3 == 0;
   sch_reset();
-  ErrContext* err = err_context();
-  *err = ErrContext{};
+  ErrContext errors{};
+  err_use_context(&errors);
+  ErrContext* err = &errors;
   err->print = sch_print_hook;
   sch_input_open(in);
   try {
@@ -52,5 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   sch_scan_finish();
   std::fclose(in);
+  err_use_context(nullptr);
   return 0;
 }

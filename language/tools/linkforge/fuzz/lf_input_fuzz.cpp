@@ -14,30 +14,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   static FILE* const listing = std::fopen("/dev/null", "w");
   if (!listing) return 0;
-  lf_ctx = LfContext{};
-  lf_ctx.listing = 1;
-  lf_pager_init(&lf_ctx.pager, listing, 1);
-  ErrContext* err = err_context();
-  *err = ErrContext{};
+  LfContext lf{};
+  lf.listing = 1;
+  lf_pager_init(&lf.pager, listing, 1);
+  ErrContext* err = &lf.errors;
   err->listing = 1;
   err->print = lf_pager_print;
-  err->print_user = &lf_ctx.pager;
+  err->print_user = &lf.pager;
+  err_use_context(err);
 
   std::vector<uint8_t> text(data, data + size);
   FILE* in = fmemopen(text.data(), text.size(), "r");
-  if (!in) return 0;
-  lf_input_open(in, "fuzz.dll");
-  lf_parse_input();
+  if (!in) {
+    err_use_context(nullptr);
+    return 0;
+  }
+  lf_input_open(&lf, in, "fuzz.dll");
+  lf_parse_input(&lf);
   std::fclose(in);
-  lf_scan_finish();
-  std::free(lf_ctx.input.line);
-  lf_ctx.input = LfInput{};
-  err_begin_source();
+  lf_scan_finish(&lf);
+  std::free(lf.input.line);
+  lf.input = LfInput{};
+  err_begin_source(err);
 
   if (err->error_count == 0) {
     std::string glue;
-    if (!lf_generate(&lf_ctx.module, "fuzz.c", &glue)) std::abort();
+    if (!lf_generate(&lf.module, "fuzz.c", &glue)) std::abort();
   }
-  lf_free_module(&lf_ctx.module);
+  lf_free_module(&lf);
+  err_use_context(nullptr);
   return 0;
 }
