@@ -54,14 +54,17 @@ constexpr size_t kEnvNameMax = 80;
 // names compare case-sensitively (names and constants). Bits 1 and 2
 // concern the file type's own text lines and set nothing here.
 constexpr uint8_t kOptionCaseNames = 0x01;
+constexpr uint8_t kOptionListEveryAnchor = 0x08;
+constexpr uint8_t kOptionFormat4 = 0x10;
+constexpr uint8_t kOptionAttachments = 0x20;
 constexpr struct {
   uint8_t option;
   uint32_t anchor_flag;
 } kOptionFlags[] = {
     {kOptionCaseNames, F_CASE_NAMES},
-    {0x08, F_LIST_EVERY_ANCHOR},
-    {0x10, F_FORMAT_OPTION_4},
-    {0x20, F_ATTACHMENTS},
+    {kOptionListEveryAnchor, F_LIST_EVERY_ANCHOR},
+    {kOptionFormat4, F_FORMAT_OPTION_4},
+    {kOptionAttachments, F_ATTACHMENTS},
 };
 
 DlgPluginWork& Work() { return DlgPluginWork::Current(); }
@@ -88,10 +91,11 @@ bool EnvValue(const std::string& name, std::string* value) {
   return false;
 }
 
-// Gives a new object the roles its creation asks for: shown (unless it is
-// made from a template, whose visibility it takes) and selectable, but for
-// a template or class default without a window and an object read from an
-// included file.
+// Gives a new object the roles its creation asks for: selectable, but for a
+// template or class default without a window and an object read from an
+// included file; shown, but for an object made from a template: it shows
+// as the visibility it takes from the template says (a toggle and its undo
+// once could not give the state a load had).
 void TakeCreateFlags(DlgObject* obj, const obj_create* info, bool included) {
   uint32_t set = (info->tmpl.data ? 0u : DLG_F_SHOWN) | DLG_F_SELECTABLE;
   uint32_t clear = included ? DLG_F_SELECTABLE : 0u;
@@ -429,9 +433,6 @@ struct DlgReader {
       obj->SetGuiInfo(&g);
       obj->ResetGuiApplied();
     }
-    // Shown, but for an object made from a template: it shows as the
-    // visibility it takes from the template says (a toggle and its undo
-    // once could not give the state a load had).
     if (ctx->IncludeDepth == 0) {
       obj->SetLines(ctx->Line, 0);
       Work().ResetKept();
