@@ -88,7 +88,7 @@ DlgBenchResult Run(DlgWindows& windows, FwMainFrame* main, const std::string& di
   {
     DlgContextBracket bracket(anchor, view->Canvas());
     int n = 0;
-    for (DlgObject* c = anchor->RootObject()->GetHead(); c; c = c->next, ++n) {
+    for (DlgObject* c = anchor->RootObject()->GetHead(); c; c = c->Next(), ++n) {
       rects.push_back(DlgQt_Rect(c->GetCanvasRect()));
       if (n < objects / 10) {
         c->Select();

@@ -32,7 +32,7 @@ void DumpObject(const DlgObject* obj, int depth, std::string& out) {
     std::snprintf(buf, sizeof buf, " serial=%d line=%d", v->Serial(), v->Line());
     out += pad + "  value " + name + " = " + ValueText(v->Val()) + buf + "\n";
   }
-  for (const DlgObject* c = obj->GetHead(); c; c = c->next) DumpObject(c, depth + 1, out);
+  for (const DlgObject* c = obj->GetHead(); c; c = c->Next()) DumpObject(c, depth + 1, out);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The dialog designer's state for the life of the program: the plug-ins it
 // loaded, the dialog documents open, the counter of untitled dialogs, the
 // environment's configuration the documents copy, the font measurer they
-// measure with and the notifier they tell the windows through.
+// measure with, the maker of their objects' selections and the notifier
+// they tell the windows through.
 //
 // The program owns one (a tool or a test its own) and hands it down: the
 // designer's windows get it when they install, a plug-in knows the list
@@ -20,6 +21,7 @@
 
 class CDlgEditDoc;
 class DlgFontMeasurer;
+class DlgSelectionMaker;
 
 class DlgDesigner {
  public:
@@ -69,6 +71,12 @@ class DlgDesigner {
   DlgFontMeasurer* Measurer() const { return measurer_; }
   DlgFontMeasurer* SetMeasurer(DlgFontMeasurer* measurer) { return std::exchange(measurer_, measurer); }
 
+  // --- What makes the selections of the documents' objects (null: the
+  // basic selection); the designer's windows hand the maker of their
+  // trackers. SetSelectionMaker returns the previous.
+  DlgSelectionMaker* SelectionMaker() const { return selection_maker_; }
+  DlgSelectionMaker* SetSelectionMaker(DlgSelectionMaker* maker) { return std::exchange(selection_maker_, maker); }
+
   // --- The notifier in force (one that does nothing until another is
   // installed).
   DlgDocNotify& Notify() const { return *notify_; }
@@ -91,6 +99,7 @@ class DlgDesigner {
   const CfgSettings* settings_ = nullptr;
   const CfgExplore* explore_ = nullptr;
   DlgFontMeasurer* measurer_ = nullptr;
+  DlgSelectionMaker* selection_maker_ = nullptr;
   std::vector<std::string> expanded_groups_;
   PluginList plugins_{*this};
 };

@@ -151,8 +151,6 @@ class CDlgEditDoc : public DlgDocument, public AutoSaveDoc {
   bool HasRootObject() const;
   // The first root object with the window flag, or null.
   DlgObject* FirstRootObject() const;
-  // Format option bits 0-2 of the last load as text-line flags 1, 2, 4.
-  uint32_t TextLineFlags() const { return m_TextLineFlags; }
   // Finds an object by its full dotted path.
   DlgObject* FindObject(const char* path) const;
 
@@ -215,6 +213,8 @@ class CDlgEditDoc : public DlgDocument, public AutoSaveDoc {
   void XrefRemove(DlgObject* obj) override;
   void PropertiesChanged(DlgObject* obj) override;
   void PropertyChanged(int native) override;
+  // The designer's selection maker makes it (the basic one without).
+  DlgSelection* MakeSelection(DlgObject* obj) override;
 
   // Whether the document is being read by its plug-in.
   bool IsLoading() const { return m_bLoading; }
@@ -254,7 +254,6 @@ class CDlgEditDoc : public DlgDocument, public AutoSaveDoc {
   FileFaults* m_pFaults = nullptr;
   uint32_t m_State = 0;
   bool m_bModified = false;
-  uint32_t m_TextLineFlags = 0;
   unsigned long m_Identity;
   std::vector<DlgView*> m_Views;
   bool m_bMoving = false;

@@ -49,6 +49,24 @@ class QuietOpen {
 
 constexpr size_t kEnvNameMax = 80;
 
+// The format option bits a file type sets in the reader context before its
+// first Open, and the anchor flags Open copies them to. Bit 0 makes object
+// names compare case-sensitively (names and constants). Bits 1 and 2
+// concern the file type's own text lines and set nothing here.
+constexpr uint8_t kOptionCaseNames = 0x01;
+constexpr uint8_t kOptionListEveryAnchor = 0x08;
+constexpr uint8_t kOptionFormat4 = 0x10;
+constexpr uint8_t kOptionAttachments = 0x20;
+constexpr struct {
+  uint8_t option;
+  uint32_t anchor_flag;
+} kOptionFlags[] = {
+    {kOptionCaseNames, F_CASE_NAMES},
+    {kOptionListEveryAnchor, F_LIST_EVERY_ANCHOR},
+    {kOptionFormat4, F_FORMAT_OPTION_4},
+    {kOptionAttachments, F_ATTACHMENTS},
+};
+
 DlgPluginWork& Work() { return DlgPluginWork::Current(); }
 
 CDlgEditDoc& Doc() { return Work().Doc(); }
@@ -71,6 +89,30 @@ bool EnvValue(const std::string& name, std::string* value) {
     return true;
   }
   return false;
+}
+
+// Gives a new object the roles its creation asks for: selectable, but for a
+// template or class default without a window and an object read from an
+// included file; shown, but for an object made from a template: it shows
+// as the visibility it takes from the template says (a toggle and its undo
+// once could not give the state a load had).
+void TakeCreateFlags(DlgObject* obj, const obj_create* info, bool included) {
+  uint32_t set = (info->tmpl.data ? 0u : DLG_F_SHOWN) | DLG_F_SELECTABLE;
+  uint32_t clear = included ? DLG_F_SELECTABLE : 0u;
+  if (info->flags & OBJ_CREATE_ROOT) set |= DLG_F_CAN_BE_ROOT;
+  if (info->flags & OBJ_CREATE_ROOT_REQ) set |= DLG_F_ALWAYS_ROOT;
+  if (info->flags & OBJ_CREATE_SECONDARY) set |= DLG_F_SECONDARY;
+  if (info->flags & OBJ_CREATE_TEMPORARY) set |= DLG_F_TEMPORARY;
+  if (info->flags & OBJ_CREATE_F19) set |= DLG_F_TEMPLATE;
+  if (info->flags & OBJ_CREATE_NOWND_F19) {
+    set |= DLG_F_TEMPLATE;
+    clear |= DLG_F_SELECTABLE;
+  }
+  if (info->flags & OBJ_CREATE_NOWND_F21) {
+    set |= DLG_F_CLASS_DEFAULT;
+    clear |= DLG_F_SELECTABLE;
+  }
+  obj->TakeCreateFlags(set, clear);
 }
 
 // Whether a geometry value of a property set is more than the model holds
@@ -245,20 +287,11 @@ struct DlgReader {
       doc.m_FileStamp = file->stamp;
     DlgRootAnchor& root = doc.Root();
     uint32_t flags = root.Flags();
-    uint32_t kept = 0;
-    if (ctx->Options & 0x01) {
-      flags |= F_CASE_NAMES;
-      kept |= 1;
-      root.Consts().SetOptions(root.Consts().Options() | DLG_CONST_CASE);
-    }
-    if (ctx->Options & 0x02) kept |= 2;
-    if (ctx->Options & 0x04) kept |= 4;
-    if (ctx->Options & 0x08) flags |= 16;
-    if (ctx->Options & 0x10) flags |= 32;
-    if (ctx->Options & 0x20) flags |= F_ATTACHMENTS;
+    for (const auto& o : kOptionFlags)
+      if (ctx->Options & o.option) flags |= o.anchor_flag;
+    if (ctx->Options & kOptionCaseNames) root.Consts().SetOptions(root.Consts().Options() | DLG_CONST_CASE);
     root.SetFlags(flags);
     root.SetLevels(ctx->Levels);
-    doc.m_TextLineFlags |= kept;
     return 0;
   }
 
@@ -378,7 +411,7 @@ struct DlgReader {
       obj = tmpl->Clone(anchor, parent, DLG_LINK_LAST_CHILD, name);
       // Made from a copy of a template's child, it is no copy itself (the
       // designer makes it so too): a save writes it as an object of its own.
-      obj->SetFlags(obj->Flags() & ~DLG_F_TEMPLATE_CHILD);
+      obj->ClearTemplateChild();
       tmpl->InstantiateChildren(anchor, obj);
       obj->SetTemplate(tmpl);
     } else if (info->clone.data) {
@@ -398,26 +431,13 @@ struct DlgReader {
       g.data = info->gui.data;
       g.setflags = info->gui.setflags;
       obj->SetGuiInfo(&g);
-      obj->SetFlags(obj->Flags() & ~DLG_F_GUI_APPLIED);
+      obj->ResetGuiApplied();
     }
-    // Shown, but for an object made from a template: it shows as the
-    // visibility it takes from the template says (a toggle and its undo
-    // once could not give the state a load had).
-    uint32_t f = obj->Flags() | (info->tmpl.data ? 0u : DLG_F_SHOWN) | DLG_F_SELECTABLE;
-    if (info->flags & OBJ_CREATE_ROOT) f |= DLG_F_CAN_BE_ROOT;
-    if (info->flags & OBJ_CREATE_ROOT_REQ) f |= DLG_F_ALWAYS_ROOT;
-    if (info->flags & OBJ_CREATE_SECONDARY) f |= DLG_F_SECONDARY;
-    if (info->flags & OBJ_CREATE_TEMPORARY) f |= DLG_F_TEMPORARY;
-    if (info->flags & OBJ_CREATE_F19) f |= DLG_F_TEMPLATE;
-    if (info->flags & OBJ_CREATE_NOWND_F19) f = (f & ~DLG_F_SELECTABLE) | DLG_F_TEMPLATE;
-    if (info->flags & OBJ_CREATE_NOWND_F21) f = (f & ~DLG_F_SELECTABLE) | DLG_F_CLASS_DEFAULT;
     if (ctx->IncludeDepth == 0) {
       obj->SetLines(ctx->Line, 0);
       Work().ResetKept();
-    } else {
-      f &= ~DLG_F_SELECTABLE;
     }
-    obj->SetFlags(f);
+    TakeCreateFlags(obj, info, ctx->IncludeDepth != 0);
     if (ctx->IncludeDepth == 0)
       Diag_Trace('P', 3, "BeginObject \"%s\", line=%d", info->path, ctx->Line);
     else
@@ -548,9 +568,10 @@ struct DlgReader {
 
 namespace {
 
-// Sets or clears an object flag when the property set gives its value.
-void SetFlagFrom(DlgObject* obj, const int* value, uint32_t flag) {
-  if (value) obj->SetFlags(*value ? (obj->Flags() | flag) : (obj->Flags() & ~flag));
+// Sets or clears an object flag through its setter when the property set
+// gives its value.
+void SetFlagFrom(DlgObject* obj, const int* value, void (DlgObject::*setter)(bool)) {
+  if (value) (obj->*setter)(*value != 0);
 }
 
 // The raster of a container, from the set's reference font or its own
@@ -626,7 +647,7 @@ void MoveToGeometry(DlgObject* obj, const prop_set* info) {
 bool SetGeometryValues(DlgObject* obj, const prop_set* info, bool loading) {
   if (!info->xleft && !info->ytop && !info->xright && !info->ybottom && !info->width && !info->height) return false;
   if (loading) {
-    if (obj->HasFlag(DLG_F_CLASS_DEFAULT)) obj->SetFlags(obj->Flags() & ~DLG_F_GEOMETRY_TAKEN);
+    if (obj->HasFlag(DLG_F_CLASS_DEFAULT)) obj->ResetGeometryTaken();
     return false;
   }
   MoveToGeometry(obj, info);
@@ -640,13 +661,13 @@ bool SetAttachments(DlgObject* obj, const prop_set* info) {
   if (info->hattach) {
     uint32_t v =
         *info->hattach < 0 ? DLG_F_HATTACH_RIGHT : (*info->hattach == 0 ? DLG_F_HATTACH_BOTH : DLG_F_HATTACH_LEFT);
-    obj->SetFlags((obj->Flags() & ~DLG_F_HATTACH_MASK) | v);
+    obj->SetHAttach(v);
     changed = true;
   }
   if (info->vattach) {
     uint32_t v =
         *info->vattach < 0 ? DLG_F_VATTACH_BOTTOM : (*info->vattach == 0 ? DLG_F_VATTACH_BOTH : DLG_F_VATTACH_TOP);
-    obj->SetFlags((obj->Flags() & ~DLG_F_VATTACH_MASK) | v);
+    obj->SetVAttach(v);
     changed = true;
   }
   return changed;
@@ -698,7 +719,7 @@ bool StoreDefinedValue(pload* ctx, CDlgEditDoc& doc, DlgObject* obj, const prop_
     DlgReader::Error(ctx, "Property data type mismatch:\nPath=\"%.80s\"", info->path);
     return false;
   }
-  obj->SetFlags(obj->Flags() & ~DLG_F_GUI_APPLIED);
+  obj->ResetGuiApplied();
   TraceStoredValue(ctx, info, serial);
   return true;
 }
@@ -715,8 +736,8 @@ int DlgReader::SetProp(pload* ctx, prop_set* info) {
   const bool loading = doc.IsLoading();
   bool changed = false;
   if (!SetRaster(ctx, doc, obj, info, &changed)) return -1;
-  SetFlagFrom(obj, info->flag27, DLG_F_POS_UNITS);
-  SetFlagFrom(obj, info->flag28, DLG_F_SIZE_UNITS);
+  SetFlagFrom(obj, info->flag27, &DlgObject::SetPosUnits);
+  SetFlagFrom(obj, info->flag28, &DlgObject::SetSizeUnits);
   if (!CheckGeometry(ctx, obj, info)) return -1;
   if (SetGeometryValues(obj, info, loading)) changed = true;
   if (SetAttachments(obj, info)) changed = true;
@@ -726,7 +747,7 @@ int DlgReader::SetProp(pload* ctx, prop_set* info) {
     changed = true;
   }
   if (info->visible) {
-    SetFlagFrom(obj, info->visible, DLG_F_SHOWN);
+    SetFlagFrom(obj, info->visible, &DlgObject::SetShown);
     changed = true;
   }
   if (info->reclass.data && !Reclass(ctx, obj, info)) return -1;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "workbench/dialogs/document/dlgdesigner.h"
 #include "workbench/dialogs/document/dlgeditdoc.h"
 #include "workbench/dialogs/document/dlgreader.h"
 #include "workbench/dialogs/document/dlgnotify.h"
@@ -109,6 +110,11 @@ void CDlgEditDoc::XrefSelect(DlgObject* obj) { Notify().XrefSelect(this, obj); }
 void CDlgEditDoc::XrefRemove(DlgObject* obj) { Notify().XrefRemove(this, obj); }
 void CDlgEditDoc::PropertiesChanged(DlgObject* obj) { Notify().PropertiesChanged(this, obj, 0); }
 void CDlgEditDoc::PropertyChanged(int native) { Notify().PropertiesChanged(this, nullptr, native); }
+
+DlgSelection* CDlgEditDoc::MakeSelection(DlgObject* obj) {
+  DlgSelectionMaker* maker = m_Designer.SelectionMaker();
+  return maker ? maker->Make(obj) : DlgDocument::MakeSelection(obj);
+}
 
 namespace {
 
@@ -266,7 +272,10 @@ int CDlgEditDoc::PropChange::DropAttribute() {
 }
 
 int CDlgEditDoc::PropChange::ClearAttachment() {
-  obj_->SetFlags(obj_->Flags() & ~(def_->native == PROP_NATIVE_HATTACH ? DLG_F_HATTACH_MASK : DLG_F_VATTACH_MASK));
+  if (def_->native == PROP_NATIVE_HATTACH)
+    obj_->SetHAttach(0);
+  else
+    obj_->SetVAttach(0);
   obj_->StoreGeometryProps();
   return DropAttribute();
 }

@@ -224,7 +224,7 @@ void DlgEditCanvas::ToggleHidden(DlgObject* obj) {
   SYS_ASSERT(obj);
   DlgContextBracket bracket(obj->Anchor(), this);
   obj->Invalidate();
-  obj->SetFlags(obj->Flags() ^ DLG_F_SHOWN);
+  obj->SetShown(!obj->HasFlag(DLG_F_SHOWN));
   obj->Invalidate();
 }
 
@@ -559,8 +559,7 @@ DlgObject* DlgEditCanvas::InsertFromTemplate(DlgObject* pTmplObj, DlgPoint point
     obj->SetTemplate(pTmplObj);
     pTmplObj->InstantiateChildren(anchor, obj);
   }
-  obj->SetFlags((obj->Flags() & ~(DLG_F_TEMPLATE | DLG_F_CLASS_DEFAULT | DLG_F_ALWAYS_ROOT | DLG_F_TEMPLATE_CHILD)) |
-                DLG_F_SELECTABLE | DLG_F_SHOWN);
+  obj->BecomePlaced();
   char name[32];
   for (int n = 1;; ++n) {
     std::snprintf(name, sizeof name, "%s%d", "Untitled", n);
@@ -582,14 +581,14 @@ DlgObject* DlgEditCanvas::InsertFromTemplate(DlgObject* pTmplObj, DlgPoint point
     // The new object keeps its place and size in its geometry properties,
     // as a loaded one does: without them in use, a save would write it
     // without a position and later moves would not reach the file.
-    obj->SetFlags(obj->Flags() & ~DLG_F_GEOMETRY_TAKEN);
+    obj->ResetGeometryTaken();
     obj->ApplyGeometryProps(0);
     obj->SetGeometry(x, y, w, h);
     if (container) KeepInside(obj, container, x, y, w, h);
     // The copies of the template's children take their places from their
     // properties as a load gives them (those of a template in a dialog not
     // shown yet have none to copy).
-    for (DlgObject* c = obj->GetHead(); c; c = c->next) c->ApplyGeometryProps(1);
+    for (DlgObject* c = obj->GetHead(); c; c = c->Next()) c->ApplyGeometryProps(1);
     doc_->SyncGeometryProps(obj);
     doc_->SetModifiedFlag(was_modified);
     anchor->ClearSelection();

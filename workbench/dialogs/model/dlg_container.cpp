@@ -67,7 +67,7 @@ DlgContainer::~DlgContainer() {
 
 void DlgContainer::SetAnchor(DlgAnchor* anchor) {
   DlgObject::SetAnchor(anchor);
-  for (DlgObject* c = head_; c; c = c->next) c->SetAnchor(anchor);
+  for (DlgObject* c = head_; c; c = c->Next()) c->SetAnchor(anchor);
 }
 
 DlgObject* DlgContainer::Clone(DlgAnchor* anchor, DlgObject* ref, int mode, const char* name) const {
@@ -75,32 +75,32 @@ DlgObject* DlgContainer::Clone(DlgAnchor* anchor, DlgObject* ref, int mode, cons
 }
 
 void DlgContainer::InstantiateChildren(DlgAnchor* anchor, DlgObject* new_parent) {
-  for (DlgObject* c = head_; c; c = c->next) c->CloneAsTemplateChild(anchor, new_parent, DLG_LINK_LAST_CHILD);
+  for (DlgObject* c = head_; c; c = c->Next()) c->CloneAsTemplateChild(anchor, new_parent, DLG_LINK_LAST_CHILD);
 }
 
-int DlgContainer::SetUnit(int32_t x, int32_t y) {
-  if (x < 1 || y < 1) return 0;
+bool DlgContainer::SetUnit(int32_t x, int32_t y) {
+  if (x < 1 || y < 1) return false;
   unit_x_ = x;
   unit_y_ = y;
-  return 1;
+  return true;
 }
 
-void DlgContainer::ApplyGeometryProps(int recurse) {
+void DlgContainer::ApplyGeometryProps(bool recurse) {
   DlgObject::ApplyGeometryProps(recurse);
   if (!recurse) return;
-  for (DlgObject* c = head_; c; c = c->next) c->ApplyGeometryProps(1);
+  for (DlgObject* c = head_; c; c = c->Next()) c->ApplyGeometryProps(true);
 }
 
 void DlgContainer::DestroyCtrlWnd() {
   DlgObject::DestroyCtrlWnd();
-  for (DlgObject* c = head_; c; c = c->next) c->DestroyCtrlWnd();
+  for (DlgObject* c = head_; c; c = c->Next()) c->DestroyCtrlWnd();
 }
 
 void DlgContainer::Draw(DlgPainter& painter, const DlgRect& canvas, const DlgRect& clip, bool paint) {
   DlgObject::Draw(painter, canvas, clip, paint);
   if (Parent() && !HasFlag(DLG_F_SHOWN)) return;
   bool selected_only = Anchor() && (Anchor()->Options() & DLG_ANCHOR_SELECTED_ONLY);
-  for (DlgObject* c = head_; c; c = c->next) {
+  for (DlgObject* c = head_; c; c = c->Next()) {
     if (!c->HasFlag(DLG_F_SHOWN)) continue;
     DlgRect cr = c->Rect().Offset(canvas.left, canvas.top);
     if (!cr.Intersects(clip)) continue;
@@ -120,7 +120,7 @@ void DlgContainer::Draw(DlgPainter& painter, const DlgRect& canvas, const DlgRec
 
 void DlgContainer::DrawTracker(DlgDC* dc) {
   DlgObject::DrawTracker(dc);
-  for (DlgObject* c = head_; c; c = c->next) c->DrawTracker(dc);
+  for (DlgObject* c = head_; c; c = c->Next()) c->DrawTracker(dc);
 }
 
 std::string DlgContainer::NameKey(const char* name, size_t len, bool exact) {
@@ -178,7 +178,7 @@ const std::vector<DlgObject*>* DlgContainer::ChildrenNamed(const char* name, siz
     ChildrenChanged();
     names_.valid = true;
     names_.exact = exact;
-    for (DlgObject* c = head_; c; c = c->next) ChildAppended(c);
+    for (DlgObject* c = head_; c; c = c->Next()) ChildAppended(c);
   }
   auto it = names_.by_name.find(NameKey(name, len, exact));
   return it == names_.by_name.end() ? nullptr : &it->second;
@@ -191,7 +191,7 @@ DlgObject* DlgContainer::FirstChildNamed(const char* name) {
 
 DlgObject* DlgContainer::HitTest(const DlgRect& canvas, DlgPoint point) {
   if (!DlgObject::HitTest(canvas, point)) return nullptr;
-  for (DlgObject* c = tail_; c; c = c->prev) {
+  for (DlgObject* c = tail_; c; c = c->Prev()) {
     if (DlgObject* hit = c->HitTest(c->Rect().Offset(canvas.left, canvas.top), point)) return hit;
   }
   return this;
@@ -199,7 +199,7 @@ DlgObject* DlgContainer::HitTest(const DlgRect& canvas, DlgPoint point) {
 
 DlgObject* DlgContainer::FindById(uint32_t id) {
   if (id == Id()) return this;
-  for (DlgObject* c = head_; c; c = c->next) {
+  for (DlgObject* c = head_; c; c = c->Next()) {
     if (DlgObject* found = c->FindById(id)) return found;
   }
   return nullptr;
@@ -213,7 +213,7 @@ DlgObject* DlgContainer::FindDropTarget(const DlgRect& canvas, const DlgObject* 
     if (t == this) return nullptr;
   if (Parent() && !HasFlag(DLG_F_SHOWN)) return nullptr;
   if (!canvas.Contains(rect)) return nullptr;
-  for (DlgObject* c = tail_; c; c = c->prev) {
+  for (DlgObject* c = tail_; c; c = c->Prev()) {
     if (DlgObject* found = c->FindDropTarget(c->Rect().Offset(canvas.left, canvas.top), moved, rect)) return found;
   }
   return this;
@@ -222,32 +222,32 @@ DlgObject* DlgContainer::FindDropTarget(const DlgRect& canvas, const DlgObject* 
 void DlgContainer::SelectInRect(const DlgRect* rect) {
   DlgObject::SelectInRect(rect);
   if (Parent() && !HasFlag(DLG_F_SHOWN)) return;
-  for (DlgObject* c = head_; c; c = c->next) c->SelectInRect(rect);
+  for (DlgObject* c = head_; c; c = c->Next()) c->SelectInRect(rect);
 }
 
 void DlgContainer::Deselect() {
   DlgObject::Deselect();
-  for (DlgObject* c = head_; c; c = c->next) c->Deselect();
+  for (DlgObject* c = head_; c; c = c->Next()) c->Deselect();
 }
 
 void DlgContainer::DeleteSelectedChildren() {
   for (DlgObject* c = head_; c;) {
-    DlgObject* n = c->next;
+    DlgObject* n = c->Next();
     std::unique_ptr<DlgObject> doomed;
     if (!c->TakeIfSelected(&doomed)) c->DeleteSelectedChildren();
     c = n;
   }
 }
 
-int DlgContainer::SyncSelection() {
-  if (DlgObject::SyncSelection()) return 1;
-  for (DlgObject* c = head_; c; c = c->next) c->SyncSelection();
-  return 0;
+bool DlgContainer::SyncSelection() {
+  if (DlgObject::SyncSelection()) return true;
+  for (DlgObject* c = head_; c; c = c->Next()) c->SyncSelection();
+  return false;
 }
 
 void DlgContainer::SyncTracker() {
   DlgObject::SyncTracker();
-  for (DlgObject* c = head_; c; c = c->next) c->SyncTracker();
+  for (DlgObject* c = head_; c; c = c->Next()) c->SyncTracker();
 }
 
 void DlgContainer::ResizeTo(const DlgRect& canvas) { RelayoutFrom(GetCanvasRect(), canvas); }
@@ -260,7 +260,7 @@ void DlgContainer::RelayoutFrom(const DlgRect& old, const DlgRect& canvas) {
   int32_t dt = old.top - now.top;
   int32_t dr = old.right - now.right;
   int32_t db = old.bottom - now.bottom;
-  for (DlgObject* c = head_; c; c = c->next) {
+  for (DlgObject* c = head_; c; c = c->Next()) {
     DlgRect laid = DlgRelayoutChild(c->Rect(), c->Flags(), dl, dt, dr, db);
     if (dl == 0 && dt == 0 && laid == c->Rect()) continue;
     DlgRect child_old = c->Rect().Offset(old.left, old.top);
@@ -274,19 +274,19 @@ void DlgContainer::RelayoutFrom(const DlgRect& old, const DlgRect& canvas) {
   SyncTracker();
 }
 
-int DlgContainer::ApplyTrackerResize() {
+bool DlgContainer::ApplyTrackerResize() {
   DlgRect r;
   if (Tracker() && Tracker()->TakeResize(&r)) {
     ResizeTo(r);
-    return 1;
+    return true;
   }
-  for (DlgObject* c = head_; c; c = c->next) c->ApplyTrackerResize();
-  return 0;
+  for (DlgObject* c = head_; c; c = c->Next()) c->ApplyTrackerResize();
+  return false;
 }
 
 void DlgContainer::DeleteTemporaryChildren() {
   for (DlgObject* c = head_; c;) {
-    DlgObject* n = c->next;
+    DlgObject* n = c->Next();
     if (c->HasFlag(DLG_F_TEMPORARY))
       delete c;
     else
@@ -299,15 +299,15 @@ void DlgContainer::ListInXref() {
   DlgObject::ListInXref();
   DlgRootAnchor* root = RootAnchor();
   if (!HasFlag(DLG_F_SELECTABLE) || !root || !root->Document()) return;
-  for (DlgObject* c = head_; c; c = c->next) c->ListInXref();
+  for (DlgObject* c = head_; c; c = c->Next()) c->ListInXref();
 }
 
 void DlgContainer::SetFlag(int bit) {
   DlgObject::SetFlag(bit);
-  for (DlgObject* c = head_; c; c = c->next) c->SetFlag(bit);
+  for (DlgObject* c = head_; c; c = c->Next()) c->SetFlag(bit);
 }
 
 void DlgContainer::ClearFlag(int bit) {
   DlgObject::ClearFlag(bit);
-  for (DlgObject* c = head_; c; c = c->next) c->ClearFlag(bit);
+  for (DlgObject* c = head_; c; c = c->Next()) c->ClearFlag(bit);
 }

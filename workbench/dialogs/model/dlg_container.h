@@ -26,11 +26,11 @@ class DlgContainer : public DlgObject {
   DlgObject* GetTail() const override { return tail_; }
   void SetHead(DlgObject* obj) override { head_ = obj; }
   void SetTail(DlgObject* obj) override { tail_ = obj; }
-  int IsContainer() const override { return 1; }
+  bool IsContainer() const override { return true; }
   int32_t GetUnitX() const override { return unit_x_; }
   int32_t GetUnitY() const override { return unit_y_; }
-  int SetUnit(int32_t x, int32_t y) override;
-  void ApplyGeometryProps(int recurse) override;
+  bool SetUnit(int32_t x, int32_t y) override;
+  void ApplyGeometryProps(bool recurse) override;
   void DestroyCtrlWnd() override;
   void Draw(DlgPainter& painter, const DlgRect& canvas, const DlgRect& clip, bool paint) override;
   void DrawTracker(DlgDC* dc) override;
@@ -41,9 +41,9 @@ class DlgContainer : public DlgObject {
   void SelectInRect(const DlgRect* rect) override;
   void Deselect() override;
   void DeleteSelectedChildren() override;
-  int SyncSelection() override;
+  bool SyncSelection() override;
   void SyncTracker() override;
-  int ApplyTrackerResize() override;
+  bool ApplyTrackerResize() override;
   void DeleteTemporaryChildren() override;
   void ListInXref() override;
   void SetFlag(int bit) override;

@@ -9,7 +9,7 @@ DlgDropTargets::DlgDropTargets(DlgAnchor* anchor) {
 size_t DlgDropTargets::Add(DlgObject* obj, const DlgRect& canvas) {
   const size_t at = targets_.size();
   targets_.push_back({obj, canvas, !obj->Parent() || obj->HasFlag(DLG_F_SHOWN), {}});
-  for (DlgObject* c = obj->GetTail(); c; c = c->prev) {
+  for (DlgObject* c = obj->GetTail(); c; c = c->Prev()) {
     if (!c->IsContainer()) continue;  // an object that holds none is no target
     const size_t child = Add(c, c->Rect().Offset(canvas.left, canvas.top));
     targets_[at].children.push_back(child);

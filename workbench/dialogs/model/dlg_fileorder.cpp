@@ -23,7 +23,7 @@ void EachInside(const DlgObject* obj, Fn fn) {
     const DlgObject* o = stack.back();
     stack.pop_back();
     fn(o);
-    for (const DlgObject* c = o->GetHead(); c; c = c->next) stack.push_back(c);
+    for (const DlgObject* c = o->GetHead(); c; c = c->Next()) stack.push_back(c);
   }
 }
 
@@ -34,7 +34,7 @@ DlgFilePlace DlgPlaceOf(const DlgObject* obj) {
   const DlgObject* top = obj;
   for (const DlgObject* o = obj; o->Parent(); o = o->Parent()) {
     int at = 0;
-    for (const DlgObject* s = o->Parent()->GetHead(); s && s != o; s = s->next) ++at;
+    for (const DlgObject* s = o->Parent()->GetHead(); s && s != o; s = s->Next()) ++at;
     place.push_back(at);
     top = o->Parent();
   }
@@ -52,7 +52,7 @@ DlgFilePlace DlgPlaceUnder(const DlgObject* parent, const DlgObject* sibling, bo
   DlgFilePlace place = DlgPlaceOf(parent);
   double at = -0.5;
   int n = 0;
-  for (const DlgObject* c = parent->GetHead(); c; c = c->next, ++n)
+  for (const DlgObject* c = parent->GetHead(); c; c = c->Next(), ++n)
     if (c == sibling) at = n + 0.5;
   place.push_back(last ? n : at);
   return place;
@@ -87,7 +87,7 @@ bool DlgTemplatesStayAhead(const DlgObject* obj, const DlgFilePlace& place) {
 
 size_t DlgBlockHeight(const DlgObject* obj) {
   size_t below = 0;
-  for (const DlgObject* c = obj->GetHead(); c; c = c->next)
+  for (const DlgObject* c = obj->GetHead(); c; c = c->Next())
     if (!c->HasFlag(DLG_F_TEMPLATE_CHILD)) below = std::max(below, DlgBlockHeight(c));
   return below + 1;
 }

@@ -23,7 +23,9 @@ namespace {
 // Object ids are process-wide and never reused.
 uint32_t object_id_counter = 0;
 
-char* DupOrNull(const char* text) { return text ? strdup(text) : nullptr; }
+std::optional<std::string> CopyOrNone(const char* text) {
+  return text ? std::optional<std::string>(text) : std::nullopt;
+}
 
 // Pixel values are kept within +-DLG_COORD_MAX, whatever a dialog file
 // says, so that sums of a few of them never overflow.
@@ -139,12 +141,11 @@ DlgObject::DlgObject(const DlgObject& src, DlgAnchor* anchor, DlgObject* ref, in
   tmpl_obj_ = src.tmpl_obj_;
   obj_classrec_ = src.obj_classrec_;
   style_ = src.style_;
-  ex_style_ = src.ex_style_;
   font_id_ = src.font_id_;
   flags_ = src.flags_ & ~(DLG_F_LINKED | DLG_F_SEL_TOOK_RECT);
   Link(ref, mode);
-  wnd_class_ = DupOrNull(src.wnd_class_);
-  text_ = DupOrNull(src.text_);
+  wnd_class_ = src.wnd_class_;
+  text_ = src.text_;
   int32_t x = 0, y = 0, w = 0, h = 0;
   src.GetGeometry(&x, &y, &w, &h);
   SetGeometry(x, y, w, h);
@@ -154,8 +155,6 @@ DlgObject::~DlgObject() {
   if (DlgRootAnchor* root = RootAnchor(); root && root->Document()) root->Document()->ObjectGoing(this);
   DlgObject::DestroyCtrlWnd();
   delete tracker_;
-  std::free(wnd_class_);
-  std::free(text_);
   Unlink();
 }
 
@@ -178,7 +177,7 @@ void DlgObject::InstantiateChildren(DlgAnchor*, DlgObject*) {}
 DlgObject* DlgObject::CloneAsTemplateChild(DlgAnchor* anchor, DlgObject* ref, int mode) {
   DlgObject* clone = Clone(anchor, ref, mode, Name());
   clone->SetTemplate(this);
-  clone->SetFlags(clone->Flags() | DLG_F_SELECTABLE | DLG_F_TEMPLATE_CHILD);
+  clone->flags_ |= DLG_F_SELECTABLE | DLG_F_TEMPLATE_CHILD;
   return clone;
 }
 
@@ -186,16 +185,16 @@ void DlgObject::SetHead(DlgObject*) { SYS_ASSERT(!"DlgObject::SetHead() base-cla
 
 void DlgObject::SetTail(DlgObject*) { SYS_ASSERT(!"DlgObject::SetTail() base-class method not implemented"); }
 
-int DlgObject::SetUnit(int32_t, int32_t) {
+bool DlgObject::SetUnit(int32_t, int32_t) {
   SYS_ASSERT(!"DlgObject::SetUnit() base-class method not implemented");
-  return 0;
+  return false;
 }
 
 void DlgObject::Link(DlgObject* ref, int mode) {
   if ((mode == DLG_LINK_FIRST_CHILD || mode == DLG_LINK_LAST_CHILD) && !ref) {
     SYS_ASSERT(anchor_);
     if (anchor_->RootObject()) SYS_ASSERT(!"DlgObject::Link() root object already present");
-    parent_ = prev = next = nullptr;
+    parent_ = prev_ = next_ = nullptr;
     anchor_->SetRootObject(this);
     flags_ |= DLG_F_LINKED;
     return;
@@ -204,10 +203,10 @@ void DlgObject::Link(DlgObject* ref, int mode) {
   switch (mode) {
     case DLG_LINK_FIRST_CHILD:
       parent_ = ref;
-      prev = nullptr;
-      next = ref->GetHead();
-      if (next) {
-        next->prev = this;
+      prev_ = nullptr;
+      next_ = ref->GetHead();
+      if (next_) {
+        next_->prev_ = this;
       } else {
         ref->SetTail(this);
       }
@@ -215,10 +214,10 @@ void DlgObject::Link(DlgObject* ref, int mode) {
       break;
     case DLG_LINK_LAST_CHILD:
       parent_ = ref;
-      next = nullptr;
-      prev = ref->GetTail();
-      if (prev) {
-        prev->next = this;
+      next_ = nullptr;
+      prev_ = ref->GetTail();
+      if (prev_) {
+        prev_->next_ = this;
       } else {
         ref->SetHead(this);
       }
@@ -228,28 +227,28 @@ void DlgObject::Link(DlgObject* ref, int mode) {
       DlgObject* parent = ref->parent_;
       SYS_ASSERT(parent);
       parent_ = parent;
-      next = ref;
-      prev = ref->prev;
-      if (prev) {
-        prev->next = this;
+      next_ = ref;
+      prev_ = ref->prev_;
+      if (prev_) {
+        prev_->next_ = this;
       } else {
         parent->SetHead(this);
       }
-      ref->prev = this;
+      ref->prev_ = this;
       break;
     }
     case DLG_LINK_AFTER: {
       DlgObject* parent = ref->parent_;
       SYS_ASSERT(parent);
       parent_ = parent;
-      prev = ref;
-      next = ref->next;
-      if (next) {
-        next->prev = this;
+      prev_ = ref;
+      next_ = ref->next_;
+      if (next_) {
+        next_->prev_ = this;
       } else {
         parent->SetTail(this);
       }
-      ref->next = this;
+      ref->next_ = this;
       break;
     }
     default: SYS_ASSERT(!"link mode");
@@ -267,20 +266,20 @@ void DlgObject::Unlink() {
   if (!(flags_ & DLG_F_LINKED)) return;
   if (parent_) {
     if (auto* c = dynamic_cast<DlgContainer*>(parent_)) c->ChildLeaving(this);
-    if (prev) {
-      prev->next = next;
+    if (prev_) {
+      prev_->next_ = next_;
     } else {
-      parent_->SetHead(next);
+      parent_->SetHead(next_);
     }
-    if (next) {
-      next->prev = prev;
+    if (next_) {
+      next_->prev_ = prev_;
     } else {
-      parent_->SetTail(prev);
+      parent_->SetTail(prev_);
     }
   } else if (anchor_ && anchor_->RootObject() == this) {
     anchor_->SetRootObject(nullptr);
   }
-  parent_ = prev = next = nullptr;
+  parent_ = prev_ = next_ = nullptr;
   flags_ &= ~DLG_F_LINKED;
 }
 
@@ -306,18 +305,18 @@ bool DlgObject::NamesEqual(const char* a, const char* b) const {
 }
 
 bool DlgObject::ChildNamed(const DlgObject* parent, const char* name) const {
-  for (DlgObject* s = parent->GetHead(); s; s = s->next) {
+  for (DlgObject* s = parent->GetHead(); s; s = s->next_) {
     if (s != this && NamesEqual(s->Name(), name)) return true;
   }
   return false;
 }
 
 bool DlgObject::NameTakenInInstances(const DlgObject* parent, const DlgObject* tree, const char* name) const {
-  for (const DlgObject* o = tree; o; o = o->next) {
+  for (const DlgObject* o = tree; o; o = o->next_) {
     bool instance = false;
     for (const DlgObject* t = o->TemplateObject(); t && !instance; t = t->TemplateObject()) instance = t == parent;
     // The copy of this object a load makes there is no other object.
-    for (const DlgObject* c = instance ? o->GetHead() : nullptr; c; c = c->next) {
+    for (const DlgObject* c = instance ? o->GetHead() : nullptr; c; c = c->next_) {
       if (c != this && c->TemplateObject() != this && NamesEqual(c->Name(), name)) return true;
     }
     if (NameTakenInInstances(parent, o->GetHead(), name)) return true;
@@ -325,40 +324,40 @@ bool DlgObject::NameTakenInInstances(const DlgObject* parent, const DlgObject* t
   return false;
 }
 
-int DlgObject::CheckName(const char* name) const { return CheckNameUnder(parent_, name); }
+bool DlgObject::CheckName(const char* name) const { return CheckNameUnder(parent_, name); }
 
-int DlgObject::CheckNameUnder(const DlgObject* parent, const char* name) const {
-  if (!name) return 0;
+bool DlgObject::CheckNameUnder(const DlgObject* parent, const char* name) const {
+  if (!name) return false;
   if (parent) {
-    if (ChildNamed(parent, name)) return 0;
+    if (ChildNamed(parent, name)) return false;
     // A load makes the children of the parent's templates in the parent, and
     // the parent's children in every object made from it: the name must be
     // free there too, or the saved file would not load. A template's child
     // keeps its template's name.
-    if (flags_ & DLG_F_TEMPLATE_CHILD) return 1;
+    if (flags_ & DLG_F_TEMPLATE_CHILD) return true;
     for (const DlgObject* t = parent->TemplateObject(); t; t = t->TemplateObject()) {
-      if (ChildNamed(t, name)) return 0;
+      if (ChildNamed(t, name)) return false;
     }
     DlgRootAnchor* root = RootAnchor();
     for (DlgAnchor* a = root ? root->head : nullptr; a; a = a->next) {
-      if (NameTakenInInstances(parent, a->RootObject(), name)) return 0;
+      if (NameTakenInInstances(parent, a->RootObject(), name)) return false;
     }
-    return 1;
+    return true;
   }
   DlgRootAnchor* root = RootAnchor();
-  if (!root) return 1;
+  if (!root) return true;
   for (DlgAnchor* a = root->head; a; a = a->next) {
     DlgObject* r = a->RootObject();
-    if (r && r != this && NamesEqual(r->Name(), name)) return 0;
+    if (r && r != this && NamesEqual(r->Name(), name)) return false;
   }
-  return 1;
+  return true;
 }
 
-int DlgObject::SetName(const char* name) {
-  if (!CheckName(name)) return 0;
+bool DlgObject::SetName(const char* name) {
+  if (!CheckName(name)) return false;
   if (auto* c = dynamic_cast<DlgContainer*>(parent_)) c->ChildrenChanged();
   obj_name_ = name;
-  return 1;
+  return true;
 }
 
 std::string DlgObject::GetPath() const {
@@ -393,17 +392,9 @@ void DlgObject::SetTracker(DlgSelection* tracker) {
   tracker_ = tracker;
 }
 
-void DlgObject::SetWndClass(const char* wc) {
-  char* copy = DupOrNull(wc);
-  std::free(wnd_class_);
-  wnd_class_ = copy;
-}
+void DlgObject::SetWndClass(const char* wc) { wnd_class_ = CopyOrNone(wc); }
 
-void DlgObject::SetText(const char* text) {
-  char* copy = DupOrNull(text);
-  std::free(text_);
-  text_ = copy;
-}
+void DlgObject::SetText(const char* text) { text_ = CopyOrNone(text); }
 
 void DlgObject::SetGuiInfo(const gui_info* info) {
   if (!info) SYS_ASSERT(!"gui_info");
@@ -416,26 +407,31 @@ void DlgObject::SetGuiInfo(const gui_info* info) {
     gui_data_ = info->data;
     font_id_ = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(info->data));
   }
+  // The extended styles (clrws_ex, setws_ex) draw nothing here and are
+  // not kept.
   if (info->clrws) style_ &= ~static_cast<uint32_t>(*info->clrws);
-  if (info->clrws_ex) ex_style_ &= ~static_cast<uint32_t>(*info->clrws_ex);
   if (info->clrflags) flags_ &= ~DesignerFlags(*info->clrflags);
   if (info->setws) style_ |= static_cast<uint32_t>(*info->setws);
-  if (info->setws_ex) ex_style_ |= static_cast<uint32_t>(*info->setws_ex);
   if (info->setflags) flags_ |= DesignerFlags(*info->setflags);
 }
 
-int DlgObject::IsShown() const {
+bool DlgObject::IsShown() const {
   for (const DlgObject* o = this; o->parent_; o = o->parent_) {
-    if (!(o->flags_ & DLG_F_SHOWN)) return 0;
+    if (!(o->flags_ & DLG_F_SHOWN)) return false;
   }
-  return 1;
+  return true;
 }
 
-int DlgObject::Select() {
-  if (tracker_ || !(flags_ & DLG_F_SELECTABLE)) return 0;
-  DlgSelection_Make(this);
+bool DlgObject::Select() {
+  if (tracker_ || !(flags_ & DLG_F_SELECTABLE)) return false;
+  // The selection links itself in as the object's tracker.
+  DlgRootAnchor* root = RootAnchor();
+  if (DlgDocument* doc = root ? root->Document() : nullptr)
+    doc->MakeSelection(this);
+  else
+    new DlgSelection(this);
   SyncTracker();
-  return 1;
+  return true;
 }
 
 // Units and conversions.
@@ -524,8 +520,8 @@ void DlgObject::NotifyChanged() {
   if (DlgRootAnchor* root = RootAnchor(); root && root->Document()) root->Document()->ObjectChanged(this);
 }
 
-int DlgObject::MoveRect(DlgRect* canvas, const DlgRect* old) {
-  int changed = 0;
+bool DlgObject::MoveRect(DlgRect* canvas, const DlgRect* old) {
+  bool changed = false;
   const DlgRect frame = parent_ ? parent_->GetCanvasRect() : GetCanvasRect();
   DlgRect r = canvas->Offset(-frame.left, -frame.top);
   if (flags_ & DLG_F_POS_UNITS) {
@@ -534,14 +530,14 @@ int DlgObject::MoveRect(DlgRect* canvas, const DlgRect* old) {
     if (d != 0 && r.right + d > frame.Width()) d = (r.left / u) * u - r.left;
     if (d != 0) {
       r = r.Offset(d, 0);
-      changed = 1;
+      changed = true;
     }
     u = PosUnitY();
     d = ((u / 2 + r.top) / u) * u - r.top;
     if (d != 0 && r.bottom + d > frame.Height()) d = (r.top / u) * u - r.top;
     if (d != 0) {
       r = r.Offset(0, d);
-      changed = 1;
+      changed = true;
     }
   }
   if (flags_ & DLG_F_SIZE_UNITS) {
@@ -553,7 +549,7 @@ int DlgObject::MoveRect(DlgRect* canvas, const DlgRect* old) {
     if (right <= r.left && r.right > r.left) right = Clamp(int64_t{r.left} + u);
     if (right != r.right) {
       r.right = right;
-      changed = 1;
+      changed = true;
     }
     u = SizeUnitY();
     int32_t bottom = ((u / 2 + r.bottom - r.top) / u) * u + r.top;
@@ -561,7 +557,7 @@ int DlgObject::MoveRect(DlgRect* canvas, const DlgRect* old) {
     if (bottom <= r.top && r.bottom > r.top) bottom = Clamp(int64_t{r.top} + u);
     if (bottom != r.bottom) {
       r.bottom = bottom;
-      changed = 1;
+      changed = true;
     }
   }
   const DlgRect current = parent_ ? rect_ : rect_.Offset(-rect_.left, -rect_.top);
@@ -621,7 +617,7 @@ void DlgObject::MoveTo(const DlgRect& canvas) {
   const bool recording = root && root->IsRecording();
   if (recording) {
     if (reparent) {
-      new DlgUndoItem_MOVE(&root->UndoList(), this, parent_, prev, target, target->GetTail(), old, r);
+      new DlgUndoItem_MOVE(&root->UndoList(), this, parent_, prev_, target, target->GetTail(), old, r);
     } else {
       new DlgUndoItem_MOVE(&root->UndoList(), this, nullptr, nullptr, nullptr, nullptr, old, r);
     }
@@ -639,43 +635,43 @@ void DlgObject::MoveTo(const DlgRect& canvas) {
   MoveRect(&r, &old);
 }
 
-int DlgObject::Reorder(DlgObject* new_parent, DlgObject* sibling) {
+bool DlgObject::Reorder(DlgObject* new_parent, DlgObject* sibling) {
   DlgObject* target = nullptr;
   if (sibling) {
-    if (sibling == this || sibling->anchor_ != anchor_ || sibling->next == this) return 0;
+    if (sibling == this || sibling->anchor_ != anchor_ || sibling->next_ == this) return false;
     target = sibling->parent_;
   } else {
-    if (!new_parent || new_parent->anchor_ != anchor_ || new_parent->GetHead() == this) return 0;
+    if (!new_parent || new_parent->anchor_ != anchor_ || new_parent->GetHead() == this) return false;
     target = new_parent;
   }
   // The root cannot move, and no object can move into its own subtree or
   // under an object that holds no children.
-  if (!parent_ || !target || !target->IsContainer()) return 0;
+  if (!parent_ || !target || !target->IsContainer()) return false;
   if (target != parent_ &&
       (HasFlag(DLG_F_TEMPLATE_CHILD) || target->HasFlag(DLG_F_TEMPLATE_CHILD) || !CheckNameUnder(target, Name())))
-    return 0;
+    return false;
   for (const DlgObject* p = target; p; p = p->parent_) {
-    if (p == this) return 0;
+    if (p == this) return false;
   }
   // Every template stays written ahead of what is made from it, and the
   // file nests no deeper than a load reads.
   const DlgFilePlace place = DlgPlaceUnder(target, sibling, false);
-  if (!DlgTemplatesStayAhead(this, place) || !DlgFitsFileDepth(this, place)) return 0;
+  if (!DlgTemplatesStayAhead(this, place) || !DlgFitsFileDepth(this, place)) return false;
   DlgRootAnchor* root = RootAnchor();
-  if (root && root->IsRecording()) new DlgUndoItem_ORDER(&root->UndoList(), this, parent_, prev, new_parent, sibling);
+  if (root && root->IsRecording()) new DlgUndoItem_ORDER(&root->UndoList(), this, parent_, prev_, new_parent, sibling);
   Relink(new_parent, sibling);
-  return 1;
+  return true;
 }
 
-int DlgObject::PutBack(DlgObject* new_parent, DlgObject* sibling) {
+bool DlgObject::PutBack(DlgObject* new_parent, DlgObject* sibling) {
   DlgObject* target = sibling ? sibling->parent_ : new_parent;
-  if (!parent_ || !target || sibling == this || target->anchor_ != anchor_) return 0;
-  if (sibling ? sibling->next == this : new_parent->GetHead() == this) return 1;
+  if (!parent_ || !target || sibling == this || target->anchor_ != anchor_) return false;
+  if (sibling ? sibling->next_ == this : new_parent->GetHead() == this) return true;
   for (const DlgObject* p = target; p; p = p->parent_) {
-    if (p == this) return 0;
+    if (p == this) return false;
   }
   Relink(new_parent, sibling);
-  return 1;
+  return true;
 }
 
 void DlgObject::Relink(DlgObject* new_parent, DlgObject* sibling) {
@@ -695,7 +691,7 @@ void DlgObject::Relink(DlgObject* new_parent, DlgObject* sibling) {
   }
 }
 
-void DlgObject::ApplyGeometryProps(int) {
+void DlgObject::ApplyGeometryProps(bool) {
   if (flags_ & DLG_F_GEOMETRY_TAKEN) return;
   int32_t v[6] = {0, 0, 0, 0, 0, 0};
   bool present[6] = {false, false, false, false, false, false};
@@ -801,8 +797,8 @@ void DlgObject::StoreGeometryProps() {
 }
 
 int32_t DlgObject::DefaultWidth() const {
-  if (!text_ || !*text_) return 0;
-  std::string shown(text_);
+  if (!text_ || text_->empty()) return 0;
+  std::string shown(*text_);
   if (obj_classrec_ && (obj_classrec_->flags & CLASS_F_AMPERSAND)) std::erase(shown, '&');
   const int64_t n = static_cast<int64_t>(shown.size());
   DlgRootAnchor* root = RootAnchor();
@@ -824,27 +820,14 @@ int32_t DlgObject::DefaultWidth() const {
   return Clamp(w);
 }
 
-namespace {
-DlgCtrlWndDestroyer ctrl_wnd_destroyer = nullptr;
-}  // namespace
-
-DlgCtrlWndDestroyer DlgObject_SetCtrlWndDestroyer(DlgCtrlWndDestroyer destroyer) {
-  DlgCtrlWndDestroyer previous = ctrl_wnd_destroyer;
-  ctrl_wnd_destroyer = destroyer;
-  return previous;
-}
-
-void DlgObject::SetCtrlWnd(void* wnd) {
+void DlgObject::SetCtrlWnd(std::unique_ptr<DlgCtrlWnd> wnd) {
   if (wnd == ctrl_wnd_) return;
   DestroyCtrlWnd();
-  ctrl_wnd_ = wnd;
+  ctrl_wnd_ = std::move(wnd);
 }
 
-void DlgObject::DestroyCtrlWnd() {
-  void* wnd = ctrl_wnd_;
-  ctrl_wnd_ = nullptr;
-  if (wnd && ctrl_wnd_destroyer) ctrl_wnd_destroyer(wnd);
-}
+// The pointer is cleared before the window goes.
+void DlgObject::DestroyCtrlWnd() { ctrl_wnd_.reset(); }
 
 void DlgObject::Draw(DlgPainter& painter, const DlgRect& canvas, const DlgRect& clip, bool paint) {
   painter.DrawObject(this, canvas, clip, paint);
@@ -880,16 +863,16 @@ void DlgObject::SelectInRect(const DlgRect* rect) {
 
 void DlgObject::Deselect() { delete tracker_; }
 
-int DlgObject::TakeIfSelected(std::unique_ptr<DlgObject>* doomed) {
+bool DlgObject::TakeIfSelected(std::unique_ptr<DlgObject>* doomed) {
   SYS_ASSERT(doomed);
-  if (!tracker_ || (flags_ & DLG_F_TEMPLATE_CHILD)) return 0;
+  if (!tracker_ || (flags_ & DLG_F_TEMPLATE_CHILD)) return false;
   DlgRootAnchor* root = RootAnchor();
   DlgDocument* doc = root ? root->Document() : nullptr;
   if (doc && root->IsRecording()) {
     // The record takes the object out of the tree and keeps it for undo.
     new DlgUndoItem_OBJECT(&root->UndoList(), this, 0);
     doc->SetModifiedFlag(true);
-    return 1;
+    return true;
   }
   Invalidate();
   if (doc) {
@@ -897,28 +880,28 @@ int DlgObject::TakeIfSelected(std::unique_ptr<DlgObject>* doomed) {
     doc->SetModified();
   }
   doomed->reset(this);
-  return 1;
+  return true;
 }
 
 void DlgObject::DeleteSelectedChildren() {}
 
-int DlgObject::SyncSelection() {
-  if (!tracker_) return 0;
+bool DlgObject::SyncSelection() {
+  if (!tracker_) return false;
   flags_ |= DLG_F_SEL_TOOK_RECT;
   tracker_->SyncFromObject();
-  return 1;
+  return true;
 }
 
 void DlgObject::SyncTracker() {
   if (tracker_) tracker_->SetRect(GetCanvasRect());
 }
 
-int DlgObject::ApplyTrackerResize() {
+bool DlgObject::ApplyTrackerResize() {
   DlgRect r;
-  if (!tracker_ || !tracker_->TakeResize(&r)) return 0;
+  if (!tracker_ || !tracker_->TakeResize(&r)) return false;
   DlgRect old = GetCanvasRect();
   MoveRect(&r, &old);
-  return 1;
+  return true;
 }
 
 void DlgObject::DeleteTemporaryChildren() {}
@@ -931,11 +914,11 @@ void DlgObject::ListInXref() {
 void DlgObject::SetFlag(int bit) { flags_ |= 1u << bit; }
 void DlgObject::ClearFlag(int bit) { flags_ &= ~(1u << bit); }
 
-int DlgObject::AdjustTrackerRect(DlgRect* proposed, int handle) {
+bool DlgObject::AdjustTrackerRect(DlgRect* proposed, int handle) {
   DlgRect* check_pos = proposed;
   SYS_ASSERT(check_pos);
-  if (!tracker_) return 0;
-  if (!GetHead()) return 1;
+  if (!tracker_) return false;
+  if (!GetHead()) return true;
   const DlgRect old = GetCanvasRect();
   const DlgRect wanted = *proposed;
   // Besides the edges the handle drags, an edge the parent's rectangle
@@ -956,7 +939,7 @@ int DlgObject::AdjustTrackerRect(DlgRect* proposed, int handle) {
     bool& pushed;
     DlgRect& result;
     void Check(const DlgObject* obj, int32_t dl, int32_t dt, int32_t dr, int32_t db, int32_t fw, int32_t fh) {
-      for (const DlgObject* c = obj->GetHead(); c; c = c->next) {
+      for (const DlgObject* c = obj->GetHead(); c; c = c->next_) {
         const DlgObject* parent = c->parent_;
         SYS_ASSERT(parent);
         DlgRect r = DlgRelayoutChild(c->rect_, c->flags_, dl, dt, dr, db);
@@ -999,7 +982,7 @@ int DlgObject::AdjustTrackerRect(DlgRect* proposed, int handle) {
   } checker{moves_left, moves_right, moves_top, moves_bottom, wanted, pushed, result};
   checker.Check(this, old.left - wanted.left, old.top - wanted.top, old.right - wanted.right,
                 old.bottom - wanted.bottom, wanted.Width(), wanted.Height());
-  if (!pushed) return 1;
+  if (!pushed) return true;
   *proposed = result;
-  return 0;
+  return false;
 }

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "workbench/dialogs/dlgplugin.h"
@@ -28,6 +29,13 @@ class DlgPainter {
   virtual ~DlgPainter() = default;
   // Paints one object at its canvas rectangle; `paint` is the draw switch.
   virtual void DrawObject(DlgObject* obj, const DlgRect& canvas, const DlgRect& clip, bool paint) = 0;
+};
+
+// A control window the windowed layer made for an object: the object owns
+// it, and destroying it takes the window down.
+class DlgCtrlWnd {
+ public:
+  virtual ~DlgCtrlWnd() = default;
 };
 
 class DlgObject {
@@ -54,13 +62,15 @@ class DlgObject {
   virtual DlgObject* GetTail() const { return nullptr; }
   virtual void SetHead(DlgObject* obj);
   virtual void SetTail(DlgObject* obj);
-  virtual int IsContainer() const { return 0; }
+  virtual bool IsContainer() const { return false; }
   virtual void MoveTo(const DlgRect& canvas);
   virtual int32_t GetUnitX() const { return 1; }
   virtual int32_t GetUnitY() const { return 1; }
-  // Stores the units for the children; 1, or 0 for a unit below 1.
-  virtual int SetUnit(int32_t x, int32_t y);
-  virtual void ApplyGeometryProps(int recurse);
+  // Stores the units for the children; false for a unit below 1.
+  virtual bool SetUnit(int32_t x, int32_t y);
+  // Takes the geometry from the geometry properties (once, until
+  // ResetGeometryTaken); with `recurse` the children's too.
+  virtual void ApplyGeometryProps(bool recurse);
   virtual void DestroyCtrlWnd();
   virtual void Draw(DlgPainter& painter, const DlgRect& canvas, const DlgRect& clip, bool paint);
   virtual void DrawTracker(DlgDC* dc);
@@ -73,9 +83,9 @@ class DlgObject {
   virtual void Deselect();
   // Deletes the selected objects below this one (see TakeIfSelected).
   virtual void DeleteSelectedChildren();
-  virtual int SyncSelection();
+  virtual bool SyncSelection();
   virtual void SyncTracker();
-  virtual int ApplyTrackerResize();
+  virtual bool ApplyTrackerResize();
   // Deletes the temporary objects below this one (DLG_F_TEMPORARY): each
   // owner deletes its own children.
   virtual void DeleteTemporaryChildren();
@@ -88,24 +98,25 @@ class DlgObject {
   void Unlink();
   // Gives a root object and its tree another anchor.
   void Reanchor(DlgAnchor* anchor);
-  // Moves the object after `sibling`, or first under `new_parent`; 0 when
-  // refused.
-  int Reorder(DlgObject* new_parent, DlgObject* sibling);
+  // Moves the object after `sibling`, or first under `new_parent`; false
+  // when refused.
+  bool Reorder(DlgObject* new_parent, DlgObject* sibling);
   // Puts the object back after `sibling`, or first under `new_parent`, as
   // an undo or redo does: the place held when the step was made, so only a
-  // place inside the object itself is refused (0). A user's checks may not
-  // hold halfway through a step's replay (the copies of a template's child
-  // come back before the child does).
-  int PutBack(DlgObject* new_parent, DlgObject* sibling);
+  // place inside the object itself is refused (false). A user's checks may
+  // not hold halfway through a step's replay (the copies of a template's
+  // child come back before the child does).
+  bool PutBack(DlgObject* new_parent, DlgObject* sibling);
 
   // Names.
-  int SetName(const char* name);
-  // 1 when `name` may name this object: unique among its siblings, among the
-  // children of its parent's templates, and among the children of every
+  // False (and the name kept) when CheckName refuses `name`.
+  bool SetName(const char* name);
+  // Whether `name` may name this object: unique among its siblings, among
+  // the children of its parent's templates, and among the children of every
   // object made from its parent.
-  int CheckName(const char* name) const;
+  bool CheckName(const char* name) const;
   // The same for this object as a child of `parent` (null: as a root).
-  int CheckNameUnder(const DlgObject* parent, const char* name) const;
+  bool CheckNameUnder(const DlgObject* parent, const char* name) const;
   bool NamesEqual(const char* a, const char* b) const;
   std::string GetPath() const;
   // Whether this object is `outer` or lies inside it.
@@ -119,17 +130,52 @@ class DlgObject {
   void SetWndClass(const char* wc);
   void SetText(const char* text);
   void SetStyle(uint32_t style) { style_ = style; }
+  // The whole flags word, as a test's fixture builds a state; the designer
+  // changes flags through the operations below, which say why.
   void SetFlags(uint32_t flags) { flags_ = flags; }
   // Applies GUI modifiers: resets the control window, sets bit 25, takes
   // the window class, then all clears, then all sets.
   void SetGuiInfo(const gui_info* info);
-  int IsShown() const;
-  int Select();
-  // The selection takes the object out of the tree: 0 when it is not
-  // selected or is a template's child; 1 when it went, either into the undo
-  // record that keeps it, or into `doomed`, for the caller (the object's
-  // owner: its parent container or its anchor) to delete.
-  int TakeIfSelected(std::unique_ptr<DlgObject>* doomed);
+  bool IsShown() const;
+  // Makes the object's selection (the document's kind of selection; the
+  // basic one without a document); false when it is selected already or
+  // cannot be.
+  bool Select();
+  // The selection takes the object out of the tree: false when it is not
+  // selected or is a template's child; true when it went, either into the
+  // undo record that keeps it, or into `doomed`, for the caller (the
+  // object's owner: its parent container or its anchor) to delete.
+  bool TakeIfSelected(std::unique_ptr<DlgObject>* doomed);
+
+  // Flag changes, each for its reason.
+  // Shown or hidden (the user's toggle, a "visible" value).
+  void SetShown(bool shown) { SetBits(DLG_F_SHOWN, shown); }
+  // The palette's item of the object is expanded or collapsed.
+  void SetExpanded(bool expanded) { SetBits(DLG_F_EXPANDED, expanded); }
+  // Position or size counted in the parent's units.
+  void SetPosUnits(bool on) { SetBits(DLG_F_POS_UNITS, on); }
+  void SetSizeUnits(bool on) { SetBits(DLG_F_SIZE_UNITS, on); }
+  // The attachment of the horizontal or vertical edges (one of the
+  // DLG_F_HATTACH_* or DLG_F_VATTACH_* values; 0: none).
+  void SetHAttach(uint32_t attach) { flags_ = (flags_ & ~DLG_F_HATTACH_MASK) | (attach & DLG_F_HATTACH_MASK); }
+  void SetVAttach(uint32_t attach) { flags_ = (flags_ & ~DLG_F_VATTACH_MASK) | (attach & DLG_F_VATTACH_MASK); }
+  // The next ApplyGeometryProps takes the geometry properties again.
+  void ResetGeometryTaken() { flags_ &= ~DLG_F_GEOMETRY_TAKEN; }
+  // The object's GUI information is to be applied again (a value it
+  // depends on changed, or it was applied before the load set the rest).
+  void ResetGuiApplied() { flags_ &= ~DLG_F_GUI_APPLIED; }
+  // Made from a copy of a template's child, the object is no copy itself:
+  // a save writes it as an object of its own.
+  void ClearTemplateChild() { flags_ &= ~DLG_F_TEMPLATE_CHILD; }
+  // What a load's creation gives the object: the roles in `set`, without
+  // those in `clear`.
+  void TakeCreateFlags(uint32_t set, uint32_t clear) { flags_ = (flags_ | set) & ~clear; }
+  // An object the user placed from a template or class default: none of
+  // their roles, selectable and shown.
+  void BecomePlaced() {
+    flags_ = (flags_ & ~(DLG_F_TEMPLATE | DLG_F_CLASS_DEFAULT | DLG_F_ALWAYS_ROOT | DLG_F_TEMPLATE_CHILD)) |
+             DLG_F_SELECTABLE | DLG_F_SHOWN;
+  }
 
   uint32_t Id() const { return id_; }
   DlgAnchor* Anchor() const { return anchor_; }
@@ -143,17 +189,19 @@ class DlgObject {
   DlgPropList& Props() { return props_; }
   const DlgPropList& Props() const { return props_; }
   const DlgRect& Rect() const { return rect_; }
-  const char* WndClass() const { return wnd_class_; }
+  // The window class and text; null when the object has none.
+  const char* WndClass() const { return wnd_class_ ? wnd_class_->c_str() : nullptr; }
   uint32_t Style() const { return style_; }
-  uint32_t ExStyle() const { return ex_style_; }
   uint32_t FontId() const { return font_id_; }
-  const char* Text() const { return text_; }
+  const char* Text() const { return text_ ? text_->c_str() : nullptr; }
+  // The plug-in's GUI data the object was last given (not owned).
   void* GuiData() const { return gui_data_; }
   // The live control window the windowed layer made for the object (null:
-  // none); the object owns it and gives it to the control-window destroyer
-  // when it goes.
-  void* CtrlWnd() const { return ctrl_wnd_; }
-  void SetCtrlWnd(void* wnd);
+  // none); the object owns it.
+  DlgCtrlWnd* CtrlWnd() const { return ctrl_wnd_.get(); }
+  // Takes a new control window; the old one (and, for a container, its
+  // children's) goes first.
+  void SetCtrlWnd(std::unique_ptr<DlgCtrlWnd> wnd);
   uint32_t Flags() const { return flags_; }
   bool HasFlag(uint32_t mask) const { return (flags_ & mask) != 0; }
   // Source lines of the opening and the closing (0: none).
@@ -189,17 +237,19 @@ class DlgObject {
   // A value that does not fit is refused, never cut to fit.
   bool GeometryFits(int32_t native, int64_t value) const;
   DlgRect GetCanvasRect() const;
-  // Snaps and stores a canvas rectangle; 1 when snapping changed it (the
+  // Snaps and stores a canvas rectangle; true when snapping changed it (the
   // snapped one is written back).
-  int MoveRect(DlgRect* canvas, const DlgRect* old);
+  bool MoveRect(DlgRect* canvas, const DlgRect* old);
   void StoreGeometryProps();
-  // Checks a tracker's proposed canvas rectangle against the children; 1
-  // when it stands, else 0 with the corrected one written back.
-  int AdjustTrackerRect(DlgRect* proposed, int handle);
+  // Checks a tracker's proposed canvas rectangle against the children; true
+  // when it stands, else false with the corrected one written back.
+  bool AdjustTrackerRect(DlgRect* proposed, int handle);
   int32_t DefaultWidth() const;
 
-  DlgObject* prev = nullptr;
-  DlgObject* next = nullptr;
+  // The siblings before and after the object under its parent (null at
+  // either end and for a root); Link and Unlink keep them.
+  DlgObject* Prev() const { return prev_; }
+  DlgObject* Next() const { return next_; }
 
   // Invalidates the object's canvas area in the anchor's view and adds it
   // to the update hint (only while the anchor has a view).
@@ -212,6 +262,7 @@ class DlgObject {
   friend class DlgContainer;
 
  private:
+  void SetBits(uint32_t mask, bool on) { flags_ = on ? (flags_ | mask) : (flags_ & ~mask); }
   // Takes the object out and links it after `sibling` or first under
   // `new_parent`, keeping its geometry; marks the document modified.
   void Relink(DlgObject* new_parent, DlgObject* sibling);
@@ -231,22 +282,18 @@ class DlgObject {
   const classrec* obj_classrec_ = nullptr;
   DlgPropList props_;
   DlgRect rect_;
-  void* ctrl_wnd_ = nullptr;  // the live control window (windowed layer)
-  char* wnd_class_ = nullptr;
+  std::unique_ptr<DlgCtrlWnd> ctrl_wnd_;  // the live control window (windowed layer)
+  std::optional<std::string> wnd_class_;
   uint32_t style_ = 0;
-  uint32_t ex_style_ = 0;
   uint32_t font_id_ = 0;
-  char* text_ = nullptr;
+  std::optional<std::string> text_;
   uint32_t flags_ = 0;
   void* gui_data_ = nullptr;
   int32_t first_line_ = 0;
   int32_t last_line_ = 0;
+  DlgObject* prev_ = nullptr;
+  DlgObject* next_ = nullptr;
 };
-
-// Installs what destroys a control window (null: none; the windowed layer
-// installs one); returns the previous.
-using DlgCtrlWndDestroyer = void (*)(void* wnd);
-DlgCtrlWndDestroyer DlgObject_SetCtrlWndDestroyer(DlgCtrlWndDestroyer destroyer);
 
 // Takes the object handle of the plug-in interface apart (a null `data` is
 // fatal).

@@ -171,19 +171,19 @@ constexpr int kTemplateDepthLimit = 16;
 void CollectMade(DlgObject* obj, std::vector<DlgObject*>* out) {
   DlgObject* tmpl = obj->TemplateObject();
   if (tmpl && !obj->HasFlag(DLG_F_TEMPLATE_CHILD) && !obj->IsWithin(tmpl)) out->push_back(obj);
-  for (DlgObject* c = obj->GetHead(); c; c = c->next) CollectMade(c, out);
+  for (DlgObject* c = obj->GetHead(); c; c = c->Next()) CollectMade(c, out);
 }
 
 // The templates of `obj` and of every object inside it.
 void NameTemplates(const DlgObject* obj, std::unordered_set<const DlgObject*>* named) {
   if (obj->TemplateObject()) named->insert(obj->TemplateObject());
-  for (const DlgObject* c = obj->GetHead(); c; c = c->next) NameTemplates(c, named);
+  for (const DlgObject* c = obj->GetHead(); c; c = c->Next()) NameTemplates(c, named);
 }
 
 // Whether `obj` or an object inside it is among `named`.
 bool AnyNamed(const DlgObject* obj, const std::unordered_set<const DlgObject*>& named) {
   if (named.count(obj)) return true;
-  for (const DlgObject* c = obj->GetHead(); c; c = c->next)
+  for (const DlgObject* c = obj->GetHead(); c; c = c->Next())
     if (AnyNamed(c, named)) return true;
   return false;
 }
@@ -208,7 +208,7 @@ bool DlgRootAnchor::SyncTemplateCopiesOf(DlgObject* made) {
   bool changed = false;
   std::unordered_map<const DlgObject*, DlgObject*> copies;
   for (DlgObject* c = made->GetHead(); c;) {
-    DlgObject* following = c->next;
+    DlgObject* following = c->Next();
     if (c->HasFlag(DLG_F_TEMPLATE_CHILD)) {
       const DlgObject* t = c->TemplateObject();
       if (t && t->Parent() == tmpl && copies.emplace(t, c).second) {
@@ -221,7 +221,7 @@ bool DlgRootAnchor::SyncTemplateCopiesOf(DlgObject* made) {
     c = following;
   }
   DlgObject* after = nullptr;
-  for (DlgObject* t = tmpl->GetHead(); t; t = t->next) {
+  for (DlgObject* t = tmpl->GetHead(); t; t = t->Next()) {
     const auto found = copies.find(t);
     DlgObject* copy = found != copies.end() ? found->second : nullptr;
     if (!copy) {
@@ -256,7 +256,7 @@ bool DlgRootAnchor::MadeFromAny(const std::vector<const DlgObject*>& going) cons
   for (DlgAnchor* a = head; a; a = a->next)
     if (a->RootObject()) all.push_back(a->RootObject());
   for (size_t k = 0; k < all.size(); ++k)
-    for (const DlgObject* c = all[k]->GetHead(); c; c = c->next) all.push_back(c);
+    for (const DlgObject* c = all[k]->GetHead(); c; c = c->Next()) all.push_back(c);
   // What goes, with the copies that follow it; a copy of a copy follows on a
   // later pass.
   for (int pass = 0; pass <= kTemplateDepthLimit && !stack.empty(); ++pass) {
@@ -264,7 +264,7 @@ bool DlgRootAnchor::MadeFromAny(const std::vector<const DlgObject*>& going) cons
       const DlgObject* o = stack.back();
       stack.pop_back();
       if (!gone.insert(o).second) continue;
-      for (const DlgObject* c = o->GetHead(); c; c = c->next) stack.push_back(c);
+      for (const DlgObject* c = o->GetHead(); c; c = c->Next()) stack.push_back(c);
     }
     for (const DlgObject* o : all) {
       const DlgObject* t = o->TemplateObject();
@@ -352,7 +352,7 @@ namespace {
 int32_t CountObjects(const DlgObject* obj) {
   if (!obj->HasFlag(DLG_F_SELECTABLE)) return 0;
   int32_t n = 1;
-  for (const DlgObject* c = obj->GetHead(); c; c = c->next) n += CountObjects(c);
+  for (const DlgObject* c = obj->GetHead(); c; c = c->Next()) n += CountObjects(c);
   return n;
 }
 
@@ -360,7 +360,7 @@ int32_t CountLines(const DlgObject* obj) {
   if (!obj->HasFlag(DLG_F_SELECTABLE)) return 0;
   int32_t n = obj->HasFlag(DLG_F_TEMPLATE_CHILD) ? 0 : 2;
   for (const DlgPropValue* v = obj->Props().Head(); v; v = v->next) ++n;
-  for (const DlgObject* c = obj->GetHead(); c; c = c->next) n += CountLines(c);
+  for (const DlgObject* c = obj->GetHead(); c; c = c->Next()) n += CountLines(c);
   return n;
 }
 
@@ -651,7 +651,7 @@ class SaveWalk {
       }
       if (same && !WriteBlockRest(same)) return false;
     }
-    for (DlgObject* c = obj->GetHead(); c; c = c->next) {
+    for (DlgObject* c = obj->GetHead(); c; c = c->Next()) {
       if (!WriteObject(c, range)) return false;
     }
     if (is_inline) return true;

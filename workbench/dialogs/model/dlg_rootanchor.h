@@ -21,8 +21,11 @@ enum : uint32_t {
   F_READ_ONLY = 0x1,
   F_UNDO_BUSY = 0x2,
   F_UNDO_TRUNCATED = 0x4,
-  F_CASE_NAMES = 0x8,    // object names compare case-sensitively
-  F_ATTACHMENTS = 0x40,  // attachments are applied to geometry
+  F_CASE_NAMES = 0x8,          // object names compare case-sensitively
+  F_LIST_EVERY_ANCHOR = 0x10,  // the palette lists the objects of every anchor
+  F_FORMAT_OPTION_4 = 0x20,    // format option bit 4 of the load, kept
+  F_ATTACHMENTS = 0x40,        // attachments are applied to geometry
+  F_PALETTE_LISTED = 0x80,     // the palette has listed the dialog
 };
 
 // The most actions the undo list holds.

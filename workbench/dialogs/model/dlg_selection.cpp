@@ -12,10 +12,6 @@
 
 namespace {
 
-DlgSelection* MakeBasic(DlgObject* obj) { return new DlgSelection(obj); }
-
-DlgSelectionFactory selection_factory = nullptr;
-
 bool ReadOnly(const DlgObject* obj) {
   DlgRootAnchor* root = obj->RootAnchor();
   return root && (root->Flags() & F_READ_ONLY);
@@ -227,11 +223,3 @@ bool DlgSelection::TakeResize(DlgRect* canvas) {
   resize_pending_ = false;
   return true;
 }
-
-DlgSelectionFactory DlgSelection_SetFactory(DlgSelectionFactory factory) {
-  DlgSelectionFactory previous = selection_factory ? selection_factory : MakeBasic;
-  selection_factory = factory;
-  return previous;
-}
-
-DlgSelection* DlgSelection_Make(DlgObject* obj) { return (selection_factory ? selection_factory : MakeBasic)(obj); }

@@ -1,7 +1,7 @@
 // The selection of one object: the tracker the designer draws around it.
-// The dialog model only hands calls down to it; the editing layer makes the
-// real one (through the factory below). The basic selection keeps the
-// rectangle and nothing else.
+// The dialog model only hands calls down to it; the designer's windows make
+// the real one (through the maker their document is handed, below). The
+// basic selection keeps the rectangle and nothing else.
 #pragma once
 
 #include <cstdint>
@@ -133,8 +133,11 @@ class DlgSelection {
   bool resize_pending_ = false;
 };
 
-// Makes the selection of an object; the editing layer installs its own.
-using DlgSelectionFactory = DlgSelection* (*)(DlgObject* obj);
-// Installs a factory (null restores the basic selection); returns the previous.
-DlgSelectionFactory DlgSelection_SetFactory(DlgSelectionFactory factory);
-DlgSelection* DlgSelection_Make(DlgObject* obj);
+// Makes the selection of an object, which links itself in as the object's
+// tracker: the designer's windows hand one that makes the trackers they
+// draw (DlgDocument::MakeSelection asks it).
+class DlgSelectionMaker {
+ public:
+  virtual ~DlgSelectionMaker() = default;
+  virtual DlgSelection* Make(DlgObject* obj) = 0;
+};

@@ -4,6 +4,7 @@
 
 #include "workbench/dialogs/model/dlg_anchor.h"
 #include "workbench/dialogs/model/dlg_obj.h"
+#include "workbench/dialogs/model/dlg_selection.h"
 
 void DlgView::SelectObject(DlgObject* obj) {
   DlgAnchor* anchor = obj ? obj->Anchor() : Anchor();
@@ -27,6 +28,8 @@ DlgContextBracket::DlgContextBracket(DlgAnchor* anchor, DlgView* view) : anchor_
 DlgContextBracket::~DlgContextBracket() {
   if (open_) anchor_->ChangeContext(previous_);
 }
+
+DlgSelection* DlgDocument::MakeSelection(DlgObject* obj) { return new DlgSelection(obj); }
 
 DlgView* DlgDocument::ActivateAnchorView(DlgAnchor* anchor, int) {
   for (DlgView* v : Views()) {

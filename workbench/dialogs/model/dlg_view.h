@@ -117,4 +117,7 @@ class DlgDocument {
   virtual std::string PropText(DlgObject* obj, const prop_def* def, int* mark);
   // The property window retitles after a change of native `native`.
   virtual void PropertyChanged(int) {}
+  // Makes an object's selection, which links itself in as its tracker. The
+  // default makes the basic one.
+  virtual DlgSelection* MakeSelection(DlgObject* obj);
 };

@@ -2,7 +2,6 @@
  * appends to a postfix program, and a stack machine that runs it. */
 #include "workbench/dialogs/model/expr.h"
 
-#include <stdio.h>
 #include <math.h>
 #include <string.h>
 
@@ -32,7 +31,23 @@ static const char expr_text_syntax[] = "Syntax error in expression.";
 static const char expr_text_overflow[] = "Expression stack overflow.";
 static const char expr_text_braces[] = "Braces in expression are not balanced.";
 static const char expr_text_divzero[] = "Division by zero in expression.";
-static char expr_text_char[64];
+
+/* The illegal-character texts, "Illegal character 'c' in expression.", one
+ * for each value of a char: a constant table, so that no error text is a
+ * buffer that a later call overwrites. */
+enum { EXPR_CHAR_VALUES = 256, EXPR_CHAR_TEXT_SIZE = 40 };
+#define EXPR_CHAR_TEXT(c)                                                                                            \
+  {                                                                                                                  \
+    'I', 'l', 'l', 'e', 'g', 'a', 'l', ' ', 'c', 'h', 'a', 'r', 'a', 'c', 't', 'e', 'r', ' ', '\'', (char)(c), '\'', \
+        ' ', 'i', 'n', ' ', 'e', 'x', 'p', 'r', 'e', 's', 's', 'i', 'o', 'n', '.', '\0'                              \
+  }
+#define EXPR_CHAR_TEXTS_4(c) EXPR_CHAR_TEXT(c), EXPR_CHAR_TEXT(c + 1), EXPR_CHAR_TEXT(c + 2), EXPR_CHAR_TEXT(c + 3)
+#define EXPR_CHAR_TEXTS_16(c) \
+  EXPR_CHAR_TEXTS_4(c), EXPR_CHAR_TEXTS_4(c + 4), EXPR_CHAR_TEXTS_4(c + 8), EXPR_CHAR_TEXTS_4(c + 12)
+#define EXPR_CHAR_TEXTS_64(c) \
+  EXPR_CHAR_TEXTS_16(c), EXPR_CHAR_TEXTS_16(c + 16), EXPR_CHAR_TEXTS_16(c + 32), EXPR_CHAR_TEXTS_16(c + 48)
+static const char expr_text_char[EXPR_CHAR_VALUES][EXPR_CHAR_TEXT_SIZE] = {
+    EXPR_CHAR_TEXTS_64(0), EXPR_CHAR_TEXTS_64(64), EXPR_CHAR_TEXTS_64(128), EXPR_CHAR_TEXTS_64(192)};
 
 typedef struct expr_item {
   double value;
@@ -63,117 +78,111 @@ static void expr_fail(expr_state* st, int code, char c) {
 static int expr_is_digit(char c) { return c >= '0' && c <= '9'; }
 static int expr_is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-/* Reads the next token into token_kind (and token_value for an operand). */
-static void expr_next_token(expr_state* st) {
+/* The token kind of an operator character, or EXPR_END when `c` starts
+ * no operator. Takes the second character of "<=", "<>" and ">=". */
+static int expr_operator(expr_state* st, char c) {
+  const char* s = st->text;
+  switch (c) {
+    case '+': return EXPR_ADD;
+    case '-': return EXPR_SUB;
+    case '*': return EXPR_MUL;
+    case '/': return EXPR_DIV;
+    case '=': return EXPR_EQ;
+    case '(': return EXPR_LPAREN;
+    case ')': return EXPR_RPAREN;
+    case '<':
+      if (s[st->pos + 1] == '=') {
+        st->pos++;
+        return EXPR_LE;
+      }
+      if (s[st->pos + 1] == '>') {
+        st->pos++;
+        return EXPR_NE;
+      }
+      return EXPR_LT;
+    case '>':
+      if (s[st->pos + 1] == '=') {
+        st->pos++;
+        return EXPR_GE;
+      }
+      return EXPR_GT;
+    default: return EXPR_END;
+  }
+}
+
+/* Reads a number. Digits are taken one by one, so that the value does not
+ * depend on the locale's decimal point. */
+static void expr_number(expr_state* st) {
+  const char* s = st->text;
+  double mantissa = 0.0;
+  double scale = 1.0;
+  int point = 0;
+  size_t n = 0;
+  for (;;) {
+    char c = s[st->pos];
+    if ((c == '.' || c == ',') && !point) {
+      point = 1;
+    } else if (!expr_is_digit(c)) {
+      break;
+    } else {
+      mantissa = mantissa * 10.0 + (double)(c - '0');
+      if (point) scale *= 10.0;
+    }
+    if (++n > EXPR_TOKEN_MAX) {
+      expr_fail(st, EXPR_E_SYNTAX, 0);
+      return;
+    }
+    st->pos++;
+  }
+  st->token_value = mantissa / scale;
+  st->token_kind = EXPR_OPERAND;
+}
+
+/* Reads a symbol and takes its value from the caller's lookup. */
+static void expr_symbol(expr_state* st) {
   const char* s = st->text;
   char buf[EXPR_TOKEN_MAX + 1];
   size_t n = 0;
+  double value = 0.0;
+  while (expr_is_letter(s[st->pos]) || expr_is_digit(s[st->pos]) || s[st->pos] == '_') {
+    if (n >= EXPR_TOKEN_MAX) {
+      expr_fail(st, EXPR_E_SYNTAX, 0);
+      return;
+    }
+    buf[n++] = s[st->pos++];
+  }
+  buf[n] = '\0';
+  if (st->lookup == NULL || st->lookup(buf, &value, st->context) != 0) {
+    expr_fail(st, EXPR_E_SYNTAX, 0);
+    return;
+  }
+  st->token_value = value;
+  st->token_kind = EXPR_OPERAND;
+}
+
+/* Reads the next token into token_kind (and token_value for an operand). */
+static void expr_next_token(expr_state* st) {
   char c;
+  int op;
   if (st->error) return;
-  while (s[st->pos] == ' ') st->pos++;
+  while (st->text[st->pos] == ' ') st->pos++;
   st->token_start = st->pos;
-  c = s[st->pos];
+  c = st->text[st->pos];
   if (c == '\0') {
     st->token_kind = EXPR_END;
     return;
   }
-  switch (c) {
-    case '+':
-      st->pos++;
-      st->token_kind = EXPR_ADD;
-      return;
-    case '-':
-      st->pos++;
-      st->token_kind = EXPR_SUB;
-      return;
-    case '*':
-      st->pos++;
-      st->token_kind = EXPR_MUL;
-      return;
-    case '/':
-      st->pos++;
-      st->token_kind = EXPR_DIV;
-      return;
-    case '=':
-      st->pos++;
-      st->token_kind = EXPR_EQ;
-      return;
-    case '(':
-      st->pos++;
-      st->token_kind = EXPR_LPAREN;
-      return;
-    case ')':
-      st->pos++;
-      st->token_kind = EXPR_RPAREN;
-      return;
-    case '<':
-      st->pos++;
-      if (s[st->pos] == '=') {
-        st->pos++;
-        st->token_kind = EXPR_LE;
-      } else if (s[st->pos] == '>') {
-        st->pos++;
-        st->token_kind = EXPR_NE;
-      } else {
-        st->token_kind = EXPR_LT;
-      }
-      return;
-    case '>':
-      st->pos++;
-      if (s[st->pos] == '=') {
-        st->pos++;
-        st->token_kind = EXPR_GE;
-      } else {
-        st->token_kind = EXPR_GT;
-      }
-      return;
-    default: break;
+  op = expr_operator(st, c);
+  if (op != EXPR_END) {
+    st->pos++;
+    st->token_kind = op;
+  } else if (expr_is_digit(c) || c == '.' || c == ',') {
+    expr_number(st);
+  } else if (expr_is_letter(c)) {
+    expr_symbol(st);
+  } else {
+    expr_fail(st, EXPR_E_CHAR, c);
   }
-  if (expr_is_digit(c) || c == '.' || c == ',') {
-    /* Digits are taken one by one, so that the value does not depend on
-     * the locale's decimal point. */
-    double mantissa = 0.0;
-    double scale = 1.0;
-    int point = 0;
-    for (;;) {
-      c = s[st->pos];
-      if ((c == '.' || c == ',') && !point) {
-        point = 1;
-      } else if (!expr_is_digit(c)) {
-        break;
-      } else {
-        mantissa = mantissa * 10.0 + (double)(c - '0');
-        if (point) scale *= 10.0;
-      }
-      if (++n > EXPR_TOKEN_MAX) {
-        expr_fail(st, EXPR_E_SYNTAX, 0);
-        return;
-      }
-      st->pos++;
-    }
-    st->token_value = mantissa / scale;
-    st->token_kind = EXPR_OPERAND;
-    return;
-  }
-  if (expr_is_letter(c)) {
-    double value = 0.0;
-    while (expr_is_letter(s[st->pos]) || expr_is_digit(s[st->pos]) || s[st->pos] == '_') {
-      if (n >= EXPR_TOKEN_MAX) {
-        expr_fail(st, EXPR_E_SYNTAX, 0);
-        return;
-      }
-      buf[n++] = s[st->pos++];
-    }
-    buf[n] = '\0';
-    if (st->lookup == NULL || st->lookup(buf, &value, st->context) != 0) {
-      expr_fail(st, EXPR_E_SYNTAX, 0);
-      return;
-    }
-    st->token_value = value;
-    st->token_kind = EXPR_OPERAND;
-    return;
-  }
-  expr_fail(st, EXPR_E_CHAR, c);
 }
 
 static void expr_append(expr_state* st, int kind, double value) {
@@ -291,9 +300,7 @@ static int expr_run(expr_state* st, double* result) {
 
 static const char* expr_error_text(const expr_state* st, int code) {
   switch (code) {
-    case EXPR_E_CHAR:
-      snprintf(expr_text_char, sizeof expr_text_char, "Illegal character '%c' in expression.", st->bad_char);
-      return expr_text_char;
+    case EXPR_E_CHAR: return expr_text_char[(unsigned char)st->bad_char];
     case EXPR_E_SYNTAX: return expr_text_syntax;
     case EXPR_E_OVERFLOW: return expr_text_overflow;
     case EXPR_E_BRACES: return expr_text_braces;

@@ -15,8 +15,7 @@
  * Comparisons give 1.0 when true and 0.0 when false. An expression compiles
  * to at most EXPR_PROGRAM_MAX postfix items.
  *
- * Valid C11 and C++; no allocation, no global state other than the buffer of
- * the "illegal character" message. */
+ * Valid C11 and C++; no allocation, no global state. */
 #ifndef VARNICA_DLG_EXPR_H
 #define VARNICA_DLG_EXPR_H
 
@@ -45,8 +44,7 @@ typedef int (*expr_lookup_fn)(const char* name, double* value, void* context);
  *   "Expression stack overflow."
  *   "Braces in expression are not balanced."
  *   "Division by zero in expression."
- * The texts are static; the illegal-character text is formatted into one
- * buffer that the next such error overwrites. `lookup` may be null. */
+ * The texts are constant and stay valid. `lookup` may be null. */
 const char* expr_eval(const char* text, double* result, expr_lookup_fn lookup, void* context);
 
 /* Takes a result as a 32-bit integer, truncating toward zero: 0 and the

@@ -70,7 +70,7 @@ DlgHeldGeometry::DlgHeldGeometry(DlgObject* obj) {
   while (!stack.empty()) {
     DlgObject* o = stack.back();
     stack.pop_back();
-    for (DlgObject* c = o->GetHead(); c; c = c->next) stack.push_back(c);
+    for (DlgObject* c = o->GetHead(); c; c = c->Next()) stack.push_back(c);
     Held held{o, {}};
     for (const DlgPropValue* v = o->Props().Head(); v; v = v->next) {
       if (!IsGeometryValue(v)) continue;
@@ -434,8 +434,8 @@ void DlgUndoItem_OBJECT::UnlinkObject(bool quiet) {
   DlgContextBracket bracket(dlg_anch, view);
   doc->XrefRemove(obj);
   doc->PropertiesDrop(obj);
-  if (obj->prev) {
-    place = obj->prev;
+  if (obj->Prev()) {
+    place = obj->Prev();
     flags |= F_AFTER_SIBLING;
   } else {
     place = obj->Parent();

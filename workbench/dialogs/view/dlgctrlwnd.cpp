@@ -92,8 +92,8 @@ CtrlWindows* Windows() {
 }
 
 // A control window remembers what it was made for, so that an object whose
-// class or style changed gets a new one.
-class CtrlHolder : public QObject {
+// class or style changed gets a new one. The object owns it.
+class CtrlHolder : public QObject, public DlgCtrlWnd {
  public:
   CtrlHolder(QWidget* w, DlgCtrlKind k) : widget(w), kind(k), windows_(Windows()) {
     if (windows_) ++windows_->live;
@@ -108,8 +108,6 @@ class CtrlHolder : public QObject {
  private:
   QPointer<CtrlWindows> windows_;
 };
-
-void DestroyHolder(void* wnd) { delete static_cast<CtrlHolder*>(wnd); }
 
 QWidget* Make(DlgCtrlKind kind, uint32_t style) {
   QWidget* parent = DlgCtrl_Parent();
@@ -202,8 +200,6 @@ QWidget* DlgCtrl_Parent() {
   return windows != nullptr ? windows->Parent() : nullptr;
 }
 
-void DlgCtrl_Install() { DlgObject_SetCtrlWndDestroyer(DestroyHolder); }
-
 int DlgCtrl_Count() {
   const CtrlWindows* windows = Windows();
   return windows != nullptr ? windows->live : 0;
@@ -212,13 +208,13 @@ int DlgCtrl_Count() {
 QWidget* DlgCtrl_Window(DlgObject* obj) {
   const DlgCtrlKind kind = DlgCtrl_KindOf(obj->WndClass(), obj->Style());
   if (kind == DlgCtrlKind::None) return nullptr;
-  DlgCtrl_Install();
   auto* holder = static_cast<CtrlHolder*>(obj->CtrlWnd());
   if (!holder || holder->kind != kind || !holder->widget) {
     QWidget* w = Make(kind, obj->Style());
     w->hide();
-    holder = new CtrlHolder(w, kind);
-    obj->SetCtrlWnd(holder);
+    auto made = std::make_unique<CtrlHolder>(w, kind);
+    holder = made.get();
+    obj->SetCtrlWnd(std::move(made));
   }
   Fill(holder->widget, kind, obj);
   return holder->widget;

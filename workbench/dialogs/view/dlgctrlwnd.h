@@ -39,8 +39,6 @@ DlgCtrlKind DlgCtrl_KindOf(const char* wnd_class, uint32_t style);
 // The hidden window every control window is a child of (the application's;
 // null without one).
 QWidget* DlgCtrl_Parent();
-// Installs the destroyer of control windows into the model (once).
-void DlgCtrl_Install();
 // The object's control window, made when missing; null when its class has
 // no counterpart.
 QWidget* DlgCtrl_Window(DlgObject* obj);

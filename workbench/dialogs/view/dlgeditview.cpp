@@ -188,8 +188,6 @@ std::span<const FwCmdEntry<CDlgEditView>> CDlgEditView::Handlers() {
 }
 
 CDlgEditView::CDlgEditView(FwDocument* doc, QWidget* parent) : FwHandlers<CDlgEditView, FwView>(doc, parent) {
-  DlgCtrl_Install();
-  DlgTracker::Install();
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
   setAcceptDrops(true);

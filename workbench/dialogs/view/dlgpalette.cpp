@@ -31,9 +31,6 @@
 
 namespace {
 
-// Root-anchor flags the palette reads and sets.
-constexpr uint32_t kListEveryAnchor = 0x10;
-constexpr uint32_t kPaletteListed = 0x80;
 // The object an entry stands for, by its id (the object may go first).
 constexpr int kObjectRole = Qt::UserRole + 1;
 // A move of more than this many pixels from the press starts a drag.
@@ -102,10 +99,10 @@ CDlgPaletteView::CDlgPaletteView(QWidget* parent) : QTreeWidget(parent) {
   viewport()->setAcceptDrops(true);
   setDropIndicatorShown(false);
   connect(this, &QTreeWidget::itemExpanded, this, [](QTreeWidgetItem* item) {
-    if (DlgObject* o = ObjectOf(item)) o->SetFlags(o->Flags() | DLG_F_EXPANDED);
+    if (DlgObject* o = ObjectOf(item)) o->SetExpanded(true);
   });
   connect(this, &QTreeWidget::itemCollapsed, this, [](QTreeWidgetItem* item) {
-    if (DlgObject* o = ObjectOf(item)) o->SetFlags(o->Flags() & ~DLG_F_EXPANDED);
+    if (DlgObject* o = ObjectOf(item)) o->SetExpanded(false);
   });
 }
 
@@ -209,11 +206,11 @@ void CDlgPaletteView::Refill() {
   setUpdatesEnabled(false);
   clear();
   press_item_ = nullptr;
-  if (root_->Flags() & kListEveryAnchor) anchor_ = nullptr;
+  if (root_->Flags() & F_LIST_EVERY_ANCHOR) anchor_ = nullptr;
   for (DlgAnchor* a = root_->head; a && a != anchor_; a = a->next)
     if (DlgObject* top = a->RootObject()) AddObject(top, nullptr);
   setUpdatesEnabled(true);
-  root_->SetFlags(root_->Flags() | kPaletteListed);
+  root_->SetFlags(root_->Flags() | F_PALETTE_LISTED);
 }
 
 void CDlgPaletteView::AddObject(DlgObject* obj, QTreeWidgetItem* parent) {
@@ -223,12 +220,12 @@ void CDlgPaletteView::AddObject(DlgObject* obj, QTreeWidgetItem* parent) {
   item->setIcon(0, Image(ImageOf(obj)));
   item->setData(0, kObjectRole, obj->Id());
   if (!obj->GetHead()) return;
-  for (DlgObject* c = obj->GetHead(); c; c = c->next) AddObject(c, item);
-  if (root_->Flags() & kPaletteListed) {
+  for (DlgObject* c = obj->GetHead(); c; c = c->Next()) AddObject(c, item);
+  if (root_->Flags() & F_PALETTE_LISTED) {
     item->setExpanded(obj->HasFlag(DLG_F_EXPANDED));
   } else if (!obj->Parent() && !obj->HasFlag(DLG_F_SELECTABLE)) {
     item->setExpanded(true);
-    obj->SetFlags(obj->Flags() | DLG_F_EXPANDED);
+    obj->SetExpanded(true);
   }
 }
 

@@ -4,14 +4,13 @@
 #include <QPainter>
 #include <QPolygon>
 
+#include "workbench/dialogs/document/dlgdesigner.h"
 #include "workbench/dialogs/model/dlg_anchor.h"
 #include "workbench/dialogs/model/dlg_obj.h"
 #include "workbench/dialogs/model/dlg_view.h"
 #include "workbench/dialogs/view/dlgctrlwnd.h"
 
 namespace {
-
-DlgSelection* MakeTracker(DlgObject* obj) { return new DlgTracker(obj); }
 
 // Which edges a handle moves.
 bool MovesLeft(int h) { return h == DLG_HANDLE_TOP_LEFT || h == DLG_HANDLE_BOTTOM_LEFT || h == DLG_HANDLE_LEFT; }
@@ -48,7 +47,10 @@ DlgTracker::DlgTracker(DlgObject* obj) : DlgSelection(obj) { Invalidate(); }
 
 DlgTracker::~DlgTracker() { Invalidate(); }
 
-void DlgTracker::Install() { DlgSelection_SetFactory(MakeTracker); }
+DlgTrackerScope::DlgTrackerScope(DlgDesigner& designer)
+    : designer_(designer), previous_(designer.SetSelectionMaker(this)) {}
+
+DlgTrackerScope::~DlgTrackerScope() { designer_.SetSelectionMaker(previous_); }
 
 DlgRect DlgTracker::HandleRect() const {
   const int m = HasHandles() ? kHandleSize : kBorderWidth;

@@ -10,6 +10,7 @@
 
 #include "workbench/dialogs/model/dlg_selection.h"
 
+class DlgDesigner;
 class QPainter;
 
 // What the canvas hands to the trackers it paints.
@@ -21,9 +22,6 @@ class DlgTracker : public DlgSelection {
  public:
   explicit DlgTracker(DlgObject* obj);
   ~DlgTracker() override;
-
-  // Installs the tracker as the selection every object gets.
-  static void Install();
 
   // Handle boxes are this many pixels square; the border is this wide.
   static constexpr int kHandleSize = 7;
@@ -45,4 +43,20 @@ class DlgTracker : public DlgSelection {
   // The rectangle a drag of `handle` by (dx, dy) from `start` proposes,
   // adjusted by the parent, the grids and the object.
   DlgRect TrackHandle(int handle, const DlgRect& start, int dx, int dy) const;
+};
+
+// While it lives, the objects of the designer's documents get trackers as
+// their selections: the designer's windows hold one.
+class DlgTrackerScope : public DlgSelectionMaker {
+ public:
+  explicit DlgTrackerScope(DlgDesigner& designer);
+  ~DlgTrackerScope() override;
+  DlgTrackerScope(const DlgTrackerScope&) = delete;
+  DlgTrackerScope& operator=(const DlgTrackerScope&) = delete;
+
+  DlgSelection* Make(DlgObject* obj) override { return new DlgTracker(obj); }
+
+ private:
+  DlgDesigner& designer_;
+  DlgSelectionMaker* previous_;
 };

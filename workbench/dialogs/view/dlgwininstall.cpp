@@ -55,9 +55,7 @@ bool HasExtension(const char* path, const PluginFileType* type) {
 }  // namespace
 
 DlgWindows::DlgWindows(FwApp* app, DlgDesigner& designer, DlgWinNotify* notify)
-    : designer_(designer), measurer_(designer) {
-  DlgCtrl_Install();
-  DlgTracker::Install();
+    : designer_(designer), measurer_(designer), trackers_(designer) {
   if (!notify) {
     owned_notify_ = std::make_unique<DlgWinNotify>(designer);
     notify = owned_notify_.get();

@@ -1,11 +1,13 @@
 // The designer's windows joining the environment: the document template of
-// dialog files (IDR_DLGEDITTYPE), the designer's command rows, the Qt font measurer and
-// the notifier of the dialog documents. Alive while the environment runs.
+// dialog files (IDR_DLGEDITTYPE), the designer's command rows, the Qt font
+// measurer, the trackers the documents' objects are selected with and the
+// notifier of the dialog documents. Alive while the environment runs.
 #pragma once
 
 #include <memory>
 
 #include "workbench/dialogs/view/dlgqtmeasurer.h"
+#include "workbench/dialogs/view/dlgtracker.h"
 #include "workbench/dialogs/view/dlgwinnotify.h"
 #include "workbench/framework/fwcommandids.h"
 #include "workbench/framework/fwcommandrows.h"
@@ -56,6 +58,7 @@ class DlgWindows {
  private:
   DlgDesigner& designer_;
   DlgQtMeasurerScope measurer_;
+  DlgTrackerScope trackers_;
   std::unique_ptr<DlgWinNotify> owned_notify_;
   DlgWinNotify* notify_;
   FwDocTemplate* template_ = nullptr;

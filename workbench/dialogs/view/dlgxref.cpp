@@ -26,14 +26,14 @@ class DlgXrefObject final : public XrefDlgObject {
 
   XrefDlgObject* XrefParent() const override { return obj_->Parent() ? doc_.ItemOf(obj_->Parent()) : nullptr; }
   XrefDlgObject* XrefPrevSibling() const override {
-    for (DlgObject* p = obj_->prev; p; p = p->prev)
+    for (DlgObject* p = obj_->Prev(); p; p = p->Prev())
       if (Listed(p)) return doc_.ItemOf(p);
     return nullptr;
   }
   XrefSubject* XrefDocument() const override { return &doc_; }
   std::string XrefDisplayName() const override { return obj_->GetDisplayName(); }
   bool XrefHasChildren() const override {
-    for (DlgObject* c = obj_->GetHead(); c; c = c->next)
+    for (DlgObject* c = obj_->GetHead(); c; c = c->Next())
       if (Listed(c)) return true;
     return false;
   }
@@ -79,7 +79,7 @@ class DlgXrefObject final : public XrefDlgObject {
     auto* target = dynamic_cast<DlgXrefObject*>(sibling);
     if (!target || target == this || !obj_->Parent()) return;
     DlgObject* t = target->Object();
-    DlgObject* insert_after = after ? t : t->prev;
+    DlgObject* insert_after = after ? t : t->Prev();
     if (insert_after == obj_) return;  // already there
     if (CDlgEditView* v = doc_.ViewOf(obj_)) v->Canvas()->ReorderObject(obj_, t->Parent(), insert_after);
   }
@@ -123,7 +123,7 @@ void DlgXrefDoc::AddTree(DlgObject* obj) {
   // The parent's adapter first: the item goes under the parent's.
   if (obj->Parent()) Adapter(obj->Parent());
   tree->AddDlgObject(this, Adapter(obj));
-  for (DlgObject* c = obj->GetHead(); c; c = c->next) AddTree(c);
+  for (DlgObject* c = obj->GetHead(); c; c = c->Next()) AddTree(c);
 }
 
 void DlgXrefDoc::Add(DlgObject* obj) {

@@ -555,7 +555,7 @@ class DesignerRig {
       DlgObject* o = stack.back();
       stack.pop_back();
       out.push_back(o);
-      for (DlgObject* c = o->GetHead(); c; c = c->next) stack.push_back(c);
+      for (DlgObject* c = o->GetHead(); c; c = c->Next()) stack.push_back(c);
     }
     return out;
   }
@@ -1118,7 +1118,7 @@ class DesignerRig {
       while (!stack.empty()) {
         const DlgObject* o = stack.back();
         stack.pop_back();
-        for (const DlgObject* c = o->GetHead(); c; c = c->next) {
+        for (const DlgObject* c = o->GetHead(); c; c = c->Next()) {
           stack.push_back(c);
           const DlgRect& cr = c->Rect();
           if (cr.left < 0 || cr.top < 0 || cr.right > o->Rect().Width() || cr.bottom > o->Rect().Height())
@@ -1162,7 +1162,7 @@ class DesignerRig {
         stack.pop_back();
         const DlgRect& r = o->Rect();
         const int32_t w = r.right - r.left, h = r.bottom - r.top;
-        for (DlgObject* c = o->GetHead(); c; c = c->next) {
+        for (DlgObject* c = o->GetHead(); c; c = c->Next()) {
           stack.push_back(c);
           // A place or size typed by the user is taken as typed, and a
           // handle drag pushes a container's edge out to a child typed past

@@ -318,12 +318,12 @@ TEST_F(EditTest, InsertsAreNamedInTurnAndUndoTakesThemWithTheirChildren) {
   DlgObject* copy = view->InsertFromTemplate(box, {60, 90}, main);
   ASSERT_NE(copy, nullptr);
   ASSERT_NE(copy->GetHead(), nullptr);
-  DlgObject* before = copy->prev;
+  DlgObject* before = copy->Prev();
   view->Undo();
   EXPECT_EQ(doc->FindObject("Main.Untitled3"), nullptr);
-  EXPECT_EQ(before->next, nullptr);
+  EXPECT_EQ(before->Next(), nullptr);
   view->Redo();
-  EXPECT_EQ(before->next, copy);
+  EXPECT_EQ(before->Next(), copy);
   EXPECT_NE(doc->FindObject("Main.Untitled3.Label"), nullptr);
 }
 
@@ -516,7 +516,7 @@ TEST_F(EditTest, AnObjectThatLeavesDuringAPressIsNotSelectedByItsRelease) {
 // The children of an object in order, each with its template's path.
 std::string ChildrenOf(const DlgObject* obj) {
   std::string out;
-  for (const DlgObject* c = obj->GetHead(); c; c = c->next)
+  for (const DlgObject* c = obj->GetHead(); c; c = c->Next())
     out += std::string(c->Name()) + (c->TemplateObject() ? "<" + c->TemplateObject()->GetPath() : "") + " ";
   return out;
 }
@@ -551,7 +551,7 @@ TEST_F(EditTest, ATemplateWithChildrenGoesWhereItFitsWhole) {
     EXPECT_EQ(made->Parent() ? made->Parent()->GetPath() : std::string(), c.parent ? c.parent : "") << c.what;
     if (!made->GetHead()) continue;
     // Its children lie inside it, and it inside its container.
-    for (const DlgObject* k = made->GetHead(); k; k = k->next)
+    for (const DlgObject* k = made->GetHead(); k; k = k->Next())
       EXPECT_LE(k->Rect().right, made->Rect().Width()) << c.what << ": " << k->GetPath();
     if (made->Parent()) {
       EXPECT_LE(made->Rect().right, made->Parent()->Rect().Width()) << c.what;
@@ -799,12 +799,12 @@ TEST_F(EditTest, ObjectsMadeFromATemplateFollowItsChildren) {
   const std::string with_added = "Ok<Main.Ok Cancel<Main.Cancel Box<Main.Box Untitled2<Main.Untitled2 Untitled1 ";
   EXPECT_EQ(ChildrenOf(copy), with_added);
   saved_and_loaded("added");
-  DlgObject* follower = copy->GetHead()->next->next->next;
+  DlgObject* follower = copy->GetHead()->Next()->Next()->Next();
   view->Undo();
   EXPECT_EQ(ChildrenOf(copy), "Ok<Main.Ok Cancel<Main.Cancel Box<Main.Box Untitled1 ");
   view->Redo();
   EXPECT_EQ(ChildrenOf(copy), with_added);
-  EXPECT_EQ(copy->GetHead()->next->next->next, follower);  // the same object back
+  EXPECT_EQ(copy->GetHead()->Next()->Next()->Next(), follower);  // the same object back
 
   view->ReorderObject(added, main, nullptr);
   EXPECT_EQ(ChildrenOf(copy), "Untitled2<Main.Untitled2 Ok<Main.Ok Cancel<Main.Cancel Box<Main.Box Untitled1 ");
@@ -820,7 +820,7 @@ TEST_F(EditTest, ObjectsMadeFromATemplateFollowItsChildren) {
   saved_and_loaded("deleted");
   view->Undo();
   EXPECT_EQ(ChildrenOf(copy), with_added);
-  EXPECT_EQ(copy->GetHead()->next->next->next, follower);
+  EXPECT_EQ(copy->GetHead()->Next()->Next()->Next(), follower);
   view->Redo();
   EXPECT_EQ(ChildrenOf(copy), "Ok<Main.Ok Cancel<Main.Cancel Box<Main.Box Untitled1 ");
 }
@@ -1121,7 +1121,7 @@ TEST_F(EditTest, DeletingTheSelectionUndoesAndTheRootAsksFirst) {
   EXPECT_EQ(Find("Main.Cancel"), nullptr);
   view->Undo();
   EXPECT_EQ(Find("Main.Cancel"), cancel);
-  EXPECT_EQ(Find("Main.Ok")->next, cancel);
+  EXPECT_EQ(Find("Main.Ok")->Next(), cancel);
 
   DlgObject* copy = Root().FindRootObject("Copy");
   auto* copy_view = static_cast<DlgEditCanvas*>(canvases.OpenAnchorView(doc, copy->Anchor()));

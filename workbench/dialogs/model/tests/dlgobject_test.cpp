@@ -384,7 +384,7 @@ TEST_F(ObjectTest, DisplayNameAndClonesOfTemplates) {
   EXPECT_EQ(made->Rect().Width(), 100);
   DlgObject* copy = made->GetHead();
   ASSERT_NE(copy, nullptr);
-  EXPECT_EQ(copy->next, nullptr);
+  EXPECT_EQ(copy->Next(), nullptr);
   EXPECT_STREQ(copy->Name(), "ok");
   EXPECT_EQ(copy->TemplateObject(), ok);
   EXPECT_TRUE(copy->HasFlag(DLG_F_SELECTABLE | DLG_F_TEMPLATE_CHILD));
@@ -566,6 +566,60 @@ TEST_F(ObjectTest, BrokenInvariantsAreFatal) {
   EXPECT_EQ(FailedCheck([&] { r->GetCanvasRect(); }), "!\"anchor->Context()\"");
   EXPECT_EQ(FailedCheck([&] { anchor->ChangeContext(&origin); }), "context");
   anchor->SetContext(&origin);
+}
+
+// The object owns its control window: a new window, new GUI information
+// and the object's end each take the old one down, a container its
+// children's too.
+TEST_F(ObjectTest, TheControlWindowGoesWithItsObject) {
+  struct Window : DlgCtrlWnd {
+    explicit Window(int* alive) : alive_(alive) { ++*alive_; }
+    ~Window() override { --*alive_; }
+    int* alive_;
+  };
+  int alive = 0;
+  DlgContainer* r = MakeRoot(100, 100);
+  DlgObject* obj = MakeChild(r, "obj", {0, 0, 1, 1});
+  r->SetCtrlWnd(std::make_unique<Window>(&alive));
+  obj->SetCtrlWnd(std::make_unique<Window>(&alive));
+  obj->SetCtrlWnd(std::make_unique<Window>(&alive));
+  EXPECT_EQ(alive, 2);
+  gui_info info{};
+  obj->SetGuiInfo(&info);
+  EXPECT_EQ(obj->CtrlWnd(), nullptr);
+  EXPECT_EQ(alive, 1);
+  obj->SetCtrlWnd(std::make_unique<Window>(&alive));
+  r->DestroyCtrlWnd();
+  EXPECT_EQ(alive, 0);
+  obj->SetCtrlWnd(std::make_unique<Window>(&alive));
+  delete obj;
+  EXPECT_EQ(alive, 0);
+}
+
+// An object's selection is the one its document makes.
+TEST_F(ObjectTest, TheDocumentMakesTheSelection) {
+  struct Marked : DlgSelection {
+    using DlgSelection::DlgSelection;
+  };
+  struct MakingDocument : RecordingDocument {
+    DlgSelection* MakeSelection(DlgObject* obj) override {
+      ++made;
+      return new Marked(obj);
+    }
+    int made = 0;
+  } making;
+  DlgContainer* r = MakeRoot(100, 100);
+  DlgObject* obj = MakeChild(r, "obj", {0, 0, 10, 10});
+  ASSERT_TRUE(obj->Select());
+  EXPECT_EQ(dynamic_cast<Marked*>(obj->Tracker()), nullptr);  // the default: the basic selection
+  obj->Deselect();
+  root.SetDocument(&making);
+  ASSERT_TRUE(obj->Select());
+  EXPECT_NE(dynamic_cast<Marked*>(obj->Tracker()), nullptr);
+  EXPECT_FALSE(obj->Select());  // selected already
+  EXPECT_EQ(making.made, 1);
+  obj->Deselect();
+  root.SetDocument(&doc);
 }
 
 TEST_F(ObjectTest, SelectionFollowsTheObject) {

@@ -144,7 +144,7 @@ TEST_F(UndoTest, UndoOfAnInsertTakesTheObjectWithItsChildrenAndRedoPutsItBack) {
   doc.xref.clear();
 
   root->Undo();
-  EXPECT_EQ(first->next->Name(), std::string("last"));
+  EXPECT_EQ(first->Next()->Name(), std::string("last"));
   EXPECT_EQ(dlg->FindById(inner->Id()), nullptr);
   EXPECT_EQ(grp->Tracker(), nullptr);
   EXPECT_EQ(anchor->sel_head, nullptr);
@@ -154,8 +154,8 @@ TEST_F(UndoTest, UndoOfAnInsertTakesTheObjectWithItsChildrenAndRedoPutsItBack) {
 
   doc.xref.clear();
   root->Redo();
-  EXPECT_EQ(first->next, grp);
-  EXPECT_EQ(grp->next->Name(), std::string("last"));
+  EXPECT_EQ(first->Next(), grp);
+  EXPECT_EQ(grp->Next()->Name(), std::string("last"));
   EXPECT_EQ(dlg->FindById(inner->Id()), inner);
   EXPECT_EQ(doc.is_modified, 1);
   EXPECT_EQ(doc.xref.size(), 2u);  // the group and its child
@@ -232,7 +232,7 @@ TEST_F(UndoTest, ReorderRecordsAndUndoesAndRefusesCycles) {
   EXPECT_EQ(x->Parent(), sub);
   root->Undo();
   EXPECT_EQ(x->Parent(), dlg);
-  EXPECT_EQ(x->prev, grp);
+  EXPECT_EQ(x->Prev(), grp);
   EXPECT_EQ(x->Tracker() != nullptr, true);  // selected after the step
   root->Redo();
   EXPECT_EQ(x->Parent(), sub);
@@ -247,11 +247,11 @@ TEST_F(UndoTest, DeleteSelectedRecordsAndUndoRestoresThePlace) {
   ASSERT_EQ(root->BeginUndo(), 1);
   anchor->DeleteSelected();
   root->EndUndo();
-  EXPECT_EQ(a->next, c);
+  EXPECT_EQ(a->Next(), c);
   EXPECT_EQ(doc.is_modified, 1);
   root->Undo();
-  EXPECT_EQ(a->next, b);
-  EXPECT_EQ(b->next, c);
+  EXPECT_EQ(a->Next(), b);
+  EXPECT_EQ(b->Next(), c);
   EXPECT_EQ(doc.is_modified, 0);
 }
 

@@ -136,7 +136,7 @@ class DlgWinTest : public DlgDocTest {
     // Positions on the dialog's 8 x 16 grid.
     DlgObject* dialog = view->Anchor()->RootObject();
     ASSERT_EQ(dialog->SetUnit(kGridX, kGridY), 1);
-    for (DlgObject* c = dialog->GetHead(); c; c = c->next) c->SetFlags(c->Flags() | DLG_F_POS_UNITS);
+    for (DlgObject* c = dialog->GetHead(); c; c = c->Next()) c->SetFlags(c->Flags() | DLG_F_POS_UNITS);
     QApplication::processEvents();
   }
   void TearDown() override {
@@ -2103,7 +2103,7 @@ TEST_F(DlgWinTest, TheCrossReferenceWindowListsAndEditsTheDialogs) {
   EXPECT_EQ(Labels(main_node), (std::vector<std::string>{"Cancel [pushbutton]", "Box [groupbox]", "Entry [edittext]",
                                                          "Ok [pushbutton]", "Check [checkbox]"}));
   std::vector<std::string> order;
-  for (DlgObject* c = main_obj->GetHead(); c; c = c->next) order.push_back(c->Name());
+  for (DlgObject* c = main_obj->GetHead(); c; c = c->Next()) order.push_back(c->Name());
   EXPECT_EQ(order, (std::vector<std::string>{"Cancel", "Box", "Entry", "Ok", "Check"}));
 
   v->Model()->SetModifiedFlag(false);
