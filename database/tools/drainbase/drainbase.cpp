@@ -217,16 +217,10 @@ int main(int argc, char** argv) {
   if (argc < 2) dbtool_usage(usage_table);
 
   Run run;
-  const char* user = dbtool_default_user();
-  const char* password = "";
-  const char* flags = "*0";
   int charset = -1;
   bool option_error = false;
-  int opt;
-  while ((opt = getopt(argc, argv, "u:cvo:p:rs:af:d:z:w:")) != -1) {
+  const DbtoolLogon logon = dbtool_options(argc, argv, "u:cvo:p:rs:af:d:z:w:", DBTOOL_LOGON_DATABASE, [&](int opt) {
     switch (opt) {
-      case 'u': user = optarg; break;
-      case 'p': password = optarg; break;
       case 'c': run.opt.chained = true; break;
       case 'v': ++run.opt.verbose; break;
       case 'o': run.opt.directory = optarg; break;
@@ -234,24 +228,23 @@ int main(int argc, char** argv) {
       case 's': run.opt.single = optarg; break;
       case 'a': run.opt.automatic = true; break;
       case 'f': run.opt.separator = dbtool_separator(optarg); break;
-      case 'd': flags = optarg; break;
       case 'z': charset = dbtool_charset(optarg); break;
       case 'w':
         if (std::strcmp(optarg, "2") != 0 && std::strcmp(optarg, "3") != 0 && std::strcmp(optarg, "4") != 0) {
           std::fprintf(stderr, "%s: Bad dset id width \"%s\"\n", dbtool_program, optarg);
-          return EXIT_TOOL_USAGE;
+          std::exit(EXIT_TOOL_USAGE);
         }
         run.opt.width = optarg[0] - '0';
         break;
       default: option_error = true; break;
     }
-  }
+  });
   if (option_error) dbtool_illegal_arguments();
   const char* database = dbtool_required_operand(argc, argv);
   if (!dbtool_database_name_ok(database)) return EXIT_TOOL_FAILURE;
   run.base = exp_base_name(database);
 
-  if (!dbtool_session(flags, user, password, charset, run.opt.verbose ? stderr : nullptr)) return EXIT_TOOL_FAILURE;
+  if (!dbtool_session(logon, charset, run.opt.verbose ? stderr : nullptr)) return EXIT_TOOL_FAILURE;
   if (run.opt.verbose) {
     std::fprintf(stderr, "%s : %s\n", "Processing database", database);
     if (run.opt.single)
@@ -263,7 +256,7 @@ int main(int argc, char** argv) {
   }
 
   StatusArray status = {};
-  run.dbid = idb_open(database, password, IDB_OPEN_SHARED, status);
+  run.dbid = idb_open(database, logon.password.c_str(), IDB_OPEN_SHARED, status);
   fatal_error(status, 1010, "opening database");
 
   if (run.opt.single) {

@@ -670,16 +670,10 @@ int main(int argc, char** argv) {
   if (argc < 2) dbtool_usage(usage_table);
 
   Run run;
-  const char* user = dbtool_default_user();
-  const char* password = "";
-  const char* flags = "*0";
   int charset = -1;
   bool option_error = false;
-  int opt;
-  while ((opt = getopt(argc, argv, "u:p:vti:r:s:e:f:d:c:z:")) != -1) {
+  const DbtoolLogon logon = dbtool_options(argc, argv, "u:p:vti:r:s:e:f:d:c:z:", DBTOOL_LOGON_DATABASE, [&](int opt) {
     switch (opt) {
-      case 'u': user = optarg; break;
-      case 'p': password = optarg; break;
       case 'v': ++run.opt.verbose; break;
       case 't': ++run.opt.trace; break;
       case 'i': run.opt.directory = optarg; break;
@@ -687,21 +681,20 @@ int main(int argc, char** argv) {
       case 's': run.opt.single = optarg; break;
       case 'e': run.opt.error_log = optarg; break;
       case 'f': run.opt.separator = dbtool_separator(optarg); break;
-      case 'd': flags = optarg; break;
       case 'z': charset = dbtool_charset(optarg); break;
       case 'c':
         if (!parse_count(optarg, &run.opt.per_transaction)) option_error = true;
         break;
       default: option_error = true; break;
     }
-  }
+  });
   if (option_error) dbtool_illegal_arguments();
   const char* database = dbtool_required_operand(argc, argv);
   if (!dbtool_database_name_ok(database)) return EXIT_TOOL_FAILURE;
   run.base = exp_base_name(database);
   run.named_sets = optind + 1 < argc;
 
-  if (!dbtool_session(flags, user, password, charset, run.opt.verbose ? stdout : nullptr)) return EXIT_TOOL_FAILURE;
+  if (!dbtool_session(logon, charset, run.opt.verbose ? stdout : nullptr)) return EXIT_TOOL_FAILURE;
   if (run.opt.verbose) {
     std::printf("%s : %s\n", "Processing database", database);
     if (run.opt.single)
@@ -714,7 +707,7 @@ int main(int argc, char** argv) {
   }
 
   StatusArray status = {};
-  run.dbid = idb_open(database, password, IDB_OPEN_SHARED, status);
+  run.dbid = idb_open(database, logon.password.c_str(), IDB_OPEN_SHARED, status);
   fatal_error(status, 1010, "opening database");
 
   if (run.opt.restructure && std::strcmp(run.opt.restructure, "-") != 0) {

@@ -338,20 +338,13 @@ void print_schema(const RootCache* root, const char* name) {
 int main(int argc, char** argv) {
   dbtool_start(argc, argv, "LAYOUTDUMP", false, usage_table);
 
-  const char* user = dbtool_default_user();
-  const char* password = "";
-  const char* flags = "*0";
   bool verbose = false, option_error = false;
-  int opt;
-  while ((opt = getopt(argc, argv, "u:p:vd:")) != -1) {
-    switch (opt) {
-      case 'u': user = optarg; break;
-      case 'p': password = optarg; break;
-      case 'v': verbose = true; break;
-      case 'd': flags = optarg; break;
-      default: option_error = true; break;
-    }
-  }
+  const DbtoolLogon logon = dbtool_options(argc, argv, "u:p:vd:", DBTOOL_LOGON_DATABASE, [&](int opt) {
+    if (opt == 'v')
+      verbose = true;
+    else
+      option_error = true;
+  });
   if (option_error) {
     dbtool_error("illegal arguments");
     std::exit(EXIT_TOOL_USAGE);
@@ -367,9 +360,9 @@ int main(int argc, char** argv) {
   }
   if (!dbtool_database_name_ok(database)) return EXIT_TOOL_FAILURE;
 
-  if (!dbtool_session(flags, user, password)) return EXIT_TOOL_FAILURE;
+  if (!dbtool_session(logon)) return EXIT_TOOL_FAILURE;
   if (verbose) std::printf("Connecting server ...\n");
-  int dbid = dbtool_open_description(database, user, password, 4010);
+  int dbid = dbtool_open_description(database, logon.user.c_str(), logon.password.c_str(), 4010);
   const RootCache* root = idb__get_root(dbid);
   IDB_ASSERT(root != nullptr);
   const char* slash = std::strchr(database, '/');

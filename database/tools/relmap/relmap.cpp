@@ -283,19 +283,12 @@ bool page_length_value(const char* text, int* out) {
 int main(int argc, char** argv) {
   dbtool_start(argc, argv, "RELMAP", false, usage_table);
 
-  const char* user = dbtool_default_user();
-  const char* password = "";
-  const char* flags = "*0";
   int page_length = kDefaultPageLength;
   bool verbose = false, short_listing = false, option_error = false;
   opterr = 0;
-  int opt;
-  while ((opt = getopt(argc, argv, "u:p:vd:l:s")) != -1) {
+  const DbtoolLogon logon = dbtool_options(argc, argv, "u:p:vd:l:s", DBTOOL_LOGON_DATABASE, [&](int opt) {
     switch (opt) {
-      case 'u': user = optarg; break;
-      case 'p': password = optarg; break;
       case 'v': verbose = true; break;
-      case 'd': flags = optarg; break;
       case 's': short_listing = true; break;
       case 'l':
         if (!page_length_value(optarg, &page_length)) {
@@ -311,7 +304,7 @@ int main(int argc, char** argv) {
         option_error = true;
         break;
     }
-  }
+  });
   if (option_error) dbtool_usage(usage_table);
   const char* database = dbtool_operand(argc, argv, usage_table);
   if (argc - optind > 1) {
@@ -324,9 +317,9 @@ int main(int argc, char** argv) {
   }
   if (!dbtool_database_name_ok(database)) return EXIT_TOOL_FAILURE;
 
-  if (!dbtool_session(flags, user, password)) return EXIT_TOOL_FAILURE;
+  if (!dbtool_session(logon)) return EXIT_TOOL_FAILURE;
   if (verbose) std::printf("Connecting server ...\n");
-  int dbid = dbtool_open_description(database, user, password, 3010);
+  int dbid = dbtool_open_description(database, logon.user.c_str(), logon.password.c_str(), 3010);
   const RootCache* root = idb__get_root(dbid);
   IDB_ASSERT(root != nullptr);
 
