@@ -81,34 +81,23 @@ int main(int argc, char** argv) {
     tool_finish("schema", EXIT_TOOL_OK);
   }
 
-  sch_opt = SchOptions{};
-  sch_opt.user = dbtool_default_user();
-  sch_opt.password = "";
-  sch_opt.host = "localhost";
-  sch_opt.service = "vevivu";
-  const char* flags = "*0";
+  SchContext cx;
   bool width_given = false;
 
   opterr = 0;
-  int opt;
-  while ((opt = getopt(argc, argv, ":u:p:h:s:d:o:lntxyTW:")) != -1) {
+  const DbtoolLogon logon = dbtool_options(argc, argv, ":u:p:h:s:d:o:lntxyTW:", DBTOOL_LOGON_SERVER, [&](int opt) {
     switch (opt) {
-      case 'u': sch_opt.user = optarg; break;
-      case 'p': sch_opt.password = optarg; break;
-      case 'h': sch_opt.host = optarg; break;
-      case 's': sch_opt.service = optarg; break;
-      case 'd': flags = optarg; break;
-      case 'l': sch_opt.listing = 1; break;
-      case 'n': sch_opt.no_catalog = 1; break;
-      case 't': sch_opt.set_table = 1; break;
+      case 'l': cx.opt.listing = 1; break;
+      case 'n': cx.opt.no_catalog = 1; break;
+      case 't': cx.opt.set_table = 1; break;
       case 'x': break;
-      case 'y': sch_opt.trace = 1; break;
+      case 'y': cx.opt.trace = 1; break;
       case 'T':
-        sch_opt.compat = 1;
-        if (!width_given) sch_opt.width = 72;
+        cx.opt.compat = 1;
+        if (!width_given) cx.opt.width = 72;
         break;
       case 'W':
-        if (!parse_width(optarg, &sch_opt.width)) {
+        if (!parse_width(optarg, &cx.opt.width)) {
           std::fprintf(stderr, "schema: Bad line width \"%s\"\n", optarg);
           usage();
         }
@@ -118,7 +107,11 @@ int main(int argc, char** argv) {
       case ':': std::fprintf(stderr, "Option -%c requires an argument\n", optopt); usage();
       default: std::fprintf(stderr, "Unrecognized option: - %c\n", optopt); usage();
     }
-  }
+  });
+  cx.opt.user = logon.user.c_str();
+  cx.opt.password = logon.password.c_str();
+  cx.opt.host = logon.host.c_str();
+  cx.opt.service = logon.service.c_str();
   if (optind >= argc) {
     std::fprintf(stderr, "schema: no source file specified\n");
     usage();
@@ -127,9 +120,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "schema: Unexpected arguments\n");
     usage();
   }
-  if (!sch_opt.trace) sch_opt.trace = env_trace_level();
+  if (!cx.opt.trace) cx.opt.trace = env_trace_level();
 
-  debug_init(flags, stderr);
+  debug_init(logon.flags.c_str(), stderr);
   const char* source = argv[optind];
   FILE* file = std::strcmp(source, "-") == 0 ? stdin : std::fopen(source, "r");
   if (!file) {
@@ -137,30 +130,30 @@ int main(int argc, char** argv) {
     tool_finish("schema", EXIT_TOOL_FAILURE);
   }
 
-  sch_reset();
+  sch_reset(cx);
   ErrContext* err = err_context();
   err->print = sch_print_hook;
-  err->print_user = nullptr;
-  err->listing = sch_opt.listing;
-  sch_input_open(file);
-  sch_parse();
-  sch_scan_finish();
+  err->print_user = &cx;
+  err->listing = cx.opt.listing;
+  sch_input_open(cx, file);
+  sch_parse(cx);
+  sch_scan_finish(cx);
   if (file != stdin) std::fclose(file);
   err_set_line(nullptr, 0);
 
-  if (sch_opt.listing || sch_error_count() != 0 || sch_warning_count() != 0) sch_print("\n");
-  sch_final_pass();
-  sch_load_collates();
-  if (sch_opt.set_table) sch_print_set_table();
-  if (sch_opt.listing || sch_opt.set_table) sch_print_summary();
-  sch_check_limits();
+  if (cx.opt.listing || sch_error_count() != 0 || sch_warning_count() != 0) sch_print(cx, "\n");
+  sch_final_pass(cx);
+  sch_load_collates(cx);
+  if (cx.opt.set_table) sch_print_set_table(cx);
+  if (cx.opt.listing || cx.opt.set_table) sch_print_summary(cx);
+  sch_check_limits(cx);
 
-  if (!sch_opt.no_catalog) {
+  if (!cx.opt.no_catalog) {
     if (sch_error_count() == 0) {
-      sch_write_catalog();
-      if (sch_opt.listing || sch_opt.set_table) sch_printf("*** %s\n", "Database catalog created");
+      sch_write_catalog(cx);
+      if (cx.opt.listing || cx.opt.set_table) sch_printf(cx, "*** %s\n", "Database catalog created");
     } else {
-      sch_printf("*** %s\n", "Preceding errors -- no ROOT file created");
+      sch_printf(cx, "*** %s\n", "Preceding errors -- no ROOT file created");
     }
   }
   tool_finish("schema", sch_error_count() != 0 ? EXIT_TOOL_FAILURE : EXIT_TOOL_OK);
