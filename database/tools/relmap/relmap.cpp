@@ -278,6 +278,30 @@ bool page_length_value(const char* text, int* out) {
   return true;
 }
 
+// The collating sequences that the indexes of the sets name, each once, in
+// the order the sets name them; one the catalog does not know ends the run.
+std::vector<Collate> index_collates(int server, const RootCache* root) {
+  std::vector<Collate> colls;
+  for (int32_t i = 0; i < root->set_count; ++i) {
+    const RootSet& s = root->sets[i];
+    for (int32_t x = 0; x < s.index_count; ++x) {
+      const uint32_t id = static_cast<uint32_t>(s.indexes[x].collate);
+      if (id == 0) continue;
+      bool known = false;
+      for (const Collate& c : colls) known = known || c.id == id;
+      if (known) continue;
+      SysCatCollate* coll = SysCat_get_client_collate_by_id(server, id);
+      if (!coll) {
+        std::fprintf(stderr, "Collating sequence id %d not found\n", static_cast<int>(id));
+        tool_exit(EXIT_TOOL_FAILURE);
+      }
+      colls.push_back({id, coll->name ? coll->name : ""});
+      std::free(coll);
+    }
+  }
+  return colls;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -329,25 +353,7 @@ int main(int argc, char** argv) {
     dbtool_connect_failure(server, where.host.c_str(), where.service.c_str());
   }
 
-  std::vector<Collate> colls;
-  for (int32_t i = 0; i < root->set_count; ++i) {
-    const RootSet& s = root->sets[i];
-    for (int32_t x = 0; x < s.index_count; ++x) {
-      const uint32_t id = static_cast<uint32_t>(s.indexes[x].collate);
-      if (id == 0) continue;
-      bool known = false;
-      for (const Collate& c : colls) known = known || c.id == id;
-      if (known) continue;
-      SysCatCollate* coll = SysCat_get_client_collate_by_id(server, id);
-      if (!coll) {
-        std::fprintf(stderr, "Collating sequence id %d not found\n", static_cast<int>(id));
-        tool_exit(EXIT_TOOL_FAILURE);
-      }
-      colls.push_back({id, coll->name ? coll->name : ""});
-      std::free(coll);
-    }
-  }
-
+  const std::vector<Collate> colls = index_collates(server, root);
   Report report(page_length, database);
   if (verbose) global_section(report, root, database, colls);
   if (!short_listing) {

@@ -69,21 +69,10 @@ int env_trace_level() {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  write_signals_install();
-  std::set_new_handler(memory_panic);
-  banner_print("SCHEMA");
-  if (argc > 1 && std::strcmp(argv[1], "-help") == 0) usage();
-  if (argc > 1 && std::strcmp(argv[1], "-version") == 0) {
-    tool_out_printf("%s", dbtool_version_line());
-    tool_finish("schema", EXIT_TOOL_OK);
-  }
-
-  SchContext cx;
+// The command line: the settings into `cx.opt`, the logon options as the
+// answer; optind is left at the source operand, which must be the only one.
+DbtoolLogon read_options(int argc, char** argv, SchContext& cx) {
   bool width_given = false;
-
   opterr = 0;
   const DbtoolLogon logon = dbtool_options(argc, argv, ":u:p:h:s:d:o:lntxyTW:", DBTOOL_LOGON_SERVER, [&](int opt) {
     switch (opt) {
@@ -108,10 +97,6 @@ int main(int argc, char** argv) {
       default: std::fprintf(stderr, "Unrecognized option: - %c\n", optopt); usage();
     }
   });
-  cx.opt.user = logon.user.c_str();
-  cx.opt.password = logon.password.c_str();
-  cx.opt.host = logon.host.c_str();
-  cx.opt.service = logon.service.c_str();
   if (optind >= argc) {
     std::fprintf(stderr, "schema: no source file specified\n");
     usage();
@@ -121,15 +106,11 @@ int main(int argc, char** argv) {
     usage();
   }
   if (!cx.opt.trace) cx.opt.trace = env_trace_level();
+  return logon;
+}
 
-  debug_init(logon.flags.c_str(), stderr);
-  const char* source = argv[optind];
-  FILE* file = std::strcmp(source, "-") == 0 ? stdin : std::fopen(source, "r");
-  if (!file) {
-    std::fprintf(stderr, "%s: %s\n", source, std::strerror(errno));
-    tool_finish("schema", EXIT_TOOL_FAILURE);
-  }
-
+// Reads, checks and records the source, with the listing when asked.
+void compile_source(SchContext& cx, FILE* file) {
   sch_reset(cx);
   ErrContext* err = err_context();
   err->print = sch_print_hook;
@@ -140,6 +121,35 @@ int main(int argc, char** argv) {
   sch_scan_finish(cx);
   if (file != stdin) std::fclose(file);
   err_set_line(nullptr, 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  write_signals_install();
+  std::set_new_handler(memory_panic);
+  banner_print("SCHEMA");
+  if (argc > 1 && std::strcmp(argv[1], "-help") == 0) usage();
+  if (argc > 1 && std::strcmp(argv[1], "-version") == 0) {
+    tool_out_printf("%s", dbtool_version_line());
+    tool_finish("schema", EXIT_TOOL_OK);
+  }
+
+  SchContext cx;
+  const DbtoolLogon logon = read_options(argc, argv, cx);
+  cx.opt.user = logon.user.c_str();
+  cx.opt.password = logon.password.c_str();
+  cx.opt.host = logon.host.c_str();
+  cx.opt.service = logon.service.c_str();
+
+  debug_init(logon.flags.c_str(), stderr);
+  const char* source = argv[optind];
+  FILE* file = std::strcmp(source, "-") == 0 ? stdin : std::fopen(source, "r");
+  if (!file) {
+    std::fprintf(stderr, "%s: %s\n", source, std::strerror(errno));
+    tool_finish("schema", EXIT_TOOL_FAILURE);
+  }
+  compile_source(cx, file);
 
   if (cx.opt.listing || sch_error_count() != 0 || sch_warning_count() != 0) sch_print(cx, "\n");
   sch_final_pass(cx);
