@@ -37,8 +37,8 @@ const char kEnd[] = "<$END>";
 
 }  // namespace
 
-const char* dbtool_version_line() {
-  static char line[128];
+std::string dbtool_version_line() {
+  char line[128];
   std::snprintf(line, sizeof line, "@(#)QX-%s %s       QX VARNICA / WIN32 (build Jul  7 2001)\n", product_number(),
                 product_version());
   return line;
@@ -53,7 +53,7 @@ void dbtool_start(int argc, char** argv, const char* banner_name, bool banner_al
     banner_show(banner_name);
   if (argc > 1 && std::strcmp(argv[1], "-help") == 0) dbtool_usage(usage);
   if (argc > 1 && std::strcmp(argv[1], "-version") == 0) {
-    std::fputs(dbtool_version_line(), stdout);
+    std::fputs(dbtool_version_line().c_str(), stdout);
     exit_flushed(EXIT_TOOL_OK);
   }
 }

@@ -18,7 +18,7 @@ extern const char* dbtool_program;
 void dbtool_start(int argc, char** argv, const char* banner_name, bool banner_alone, const char* const* usage);
 
 // The version line of "-version".
-const char* dbtool_version_line();
+std::string dbtool_version_line();
 
 // LOGNAME, else USER, else "".
 const char* dbtool_default_user();

@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
   banner_print("SCHEMA");
   if (argc > 1 && std::strcmp(argv[1], "-help") == 0) usage();
   if (argc > 1 && std::strcmp(argv[1], "-version") == 0) {
-    tool_out_printf("%s", dbtool_version_line());
+    tool_out_printf("%s", dbtool_version_line().c_str());
     tool_finish("schema", EXIT_TOOL_OK);
   }
 
