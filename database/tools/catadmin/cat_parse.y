@@ -5,6 +5,9 @@
 %define api.prefix {cat}
 %define parse.trace
 %define parse.error simple
+%define api.pure full
+%parse-param {CatRun& run} {void* scanner}
+%lex-param {void* scanner}
 
 %code requires {
 #include <string>
@@ -17,15 +20,14 @@
 #include <cstdio>
 #include <memory>
 
-int catlex();
-int cat_scan_token();
-static void caterror(const char* message);
+int cat_scan_token(CATSTYPE* lval, void* scanner);
+static void caterror(CatRun& run, void* scanner, const char* message);
 
 // The parser's debug lines, each starting with "yy".
 static void cat_debug_print(FILE* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
 #define YYFPRINTF cat_debug_print
 
-int catlex() { return cat_scan_token(); }
+int catlex(CATSTYPE* lval, void* scanner) { return cat_scan_token(lval, scanner); }
 
 namespace {
 
@@ -90,54 +92,54 @@ input
 
 statement
     : K_EXIT ';'                                        { YYACCEPT; }
-    | K_CONNECT T_QSTRING ';'                           { std::unique_ptr<std::string> a($2); act_connect(a->c_str()); }
+    | K_CONNECT T_QSTRING ';'                           { std::unique_ptr<std::string> a($2); act_connect(run, a->c_str()); }
     | K_LOGON T_QSTRING password ';'                    {
           std::unique_ptr<std::string> a($2), b($3);
-          act_logon(a->c_str(), opt(b.get()));
+          act_logon(run, a->c_str(), opt(b.get()));
       }
     | K_CREATE K_USER T_QSTRING password ';'            {
           std::unique_ptr<std::string> a($3), b($4);
-          act_add_user(a->c_str(), opt(b.get()));
+          act_add_user(run, a->c_str(), opt(b.get()));
       }
-    | K_DROP K_USER names ';'                           { std::unique_ptr<CatList> a($3); act_del_user(*a); }
+    | K_DROP K_USER names ';'                           { std::unique_ptr<CatList> a($3); act_del_user(run, *a); }
     | K_ALTER K_PASSWORD K_FOR K_USER T_QSTRING K_TO T_QSTRING ';' {
           std::unique_ptr<std::string> a($5), b($7);
-          act_user_pswd(a->c_str(), b->c_str());
+          act_user_pswd(run, a->c_str(), b->c_str());
       }
-    | K_DATABASE T_QSTRING ';'                          { std::unique_ptr<std::string> a($2); act_database(a->c_str()); }
-    | K_CREATE K_GROUP T_QSTRING ';'                    { std::unique_ptr<std::string> a($3); act_add_group(a->c_str()); }
-    | K_DROP K_GROUP names ';'                          { std::unique_ptr<CatList> a($3); act_del_group(*a); }
+    | K_DATABASE T_QSTRING ';'                          { std::unique_ptr<std::string> a($2); act_database(run, a->c_str()); }
+    | K_CREATE K_GROUP T_QSTRING ';'                    { std::unique_ptr<std::string> a($3); act_add_group(run, a->c_str()); }
+    | K_DROP K_GROUP names ';'                          { std::unique_ptr<CatList> a($3); act_del_group(run, *a); }
     | K_GRANT userprivs K_TO users ';'                  {
           std::unique_ptr<CatList> a($2), b($4);
-          act_user_priv(true, *a, *b);
+          act_user_priv(run, true, *a, *b);
       }
     | K_REVOKE userprivs K_FROM users ';'               {
           std::unique_ptr<CatList> a($2), b($4);
-          act_user_priv(false, *a, *b);
+          act_user_priv(run, false, *a, *b);
       }
     | K_GRANT groupprivs K_TO names ';'                 {
           std::unique_ptr<CatList> a($2), b($4);
-          act_group_priv(true, *a, *b);
+          act_group_priv(run, true, *a, *b);
       }
     | K_REVOKE groupprivs K_FROM names ';'              {
           std::unique_ptr<CatList> a($2), b($4);
-          act_group_priv(false, *a, *b);
+          act_group_priv(run, false, *a, *b);
       }
     | K_GRANT names K_TO users ';'                      {
           std::unique_ptr<CatList> a($2), b($4);
-          act_member(true, *a, *b);
+          act_member(run, true, *a, *b);
       }
     | K_REVOKE names K_FROM users ';'                   {
           std::unique_ptr<CatList> a($2), b($4);
-          act_member(false, *a, *b);
+          act_member(run, false, *a, *b);
       }
     | K_GRANT tableprivs K_ON tables K_TO names ';'     {
           std::unique_ptr<CatList> a($2), b($4), c($6);
-          act_table_priv(true, *a, *b, *c);
+          act_table_priv(run, true, *a, *b, *c);
       }
     | K_REVOKE tableprivs K_ON tables K_FROM names ';'  {
           std::unique_ptr<CatList> a($2), b($4), c($6);
-          act_table_priv(false, *a, *b, *c);
+          act_table_priv(run, false, *a, *b, *c);
       }
     | error ';'                                         { yyerrok; }
     ;
@@ -201,8 +203,11 @@ tables
 
 %%
 
-static void caterror(const char* message) { cat_error("%s", message); }
+static void caterror(CatRun& run, void*, const char* message) { cat_error(run, "%s", message); }
 
+// Whether the parser's next debug character starts a line. Bison's trace
+// printer takes no parameter of the run, as the trace switch itself
+// (catdebug) is the generated parser's own: both are process-wide.
 static bool debug_line_start = true;
 
 static void cat_debug_print(FILE* stream, const char* format, ...) {
@@ -218,7 +223,15 @@ static void cat_debug_print(FILE* stream, const char* format, ...) {
     }
 }
 
-int cat_parse(bool debug) {
+// catlex_init_extra and catlex_destroy of the scanner (cat_scan.l).
+int catlex_init_extra(CatRun* run, void** scanner);
+int catlex_destroy(void* scanner);
+
+int cat_parse(CatRun& run, bool debug) {
     catdebug = debug ? 1 : 0;
-    return catparse();
+    void* scanner = nullptr;
+    if (catlex_init_extra(&run, &scanner) != 0) cat_memory_panic(run);
+    const int result = catparse(run, scanner);
+    catlex_destroy(scanner);
+    return result;
 }

@@ -54,29 +54,29 @@ struct Cell {
   uint32_t map() const { return cat_map_value(v.value, v.length); }
 };
 
-void status_error(const char* format, const char* name) {
+void status_error(CatRun& run, const char* format, const char* name) {
   const LastStatus& s = idb__last_status();
   char text[512];
   std::snprintf(text, sizeof text, format, name);
-  cat_error("%s Status = %d/%d", text, s.code, s.secondary);
+  cat_error(run, "%s Status = %d/%d", text, s.code, s.secondary);
 }
 
-void status_error_ids(const char* format, uint32_t a, uint32_t b) {
+void status_error_ids(CatRun& run, const char* format, uint32_t a, uint32_t b) {
   const LastStatus& s = idb__last_status();
   char text[512];
   std::snprintf(text, sizeof text, format, static_cast<int>(a), static_cast<int>(b));
-  cat_error("%s Status = %d/%d", text, s.code, s.secondary);
+  cat_error(run, "%s Status = %d/%d", text, s.code, s.secondary);
 }
 
 // Selects a whole catalog table, checks its columns and hands each row to
 // `take` with the positions of the checked columns.
-bool load_table(int server_id, int db_hndl, uint32_t table, const char* label, const ColumnCheck* checks, size_t count,
-                const std::function<void(const SysCatRow&, const int*)>& take) {
+bool load_table(CatRun& run, int server_id, int db_hndl, uint32_t table, const char* label, const ColumnCheck* checks,
+                size_t count, const std::function<void(const SysCatRow&, const int*)>& take) {
   assert(server_id != -1 && "server_id != -1");
   SysCatResultSet* rs = SysCat_select(server_id, db_hndl, table, SysSelect_ALL);
   if (!rs) {
-    cat_error("SysCat_select(%s) failed.", label);
-    cat_status_error();
+    cat_error(run, "SysCat_select(%s) failed.", label);
+    cat_status_error(run);
     return false;
   }
   bool ok = true;
@@ -87,13 +87,13 @@ bool load_table(int server_id, int db_hndl, uint32_t table, const char* label, c
       for (uint32_t i = 0; i < rs->col_count && found < 0; ++i)
         if (rs->cols[i].col_name && std::strcmp(rs->cols[i].col_name, checks[c].name) == 0) found = static_cast<int>(i);
       if (found < 0) {
-        cat_error("Column \"%s\" not found", checks[c].name);
+        cat_error(run, "Column \"%s\" not found", checks[c].name);
         ok = false;
       } else if (rs->cols[found].col_type != checks[c].type) {
-        cat_error("Column \"%s\" has unexpected type", checks[c].name);
+        cat_error(run, "Column \"%s\" has unexpected type", checks[c].name);
         ok = false;
       } else if (checks[c].size != 0 && rs->cols[found].col_size != checks[c].size) {
-        cat_error("Column \"%s\" has unexpected size", checks[c].name);
+        cat_error(run, "Column \"%s\" has unexpected size", checks[c].name);
         ok = false;
       }
       pos[c] = found;
@@ -102,14 +102,14 @@ bool load_table(int server_id, int db_hndl, uint32_t table, const char* label, c
   for (uint32_t r = 0; ok && r < rs->row_count; ++r) {
     SysCatRow* row = SysCat_fetch(rs);
     if (!row) {
-      cat_error("SysCat_fetch(%s) failed.", label);
-      cat_status_error();
+      cat_error(run, "SysCat_fetch(%s) failed.", label);
+      cat_status_error(run);
       ok = false;
       break;
     }
     // A row that does not match its result set fails the load.
     if (row->col_count != rs->col_count) {
-      cat_error("Row %u of %s has %u columns instead of %u.", r + 1, label, row->col_count, rs->col_count);
+      cat_error(run, "Row %u of %s has %u columns instead of %u.", r + 1, label, row->col_count, rs->col_count);
       ok = false;
     } else {
       take(*row, pos);
@@ -136,7 +136,7 @@ uint32_t cat_map_value(const unsigned char* bytes, uint32_t length) {
 
 bool CatCopies::load_users() {
   std::vector<CatUser> copy;
-  bool ok = load_table(server_id, 0, SysUser_NODEID, "SysUser_NODEID", kUserColumns, 4,
+  bool ok = load_table(run_, server_id, 0, SysUser_NODEID, "SysUser_NODEID", kUserColumns, 4,
                        [&](const SysCatRow& row, const int* pos) {
                          CatUser u;
                          u.uid = Cell{row.values[pos[0]]}.integer();
@@ -169,7 +169,7 @@ bool CatCopies::load_users() {
 
 bool CatCopies::load_groups() {
   std::vector<CatGroup> copy;
-  bool ok = load_table(server_id, db_hndl, SysGroup_ID, "SysGroup_ID", kGroupColumns, 3,
+  bool ok = load_table(run_, server_id, db_hndl, SysGroup_ID, "SysGroup_ID", kGroupColumns, 3,
                        [&](const SysCatRow& row, const int* pos) {
                          CatGroup g;
                          g.gid = Cell{row.values[pos[0]]}.integer();
@@ -191,7 +191,7 @@ bool CatCopies::load_groups() {
 
 bool CatCopies::load_members() {
   std::vector<CatMember> copy;
-  bool ok = load_table(server_id, db_hndl, SysMember_ID, "SysMember_ID", kMemberColumns, 2,
+  bool ok = load_table(run_, server_id, db_hndl, SysMember_ID, "SysMember_ID", kMemberColumns, 2,
                        [&](const SysCatRow& row, const int* pos) {
                          copy.push_back({Cell{row.values[pos[0]]}.integer(), Cell{row.values[pos[1]]}.integer()});
                        });
@@ -209,7 +209,7 @@ bool CatCopies::load_members() {
 
 bool CatCopies::load_tables() {
   std::vector<CatTable> copy;
-  bool ok = load_table(server_id, db_hndl, SysTable_ID, "SysTable_ID", kTableColumns, 3,
+  bool ok = load_table(run_, server_id, db_hndl, SysTable_ID, "SysTable_ID", kTableColumns, 3,
                        [&](const SysCatRow& row, const int* pos) {
                          CatTable t;
                          t.tableid = Cell{row.values[pos[0]]}.integer();
@@ -408,10 +408,10 @@ struct UserRecord {
 
 // Fetches the server's record of a user, applies `change` to it and writes
 // it back; the copy takes the change only when the server accepted it.
-bool update_user(int server_id, CatUser& u, const std::function<bool(CatUser&)>& change) {
+bool update_user(CatRun& run, int server_id, CatUser& u, const std::function<bool(CatUser&)>& change) {
   SysCatUser* got = SysCat_get_user_by_id(server_id, static_cast<int32_t>(u.uid));
   if (!got) {
-    status_error("Unable to locate user \"%s\".", u.name.c_str());
+    status_error(run, "Unable to locate user \"%s\".", u.name.c_str());
     return false;
   }
   CatUser next = u;
@@ -423,7 +423,7 @@ bool update_user(int server_id, CatUser& u, const std::function<bool(CatUser&)>&
   if (!change(next)) return true;
   UserRecord r(next);
   if (SysCat_upd_user(server_id, &r.rec) != 0) {
-    status_error("Unable to update user \"%s\".", u.name.c_str());
+    status_error(run, "Unable to update user \"%s\".", u.name.c_str());
     return false;
   }
   u = next;
@@ -442,7 +442,7 @@ bool CatCopies::add_user(const std::string& name, const std::string& password) {
   UserRecord r(u);
   r.rec.uid = 0;
   if (SysCat_add_user(server_id, &r.rec) != 0) {
-    status_error("Unable to create user \"%s\".", name.c_str());
+    status_error(run_, "Unable to create user \"%s\".", name.c_str());
     return false;
   }
   u.uid = r.rec.uid;
@@ -454,7 +454,7 @@ bool CatCopies::add_user(const std::string& name, const std::string& password) {
 bool CatCopies::del_user(size_t index) {
   UserRecord r(users[index]);
   if (SysCat_del_user(server_id, &r.rec) != 0) {
-    status_error("Unable to delete user \"%s\".", users[index].name.c_str());
+    status_error(run_, "Unable to delete user \"%s\".", users[index].name.c_str());
     return false;
   }
   erase_row(user_at_, users, name_key(users[index]), index);
@@ -463,7 +463,7 @@ bool CatCopies::del_user(size_t index) {
 
 bool CatCopies::set_password(size_t index, const std::string& password) {
   const std::string digest = cat_password_digest(password);
-  return update_user(server_id, users[index], [&](CatUser& u) {
+  return update_user(run_, server_id, users[index], [&](CatUser& u) {
     u.password = digest;
     u.has_password = !digest.empty();
     return true;
@@ -471,7 +471,7 @@ bool CatCopies::set_password(size_t index, const std::string& password) {
 }
 
 bool CatCopies::user_priv(size_t index, uint32_t bits, bool grant) {
-  return update_user(server_id, users[index], [&](CatUser& u) {
+  return update_user(run_, server_id, users[index], [&](CatUser& u) {
     if (grant && (u.priv & bits) != bits) {
       u.priv |= bits;
       return true;
@@ -487,7 +487,7 @@ bool CatCopies::user_priv(size_t index, uint32_t bits, bool grant) {
 bool CatCopies::add_group(const std::string& name) {
   SysCatGroup g{0, name.c_str(), 0};
   if (SysCat_add_group(server_id, db_hndl, &g) != 0) {
-    status_error("Unable to create group \"%s\".", name.c_str());
+    status_error(run_, "Unable to create group \"%s\".", name.c_str());
     return false;
   }
   groups.push_back({g.gid, name, 0});
@@ -499,7 +499,7 @@ bool CatCopies::del_group(size_t index) {
   const CatGroup& c = groups[index];
   SysCatGroup g{c.gid, c.name.c_str(), static_cast<int32_t>(c.priv)};
   if (SysCat_del_group(server_id, db_hndl, &g) != 0) {
-    status_error("Unable to delete group \"%s\".", c.name.c_str());
+    status_error(run_, "Unable to delete group \"%s\".", c.name.c_str());
     return false;
   }
   erase_row(group_at_, groups, group_key(groups[index]), index);
@@ -510,7 +510,7 @@ bool CatCopies::group_priv(size_t index, uint32_t bits, bool grant) {
   CatGroup& c = groups[index];
   SysCatGroup* got = SysCat_get_group_by_id(server_id, db_hndl, static_cast<int32_t>(c.gid));
   if (!got) {
-    status_error("Unable to locate group \"%s\".", c.name.c_str());
+    status_error(run_, "Unable to locate group \"%s\".", c.name.c_str());
     return false;
   }
   uint32_t priv = static_cast<uint32_t>(got->flags);
@@ -521,7 +521,7 @@ bool CatCopies::group_priv(size_t index, uint32_t bits, bool grant) {
   if (next != priv) {
     SysCatGroup g{c.gid, c.name.c_str(), static_cast<int32_t>(next)};
     if (SysCat_upd_group(server_id, db_hndl, &g) != 0) {
-      status_error("Unable to update group \"%s\".", c.name.c_str());
+      status_error(run_, "Unable to update group \"%s\".", c.name.c_str());
       return false;
     }
   }
@@ -532,7 +532,7 @@ bool CatCopies::group_priv(size_t index, uint32_t bits, bool grant) {
 bool CatCopies::add_member(uint32_t uid, uint32_t gid) {
   SysCatMember m{uid, gid};
   if (SysCat_add_member(server_id, db_hndl, &m) != 0) {
-    status_error_ids("Unable to make user %d member of group %d.", uid, gid);
+    status_error_ids(run_, "Unable to make user %d member of group %d.", uid, gid);
     return false;
   }
   members.push_back({uid, gid});
@@ -543,7 +543,7 @@ bool CatCopies::add_member(uint32_t uid, uint32_t gid) {
 bool CatCopies::del_member(size_t index) {
   SysCatMember m{members[index].uid, members[index].gid};
   if (SysCat_del_member(server_id, db_hndl, &m) != 0) {
-    status_error_ids("Unable to delete user %d member from group %d.", m.uid, m.gid);
+    status_error_ids(run_, "Unable to delete user %d member from group %d.", m.uid, m.gid);
     return false;
   }
   erase_row(member_at_, members, row_member_key(members[index]), index);
@@ -553,7 +553,8 @@ bool CatCopies::del_member(size_t index) {
 bool CatCopies::table_priv(uint32_t gid, uint32_t tableid, uint32_t bits, bool grant) {
   SysCatPrivilege p{gid, tableid, static_cast<int32_t>(bits)};
   if (grant ? SysCat_add_privilege(server_id, db_hndl, &p) != 0 : SysCat_del_privilege(server_id, db_hndl, &p) != 0) {
-    status_error_ids(grant ? "Unable to set privilege for group %d on table %d."
+    status_error_ids(run_,
+                     grant ? "Unable to set privilege for group %d on table %d."
                            : "Unable to remove privilege for group %d on table %d.",
                      gid, tableid);
     return false;

@@ -122,8 +122,13 @@ std::string cat_password_digest(const std::string& text);
 // is not 0, else its last.
 uint32_t cat_map_value(const unsigned char* bytes, uint32_t length);
 
+struct CatRun;
+
 class CatCopies {
  public:
+  // The run whose error lines report a failure.
+  explicit CatCopies(CatRun& run) : run_(run) {}
+
   // Connection and database handle the copies stand on; -1 and 0 when none.
   int server_id = -1;
   int db_hndl = 0;
@@ -162,6 +167,7 @@ class CatCopies {
   bool table_priv(uint32_t gid, uint32_t tableid, uint32_t bits, bool grant);
 
  private:
+  CatRun& run_;
   // Ordinals of the rows of a copy by key (a name folded to lower case, or
   // uid and gid of a membership), the first of equal keys. Built on the first
   // look-up after a load, kept by this class's appends and removals; a copy
@@ -187,4 +193,18 @@ class CatCopies {
   mutable Index<std::string> group_at_;
   mutable Index<std::string> table_at_;
   mutable Index<uint64_t> member_at_;
+};
+
+// The server session the statements of a run work on: the server CONNECT
+// named, the logon, the transaction, the open database and its copies.
+struct CatSession {
+  explicit CatSession(CatRun& run) : copies(run) {}
+  bool have_server = false;  // CONNECT named one
+  std::string host;
+  std::string service;
+  bool connected = false;  // LOGON reached the server
+  bool in_transaction = false;
+  bool have_database = false;
+  bool closed = false;  // the end of the run closed it
+  CatCopies copies;
 };

@@ -13,6 +13,7 @@
 #include "database/client/status.h"
 #include "database/client/trace.h"
 #include "database/tools/catadmin/catadmin.h"
+#include "database/tools/catadmin/copies.h"
 #include "database/tools/common/dbtool.h"
 #include "language/toolframe.h"
 
@@ -34,7 +35,12 @@ const char* const kProgram = "catadmin";
 // Standard output is line-buffered through this buffer.
 char stdout_buffer[512];
 
-void exit_handler() { cat_close_session(); }
+// The run whose session the exit handler closes and the memory panic ends:
+// a handler of std::atexit or std::set_new_handler takes no argument, and
+// every end of the run (a fatal message, the error limit) goes through exit.
+CatRun* g_exit_run = nullptr;
+
+void exit_handler() { cat_close_session(*g_exit_run); }
 
 [[noreturn]] void illegal_arguments() {
   std::fprintf(stderr, "%s: %s\n", kProgram, "Illegal arguments");
@@ -48,6 +54,9 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, stdout_buffer, _IOLBF, sizeof stdout_buffer);
   dbtool_start(argc, argv, "CATADMIN", true, usage_table);
 
+  CatRun run;
+  CatSession session(run);
+  run.session = &session;
   const char* flags = nullptr;
   bool parser_debug = false;
   bool option_error = false;
@@ -56,11 +65,11 @@ int main(int argc, char** argv) {
   while ((opt = getopt(argc, argv, "nvt:d:yie:")) != -1) {
     switch (opt) {
       case 'n': break;
-      case 'v': ++cat_opt.verbose; break;
+      case 'v': ++run.opt.verbose; break;
       case 't': break;  // kept; nothing is stored there
       case 'd':
         flags = optarg;
-        cat_opt.trace = true;
+        run.opt.trace = true;
         break;
       case 'y': parser_debug = true; break;
       case 'e': {
@@ -68,7 +77,7 @@ int main(int argc, char** argv) {
         errno = 0;
         long limit = std::strtol(optarg, &end, 10);
         if (!*optarg || *end || errno != 0 || limit < 0) option_error = true;
-        cat_opt.error_limit = limit;
+        run.opt.error_limit = limit;
         break;
       }
       default: option_error = true; break;  // 'i' among them
@@ -87,8 +96,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", text);
     std::exit(EXIT_TOOL_FAILURE);
   }
+  g_exit_run = &run;
   std::atexit(exit_handler);
-  std::set_new_handler([] { cat_memory_panic(); });
+  std::set_new_handler([] { cat_memory_panic(*g_exit_run); });
 
   FILE* input = stdin;
   if (std::strcmp(file_name, "-") != 0) {
@@ -98,21 +108,21 @@ int main(int argc, char** argv) {
       cat_fatal("Unable to open input file");
     }
   }
-  if (cat_opt.verbose) std::printf("Processing specification ...\n\n");
+  if (run.opt.verbose) std::printf("Processing specification ...\n\n");
 
-  cat_input_open(input);
-  cat_parse(parser_debug);
+  cat_input_open(run, input);
+  cat_parse(run, parser_debug);
 
-  if (cat_error_count() > 0) {
+  if (cat_error_count(run) > 0) {
     char text[64];
-    std::snprintf(text, sizeof text, "%d Errors detected", cat_error_count());
-    cat_finish_rollback();
+    std::snprintf(text, sizeof text, "%d Errors detected", cat_error_count(run));
+    cat_finish_rollback(run);
     cat_fatal(text);
   }
-  if (!cat_finish_commit()) cat_fatal("Unable to commit server transaction.");
+  if (!cat_finish_commit(run)) cat_fatal("Unable to commit server transaction.");
   if (input != stdin) std::fclose(input);
-  if (cat_opt.verbose) std::printf("\nProcessing completed.\n");
-  cat_close_session();
+  if (run.opt.verbose) std::printf("\nProcessing completed.\n");
+  cat_close_session(run);
   // A report that could not be written is no success.
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) return EXIT_TOOL_FAILURE;
   return EXIT_TOOL_OK;

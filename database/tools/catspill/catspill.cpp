@@ -164,23 +164,11 @@ int main(int argc, char** argv) {
   IdbLibraryScope library;
   dbtool_start(argc, argv, "CATSPILL", true, usage_table);
 
-  std::string user = dbtool_default_user();
-  std::string password;
-  std::string host = "localhost";
-  std::string service = "vevivu";
-  std::string flags = "*0";
   long only = -1;
   bool option_error = false;
-
-  int opt;
-  while ((opt = getopt(argc, argv, "u:p:h:s:vd:t:")) != -1) {
+  const DbtoolLogon logon = dbtool_options(argc, argv, "u:p:h:s:vd:t:", DBTOOL_LOGON_SERVER, [&](int opt) {
     switch (opt) {
-      case 'u': user = optarg; break;
-      case 'p': password = optarg; break;
-      case 'h': host = optarg; break;
-      case 's': service = optarg; break;
       case 'v': break;
-      case 'd': flags = optarg; break;
       case 't': {
         char* end = nullptr;
         only = std::strtol(optarg, &end, 10);
@@ -189,7 +177,7 @@ int main(int argc, char** argv) {
       }
       default: option_error = true; break;
     }
-  }
+  });
   if (option_error) {
     dbtool_error("illegal arguments");
     std::exit(EXIT_TOOL_USAGE);
@@ -200,15 +188,16 @@ int main(int argc, char** argv) {
   }
   const char* database = optind < argc ? argv[optind] : nullptr;
 
-  if (!dbtool_session(flags.c_str(), user.c_str(), password.c_str())) return EXIT_TOOL_FAILURE;
+  if (!dbtool_session(logon)) return EXIT_TOOL_FAILURE;
 
-  int server = SysCat_open(host.c_str(), service.c_str());
+  int server = SysCat_open(logon.host.c_str(), logon.service.c_str());
   if (server <= 0) {
     if (server < 0)
-      std::fprintf(stderr, "%s: Unable to connect server %s:%s\n", dbtool_program, host.c_str(), service.c_str());
+      std::fprintf(stderr, "%s: Unable to connect server %s:%s\n", dbtool_program, logon.host.c_str(),
+                   logon.service.c_str());
     else
-      std::fprintf(stderr, "%s: Sorry - server %s:%s has insufficient capabilities\n", dbtool_program, host.c_str(),
-                   service.c_str());
+      std::fprintf(stderr, "%s: Sorry - server %s:%s has insufficient capabilities\n", dbtool_program,
+                   logon.host.c_str(), logon.service.c_str());
     last_status_line();
     tool_exit(EXIT_TOOL_FAILURE);
   }

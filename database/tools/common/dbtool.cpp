@@ -37,8 +37,8 @@ const char kEnd[] = "<$END>";
 
 }  // namespace
 
-const char* dbtool_version_line() {
-  static char line[128];
+std::string dbtool_version_line() {
+  char line[128];
   std::snprintf(line, sizeof line, "@(#)QX-%s %s       QX VARNICA / WIN32 (build Jul  7 2001)\n", product_number(),
                 product_version());
   return line;
@@ -53,7 +53,7 @@ void dbtool_start(int argc, char** argv, const char* banner_name, bool banner_al
     banner_show(banner_name);
   if (argc > 1 && std::strcmp(argv[1], "-help") == 0) dbtool_usage(usage);
   if (argc > 1 && std::strcmp(argv[1], "-version") == 0) {
-    std::fputs(dbtool_version_line(), stdout);
+    std::fputs(dbtool_version_line().c_str(), stdout);
     exit_flushed(EXIT_TOOL_OK);
   }
 }
@@ -62,6 +62,42 @@ const char* dbtool_default_user() {
   const char* user = std::getenv("LOGNAME");
   if (!user) user = std::getenv("USER");
   return user ? user : "";
+}
+
+namespace {
+
+// The field of `logon` that the logon option `option` fills, or nullptr when
+// it is none of `logon_options`.
+std::string* logon_field(DbtoolLogon& logon, unsigned logon_options, int option) {
+  struct Field {
+    char letter;
+    unsigned bit;
+    std::string DbtoolLogon::*field;
+  };
+  static constexpr Field kFields[] = {
+      {'u', DBTOOL_LOGON_USER, &DbtoolLogon::user},   {'p', DBTOOL_LOGON_PASSWORD, &DbtoolLogon::password},
+      {'h', DBTOOL_LOGON_HOST, &DbtoolLogon::host},   {'s', DBTOOL_LOGON_SERVICE, &DbtoolLogon::service},
+      {'d', DBTOOL_LOGON_FLAGS, &DbtoolLogon::flags},
+  };
+  for (const Field& f : kFields)
+    if (option == f.letter && (logon_options & f.bit)) return &(logon.*f.field);
+  return nullptr;
+}
+
+}  // namespace
+
+DbtoolLogon dbtool_options(int argc, char** argv, const char* optstring, unsigned logon_options,
+                           const std::function<void(int option)>& other) {
+  DbtoolLogon logon{dbtool_default_user(), "", IDB_DEFAULT_HOST, IDB_DEFAULT_SERVICE, "*0"};
+  int opt;
+  while ((opt = getopt(argc, argv, optstring)) != -1) {
+    std::string* field = logon_field(logon, logon_options, opt);
+    if (field)
+      *field = optarg;
+    else
+      other(opt);
+  }
+  return logon;
 }
 
 void dbtool_usage(const char* const* usage) {
@@ -179,6 +215,10 @@ bool dbtool_session(const char* flags, const char* user, const char* password, i
     tool_exit(EXIT_TOOL_FAILURE);
   }
   return true;
+}
+
+bool dbtool_session(const DbtoolLogon& logon, int charset, FILE* verbose) {
+  return dbtool_session(logon.flags.c_str(), logon.user.c_str(), logon.password.c_str(), charset, verbose);
 }
 
 int dbtool_charset(const char* name) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "database/client/library.h"
@@ -22,7 +23,7 @@ extern const char* dbtool_program;
 void dbtool_start(int argc, char** argv, const char* banner_name, bool banner_alone, const char* const* usage);
 
 // The version line of "-version".
-const char* dbtool_version_line();
+std::string dbtool_version_line();
 
 // LOGNAME, else USER, else "".
 const char* dbtool_default_user();
@@ -34,6 +35,38 @@ const char* dbtool_default_user();
 
 // "<program>: <text>" on standard error.
 void dbtool_error(const char* text);
+
+// The logon options a tool may take, each with its default: -u user (LOGNAME,
+// else USER, else ""), -p password (""), -h host ("localhost"), -s service
+// ("vevivu"), -d debug flags ("*0"). The tools that find their server in the
+// database operand take -u, -p and -d only; their -s (or -h) means something
+// of their own.
+enum DbtoolLogonOption : unsigned {
+  DBTOOL_LOGON_USER = 1u << 0,
+  DBTOOL_LOGON_PASSWORD = 1u << 1,
+  DBTOOL_LOGON_HOST = 1u << 2,
+  DBTOOL_LOGON_SERVICE = 1u << 3,
+  DBTOOL_LOGON_FLAGS = 1u << 4,
+};
+constexpr unsigned DBTOOL_LOGON_DATABASE = DBTOOL_LOGON_USER | DBTOOL_LOGON_PASSWORD | DBTOOL_LOGON_FLAGS;
+constexpr unsigned DBTOOL_LOGON_SERVER = DBTOOL_LOGON_DATABASE | DBTOOL_LOGON_HOST | DBTOOL_LOGON_SERVICE;
+
+struct DbtoolLogon {
+  std::string user;
+  std::string password;
+  std::string host;
+  std::string service;
+  std::string flags;
+};
+
+// Reads the command line's options with getopt and `optstring` (the tool's
+// own, with its leading ':' if it has one): each logon option of
+// `logon_options` fills its field of the answer, every other option letter
+// (and getopt's '?' or ':') goes to `other`, with optarg and optopt as getopt
+// left them. A tool's own messages and ends stay in `other` and after the
+// call; optind is left at the first operand.
+DbtoolLogon dbtool_options(int argc, char** argv, const char* optstring, unsigned logon_options,
+                           const std::function<void(int option)>& other);
 
 // The operand at argv[optind]; a missing one is "No database specified"
 // with the usage (exit 2).
@@ -62,6 +95,8 @@ bool dbtool_database_name_ok(const char* database);
 // "idb_logon failed" and ends through tool_exit with 1.
 bool dbtool_session(const char* flags, const char* user, const char* password, int charset = -1,
                     FILE* verbose = nullptr);
+// The same with the flags, user and password of the command line.
+bool dbtool_session(const DbtoolLogon& logon, int charset = -1, FILE* verbose = nullptr);
 
 // The host and service of a database operand ("[host[:service]/]name"), as
 // the client library reads them: "localhost" and "vevivu" where the operand

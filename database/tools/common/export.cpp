@@ -352,7 +352,7 @@ bool scan_number(const char* p, size_t n, std::string& scratch, ExpValue* v) {
 bool exp_scan_values(const char* line, size_t length, char sep, ExpValues* out, ExpScanError* error) {
   out->values.clear();
   out->text.clear();
-  thread_local std::string scratch;
+  std::string scratch;  // a number's text, ended for strtol and strtod
   size_t pos = 0;
   if (length == 0) return true;
   for (;;) {
@@ -400,8 +400,7 @@ bool exp_scan_values(const char* line, size_t length, char sep, ExpValues* out, 
 }
 
 bool exp_text_integer(const char* text, size_t length, long* value) {
-  thread_local std::string scratch;
-  scratch.assign(text, length);
+  const std::string scratch(text, length);
   char* end = nullptr;
   errno = 0;
   long v = std::strtol(scratch.c_str(), &end, 10);

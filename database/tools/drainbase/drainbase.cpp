@@ -86,30 +86,38 @@ void show_count(const Run& run, long count) {
   if (run.opt.verbose && count % 100 == 0) std::fprintf(stderr, "%8ld\b\b\b\b\b\b\b\b", count);
 }
 
-void export_set(Run& run, int32_t number) {
-  int set = number < 0 ? -number : number;
-  StatusArray status = {};
-  SetInfo info;
-  setinfo_read(run.dbid, set, status, &info);
-  fatal_error(status, 3010, "info 202");
-  if (run.opt.verbose) std::fprintf(stderr, "%16.16s %03d %c %8ld ", info.name, set, info.type, info.entries);
-  bool single = run.opt.single != nullptr;
-  if ((info.type == 'A' && !run.opt.automatic) || (info.entries == 0 && !single)) {
-    if (run.opt.verbose) std::fputc('\n', stderr);
-    return;
-  }
-  std::vector<SetItem> items = setinfo_items(run.dbid, set);
-  std::vector<ExpItem> layout = setinfo_exp_items(items);
-  int32_t master = 0, search = 0;
-  if (run.opt.chained && info.type == 'D') {
-    int32_t answer[2] = {};
-    idb_info(run.dbid, &set, 302, status, answer, sizeof answer);
-    fatal_error(status, 3020, "info 302");
-    search = answer[0];
-    master = answer[1];
-  }
+// The records of one set on their way out: the layout they are written
+// with, the record buffer the reads fill and the count so far.
+struct SetExport {
+  Run& run;
+  const SetInfo& info;
+  std::vector<ExpItem> layout;
+  std::vector<unsigned char> record;
+  ExpOutput* out;
+  long count = 0;
 
-  ExpOutput file;
+  // Writes the record that the last read left in `record`.
+  void write_record() {
+    run.line.clear();
+    int replaced = 0;
+    exp_append_record(run.line, layout.data(), layout.size(), record.data(), run.opt.separator, &replaced);
+    write_or_die(out, run.line);
+    ++count;
+    if (replaced) {
+      int n = static_cast<int>(strnlen(info.name, EXP_NAME_LEN));
+      while (n > 0 && info.name[n - 1] == ' ') --n;
+      std::fprintf(stderr, "WARNING: %s (set %.*s, record %ld)\n",
+                   "Value not a finite number written as the nearest one", n, info.name, count);
+    }
+    show_count(run, count);
+  }
+};
+
+// Where the records of a set go: a file of its own under its temporary name
+// (into `file`), or the single export file after the set's header line. With
+// -r the item lines follow.
+ExpOutput* open_set_output(Run& run, int set, const SetInfo& info, const std::vector<SetItem>& items, ExpOutput& file) {
+  const bool single = run.opt.single != nullptr;
   ExpOutput* out = &run.single;
   if (!single) {
     std::string name = exp_file_name(run.opt.directory, run.base, run.opt.width, set);
@@ -136,57 +144,81 @@ void export_set(Run& run, int32_t number) {
     }
     write_or_die(out, run.line);
   }
+  return out;
+}
 
-  std::vector<unsigned char> record(static_cast<size_t>(info.record_length) + 8);
-  long count = 0;
-  auto write_record = [&] {
-    run.line.clear();
-    int replaced = 0;
-    exp_append_record(run.line, layout.data(), layout.size(), record.data(), run.opt.separator, &replaced);
-    write_or_die(out, run.line);
-    ++count;
-    if (replaced) {
-      int n = static_cast<int>(strnlen(info.name, EXP_NAME_LEN));
-      while (n > 0 && info.name[n - 1] == ' ') --n;
-      std::fprintf(stderr, "WARNING: %s (set %.*s, record %ld)\n",
-                   "Value not a finite number written as the nearest one", n, info.name, count);
-    }
-    show_count(run, count);
-  };
-  if (master == 0) {
-    idb_close(run.dbid, &set, 3, status);
-    fatal_error(status, 3030, "rewind dset");
+// Every record of the set in its serial order.
+void export_serial(SetExport& e, int set) {
+  StatusArray status = {};
+  idb_close(e.run.dbid, &set, 3, status);
+  fatal_error(status, 3030, "rewind dset");
+  for (;;) {
+    idb_get(e.run.dbid, &set, 2, status, "@", e.record.data(), nullptr);
+    if (status[0] == 11) break;
+    fatal_error(status, 3040, "serial get");
+    e.write_record();
+  }
+}
+
+// The records of a detail set chain by chain, in the serial order of its
+// master's entries (-c).
+void export_chained(SetExport& e, int set, int32_t master, int32_t search) {
+  StatusArray status = {};
+  SetInfo minfo;
+  setinfo_read(e.run.dbid, master, status, &minfo);
+  fatal_error(status, 3050, "info 202");
+  std::vector<unsigned char> argument(static_cast<size_t>(minfo.record_length) + 8);
+  int32_t length = minfo.record_length;
+  std::memcpy(argument.data(), &length, 4);
+  idb_close(e.run.dbid, &master, 3, status);
+  fatal_error(status, 3060, "rewind mset");
+  for (;;) {
+    idb_get(e.run.dbid, &master, 2, status, "@", argument.data() + 4, nullptr);
+    if (status[0] == 11) break;
+    fatal_error(status, 3070, "serial get (master)");
+    idb_find(e.run.dbid, &set, 1, status, &search, argument.data());
+    if (status[0] == 17) continue;
+    fatal_error(status, 3080, "get chain head");
     for (;;) {
-      idb_get(run.dbid, &set, 2, status, "@", record.data(), nullptr);
-      if (status[0] == 11) break;
-      fatal_error(status, 3040, "serial get");
-      write_record();
-    }
-  } else {
-    SetInfo minfo;
-    setinfo_read(run.dbid, master, status, &minfo);
-    fatal_error(status, 3050, "info 202");
-    std::vector<unsigned char> argument(static_cast<size_t>(minfo.record_length) + 8);
-    int32_t length = minfo.record_length;
-    std::memcpy(argument.data(), &length, 4);
-    idb_close(run.dbid, &master, 3, status);
-    fatal_error(status, 3060, "rewind mset");
-    for (;;) {
-      idb_get(run.dbid, &master, 2, status, "@", argument.data() + 4, nullptr);
-      if (status[0] == 11) break;
-      fatal_error(status, 3070, "serial get (master)");
-      idb_find(run.dbid, &set, 1, status, &search, argument.data());
-      if (status[0] == 17) continue;
-      fatal_error(status, 3080, "get chain head");
-      for (;;) {
-        idb_get(run.dbid, &set, 5, status, "@", record.data(), nullptr);
-        if (status[0] == 15) break;
-        fatal_error(status, 3090, "chained get");
-        write_record();
-      }
+      idb_get(e.run.dbid, &set, 5, status, "@", e.record.data(), nullptr);
+      if (status[0] == 15) break;
+      fatal_error(status, 3090, "chained get");
+      e.write_record();
     }
   }
-  if (run.opt.verbose) std::fprintf(stderr, "%8ld\n", count);
+}
+
+void export_set(Run& run, int32_t number) {
+  int set = number < 0 ? -number : number;
+  StatusArray status = {};
+  SetInfo info;
+  setinfo_read(run.dbid, set, status, &info);
+  fatal_error(status, 3010, "info 202");
+  if (run.opt.verbose) std::fprintf(stderr, "%16.16s %03d %c %8ld ", info.name, set, info.type, info.entries);
+  bool single = run.opt.single != nullptr;
+  if ((info.type == 'A' && !run.opt.automatic) || (info.entries == 0 && !single)) {
+    if (run.opt.verbose) std::fputc('\n', stderr);
+    return;
+  }
+  std::vector<SetItem> items = setinfo_items(run.dbid, set);
+  int32_t master = 0, search = 0;
+  if (run.opt.chained && info.type == 'D') {
+    int32_t answer[2] = {};
+    idb_info(run.dbid, &set, 302, status, answer, sizeof answer);
+    fatal_error(status, 3020, "info 302");
+    search = answer[0];
+    master = answer[1];
+  }
+
+  ExpOutput file;
+  SetExport e{run, info, setinfo_exp_items(items),
+              std::vector<unsigned char>(static_cast<size_t>(info.record_length) + 8),
+              open_set_output(run, set, info, items, file)};
+  if (master == 0)
+    export_serial(e, set);
+  else
+    export_chained(e, set, master, search);
+  if (run.opt.verbose) std::fprintf(stderr, "%8ld\n", e.count);
   if (single) return;
   if (exp_output_close(&file) != 0) {
     std::fprintf(stderr, "%s: %s: %s\n", dbtool_program, file.name.c_str(), std::strerror(errno));
@@ -218,16 +250,10 @@ int main(int argc, char** argv) {
   if (argc < 2) dbtool_usage(usage_table);
 
   Run run;
-  const char* user = dbtool_default_user();
-  const char* password = "";
-  const char* flags = "*0";
   int charset = -1;
   bool option_error = false;
-  int opt;
-  while ((opt = getopt(argc, argv, "u:cvo:p:rs:af:d:z:w:")) != -1) {
+  const DbtoolLogon logon = dbtool_options(argc, argv, "u:cvo:p:rs:af:d:z:w:", DBTOOL_LOGON_DATABASE, [&](int opt) {
     switch (opt) {
-      case 'u': user = optarg; break;
-      case 'p': password = optarg; break;
       case 'c': run.opt.chained = true; break;
       case 'v': ++run.opt.verbose; break;
       case 'o': run.opt.directory = optarg; break;
@@ -235,24 +261,23 @@ int main(int argc, char** argv) {
       case 's': run.opt.single = optarg; break;
       case 'a': run.opt.automatic = true; break;
       case 'f': run.opt.separator = dbtool_separator(optarg); break;
-      case 'd': flags = optarg; break;
       case 'z': charset = dbtool_charset(optarg); break;
       case 'w':
         if (std::strcmp(optarg, "2") != 0 && std::strcmp(optarg, "3") != 0 && std::strcmp(optarg, "4") != 0) {
           std::fprintf(stderr, "%s: Bad dset id width \"%s\"\n", dbtool_program, optarg);
-          return EXIT_TOOL_USAGE;
+          std::exit(EXIT_TOOL_USAGE);
         }
         run.opt.width = optarg[0] - '0';
         break;
       default: option_error = true; break;
     }
-  }
+  });
   if (option_error) dbtool_illegal_arguments();
   const char* database = dbtool_required_operand(argc, argv);
   if (!dbtool_database_name_ok(database)) return EXIT_TOOL_FAILURE;
   run.base = exp_base_name(database);
 
-  if (!dbtool_session(flags, user, password, charset, run.opt.verbose ? stderr : nullptr)) return EXIT_TOOL_FAILURE;
+  if (!dbtool_session(logon, charset, run.opt.verbose ? stderr : nullptr)) return EXIT_TOOL_FAILURE;
   if (run.opt.verbose) {
     std::fprintf(stderr, "%s : %s\n", "Processing database", database);
     if (run.opt.single)
@@ -264,7 +289,7 @@ int main(int argc, char** argv) {
   }
 
   StatusArray status = {};
-  run.dbid = idb_open(database, password, IDB_OPEN_SHARED, status);
+  run.dbid = idb_open(database, logon.password.c_str(), IDB_OPEN_SHARED, status);
   fatal_error(status, 1010, "opening database");
 
   if (run.opt.single) {

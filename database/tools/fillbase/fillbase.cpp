@@ -389,12 +389,10 @@ class TranslationTable {
   std::vector<Translation> entries_;
 };
 
-// Builds the element sources of a set through its translation table; false
-// on an error of the set.
-bool build_translation(const Run& run, const Input& in, const std::vector<SetItem>& items, const RsSet* entry,
-                       std::vector<Element>& elements, std::vector<Source>& sources) {
+// The elements of a set's record, item by item, with their offsets; the
+// answer is the position of each item's first element.
+std::vector<size_t> lay_out_elements(const std::vector<SetItem>& items, std::vector<Element>& elements) {
   elements.clear();
-  sources.clear();
   std::vector<size_t> first(items.size());
   size_t offset = 0;
   for (size_t k = 0; k < items.size(); ++k) {
@@ -404,7 +402,12 @@ bool build_translation(const Run& run, const Input& in, const std::vector<SetIte
       offset += static_cast<size_t>(items[k].width);
     }
   }
-  bool names = run.opt.restructure && !in.fields.empty();
+  return first;
+}
+
+// A specification that names fields of an import file without field names:
+// an error of the set, or with -t a warning; false on the error.
+bool field_names_present(const Run& run, const Input& in, const RsSet* entry) {
   bool entry_names_fields = false;
   if (entry)
     for (const RsItem& i : entry->items)
@@ -416,61 +419,90 @@ bool build_translation(const Run& run, const Input& in, const std::vector<SetIte
     }
     std::printf("Warning: No field names for set %-16.16s in import file\n", in.name);
   }
-  TranslationTable table(run, items);
+  return true;
+}
+
+// The values of a line in their order, item after item, or (restructuring
+// a file with field names) each item from the field of its name.
+bool translate_line_order(TranslationTable& table, const Run& run, const Input& in, const std::vector<SetItem>& items) {
   const Source from_line{SRC_VALUE, 0, 0, {}};
-  if (!names) {
+  if (!(run.opt.restructure && !in.fields.empty())) {
     int value = 1;
     for (size_t k = 0; k < items.size(); ++k) {
       if (!table.add({k, 0, items[k].count, value, from_line})) return false;
       value += items[k].count;
     }
-  } else {
-    for (size_t k = 0; k < items.size(); ++k)
-      for (const ExpField& f : in.fields) {
-        if (std::memcmp(f.name, items[k].name, EXP_NAME_LEN) != 0) continue;
-        if (!table.add({k, 0, std::min(items[k].count, f.count), f.position, from_line})) return false;
-        break;
-      }
+    return true;
   }
-  if (entry) {
-    for (const RsItem& ri : entry->items) {
-      size_t k = 0;
-      while (k < items.size() && items[k].number != ri.item) ++k;
-      if (k == items.size()) continue;  // an item of another set
-      const int from = ri.first ? ri.first : 1;
-      const int to = std::min(ri.last ? ri.last : items[k].count, items[k].count);
-      if (to < from) continue;
-      Translation t{k, from - 1, to - from + 1, 0, from_line};
-      switch (ri.kind) {
-        case RS_FIELD_NUMBER: t.value = ri.field; break;
-        case RS_FIELD_NAME: {
-          const ExpField* f = nullptr;
-          for (const ExpField& x : in.fields)
-            if (std::memcmp(x.name, ri.field_name, EXP_NAME_LEN) == 0) f = &x;
-          if (!f) {
-            std::fprintf(stderr, "%.16s: %s\n", ri.field_name, "Field name not found");
-            return false;
-          }
-          // Elements past the end of the field are null.
-          const int start = ri.src_first ? ri.src_first : 1;
-          const int present = std::max(0, std::min(t.count, f->count - start + 1));
-          if (present < t.count) {
-            Translation rest{k, t.element + present, t.count - present, 0, Source{}};
-            if (!table.add(rest)) return false;
-          }
-          if (present == 0) continue;
-          t.count = present;
-          t.value = f->position + (start - 1);
-          break;
-        }
-        case RS_NULL: t.spec = Source{}; break;
-        case RS_CONST_NUMBER: t.spec = Source{SRC_CONST_NUMBER, 0, ri.number, {}}; break;
-        case RS_CONST_TEXT: t.spec = Source{SRC_CONST_TEXT, 0, 0, ri.text}; break;
-        default: fatal_text("Improper FLD type");
-      }
-      if (!table.add(t)) return false;
+  for (size_t k = 0; k < items.size(); ++k)
+    for (const ExpField& f : in.fields) {
+      if (std::memcmp(f.name, items[k].name, EXP_NAME_LEN) != 0) continue;
+      if (!table.add({k, 0, std::min(items[k].count, f.count), f.position, from_line})) return false;
+      break;
     }
+  return true;
+}
+
+// An item taken from a named field of the file: `t` gets the field's values
+// that are there (a `t.count` of 0 when none), the elements past the
+// field's end become null. False on an error of the set.
+bool translate_field_name(TranslationTable& table, const Input& in, const RsItem& ri, Translation& t) {
+  const ExpField* f = nullptr;
+  for (const ExpField& x : in.fields)
+    if (std::memcmp(x.name, ri.field_name, EXP_NAME_LEN) == 0) f = &x;
+  if (!f) {
+    std::fprintf(stderr, "%.16s: %s\n", ri.field_name, "Field name not found");
+    return false;
   }
+  // Elements past the end of the field are null.
+  const int start = ri.src_first ? ri.src_first : 1;
+  const int present = std::max(0, std::min(t.count, f->count - start + 1));
+  if (present < t.count) {
+    Translation rest{t.item, t.element + present, t.count - present, 0, Source{}};
+    if (!table.add(rest)) return false;
+  }
+  t.count = present;
+  t.value = f->position + (start - 1);
+  return true;
+}
+
+// One item of the restructuring specification's entry of the set; items of
+// other sets and empty element ranges are passed over.
+bool translate_spec_item(TranslationTable& table, const Input& in, const std::vector<SetItem>& items,
+                         const RsItem& ri) {
+  size_t k = 0;
+  while (k < items.size() && items[k].number != ri.item) ++k;
+  if (k == items.size()) return true;  // an item of another set
+  const int from = ri.first ? ri.first : 1;
+  const int to = std::min(ri.last ? ri.last : items[k].count, items[k].count);
+  if (to < from) return true;
+  Translation t{k, from - 1, to - from + 1, 0, Source{SRC_VALUE, 0, 0, {}}};
+  switch (ri.kind) {
+    case RS_FIELD_NUMBER: t.value = ri.field; break;
+    case RS_FIELD_NAME:
+      if (!translate_field_name(table, in, ri, t)) return false;
+      if (t.count == 0) return true;
+      break;
+    case RS_NULL: t.spec = Source{}; break;
+    case RS_CONST_NUMBER: t.spec = Source{SRC_CONST_NUMBER, 0, ri.number, {}}; break;
+    case RS_CONST_TEXT: t.spec = Source{SRC_CONST_TEXT, 0, 0, ri.text}; break;
+    default: fatal_text("Improper FLD type");
+  }
+  return table.add(t);
+}
+
+// Builds the element sources of a set through its translation table; false
+// on an error of the set.
+bool build_translation(const Run& run, const Input& in, const std::vector<SetItem>& items, const RsSet* entry,
+                       std::vector<Element>& elements, std::vector<Source>& sources) {
+  sources.clear();
+  const std::vector<size_t> first = lay_out_elements(items, elements);
+  if (!field_names_present(run, in, entry)) return false;
+  TranslationTable table(run, items);
+  if (!translate_line_order(table, run, in, items)) return false;
+  if (entry)
+    for (const RsItem& ri : entry->items)
+      if (!translate_spec_item(table, in, items, ri)) return false;
   // The table in its order, element by element: later entries win.
   sources.assign(elements.size(), Source{});
   for (const Translation& t : table.entries())
@@ -517,94 +549,68 @@ void commit_open(Run& run) {
   ++run.batches;
 }
 
-// Imports one set; false when it counts as an error.
-bool import_set(Run& run, int32_t number) {
-  int set = number < 0 ? -number : number;
-  StatusArray status = {};
-  SetInfo info;
-  setinfo_read(run.dbid, set, status, &info);
-  if (status[0] == -21) {
-    std::fprintf(stderr, "%d: %s\n", set, "Illegal set number");
-    return false;
-  }
-  fatal_error(status, 4010, "info 202");
-  if (run.opt.verbose) std::printf("%-16.16s %03d %c ", info.name, set, info.type);
-  if (info.type == 'A') {
-    if (run.opt.verbose) std::printf("\n");
-    return true;
-  }
-  const RsSet* entry = run.have_spec ? rs_find_set(run.spec, set) : nullptr;
-  int source = entry && entry->source ? entry->source : set;
-  bool by_name = entry && entry->source_name[0];
-
-  Input per_set;
+// The file the records of set `source` come from: the single file moved to
+// the set's header, or the set's own file (three-digit name, else
+// two-digit) read up to its first record. Null when there is none, with
+// `*counts` whether that is an error of the run.
+Input* open_set_input(Run& run, const RsSet* entry, int source, Input& per_set, FILE** file, bool* counts) {
   Input* in = &run.single;
-  FILE* file = nullptr;
   if (run.opt.single) {
+    const bool by_name = entry && entry->source_name[0];
     if (by_name) {
       while (in->set != kPastLastSet && std::memcmp(in->name, entry->source_name, EXP_NAME_LEN) != 0) next_header(*in);
-      if (in->set == kPastLastSet) {
-        if (run.opt.verbose) std::printf("\n");
-        std::fprintf(stderr, "%.16s: %s\n", entry->source_name, "set not in backup file");
-        return !run.named_sets;
-      }
+      if (in->set != kPastLastSet) return in;
+      if (run.opt.verbose) std::printf("\n");
+      std::fprintf(stderr, "%.16s: %s\n", entry->source_name, "set not in backup file");
     } else {
       while (in->set < source) next_header(*in);
-      if (in->set != source) {
-        if (run.opt.verbose) std::printf("\n");
-        std::fprintf(stderr, "#%d: %s\n", source, "set not in backup file");
-        return !run.named_sets;
-      }
-    }
-  } else {
-    std::string name3 = exp_file_name(run.opt.directory, run.base, 3, source);
-    file = std::fopen(name3.c_str(), "r");
-    int saved = errno;
-    if (!file && source < 100) file = std::fopen(exp_file_name(run.opt.directory, run.base, 2, source).c_str(), "r");
-    if (!file) {
+      if (in->set == source) return in;
       if (run.opt.verbose) std::printf("\n");
-      std::fprintf(stderr, "%s: %s\n", name3.c_str(), std::strerror(saved));
-      return true;
+      std::fprintf(stderr, "#%d: %s\n", source, "set not in backup file");
     }
-    in = &per_set;
-    in->reader.file = file;
-    in->set = source;
-    while (exp_read_line(&in->reader)) {
-      if (in->reader.length == 0) continue;
-      if (in->reader.data[0] == '#')
-        read_set_header(*in);
-      else
-        exp_unread_line(&in->reader);
-      break;
-    }
+    *counts = run.named_sets;
+    return nullptr;
   }
+  std::string name3 = exp_file_name(run.opt.directory, run.base, 3, source);
+  *file = std::fopen(name3.c_str(), "r");
+  int saved = errno;
+  if (!*file && source < 100) *file = std::fopen(exp_file_name(run.opt.directory, run.base, 2, source).c_str(), "r");
+  if (!*file) {
+    if (run.opt.verbose) std::printf("\n");
+    std::fprintf(stderr, "%s: %s\n", name3.c_str(), std::strerror(saved));
+    *counts = false;
+    return nullptr;
+  }
+  in = &per_set;
+  in->reader.file = *file;
+  in->set = source;
+  while (exp_read_line(&in->reader)) {
+    if (in->reader.length == 0) continue;
+    if (in->reader.data[0] == '#')
+      read_set_header(*in);
+    else
+      exp_unread_line(&in->reader);
+    break;
+  }
+  return in;
+}
 
-  idb_lock(run.dbid, &set, 4, status);
-  fatal_error(status, 4020, "locking dataset");
-  std::vector<SetItem> items = setinfo_items(run.dbid, set);
+// The records of one set on their way in: the set, its items and the
+// sources of their elements, the record being built and the counts.
+struct SetImport {
+  Run& run;
+  int set;
+  const SetInfo& info;
+  std::vector<SetItem> items;
   std::vector<Element> elements;
   std::vector<Source> sources;
-  bool ok = build_translation(run, *in, items, entry, elements, sources);
-  run.set_name = info.name;
-  run.put = run.committed = run.batches = 0;
-  long count = 0, errors = 0;
-  std::vector<unsigned char> record(static_cast<size_t>(info.record_length) + 8);
+  std::vector<unsigned char> record;
   ExpValues values;
-  ExpScanError scan_error;
-  while (ok && exp_read_line(&in->reader)) {
-    const char* line = in->reader.data;
-    if (in->reader.length == 0) continue;
-    if (line[0] == '#') {
-      if (!in->single) continue;
-      if (!is_set_header(line)) format_error(line, EXP_BAD_SET_HEADER);
-      read_set_header(*in);
-      break;
-    }
-    if (!exp_scan_values(line, in->reader.length, run.opt.separator, &values, &scan_error)) {
-      std::fputs(scan_error.text().c_str(), stderr);
-      tool_exit(EXIT_TOOL_FAILURE);
-    }
-    run.line = in->reader.number;
+  long count = 0;
+  long errors = 0;
+
+  // Fills the record from the values of the line just scanned.
+  void build_record() {
     for (size_t k = 0; k < elements.size(); ++k) {
       const SetItem& item = items[elements[k].item];
       unsigned char* dest = record.data() + elements[k].offset;
@@ -621,6 +627,12 @@ bool import_set(Run& run, int32_t number) {
         std::memset(dest, item.type == 'X' ? ' ' : 0, static_cast<size_t>(item.width));
       }
     }
+  }
+
+  // Puts the record (in a transaction with -c): a refusal that -e logs is
+  // counted with its line, any other failure is fatal.
+  void put_record(const char* line) {
+    StatusArray status = {};
     if (run.opt.per_transaction && !run.transaction_open) {
       idb_begin(nullptr, 1, status);
       fatal_in_set(run, status, 4030, "begin transaction");
@@ -641,6 +653,63 @@ bool import_set(Run& run, int32_t number) {
     if (run.transaction_open && ++run.open_in_transaction >= run.opt.per_transaction) commit_open(run);
     if (run.opt.verbose && count % 100 == 0) std::printf("%8ld\b\b\b\b\b\b\b\b", run.committed);
   }
+
+  // Every record line up to the end of the set's part of the file.
+  void read_records(Input& in) {
+    ExpScanError scan_error;
+    while (exp_read_line(&in.reader)) {
+      const char* line = in.reader.data;
+      if (in.reader.length == 0) continue;
+      if (line[0] == '#') {
+        if (!in.single) continue;
+        if (!is_set_header(line)) format_error(line, EXP_BAD_SET_HEADER);
+        read_set_header(in);
+        break;
+      }
+      if (!exp_scan_values(line, in.reader.length, run.opt.separator, &values, &scan_error)) {
+        std::fputs(scan_error.text().c_str(), stderr);
+        tool_exit(EXIT_TOOL_FAILURE);
+      }
+      run.line = in.reader.number;
+      build_record();
+      put_record(line);
+    }
+  }
+};
+
+// Imports one set; false when it counts as an error.
+bool import_set(Run& run, int32_t number) {
+  int set = number < 0 ? -number : number;
+  StatusArray status = {};
+  SetInfo info;
+  setinfo_read(run.dbid, set, status, &info);
+  if (status[0] == -21) {
+    std::fprintf(stderr, "%d: %s\n", set, "Illegal set number");
+    return false;
+  }
+  fatal_error(status, 4010, "info 202");
+  if (run.opt.verbose) std::printf("%-16.16s %03d %c ", info.name, set, info.type);
+  if (info.type == 'A') {
+    if (run.opt.verbose) std::printf("\n");
+    return true;
+  }
+  const RsSet* entry = run.have_spec ? rs_find_set(run.spec, set) : nullptr;
+  int source = entry && entry->source ? entry->source : set;
+
+  Input per_set;
+  FILE* file = nullptr;
+  bool counts = true;
+  Input* in = open_set_input(run, entry, source, per_set, &file, &counts);
+  if (!in) return !counts;
+
+  idb_lock(run.dbid, &set, 4, status);
+  fatal_error(status, 4020, "locking dataset");
+  SetImport im{run, set, info, setinfo_items(run.dbid, set), {}, {}, {}, {}};
+  bool ok = build_translation(run, *in, im.items, entry, im.elements, im.sources);
+  run.set_name = info.name;
+  run.put = run.committed = run.batches = 0;
+  im.record.resize(static_cast<size_t>(info.record_length) + 8);
+  if (ok) im.read_records(*in);
   commit_open(run);
   if (run.opt.verbose) std::printf("%8ld\n", run.committed);
   run.set_name = nullptr;
@@ -665,22 +734,14 @@ bool parse_count(const char* text, long* out) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  IdbLibraryScope library;
-  dbtool_start(argc, argv, "FILLBASE", false, usage_table);
-  if (argc < 2) dbtool_usage(usage_table);
+namespace {
 
-  Run run;
-  const char* user = dbtool_default_user();
-  const char* password = "";
-  const char* flags = "*0";
-  int charset = -1;
+// The command line: the options into `run.opt` and `*charset`, the logon
+// options as the answer; an option in error ends with "illegal arguments".
+DbtoolLogon read_options(int argc, char** argv, Run& run, int* charset) {
   bool option_error = false;
-  int opt;
-  while ((opt = getopt(argc, argv, "u:p:vti:r:s:e:f:d:c:z:")) != -1) {
+  const DbtoolLogon logon = dbtool_options(argc, argv, "u:p:vti:r:s:e:f:d:c:z:", DBTOOL_LOGON_DATABASE, [&](int opt) {
     switch (opt) {
-      case 'u': user = optarg; break;
-      case 'p': password = optarg; break;
       case 'v': ++run.opt.verbose; break;
       case 't': ++run.opt.trace; break;
       case 'i': run.opt.directory = optarg; break;
@@ -688,74 +749,97 @@ int main(int argc, char** argv) {
       case 's': run.opt.single = optarg; break;
       case 'e': run.opt.error_log = optarg; break;
       case 'f': run.opt.separator = dbtool_separator(optarg); break;
-      case 'd': flags = optarg; break;
-      case 'z': charset = dbtool_charset(optarg); break;
+      case 'z': *charset = dbtool_charset(optarg); break;
       case 'c':
         if (!parse_count(optarg, &run.opt.per_transaction)) option_error = true;
         break;
       default: option_error = true; break;
     }
-  }
+  });
   if (option_error) dbtool_illegal_arguments();
+  return logon;
+}
+
+// -v: what the run reads from.
+void show_settings(const Run& run, const char* database) {
+  std::printf("%s : %s\n", "Processing database", database);
+  if (run.opt.single)
+    std::printf("%s : %s\n", "Import file        ", std::strcmp(run.opt.single, "-") == 0 ? "stdin" : run.opt.single);
+  else
+    std::printf("%s : %s\n", "Import path        ", run.opt.directory);
+  if (run.opt.per_transaction)
+    std::printf("%s : %d\n", "Records/Transaction", static_cast<int>(run.opt.per_transaction));
+  std::printf("\n");
+}
+
+// -r file: the restructuring specification, checked against the database.
+void read_specification(Run& run) {
+  FILE* spec = std::fopen(run.opt.restructure, "r");
+  if (!spec) {
+    std::fprintf(stderr, "%s: %s\n", run.opt.restructure, std::strerror(errno));
+    tool_exit(EXIT_TOOL_FAILURE);
+  }
+  if (run.opt.verbose) std::printf("Processing restructuring specification\n");
+  DbLookup lookup(run.dbid);
+  RsOptions options;
+  options.single_file = run.opt.single != nullptr;
+  options.trace = run.opt.trace >= 3;
+  int errors = rs_parse(spec, lookup, options, run.spec, stderr);
+  std::fclose(spec);
+  if (errors) tool_exit(EXIT_TOOL_FAILURE);
+  run.have_spec = true;
+}
+
+// -s file: the single import file, read up to its first set header.
+void open_single_file(Run& run) {
+  FILE* f = std::strcmp(run.opt.single, "-") == 0 ? stdin : std::fopen(run.opt.single, "r");
+  if (!f) {
+    std::fprintf(stderr, "%s: %s\n", run.opt.single, std::strerror(errno));
+    tool_exit(EXIT_TOOL_FAILURE);
+  }
+  run.single.reader.file = f;
+  run.single.single = true;
+  std::string name;
+  if (!exp_read_line(&run.single.reader) || !exp_parse_database_line(run.single.reader.data, name))
+    format_error(run.single.reader.data ? run.single.reader.data : "", EXP_BAD_DATABASE_LINE);
+  if (name != run.base) std::fprintf(stderr, "%s %s\n", "importing from database", name.c_str());
+  next_header(run.single);
+}
+
+// -e file: the log of the records the database refused.
+void open_error_log(Run& run) {
+  run.log = std::fopen(run.opt.error_log, "w");
+  if (!run.log) {
+    std::fprintf(stderr, "%s: %s\n", run.opt.error_log, std::strerror(errno));
+    tool_exit(EXIT_TOOL_FAILURE);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  IdbLibraryScope library;
+  dbtool_start(argc, argv, "FILLBASE", false, usage_table);
+  if (argc < 2) dbtool_usage(usage_table);
+
+  Run run;
+  int charset = -1;
+  const DbtoolLogon logon = read_options(argc, argv, run, &charset);
   const char* database = dbtool_required_operand(argc, argv);
   if (!dbtool_database_name_ok(database)) return EXIT_TOOL_FAILURE;
   run.base = exp_base_name(database);
   run.named_sets = optind + 1 < argc;
 
-  if (!dbtool_session(flags, user, password, charset, run.opt.verbose ? stdout : nullptr)) return EXIT_TOOL_FAILURE;
-  if (run.opt.verbose) {
-    std::printf("%s : %s\n", "Processing database", database);
-    if (run.opt.single)
-      std::printf("%s : %s\n", "Import file        ", std::strcmp(run.opt.single, "-") == 0 ? "stdin" : run.opt.single);
-    else
-      std::printf("%s : %s\n", "Import path        ", run.opt.directory);
-    if (run.opt.per_transaction)
-      std::printf("%s : %d\n", "Records/Transaction", static_cast<int>(run.opt.per_transaction));
-    std::printf("\n");
-  }
+  if (!dbtool_session(logon, charset, run.opt.verbose ? stdout : nullptr)) return EXIT_TOOL_FAILURE;
+  if (run.opt.verbose) show_settings(run, database);
 
   StatusArray status = {};
-  run.dbid = idb_open(database, password, IDB_OPEN_SHARED, status);
+  run.dbid = idb_open(database, logon.password.c_str(), IDB_OPEN_SHARED, status);
   fatal_error(status, 1010, "opening database");
 
-  if (run.opt.restructure && std::strcmp(run.opt.restructure, "-") != 0) {
-    FILE* spec = std::fopen(run.opt.restructure, "r");
-    if (!spec) {
-      std::fprintf(stderr, "%s: %s\n", run.opt.restructure, std::strerror(errno));
-      tool_exit(EXIT_TOOL_FAILURE);
-    }
-    if (run.opt.verbose) std::printf("Processing restructuring specification\n");
-    DbLookup lookup(run.dbid);
-    RsOptions options;
-    options.single_file = run.opt.single != nullptr;
-    options.trace = run.opt.trace >= 3;
-    int errors = rs_parse(spec, lookup, options, run.spec, stderr);
-    std::fclose(spec);
-    if (errors) tool_exit(EXIT_TOOL_FAILURE);
-    run.have_spec = true;
-  }
-
-  if (run.opt.single) {
-    FILE* f = std::strcmp(run.opt.single, "-") == 0 ? stdin : std::fopen(run.opt.single, "r");
-    if (!f) {
-      std::fprintf(stderr, "%s: %s\n", run.opt.single, std::strerror(errno));
-      tool_exit(EXIT_TOOL_FAILURE);
-    }
-    run.single.reader.file = f;
-    run.single.single = true;
-    std::string name;
-    if (!exp_read_line(&run.single.reader) || !exp_parse_database_line(run.single.reader.data, name))
-      format_error(run.single.reader.data ? run.single.reader.data : "", EXP_BAD_DATABASE_LINE);
-    if (name != run.base) std::fprintf(stderr, "%s %s\n", "importing from database", name.c_str());
-    next_header(run.single);
-  }
-  if (run.opt.error_log) {
-    run.log = std::fopen(run.opt.error_log, "w");
-    if (!run.log) {
-      std::fprintf(stderr, "%s: %s\n", run.opt.error_log, std::strerror(errno));
-      tool_exit(EXIT_TOOL_FAILURE);
-    }
-  }
+  if (run.opt.restructure && std::strcmp(run.opt.restructure, "-") != 0) read_specification(run);
+  if (run.opt.single) open_single_file(run);
+  if (run.opt.error_log) open_error_log(run);
   if (run.opt.verbose) {
     std::printf("DATA SET               COUNT\n");
     std::printf("---------------- --- - --------\n");

@@ -10,28 +10,22 @@
 
 extern int rsdebug;
 
-RsState* rs_state = nullptr;
-
 namespace {
-
-// The entry that item entries go to; a scratch entry after a bad set.
-RsSet* current_set = nullptr;
-RsSet scratch_set;
 
 bool name_char_ok(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c >= 161 || std::strchr("+-*/?#%&@", c) != nullptr;
 }
 
 // Checks a name and gives it blank-padded (cut to 16) in `padded`.
-void take_name(const char* name, char padded[RS_NAME_LEN + 1], const char* too_long, const char* illegal) {
+void take_name(RsState& s, const char* name, char padded[RS_NAME_LEN + 1], const char* too_long, const char* illegal) {
   size_t n = std::strlen(name);
   if (n > RS_NAME_LEN) {
-    rs_error(too_long);
+    rs_error(s, too_long);
     n = RS_NAME_LEN;
   }
   for (size_t i = 1; i < n; ++i)
     if (!name_char_ok(static_cast<unsigned char>(name[i]))) {
-      rs_error(illegal);
+      rs_error(s, illegal);
       break;
     }
   std::memcpy(padded, name, n);
@@ -40,13 +34,13 @@ void take_name(const char* name, char padded[RS_NAME_LEN + 1], const char* too_l
 }
 
 // Checks a range; true when it can be used.
-bool range_ok(const RsRange& r) {
+bool range_ok(RsState& s, const RsRange& r) {
   if (r.given == 1 && r.first < 1) {
-    rs_error("Improper index");
+    rs_error(s, "Improper index");
     return false;
   }
   if (r.given == 2 && (r.first < 1 || r.first > r.last)) {
-    rs_error("Improper index range");
+    rs_error(s, "Improper index range");
     return false;
   }
   return true;
@@ -54,11 +48,9 @@ bool range_ok(const RsRange& r) {
 
 }  // namespace
 
-size_t rs_input(char* buffer, size_t max_size) {
-  RsState& s = *rs_state;
-  static size_t offset = 0;
-  if (s.line_number == 0 || offset >= s.line.size()) {
-    offset = 0;
+size_t rs_input(RsState& s, char* buffer, size_t max_size) {
+  if (s.line_number == 0 || s.offset >= s.line.size()) {
+    s.offset = 0;
     ssize_t n = getline(&s.raw, &s.raw_capacity, s.in);
     if (n <= 0) {
       s.line.clear();
@@ -68,17 +60,16 @@ size_t rs_input(char* buffer, size_t max_size) {
     for (char& c : s.line) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (s.line.back() != '\n') s.line.push_back('\n');
     ++s.line_number;
-    if (s.line.size() - 1 > RS_MAX_LINE) rs_error("Line exceeds 255 characters");
+    if (s.line.size() - 1 > RS_MAX_LINE) rs_error(s, "Line exceeds 255 characters");
   }
-  size_t n = s.line.size() - offset;
+  size_t n = s.line.size() - s.offset;
   if (n > max_size) n = max_size;
-  std::memcpy(buffer, s.line.data() + offset, n);
-  offset += n;
+  std::memcpy(buffer, s.line.data() + s.offset, n);
+  s.offset += n;
   return n;
 }
 
-void rs_error(const char* message) {
-  RsState& s = *rs_state;
+void rs_error(RsState& s, const char* message) {
   ++s.errors_count;
   if (s.reported_line != s.line_number) {
     s.reported_line = s.line_number;
@@ -89,83 +80,80 @@ void rs_error(const char* message) {
   }
 }
 
-const char* rs_keep(const char* text, size_t length) {
-  rs_state->texts.emplace_back(text, length);
-  return rs_state->texts.back().c_str();
+const char* rs_keep(RsState& s, const char* text, size_t length) {
+  s.texts.emplace_back(text, length);
+  return s.texts.back().c_str();
 }
 
-void rs_begin_set(const RsRef& target) {
-  RsState& s = *rs_state;
+void rs_begin_set(RsState& s, const RsRef& target) {
   RsSet entry;
   bool ok = true;
   if (target.name) {
-    take_name(target.name, entry.name, "Set name too long", "Illegal set name");
+    take_name(s, target.name, entry.name, "Set name too long", "Illegal set name");
     entry.set = s.lookup->set_number(entry.name);
     if (entry.set <= 0) {
-      rs_error("Undefined set name");
+      rs_error(s, "Undefined set name");
       ok = false;
     }
   } else {
     entry.set = static_cast<int>(target.number);
     if (!s.lookup->set_exists(entry.set)) {
-      rs_error("Improper set number");
+      rs_error(s, "Improper set number");
       ok = false;
     }
   }
   if (ok && rs_find_set(*s.out, entry.set)) {
-    rs_error("Duplicate set specification");
+    rs_error(s, "Duplicate set specification");
     ok = false;
   }
   if (ok) {
     s.out->push_back(entry);
-    current_set = &s.out->back();
+    s.current_set = &s.out->back();
   } else {
-    scratch_set = entry;
-    current_set = &scratch_set;
+    s.scratch_set = entry;
+    s.current_set = &s.scratch_set;
   }
 }
 
-void rs_set_source(const RsRef& source) {
-  RsState& s = *rs_state;
+void rs_set_source(RsState& s, const RsRef& source) {
   if (source.name) {
     if (!s.options.single_file) {
-      rs_error("<from> set number must be specified unless importing from single file");
+      rs_error(s, "<from> set number must be specified unless importing from single file");
       return;
     }
-    take_name(source.name, current_set->source_name, "Set name too long", "Illegal set name");
+    take_name(s, source.name, s.current_set->source_name, "Set name too long", "Illegal set name");
     return;
   }
   if (source.number < 1 || source.number > 199) {
-    rs_error("Illegal <from> specification");
+    rs_error(s, "Illegal <from> specification");
     return;
   }
-  current_set->source = static_cast<int>(source.number);
+  s.current_set->source = static_cast<int>(source.number);
 }
 
-void rs_add_item(const RsRef& target, const RsRange& range, const RsSrc& source) {
-  RsState& s = *rs_state;
+void rs_add_item(RsState& s, const RsRef& target, const RsRange& range, const RsSrc& source) {
   RsItem item;
   bool ok = true;
   if (target.name) {
-    take_name(target.name, item.name, "Item name too long", "Illegal item name");
+    take_name(s, target.name, item.name, "Item name too long", "Illegal item name");
     item.item = s.lookup->item_number(item.name);
     if (item.item <= 0) {
-      rs_error("Undefined item name");
+      rs_error(s, "Undefined item name");
       ok = false;
     }
   } else {
     item.item = static_cast<int>(target.number);
     if (s.lookup->item_count(item.item) <= 0) {
-      rs_error("Improper item number");
+      rs_error(s, "Improper item number");
       ok = false;
     }
   }
   int count = ok ? s.lookup->item_count(item.item) : 0;
-  if (!range_ok(range)) {
+  if (!range_ok(s, range)) {
     ok = false;
   } else if (range.given) {
     if (count > 0 && range.last > count) {
-      rs_error("Index exceeds subitem count");
+      rs_error(s, "Index exceeds subitem count");
       ok = false;
     }
     item.first = static_cast<int>(range.first);
@@ -178,7 +166,7 @@ void rs_add_item(const RsRef& target, const RsRange& range, const RsSrc& source)
       // must still be a number.
       long elements = range.given ? range.last - range.first + 1 : std::max(count, 1);
       if (source.number < 0 || source.number > INT_MAX - (elements - 1)) {
-        rs_error("Improper field number");
+        rs_error(s, "Improper field number");
         ok = false;
       } else {
         item.field = static_cast<int>(source.number);
@@ -186,15 +174,15 @@ void rs_add_item(const RsRef& target, const RsRange& range, const RsSrc& source)
       break;
     }
     case RS_FIELD_NAME:
-      take_name(source.name, item.field_name, "Item name too long", "Illegal item name");
-      if (!range_ok(source.range)) {
+      take_name(s, source.name, item.field_name, "Item name too long", "Illegal item name");
+      if (!range_ok(s, source.range)) {
         ok = false;
       } else if (source.range.given) {
         item.src_first = static_cast<int>(source.range.first);
         item.src_last = static_cast<int>(source.range.last);
         long target_length = range.given ? range.last - range.first + 1 : count;
         if (ok && source.range.last - source.range.first + 1 != target_length) {
-          rs_error("Number of elements does not match");
+          rs_error(s, "Number of elements does not match");
           ok = false;
         }
       }
@@ -203,7 +191,7 @@ void rs_add_item(const RsRef& target, const RsRange& range, const RsSrc& source)
     case RS_CONST_TEXT: item.text = source.name; break;
     default: break;
   }
-  if (ok) current_set->items.push_back(item);
+  if (ok) s.current_set->items.push_back(item);
 }
 
 int rs_parse(FILE* in, RsLookup& lookup, const RsOptions& options, std::vector<RsSet>& out, FILE* errors) {
@@ -215,16 +203,14 @@ int rs_parse(FILE* in, RsLookup& lookup, const RsOptions& options, std::vector<R
   state.out = &out;
   out.clear();
   out.reserve(256);
-  rs_state = &state;
-  current_set = &scratch_set;
+  state.current_set = &state.scratch_set;
   rsdebug = options.trace ? 1 : 0;
-  rs_scan_reset();
-  rsparse();
+  rs_scan_start(state);
+  rsparse(state);
+  rs_scan_finish(state);
   int count = state.errors_count;
   if (count) std::fprintf(errors, "*** %s (%d)\n", "Preceding errors", count);
   std::free(state.raw);
-  rs_state = nullptr;
-  current_set = nullptr;
   return count;
 }
 

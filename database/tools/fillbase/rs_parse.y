@@ -6,8 +6,13 @@
 %define api.prefix {rs}
 %define parse.trace
 %define parse.error simple
+%define api.pure full
+%parse-param {RsState& st}
+%lex-param {RsState& st}
 
 %code requires {
+struct RsState;
+
 // A set or item given by name (name set) or by number.
 struct RsRef {
     long number;
@@ -32,11 +37,13 @@ struct RsSrc {
 %code {
 #include "database/tools/fillbase/restruct_internal.h"
 
-void rs_begin_set(const RsRef& target);
-void rs_set_source(const RsRef& source);
-void rs_add_item(const RsRef& target, const RsRange& range, const RsSrc& source);
+void rs_begin_set(RsState& s, const RsRef& target);
+void rs_set_source(RsState& s, const RsRef& source);
+void rs_add_item(RsState& s, const RsRef& target, const RsRange& range, const RsSrc& source);
 
-static void rserror(const char* message) { rs_error(message); }
+int rs_scan_token(RSSTYPE* lval, void* scanner);
+static int rslex(RSSTYPE* lval, RsState& st) { return rs_scan_token(lval, st.scanner); }
+static void rserror(RsState& st, const char* message) { rs_error(st, message); }
 }
 
 %union {
@@ -63,12 +70,12 @@ spec
     ;
 
 entry
-    : T_IMPORT_SET ref { rs_begin_set($2); } opt_from opt_items
+    : T_IMPORT_SET ref { rs_begin_set(st, $2); } opt_from opt_items
     ;
 
 opt_from
     : %empty
-    | '=' ref { rs_set_source($2); }
+    | '=' ref { rs_set_source(st, $2); }
     ;
 
 opt_items
@@ -83,12 +90,12 @@ items
     ;
 
 item
-    : ref opt_range '=' source ';' { rs_add_item($1, $2, $4); }
+    : ref opt_range '=' source ';' { rs_add_item(st, $1, $2, $4); }
     ;
 
 ref
-    : T_NAME   { $$.number = 0; $$.name = $1; $$.line = rs_state->line_number; }
-    | T_NUMBER { $$.number = $1; $$.name = nullptr; $$.line = rs_state->line_number; }
+    : T_NAME   { $$.number = 0; $$.name = $1; $$.line = st.line_number; }
+    | T_NUMBER { $$.number = $1; $$.name = nullptr; $$.line = st.line_number; }
     ;
 
 opt_range
@@ -102,11 +109,11 @@ range
     ;
 
 source
-    : T_NUMBER         { $$ = RsSrc{RS_FIELD_NUMBER, $1, nullptr, RsRange{0, 0, 0}, rs_state->line_number}; }
-    | T_NAME opt_range { $$ = RsSrc{RS_FIELD_NAME, 0, $1, $2, rs_state->line_number}; }
-    | T_NULL           { $$ = RsSrc{RS_NULL, 0, nullptr, RsRange{0, 0, 0}, rs_state->line_number}; }
-    | T_CONST T_NUMBER { $$ = RsSrc{RS_CONST_NUMBER, $2, nullptr, RsRange{0, 0, 0}, rs_state->line_number}; }
-    | T_CONST T_TEXT   { $$ = RsSrc{RS_CONST_TEXT, 0, $2, RsRange{0, 0, 0}, rs_state->line_number}; }
+    : T_NUMBER         { $$ = RsSrc{RS_FIELD_NUMBER, $1, nullptr, RsRange{0, 0, 0}, st.line_number}; }
+    | T_NAME opt_range { $$ = RsSrc{RS_FIELD_NAME, 0, $1, $2, st.line_number}; }
+    | T_NULL           { $$ = RsSrc{RS_NULL, 0, nullptr, RsRange{0, 0, 0}, st.line_number}; }
+    | T_CONST T_NUMBER { $$ = RsSrc{RS_CONST_NUMBER, $2, nullptr, RsRange{0, 0, 0}, st.line_number}; }
+    | T_CONST T_TEXT   { $$ = RsSrc{RS_CONST_TEXT, 0, $2, RsRange{0, 0, 0}, st.line_number}; }
     ;
 
 %%

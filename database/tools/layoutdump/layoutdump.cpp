@@ -63,13 +63,11 @@ struct Catalog {
   std::vector<int64_t> set_tables;  // tableid of set n at n - 1
 };
 
-Catalog g_cat;
-
 // The group "public", which the compiler makes first.
 constexpr int64_t kPublicGid = 2;
 
-[[noreturn]] void fail_exit() {
-  if (g_cat.db > 0) SysCat_close_db(g_cat.server, g_cat.db);
+[[noreturn]] void fail_exit(const Catalog& cat) {
+  if (cat.db > 0) SysCat_close_db(cat.server, cat.db);
   tool_exit(EXIT_TOOL_FAILURE);
 }
 
@@ -129,8 +127,8 @@ std::string text_value(const SysCatRow* row, int col) {
 // Reads one catalog table whose columns must include `wanted`; `take` gets
 // each row with the column positions. False after the failure message.
 template <typename Take>
-bool read_table(uint32_t table, const char* label, const std::vector<Wanted>& wanted, Take take) {
-  SysCatResultSet* rs = SysCat_select(g_cat.server, g_cat.db, table, SysSelect_ALL);
+bool read_table(const Catalog& cat, uint32_t table, const char* label, const std::vector<Wanted>& wanted, Take take) {
+  SysCatResultSet* rs = SysCat_select(cat.server, cat.db, table, SysSelect_ALL);
   if (!rs) {
     std::fprintf(stderr, "%s: Unable to read catalog table %s\n", dbtool_program, label);
     return false;
@@ -156,48 +154,48 @@ bool read_table(uint32_t table, const char* label, const std::vector<Wanted>& wa
   return true;
 }
 
-bool load_catalog(const RootCache* root) {
+bool load_catalog(Catalog& cat, const RootCache* root) {
   for (int32_t i = 0; i < root->set_count; ++i) {
     const RootSet& s = root->sets[i];
     for (int32_t x = 0; x < s.index_count; ++x) {
       const uint32_t id = static_cast<uint32_t>(s.indexes[x].collate);
       if (id == 0) continue;
       bool known = false;
-      for (const Collate& c : g_cat.collates) known = known || c.id == id;
+      for (const Collate& c : cat.collates) known = known || c.id == id;
       if (known) continue;
-      SysCatCollate* coll = SysCat_get_collate_by_id(g_cat.server, id);
+      SysCatCollate* coll = SysCat_get_collate_by_id(cat.server, id);
       if (!coll) {
         std::fprintf(stderr, "Collating sequence id %d not found\n", static_cast<int>(id));
         return false;
       }
-      g_cat.collates.push_back({id, collate_name(coll->name ? coll->name : "")});
+      cat.collates.push_back({id, collate_name(coll->name ? coll->name : "")});
       std::free(coll);
     }
   }
   int next_class = 0;
-  if (!read_table(SysGroup_ID, "SysGroup_ID", {{"gid", 'i'}, {"name", 's'}},
+  if (!read_table(cat, SysGroup_ID, "SysGroup_ID", {{"gid", 'i'}, {"name", 's'}},
                   [&](const SysCatRow* row, const std::vector<int>& at) {
                     int64_t gid = int_value(row, at[0]);
-                    g_cat.groups.push_back({gid, gid > kPublicGid ? ++next_class : 0});
-                    g_cat.group_names.push_back(text_value(row, at[1]));
+                    cat.groups.push_back({gid, gid > kPublicGid ? ++next_class : 0});
+                    cat.group_names.push_back(text_value(row, at[1]));
                   }))
     return false;
-  if (!read_table(SysPrivilege_ID, "SysPrivilege_ID", {{"gid", 'i'}, {"tableid", 'i'}, {"map", 'b'}},
+  if (!read_table(cat, SysPrivilege_ID, "SysPrivilege_ID", {{"gid", 'i'}, {"tableid", 'i'}, {"map", 'b'}},
                   [&](const SysCatRow* row, const std::vector<int>& at) {
                     const unsigned char* map = row->values[at[2]].value;
                     unsigned bits = 0;
                     if (map && row->values[at[2]].length == 4) bits = map[0] ? map[0] : map[3];
-                    g_cat.privileges.push_back({int_value(row, at[0]), int_value(row, at[1]), bits});
+                    cat.privileges.push_back({int_value(row, at[0]), int_value(row, at[1]), bits});
                   }))
     return false;
-  return read_table(SysTable_ID, "SysTable_ID", {{"tableid", 'i'}, {"name", 's'}, {"type", 'i'}},
+  return read_table(cat, SysTable_ID, "SysTable_ID", {{"tableid", 'i'}, {"name", 's'}, {"type", 'i'}},
                     [&](const SysCatRow* row, const std::vector<int>& at) {
-                      if (int_value(row, at[2]) != 0) g_cat.set_tables.push_back(int_value(row, at[0]));
+                      if (int_value(row, at[2]) != 0) cat.set_tables.push_back(int_value(row, at[0]));
                     });
 }
 
-const Group* group_of(int64_t gid) {
-  for (const Group& g : g_cat.groups)
+const Group* group_of(const Catalog& cat, int64_t gid) {
+  for (const Group& g : cat.groups)
     if (g.gid == gid) return &g;
   return nullptr;
 }
@@ -207,14 +205,14 @@ const Group* group_of(int64_t gid) {
 // privilege the write list "0", so that the compiler grants the table again
 // exactly as the catalog does. (A write list stays empty when nobody writes:
 // the language has no text for that, and "0" would let everybody write.)
-std::string class_list(int set, bool write) {
+std::string class_list(const Catalog& cat, int set, bool write) {
   std::string list;
   unsigned public_bits = 0;
-  if (set < static_cast<int>(g_cat.set_tables.size())) {
-    const int64_t tableid = g_cat.set_tables[static_cast<size_t>(set)];
-    for (const Privilege& p : g_cat.privileges) {
+  if (set < static_cast<int>(cat.set_tables.size())) {
+    const int64_t tableid = cat.set_tables[static_cast<size_t>(set)];
+    for (const Privilege& p : cat.privileges) {
       if (p.tableid != tableid) continue;
-      const Group* g = group_of(p.gid);
+      const Group* g = group_of(cat, p.gid);
       if (g && g->cls > 0) {
         const bool take = write ? (p.bits & SysPriv_WRITE) != 0 : (p.bits & SysPriv_READ) && !(p.bits & SysPriv_WRITE);
         if (take) list += "," + std::to_string(g->cls);
@@ -272,7 +270,7 @@ void print_iitems(const RootCache* root) {
   }
 }
 
-void print_sets(const RootCache* root, const char* default_collate) {
+void print_sets(const Catalog& cat, const RootCache* root, const char* default_collate) {
   // "SETS:" takes at least one set: a database without sets is written
   // without the section, which compiles back into the same database.
   if (root->set_count == 0) {
@@ -284,7 +282,7 @@ void print_sets(const RootCache* root, const char* default_collate) {
     const RootSet& s = root->sets[i];
     const char letter = root_letter(s.type);
     std::printf("N:%6s%s, %c (", "", trimmed(s.name).c_str(), letter);
-    std::printf("%s/%s);\n", class_list(i, false).c_str(), class_list(i, true).c_str());
+    std::printf("%s/%s);\n", class_list(cat, i, false).c_str(), class_list(cat, i, true).c_str());
     for (int32_t k = 0; k < s.item_count; ++k) {
       std::printf(k == 0 ? "E:%6s%s" : "%8s%s", "", trimmed(root->items[s.items[k]].name).c_str());
       if (letter != 'D' && k == 0) std::printf(" (%d)", s.path_count);
@@ -296,7 +294,7 @@ void print_sets(const RootCache* root, const char* default_collate) {
     for (int32_t x = 0; x < s.index_count; ++x) {
       const RootIndex& index = s.indexes[x];
       std::printf(x == 0 ? "I:%6s%s" : "%8s%s", "", trimmed(root->iitems[index.iitem - root->item_count].name).c_str());
-      for (const Collate& c : g_cat.collates)
+      for (const Collate& c : cat.collates)
         if (c.id == static_cast<uint32_t>(index.collate) && (!default_collate || c.name != default_collate))
           std::printf(" /%s", c.name.c_str());
       std::printf("%s\n", x + 1 < s.index_count ? "," : ";");
@@ -305,31 +303,31 @@ void print_sets(const RootCache* root, const char* default_collate) {
   }
 }
 
-void print_schema(const RootCache* root, const char* name) {
+void print_schema(const Catalog& cat, const RootCache* root, const char* name) {
   std::printf("# Schema definition for data base %s\n\n", name);
   std::printf("BEGIN DATA BASE %s;\n", name);
-  bool every_index = !g_cat.collates.empty();
+  bool every_index = !cat.collates.empty();
   for (int32_t i = 0; i < root->set_count; ++i)
     for (int32_t x = 0; x < root->sets[i].index_count; ++x)
       if (root->sets[i].indexes[x].collate == 0) every_index = false;
   const char* default_collate = nullptr;
   if (every_index) {
-    default_collate = g_cat.collates[0].name.c_str();
+    default_collate = cat.collates[0].name.c_str();
     std::printf("\nDEFAULT LANGUAGE %s;\n", default_collate);
   }
   // Group names in upper case, as the compiler reads every name: a group it
   // named itself ("Group5" for a class without a password) then compiles
   // back to the same text.
   std::printf("\nPASSWORDS:\n");
-  for (size_t g = 0; g < g_cat.groups.size(); ++g) {
-    if (g_cat.groups[g].cls == 0) continue;
-    std::string upper = g_cat.group_names[g];
+  for (size_t g = 0; g < cat.groups.size(); ++g) {
+    if (cat.groups[g].cls == 0) continue;
+    std::string upper = cat.group_names[g];
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    std::printf(" %8s%2d %s;\n", "", g_cat.groups[g].cls, upper.c_str());
+    std::printf(" %8s%2d %s;\n", "", cat.groups[g].cls, upper.c_str());
   }
   print_items(root);
   print_iitems(root);
-  print_sets(root, default_collate);
+  print_sets(cat, root, default_collate);
   std::printf("END.\n");
 }
 
@@ -339,20 +337,13 @@ int main(int argc, char** argv) {
   IdbLibraryScope library;
   dbtool_start(argc, argv, "LAYOUTDUMP", false, usage_table);
 
-  const char* user = dbtool_default_user();
-  const char* password = "";
-  const char* flags = "*0";
   bool verbose = false, option_error = false;
-  int opt;
-  while ((opt = getopt(argc, argv, "u:p:vd:")) != -1) {
-    switch (opt) {
-      case 'u': user = optarg; break;
-      case 'p': password = optarg; break;
-      case 'v': verbose = true; break;
-      case 'd': flags = optarg; break;
-      default: option_error = true; break;
-    }
-  }
+  const DbtoolLogon logon = dbtool_options(argc, argv, "u:p:vd:", DBTOOL_LOGON_DATABASE, [&](int opt) {
+    if (opt == 'v')
+      verbose = true;
+    else
+      option_error = true;
+  });
   if (option_error) {
     dbtool_error("illegal arguments");
     std::exit(EXIT_TOOL_USAGE);
@@ -368,27 +359,28 @@ int main(int argc, char** argv) {
   }
   if (!dbtool_database_name_ok(database)) return EXIT_TOOL_FAILURE;
 
-  if (!dbtool_session(flags, user, password)) return EXIT_TOOL_FAILURE;
+  if (!dbtool_session(logon)) return EXIT_TOOL_FAILURE;
   if (verbose) std::printf("Connecting server ...\n");
-  int dbid = dbtool_open_description(database, user, password, 4010);
+  int dbid = dbtool_open_description(database, logon.user.c_str(), logon.password.c_str(), 4010);
   const RootCache* root = idb__get_root(dbid);
   IDB_ASSERT(root != nullptr);
   const char* slash = std::strchr(database, '/');
   const char* name = slash ? slash + 1 : database;
 
-  g_cat.server = SysCat_attach(dbid);
-  if (g_cat.server <= 0) {
+  Catalog cat;
+  cat.server = SysCat_attach(dbid);
+  if (cat.server <= 0) {
     const DbtoolServerName where = dbtool_operand_server(database);
-    dbtool_connect_failure(g_cat.server, where.host.c_str(), where.service.c_str());
+    dbtool_connect_failure(cat.server, where.host.c_str(), where.service.c_str());
   }
-  g_cat.db = SysCat_open_db_by_name(g_cat.server, name, 0, 0);
-  if (g_cat.db <= 0) {
-    g_cat.db = 0;
+  cat.db = SysCat_open_db_by_name(cat.server, name, 0, 0);
+  if (cat.db <= 0) {
+    cat.db = 0;
     std::fprintf(stderr, "%s: Unable to open database \"%s\"\n", dbtool_program, name);
     tool_exit(EXIT_TOOL_FAILURE);
   }
-  if (!load_catalog(root)) fail_exit();
-  print_schema(root, name);
+  if (!load_catalog(cat, root)) fail_exit(cat);
+  print_schema(cat, root, name);
   // A close that failed has printed why: the run did not succeed.
-  tool_exit(SysCat_close_db(g_cat.server, g_cat.db) == 0 ? EXIT_TOOL_OK : EXIT_TOOL_FAILURE);
+  tool_exit(SysCat_close_db(cat.server, cat.db) == 0 ? EXIT_TOOL_OK : EXIT_TOOL_FAILURE);
 }

@@ -38,31 +38,24 @@ int main(int argc, char** argv) {
   IdbLibraryScope library;
   dbtool_start(argc, argv, "PROBEBASE", false, usage_table);
 
-  const char* user = dbtool_default_user();
-  const char* password = "";
-  const char* flags = "*0";
   bool verbose = false, no_header = false, manage = false, option_error = false;
-  int opt;
-  while ((opt = getopt(argc, argv, "u:p:vnd:m")) != -1) {
+  const DbtoolLogon logon = dbtool_options(argc, argv, "u:p:vnd:m", DBTOOL_LOGON_DATABASE, [&](int opt) {
     switch (opt) {
-      case 'u': user = optarg; break;
-      case 'p': password = optarg; break;
       case 'v': verbose = true; break;
       case 'n': no_header = true; break;
-      case 'd': flags = optarg; break;
       case 'm': manage = true; break;
       default: option_error = true; break;
     }
-  }
+  });
   if (option_error) dbtool_usage(usage_table);
   const char* database = dbtool_database(argc, argv, usage_table);
   if (database == nullptr) return EXIT_TOOL_FAILURE;
 
-  if (!dbtool_session(flags, user, password)) return EXIT_TOOL_FAILURE;
+  if (!dbtool_session(logon)) return EXIT_TOOL_FAILURE;
 
   if (!no_header) std::printf("%s : %s\n\n", "Processing database", database);
   StatusArray status = {};
-  int dbid = idb_open(database, password, manage ? IDB_OPEN_MANAGE : IDB_OPEN_SHARED, status);
+  int dbid = idb_open(database, logon.password.c_str(), manage ? IDB_OPEN_MANAGE : IDB_OPEN_SHARED, status);
   fatal_error(status, 1010, "opening data base");
 
   const RootCache* root = idb__get_root(dbid);

@@ -278,65 +278,9 @@ bool page_length_value(const char* text, int* out) {
   return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  IdbLibraryScope library;
-  dbtool_start(argc, argv, "RELMAP", false, usage_table);
-
-  const char* user = dbtool_default_user();
-  const char* password = "";
-  const char* flags = "*0";
-  int page_length = kDefaultPageLength;
-  bool verbose = false, short_listing = false, option_error = false;
-  opterr = 0;
-  int opt;
-  while ((opt = getopt(argc, argv, "u:p:vd:l:s")) != -1) {
-    switch (opt) {
-      case 'u': user = optarg; break;
-      case 'p': password = optarg; break;
-      case 'v': verbose = true; break;
-      case 'd': flags = optarg; break;
-      case 's': short_listing = true; break;
-      case 'l':
-        if (!page_length_value(optarg, &page_length)) {
-          std::fprintf(stderr, "%s: Illegal page length\n", dbtool_program);
-          option_error = true;
-        }
-        break;
-      default:
-        if (optopt && std::strchr("updl", optopt))
-          std::fprintf(stderr, "Option -%c requires an argument\n", optopt);
-        else
-          std::fprintf(stderr, "Unrecognized option: - %c\n", optopt);
-        option_error = true;
-        break;
-    }
-  }
-  if (option_error) dbtool_usage(usage_table);
-  const char* database = dbtool_operand(argc, argv, usage_table);
-  if (argc - optind > 1) {
-    std::fprintf(stderr, "%s: Unexpected arguments\n", dbtool_program);
-    dbtool_usage(usage_table);
-  }
-  if (!*database) {
-    std::fprintf(stderr, "%s: Illegal data base name\n", dbtool_program);
-    return EXIT_TOOL_FAILURE;
-  }
-  if (!dbtool_database_name_ok(database)) return EXIT_TOOL_FAILURE;
-
-  if (!dbtool_session(flags, user, password)) return EXIT_TOOL_FAILURE;
-  if (verbose) std::printf("Connecting server ...\n");
-  int dbid = dbtool_open_description(database, user, password, 3010);
-  const RootCache* root = idb__get_root(dbid);
-  IDB_ASSERT(root != nullptr);
-
-  int server = SysCat_attach(dbid);
-  if (server <= 0) {
-    const DbtoolServerName where = dbtool_operand_server(database);
-    dbtool_connect_failure(server, where.host.c_str(), where.service.c_str());
-  }
-
+// The collating sequences that the indexes of the sets name, each once, in
+// the order the sets name them; one the catalog does not know ends the run.
+std::vector<Collate> index_collates(int server, const RootCache* root) {
   std::vector<Collate> colls;
   for (int32_t i = 0; i < root->set_count; ++i) {
     const RootSet& s = root->sets[i];
@@ -355,7 +299,62 @@ int main(int argc, char** argv) {
       std::free(coll);
     }
   }
+  return colls;
+}
 
+}  // namespace
+
+int main(int argc, char** argv) {
+  IdbLibraryScope library;
+  dbtool_start(argc, argv, "RELMAP", false, usage_table);
+
+  int page_length = kDefaultPageLength;
+  bool verbose = false, short_listing = false, option_error = false;
+  opterr = 0;
+  const DbtoolLogon logon = dbtool_options(argc, argv, "u:p:vd:l:s", DBTOOL_LOGON_DATABASE, [&](int opt) {
+    switch (opt) {
+      case 'v': verbose = true; break;
+      case 's': short_listing = true; break;
+      case 'l':
+        if (!page_length_value(optarg, &page_length)) {
+          std::fprintf(stderr, "%s: Illegal page length\n", dbtool_program);
+          option_error = true;
+        }
+        break;
+      default:
+        if (optopt && std::strchr("updl", optopt))
+          std::fprintf(stderr, "Option -%c requires an argument\n", optopt);
+        else
+          std::fprintf(stderr, "Unrecognized option: - %c\n", optopt);
+        option_error = true;
+        break;
+    }
+  });
+  if (option_error) dbtool_usage(usage_table);
+  const char* database = dbtool_operand(argc, argv, usage_table);
+  if (argc - optind > 1) {
+    std::fprintf(stderr, "%s: Unexpected arguments\n", dbtool_program);
+    dbtool_usage(usage_table);
+  }
+  if (!*database) {
+    std::fprintf(stderr, "%s: Illegal data base name\n", dbtool_program);
+    return EXIT_TOOL_FAILURE;
+  }
+  if (!dbtool_database_name_ok(database)) return EXIT_TOOL_FAILURE;
+
+  if (!dbtool_session(logon)) return EXIT_TOOL_FAILURE;
+  if (verbose) std::printf("Connecting server ...\n");
+  int dbid = dbtool_open_description(database, logon.user.c_str(), logon.password.c_str(), 3010);
+  const RootCache* root = idb__get_root(dbid);
+  IDB_ASSERT(root != nullptr);
+
+  int server = SysCat_attach(dbid);
+  if (server <= 0) {
+    const DbtoolServerName where = dbtool_operand_server(database);
+    dbtool_connect_failure(server, where.host.c_str(), where.service.c_str());
+  }
+
+  const std::vector<Collate> colls = index_collates(server, root);
   Report report(page_length, database);
   if (verbose) global_section(report, root, database, colls);
   if (!short_listing) {

@@ -27,25 +27,25 @@ bool read_bytes(FILE* file, size_t limit, std::string* out) {
   return true;
 }
 
-void not_available(bool* started, const std::string& name, int error) {
-  if (!*started) sch_printf("*** %s\n", "The following collating sequences are not available:");
+void not_available(SchContext& cx, bool* started, const std::string& name, int error) {
+  if (!*started) sch_printf(cx, "*** %s\n", "The following collating sequences are not available:");
   *started = true;
-  sch_printf(" %s: %s\n", name.c_str(), std::strerror(error));
+  sch_printf(cx, " %s: %s\n", name.c_str(), std::strerror(error));
   ++err_context()->error_count;
 }
 
 }  // namespace
 
-void sch_load_collates() {
-  if (sch.collates.empty()) return;
+void sch_load_collates(SchContext& cx) {
+  if (cx.sch.collates.empty()) return;
   const char* lib = get_install_lib_dir();
   bool started = false;
-  for (SchCollate& collate : sch.collates) {
+  for (SchCollate& collate : cx.sch.collates) {
     for (const char* codeset : kCodeSets) {
       const std::string path = sch_collate_path(lib, collate.name, codeset);
       FILE* file = std::fopen(path.c_str(), "rb");
       if (!file) {
-        not_available(&started, collate.name, errno);
+        not_available(cx, &started, collate.name, errno);
         break;
       }
       std::string bytes;
@@ -53,7 +53,7 @@ void sch_load_collates() {
       const int read_error = errno;
       std::fclose(file);
       if (!read_ok) {
-        not_available(&started, collate.name, read_error ? read_error : EIO);
+        not_available(cx, &started, collate.name, read_error ? read_error : EIO);
         break;
       }
       SchCollateMap map;
@@ -68,11 +68,11 @@ void sch_load_collates() {
       if (failure) {
         char text[SCH_LINE_MAX + 1];
         std::snprintf(text, sizeof text, failure, collate.name.c_str());
-        sch_error(text);
+        sch_error(cx, text);
         continue;
       }
       collate.maps.push_back(map);
     }
   }
-  if (started) sch_print("\n");
+  if (started) sch_print(cx, "\n");
 }

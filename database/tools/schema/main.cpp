@@ -69,6 +69,60 @@ int env_trace_level() {
   return 0;
 }
 
+// The command line: the settings into `cx.opt`, the logon options as the
+// answer; optind is left at the source operand, which must be the only one.
+DbtoolLogon read_options(int argc, char** argv, SchContext& cx) {
+  bool width_given = false;
+  opterr = 0;
+  const DbtoolLogon logon = dbtool_options(argc, argv, ":u:p:h:s:d:o:lntxyTW:", DBTOOL_LOGON_SERVER, [&](int opt) {
+    switch (opt) {
+      case 'l': cx.opt.listing = 1; break;
+      case 'n': cx.opt.no_catalog = 1; break;
+      case 't': cx.opt.set_table = 1; break;
+      case 'x': break;
+      case 'y': cx.opt.trace = 1; break;
+      case 'T':
+        cx.opt.compat = 1;
+        if (!width_given) cx.opt.width = 72;
+        break;
+      case 'W':
+        if (!parse_width(optarg, &cx.opt.width)) {
+          std::fprintf(stderr, "schema: Bad line width \"%s\"\n", optarg);
+          usage();
+        }
+        width_given = true;
+        break;
+      case 'o': std::fprintf(stderr, "Option -o is only available on QX-UX\n"); usage();
+      case ':': std::fprintf(stderr, "Option -%c requires an argument\n", optopt); usage();
+      default: std::fprintf(stderr, "Unrecognized option: - %c\n", optopt); usage();
+    }
+  });
+  if (optind >= argc) {
+    std::fprintf(stderr, "schema: no source file specified\n");
+    usage();
+  }
+  if (argc - optind > 1) {
+    std::fprintf(stderr, "schema: Unexpected arguments\n");
+    usage();
+  }
+  if (!cx.opt.trace) cx.opt.trace = env_trace_level();
+  return logon;
+}
+
+// Reads, checks and records the source, with the listing when asked.
+void compile_source(SchContext& cx, FILE* file) {
+  sch_reset(cx);
+  ErrContext* err = err_context();
+  err->print = sch_print_hook;
+  err->print_user = &cx;
+  err->listing = cx.opt.listing;
+  sch_input_open(cx, file);
+  sch_parse(cx);
+  sch_scan_finish(cx);
+  if (file != stdin) std::fclose(file);
+  err_set_line(nullptr, 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,90 +134,39 @@ int main(int argc, char** argv) {
   banner_print("SCHEMA");
   if (argc > 1 && std::strcmp(argv[1], "-help") == 0) usage();
   if (argc > 1 && std::strcmp(argv[1], "-version") == 0) {
-    tool_out_printf("%s", dbtool_version_line());
+    tool_out_printf("%s", dbtool_version_line().c_str());
     tool_finish("schema", EXIT_TOOL_OK);
   }
 
-  sch_opt = SchOptions{};
-  sch_opt.user = dbtool_default_user();
-  sch_opt.password = "";
-  sch_opt.host = "localhost";
-  sch_opt.service = "vevivu";
-  const char* flags = "*0";
-  bool width_given = false;
+  SchContext cx;
+  const DbtoolLogon logon = read_options(argc, argv, cx);
+  cx.opt.user = logon.user.c_str();
+  cx.opt.password = logon.password.c_str();
+  cx.opt.host = logon.host.c_str();
+  cx.opt.service = logon.service.c_str();
 
-  opterr = 0;
-  int opt;
-  while ((opt = getopt(argc, argv, ":u:p:h:s:d:o:lntxyTW:")) != -1) {
-    switch (opt) {
-      case 'u': sch_opt.user = optarg; break;
-      case 'p': sch_opt.password = optarg; break;
-      case 'h': sch_opt.host = optarg; break;
-      case 's': sch_opt.service = optarg; break;
-      case 'd': flags = optarg; break;
-      case 'l': sch_opt.listing = 1; break;
-      case 'n': sch_opt.no_catalog = 1; break;
-      case 't': sch_opt.set_table = 1; break;
-      case 'x': break;
-      case 'y': sch_opt.trace = 1; break;
-      case 'T':
-        sch_opt.compat = 1;
-        if (!width_given) sch_opt.width = 72;
-        break;
-      case 'W':
-        if (!parse_width(optarg, &sch_opt.width)) {
-          std::fprintf(stderr, "schema: Bad line width \"%s\"\n", optarg);
-          usage();
-        }
-        width_given = true;
-        break;
-      case 'o': std::fprintf(stderr, "Option -o is only available on QX-UX\n"); usage();
-      case ':': std::fprintf(stderr, "Option -%c requires an argument\n", optopt); usage();
-      default: std::fprintf(stderr, "Unrecognized option: - %c\n", optopt); usage();
-    }
-  }
-  if (optind >= argc) {
-    std::fprintf(stderr, "schema: no source file specified\n");
-    usage();
-  }
-  if (argc - optind > 1) {
-    std::fprintf(stderr, "schema: Unexpected arguments\n");
-    usage();
-  }
-  if (!sch_opt.trace) sch_opt.trace = env_trace_level();
-
-  debug_init(flags, stderr);
+  debug_init(logon.flags.c_str(), stderr);
   const char* source = argv[optind];
   FILE* file = std::strcmp(source, "-") == 0 ? stdin : std::fopen(source, "r");
   if (!file) {
     std::fprintf(stderr, "%s: %s\n", source, std::strerror(errno));
     tool_finish("schema", EXIT_TOOL_FAILURE);
   }
+  compile_source(cx, file);
 
-  sch_reset();
-  ErrContext* err = err_context();
-  err->print = sch_print_hook;
-  err->print_user = nullptr;
-  err->listing = sch_opt.listing;
-  sch_input_open(file);
-  sch_parse();
-  sch_scan_finish();
-  if (file != stdin) std::fclose(file);
-  err_set_line(nullptr, 0);
+  if (cx.opt.listing || sch_error_count() != 0 || sch_warning_count() != 0) sch_print(cx, "\n");
+  sch_final_pass(cx);
+  sch_load_collates(cx);
+  if (cx.opt.set_table) sch_print_set_table(cx);
+  if (cx.opt.listing || cx.opt.set_table) sch_print_summary(cx);
+  sch_check_limits(cx);
 
-  if (sch_opt.listing || sch_error_count() != 0 || sch_warning_count() != 0) sch_print("\n");
-  sch_final_pass();
-  sch_load_collates();
-  if (sch_opt.set_table) sch_print_set_table();
-  if (sch_opt.listing || sch_opt.set_table) sch_print_summary();
-  sch_check_limits();
-
-  if (!sch_opt.no_catalog) {
+  if (!cx.opt.no_catalog) {
     if (sch_error_count() == 0) {
-      sch_write_catalog();
-      if (sch_opt.listing || sch_opt.set_table) sch_printf("*** %s\n", "Database catalog created");
+      sch_write_catalog(cx);
+      if (cx.opt.listing || cx.opt.set_table) sch_printf(cx, "*** %s\n", "Database catalog created");
     } else {
-      sch_printf("*** %s\n", "Preceding errors -- no ROOT file created");
+      sch_printf(cx, "*** %s\n", "Preceding errors -- no ROOT file created");
     }
   }
   tool_finish("schema", sch_error_count() != 0 ? EXIT_TOOL_FAILURE : EXIT_TOOL_OK);

@@ -140,81 +140,154 @@ struct SchOptions {
   const char* service;
 };
 
-extern Schema sch;
-extern SchOptions sch_opt;
+// The line input of the source (input.cpp).
+struct SchInput {
+  FILE* file;
+  long line_number;
+  char line[SCH_LINE_MAX + 2];  // as read, for the listing and the messages
+  char scan[SCH_LINE_MAX + 2];  // what the scanner gets
+  size_t scan_length;
+  size_t scan_pos;
+  bool at_end;
+};
+
+// The paging writer's place (listing.cpp).
+struct SchPager {
+  int page;  // pages started so far
+  int page_length;
+  int lines_on_page;
+  bool at_line_start = true;
+  std::string title;       // $TITLE
+  std::string next_title;  // $PAGE text for the next page
+  bool has_next_title;
+};
+
+// The set and index item being defined: a position in their table, or
+// SCH_SCRATCH for one that is checked but not recorded (a duplicate name, a
+// header that did not parse).
+enum { SCH_NONE = -2, SCH_SCRATCH = -1 };
+struct SchCurrent {
+  int set = SCH_NONE;
+  SchSet scratch_set;
+  int iitem = SCH_NONE;
+  SchIItem scratch_iitem;
+  bool iitem_size_reported = false;
+  bool entry_length_reported = false;
+  int last_entry_pos = -1;  // entry position of the item just listed, -1 when it was not recorded
+};
+
+// The first two tokens of the definition being read (a definition ends with
+// ';'), and a section keyword met inside it: what a definition that failed
+// to parse looked like, so that a list can tell a bad definition of its own
+// from the start of a section whose keyword is missing.
+struct SchDefinition {
+  int first = 0, second = 0;
+  std::string first_text, second_text;
+  int keyword = 0;
+  int seen = 0;
+  bool ended = false;
+};
+
+// What the grammar keeps between its actions (sch_parse.y).
+struct SchParseState {
+  // What an item definition collected before it is checked.
+  long item_count = -1;
+  char* item_type = nullptr;
+  long item_format = -1;
+  // Set while the parser is inside a control line: its syntax errors are
+  // reported by the control line's own warning.
+  int in_control_line = 0;
+  // One "Bad $CONTROL statement" per control line.
+  int control_bad_reported = 0;
+  SchDefinition def;
+  // Whether "SETS:" was read: the sets then cannot lack it.
+  bool sets_keyword_seen = false;
+  void* scanner = nullptr;  // the scanner of the source (sch_scan.l)
+};
+
+// One run of the compiler, made in main and handed to every part: the
+// tables, the settings, the construct being defined, the input, the listing
+// and the parser's state.
+struct SchContext {
+  Schema sch{};
+  SchOptions opt{};
+  SchCurrent cur{};
+  SchInput input{};
+  SchPager pager{};
+  SchParseState parse{};
+  // How the front end ends the run after a fatal message: std::exit unless
+  // a test harness put its own routine here (which must not return).
+  void (*exit_hook)(int code) = nullptr;
+};
 
 // ---- Source input (input.cpp) ----
-void sch_input_open(FILE* file);
+void sch_input_open(SchContext& cx, FILE* file);
 // Hands the scanner the next line (cut, upper-cased, with its newline);
 // 0 at the end of the source.
-size_t sch_input_read(char* buffer, size_t max_size);
+size_t sch_input_read(SchContext& cx, char* buffer, size_t max_size);
 
 // ---- Scanner and parser (sch_scan.l, sch_parse.y) ----
-int sch_scan_token();
-void sch_scan_finish();
+// The scanner of the run's source: made before the parse, taken down after
+// it (or after a fatal message that a test harness caught).
+void sch_scan_start(SchContext& cx);
+void sch_scan_finish(SchContext& cx);
 // 0 when the parse ran to its end.
-int sch_parse();
-// Set while the parser is inside a control line: its syntax errors are
-// reported by the control line's own warning.
-extern int sch_in_control_line;
+int sch_parse(SchContext& cx);
 
 // ---- Paging writer (listing.cpp) ----
 // Every line of standard output passes here; formatted pieces are cut at
 // 255 characters.
-void sch_print(const char* text);
-void sch_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void sch_print(SchContext& cx, const char* text);
+void sch_printf(SchContext& cx, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // $CONTROL LINES=
-void sch_page_length(int lines);
+void sch_page_length(SchContext& cx, int lines);
 // $TITLE: sets (or with null clears) the title of the page headers.
-void sch_set_title(const char* title);
+void sch_set_title(SchContext& cx, const char* title);
 // $PAGE: the title of the next page; with the listing on, a new page now.
-void sch_new_page(const char* title);
-// The print routine that the error reports use.
+void sch_new_page(SchContext& cx, const char* title);
+// The print routine that the error reports use; `user` is the SchContext.
 void sch_print_hook(void* user, const char* text);
-void sch_print_set_table();
-void sch_print_summary();
+void sch_print_set_table(SchContext& cx);
+void sch_print_summary(SchContext& cx);
 // The media record length of a set.
 long sch_media_length(const SchSet& set);
 
 // ---- Checks and tables (checks.cpp) ----
-void sch_reset();
-void sch_error(const char* message);
-void sch_warning(const char* message);
-void sch_db_name(const char* name);
-void sch_db_volume(const char* volume);
-void sch_default_language(const char* name);
-void sch_password(long cls, const char* password);
+void sch_reset(SchContext& cx);
+void sch_error(SchContext& cx, const char* message);
+void sch_warning(SchContext& cx, const char* message);
+void sch_db_name(SchContext& cx, const char* name);
+void sch_db_volume(SchContext& cx, const char* volume);
+void sch_default_language(SchContext& cx, const char* name);
+void sch_password(SchContext& cx, long cls, const char* password);
 // Item definitions: name, sub-item count (-1 when none was given), type
 // word, format number (-1 when none).
-void sch_item(const char* name, long count, const char* type, long format);
-void sch_iitem_begin(const char* name);
-void sch_iitem_segment(const char* item, long length);  // length -1: none given
-void sch_iitem_end();
-void sch_set_begin(const char* name, const char* type);
-void sch_set_class(int write_list, long cls);
-void sch_set_volume(const char* volume);
-void sch_entry_item(const char* item);
-void sch_entry_path_count(long count);
-void sch_entry_path(const char* master, int primary, const char* sort_item);
-void sch_set_index(const char* iitem, const char* collate);
-void sch_set_capacity(long capacity);
-void sch_set_end();
+void sch_item(SchContext& cx, const char* name, long count, const char* type, long format);
+void sch_iitem_begin(SchContext& cx, const char* name);
+void sch_iitem_segment(SchContext& cx, const char* item, long length);  // length -1: none given
+void sch_iitem_end(SchContext& cx);
+void sch_set_begin(SchContext& cx, const char* name, const char* type);
+void sch_set_class(SchContext& cx, int write_list, long cls);
+void sch_set_volume(SchContext& cx, const char* volume);
+void sch_entry_item(SchContext& cx, const char* item);
+void sch_entry_path_count(SchContext& cx, long count);
+void sch_entry_path(SchContext& cx, const char* master, int primary, const char* sort_item);
+void sch_set_index(SchContext& cx, const char* iitem, const char* collate);
+void sch_set_capacity(SchContext& cx, long capacity);
+void sch_set_end(SchContext& cx);
 // Steps 1 to 4 of the final pass (only when no error was counted).
-void sch_final_pass();
+void sch_final_pass(SchContext& cx);
 // The limits of the database.
-void sch_check_limits();
+void sch_check_limits(SchContext& cx);
 long sch_error_count();
 long sch_warning_count();
 // Messages that end the run (exit 1).
-[[noreturn]] void sch_fatal(const char* message);
-// How the front end ends the run after a fatal message: std::exit unless a
-// test harness put its own routine here (which must not return).
-extern void (*sch_exit_hook)(int code);
-[[noreturn]] void sch_exit(int code);
+[[noreturn]] void sch_fatal(SchContext& cx, const char* message);
+[[noreturn]] void sch_exit(SchContext& cx, int code);
 
 // ---- Collating sequence files (collate.cpp) ----
 // Loads the maps of every collating sequence from the lib directory.
-void sch_load_collates();
+void sch_load_collates(SchContext& cx);
 // Reads one map from the bytes of a file. Returns 0, or the error text
 // (with %s for the sequence name); `corrupt` is set when the entries do
 // not use the map data exactly.
@@ -224,4 +297,4 @@ std::string sch_collate_path(const char* lib, const std::string& name, const cha
 
 // ---- Catalog writer (writer.cpp) ----
 // Writes the database into the server's catalog; ends the run on failure.
-void sch_write_catalog();
+void sch_write_catalog(SchContext& cx);

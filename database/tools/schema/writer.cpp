@@ -34,6 +34,7 @@ struct Writer {
   int server_id;
   int db;
   WriterIds ids;
+  const Schema* schema;  // what is written
 };
 
 // A look-up whose "not found" is an answer: the catalog's refusal is not
@@ -46,8 +47,8 @@ auto look_up(Call call) {
   return found;
 }
 
-void fatal_line(const char* text) {
-  sch_printf("*** %s\n", text);
+void fatal_line(SchContext& cx, const char* text) {
+  sch_printf(cx, "*** %s\n", text);
   std::fflush(stdout);
 }
 
@@ -78,7 +79,7 @@ uint8_t column_type(char type) {
   }
 }
 
-bool class_gets_group(int cls) {
+bool class_gets_group(const Schema& sch, int cls) {
   if (!sch.passwords[cls].empty()) return true;
   const uint32_t bit = 1u << cls;
   for (const SchSet& set : sch.sets) {
@@ -90,7 +91,7 @@ bool class_gets_group(int cls) {
 
 // The group name of a class: its password up to the first blank or ";"
 // (at most 8 characters), else "Group<n>".
-std::string group_name(int cls) {
+std::string group_name(const Schema& sch, int cls) {
   const std::string& password = sch.passwords[cls];
   std::string name;
   for (char c : password) {
@@ -108,8 +109,8 @@ bool create_groups(Writer* w) {
   if (SysCat_add_group(w->server_id, w->db, &everyone) != 0) return false;
   w->ids.public_group = everyone.gid;
   for (int cls = 1; cls < SCH_CLASS_COUNT; ++cls) {
-    if (!class_gets_group(cls)) continue;
-    const std::string name = group_name(cls);
+    if (!class_gets_group(*w->schema, cls)) continue;
+    const std::string name = group_name(*w->schema, cls);
     SysCatGroup group{0, name.c_str(), 0};
     if (SysCat_add_group(w->server_id, w->db, &group) != 0) return false;
     w->ids.groups[cls] = group.gid;
@@ -130,6 +131,7 @@ bool create_groups(Writer* w) {
 }
 
 bool create_collate(Writer* w) {
+  const Schema& sch = *w->schema;
   for (const SchCollate& collate : sch.collates) {
     bool first = true;
     uint32_t first_id = 0;
@@ -159,6 +161,7 @@ bool create_collate(Writer* w) {
 }
 
 bool create_columns(Writer* w) {
+  const Schema& sch = *w->schema;
   for (const SchItem& item : sch.items) {
     const bool sized = item.type == SCH_TYPE_STRING || item.type == SCH_TYPE_BINARY;
     SysCatColumn column{0,
@@ -176,6 +179,7 @@ bool create_columns(Writer* w) {
 }
 
 bool create_indices(Writer* w) {
+  const Schema& sch = *w->schema;
   for (const SchIItem& iitem : sch.iitems) {
     SysCatIndex index{0, 0, iitem.name.c_str(), 0, 2, static_cast<uint8_t>(iitem.segments.size()), 0};
     if (SysCat_add_index(w->server_id, w->db, &index) != 0) return false;
@@ -225,7 +229,7 @@ bool create_table(Writer* w, const SchSet& set) {
   }
 
   if (is_master(set) && !set.entry.empty()) {
-    const SchItem& key = sch.items[static_cast<size_t>(set.entry[0])];
+    const SchItem& key = w->schema->items[static_cast<size_t>(set.entry[0])];
     SysCatIndex index{0, table.tableid, set.name.c_str(), 0, 6, 1, 0};
     if (SysCat_add_index(w->server_id, w->db, &index) != 0) return false;
     SysCatIndexSeg seg{index.idxid, 1, w->ids.columns[static_cast<size_t>(key.number)], static_cast<uint32_t>(key.size),
@@ -259,6 +263,7 @@ uint32_t entry_column(const WriterIds& ids, const SchSet& set, int pos) {
 }
 
 bool create_paths(Writer* w) {
+  const Schema& sch = *w->schema;
   for (const SchSet& set : sch.sets) {
     uint32_t number = 0;
     for (const SchPath& path : set.paths) {
@@ -283,52 +288,55 @@ bool create_paths(Writer* w) {
 }
 
 bool create_tables(Writer* w) {
+  const Schema& sch = *w->schema;
   for (const SchSet& set : sch.sets)
     if (!create_table(w, set)) return false;
   return create_paths(w);
 }
 
-void connect_failure(const char* what) {
+void connect_failure(SchContext& cx, const char* what) {
   char text[SCH_LINE_MAX + 1];
-  std::snprintf(text, sizeof text, "*** %s %s:%s\n", what, sch_opt.host, sch_opt.service);
-  sch_print(text);
+  std::snprintf(text, sizeof text, "*** %s %s:%s\n", what, cx.opt.host, cx.opt.service);
+  sch_print(cx, text);
   const std::string status = last_status_text();
   std::snprintf(text, sizeof text, "*** %s %s\n", "(FATAL)", status.c_str());
-  sch_print(text);
+  sch_print(cx, text);
 }
 
 }  // namespace
 
-void sch_write_catalog() {
+void sch_write_catalog(SchContext& cx) {
   Writer w{};
+  w.schema = &cx.sch;
+  const Schema& sch = cx.sch;
   int32_t status[10] = {};
 
   if (idb_init(0, 0, 0, 0) != 0) {
-    fatal_line("(FATAL) Unable to initiate database session");
+    fatal_line(cx, "(FATAL) Unable to initiate database session");
     std::exit(1);
   }
-  if (idb_logon(sch_opt.user, sch_opt.password) != 0) {
-    fatal_line("(FATAL) Database logon failed.");
+  if (idb_logon(cx.opt.user, cx.opt.password) != 0) {
+    fatal_line(cx, "(FATAL) Database logon failed.");
     end_session(1);
   }
-  w.server_id = SysCat_open(sch_opt.host, sch_opt.service);
+  w.server_id = SysCat_open(cx.opt.host, cx.opt.service);
   if (w.server_id <= 0) {
-    connect_failure(w.server_id < 0 ? "(FATAL) Unable to connect to database server"
-                                    : "(FATAL) Database server has insufficient capabilities");
+    connect_failure(cx, w.server_id < 0 ? "(FATAL) Unable to connect to database server"
+                                        : "(FATAL) Database server has insufficient capabilities");
     end_session(1);
   }
   if (idb_begin("SCHEMA", 1, status) != 0) {
-    fatal_line("(FATAL) Unable to begin server transaction");
+    fatal_line(cx, "(FATAL) Unable to begin server transaction");
     end_session(1);
   }
   SysCatDb db{0, sch.db_name.c_str(), 4, 0, 0};
   if (SysCat_add_db(w.server_id, &db) != 0) {
-    sch_printf("*** %s \"%s\"\n", "(FATAL) Unable to create database", sch.db_name.c_str());
+    sch_printf(cx, "*** %s \"%s\"\n", "(FATAL) Unable to create database", sch.db_name.c_str());
     end_session(1);
   }
   w.db = SysCat_open_db_by_name(w.server_id, sch.db_name.c_str(), 0, 0);
   if (w.db <= 0) {
-    sch_printf("*** %s \"%s\"\n", "(FATAL) Unable to open database", sch.db_name.c_str());
+    sch_printf(cx, "*** %s \"%s\"\n", "(FATAL) Unable to open database", sch.db_name.c_str());
     end_session(1);
   }
 
@@ -343,15 +351,16 @@ void sch_write_catalog() {
   };
   for (const Step& step : steps) {
     if (step.run(&w)) continue;
-    fatal_line(step.failure);
-    if (idb_rollback(0, IDB_ROLLBACK_ALL, status) != 0) fatal_line("        Unable to roll-back server transaction");
+    fatal_line(cx, step.failure);
+    if (idb_rollback(0, IDB_ROLLBACK_ALL, status) != 0)
+      fatal_line(cx, "        Unable to roll-back server transaction");
     SysCat_close_db(w.server_id, w.db);
     SysCat_close(w.server_id);
     end_session(1);
   }
 
   if (idb_commit(IDB_COMMIT_ALL, status) != 0) {
-    fatal_line("(FATAL) Unable to commit server transaction");
+    fatal_line(cx, "(FATAL) Unable to commit server transaction");
     SysCat_close_db(w.server_id, w.db);
     SysCat_close(w.server_id);
     end_session(1);

@@ -75,30 +75,23 @@ int main(int argc, char** argv) {
   IdbLibraryScope library;
   dbtool_start(argc, argv, kBanner, false, usage_table);
 
-  const char* user = dbtool_default_user();
-  const char* password = "";
-  const char* flags = "*0";
   bool verbose = false, force = false, option_error = false;
-  int opt;
-  while ((opt = getopt(argc, argv, kOptions)) != -1) {
+  const DbtoolLogon logon = dbtool_options(argc, argv, kOptions, DBTOOL_LOGON_DATABASE, [&](int opt) {
     switch (opt) {
-      case 'u': user = optarg; break;
-      case 'p': password = optarg; break;
       case 'v': verbose = true; break;
-      case 'd': flags = optarg; break;
       case 'f': force = true; break;
       default: option_error = true; break;
     }
-  }
+  });
   if (option_error) dbtool_usage(usage_table);
   const char* database = dbtool_database(argc, argv, usage_table);
   if (database == nullptr) return EXIT_TOOL_FAILURE;
 
-  if (!dbtool_session(flags, user, password)) return EXIT_TOOL_FAILURE;
+  if (!dbtool_session(logon)) return EXIT_TOOL_FAILURE;
   if (verbose) std::printf("%s : %s\n\n", "Processing database", database);
 
   StatusArray status = {};
-  int dbid = idb_open(database, password, IDB_OPEN_MANAGE, status);
+  int dbid = idb_open(database, logon.password.c_str(), IDB_OPEN_MANAGE, status);
   if (status[0] != 0) {
     std::fprintf(stderr, "%s: %s: %s\n", dbtool_program, database, "unable to access database");
     fatal_error(status, 2010, "opening data base");

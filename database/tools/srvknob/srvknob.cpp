@@ -31,23 +31,11 @@ int main(int argc, char** argv) {
   IdbLibraryScope library;
   dbtool_start(argc, argv, "SRVKNOB", false, usage_table);
 
-  std::string user = dbtool_default_user();
-  std::string password;
-  std::string host = "localhost";
-  std::string service = "vevivu";
-  std::string flags = "*0";
   bool option_error = false;
-
   opterr = 0;
-  int opt;
-  while ((opt = getopt(argc, argv, ":u:p:h:s:vd:")) != -1) {
+  const DbtoolLogon logon = dbtool_options(argc, argv, ":u:p:h:s:vd:", DBTOOL_LOGON_SERVER, [&](int opt) {
     switch (opt) {
-      case 'u': user = optarg; break;
-      case 'p': password = optarg; break;
-      case 'h': host = optarg; break;
-      case 's': service = optarg; break;
       case 'v': break;
-      case 'd': flags = optarg; break;
       case ':':
         std::fprintf(stderr, "Option -%c requires an argument\n", optopt);
         option_error = true;
@@ -57,18 +45,18 @@ int main(int argc, char** argv) {
         option_error = true;
         break;
     }
-  }
+  });
   if (option_error) dbtool_usage(usage_table);
   if (optind >= argc) {
     std::fprintf(stderr, "%s: Missing command\n", dbtool_program);
     dbtool_usage(usage_table);
   }
 
-  if (!dbtool_session(flags.c_str(), user.c_str(), password.c_str())) return EXIT_TOOL_FAILURE;
+  if (!dbtool_session(logon)) return EXIT_TOOL_FAILURE;
 
   char text[IDB_STATUS_TEXT_MAX];
-  int server = Mgmt_open(host.c_str(), service.c_str());
-  if (server <= 0) dbtool_connect_failure(server, host.c_str(), service.c_str());
+  int server = Mgmt_open(logon.host.c_str(), logon.service.c_str());
+  if (server <= 0) dbtool_connect_failure(server, logon.host.c_str(), logon.service.c_str());
 
   char* reply = Mgmt_command(server, argc - optind, argv + optind);
   int code = EXIT_TOOL_OK;

@@ -42,7 +42,8 @@ class Copies : public ::testing::Test {
     return result;
   }
   std::unique_ptr<StandIn> server_;
-  CatCopies copies_;
+  CatRun run_;
+  CatCopies copies_{run_};
 };
 
 TEST_F(Copies, DeletingTheFirstOfThreeUsersKeepsTheOrder) {

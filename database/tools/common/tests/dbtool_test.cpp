@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "database/client/client.h"
 #include "database/client/tests/libraryenv.h"
@@ -108,6 +111,57 @@ TEST(Dbtool, ServerOfTheDatabaseOperand) {
     EXPECT_EQ(name.host, c.host) << c.operand;
     EXPECT_EQ(name.service, c.service) << c.operand;
   }
+}
+
+TEST(Dbtool, LogonOptionsTakenOnlyWhereTheToolNamesThem) {
+  // The frame fills the logon options a tool takes; every other letter (a
+  // tool's own -s, an unknown option) goes to the tool with its argument.
+  struct Case {
+    std::vector<std::string> args;
+    const char* optstring;
+    unsigned logon;
+    DbtoolLogon expected;
+    std::string others;  // letter=argument of each option handed on
+  };
+  setenv("LOGNAME", "ln", 1);
+  const Case cases[] = {
+      {{"-u", "ann", "-p", "pw", "-h", "db1", "-s", "5000", "-v", "-d", "*1", "FILE"},
+       ":u:p:h:s:vd:",
+       DBTOOL_LOGON_SERVER,
+       {"ann", "pw", "db1", "5000", "*1"},
+       "v= "},
+      {{"-s", "all.exp", "-u", "bob", "DB"},
+       "u:p:vs:d:",
+       DBTOOL_LOGON_DATABASE,
+       {"bob", "", "localhost", "vevivu", "*0"},
+       "s=all.exp "},
+      {{"DB"}, "u:p:d:", DBTOOL_LOGON_DATABASE, {"ln", "", "localhost", "vevivu", "*0"}, ""},
+      {{"-x", "-p", "", "DB"}, ":u:p:d:", DBTOOL_LOGON_DATABASE, {"ln", "", "localhost", "vevivu", "*0"}, "?= "},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> words = {"tool"};
+    words.insert(words.end(), c.args.begin(), c.args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    optind = 0;
+    opterr = 0;
+    std::string others;
+    const DbtoolLogon got =
+        dbtool_options(static_cast<int>(words.size()), argv.data(), c.optstring, c.logon, [&](int opt) {
+          others += static_cast<char>(opt);
+          others += "=" + std::string(optarg ? optarg : "") + " ";
+        });
+    const std::string where = c.optstring;
+    EXPECT_EQ(got.user, c.expected.user) << where;
+    EXPECT_EQ(got.password, c.expected.password) << where;
+    EXPECT_EQ(got.host, c.expected.host) << where;
+    EXPECT_EQ(got.service, c.expected.service) << where;
+    EXPECT_EQ(got.flags, c.expected.flags) << where;
+    EXPECT_EQ(others, c.others) << where;
+    EXPECT_EQ(words[static_cast<size_t>(optind)], words.back()) << where;
+  }
+  unsetenv("LOGNAME");
 }
 
 TEST(Dbtool, DefaultUserFromLognameThenUser) {

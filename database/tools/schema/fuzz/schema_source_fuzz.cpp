@@ -33,25 +33,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (text.find("ERRORS=") != std::string::npos || text.find("errors=") != std::string::npos) return 0;
   FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
   if (!in) return 0;
-  sch_exit_hook = end_input;
-  sch_opt = SchOptions{};
-  sch_opt.listing = size % 2;
-  sch_opt.compat = size % 3 == 0;
-  sch_reset();
+  SchContext cx;
+  cx.exit_hook = end_input;
+  cx.opt.listing = size % 2;
+  cx.opt.compat = size % 3 == 0;
+  sch_reset(cx);
   ErrContext errors{};
   err_use_context(&errors);
   ErrContext* err = &errors;
   err->print = sch_print_hook;
-  sch_input_open(in);
+  err->print_user = &cx;
+  sch_input_open(cx, in);
   try {
-    sch_parse();
+    sch_parse(cx);
     err_set_line(nullptr, 0);
-    sch_final_pass();
-    sch_print_set_table();
-    sch_check_limits();
+    sch_final_pass(cx);
+    sch_print_set_table(cx);
+    sch_check_limits(cx);
   } catch (const FatalEnd&) {
   }
-  sch_scan_finish();
+  sch_scan_finish(cx);
   std::fclose(in);
   err_use_context(nullptr);
   return 0;
