@@ -8,17 +8,6 @@
 #include "workbench/shell/appneighbours.h"
 #include "workbench/base/sysassert.h"
 
-namespace {
-
-// What Save All runs after the program documents, kept by the application.
-struct DialogSaveAllHook {
-  std::function<bool()> save_all;
-};
-
-std::function<bool()>& DialogSaveAll() { return Fw_App()->Part<DialogSaveAllHook>().save_all; }
-
-}  // namespace
-
 std::string EditDoc_TitleOf(const std::string& path) {
   std::string name = DirUtil_GetName(path);
   return name.empty() ? path : name;
@@ -34,9 +23,7 @@ void CEditorDoc::SetPathName(const std::string& path, bool add_to_recent) {
 }
 
 bool CEditorDoc::SaveAll() {
-  if (!Shell_Neighbours().program->SaveAllModified()) return false;
-  if (!DialogSaveAll()) return true;
-  return DialogSaveAll()();
+  const ShellNeighbours& rooms = Shell_Neighbours();
+  if (!rooms.program->SaveAllModified()) return false;
+  return rooms.designer->SaveAll();
 }
-
-void CEditorDoc::SetDialogSaveAll(std::function<bool()> save_all) { DialogSaveAll() = std::move(save_all); }

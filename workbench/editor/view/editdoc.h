@@ -26,8 +26,6 @@ class CEditorDoc : public FwDocument, public EditDocSlots {
   // Saves every modified program document, then, when that succeeded, every
   // modified dialog document. True only when both succeed.
   static bool SaveAll();
-  // How the dialog documents are saved (null: there are none).
-  static void SetDialogSaveAll(std::function<bool()> save_all);
 
   // The document a view shows, when it is an editor document.
   static CEditorDoc* From(FwDocument* doc) { return dynamic_cast<CEditorDoc*>(doc); }

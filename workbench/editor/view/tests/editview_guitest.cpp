@@ -1050,6 +1050,16 @@ class FailingPrograms : public ProgramLink {
   bool result = false;
 };
 
+class CountingDesigner : public DesignerLink {
+ public:
+  bool Plugged() const override { return true; }
+  bool SaveAll() override {
+    ++saves;
+    return true;
+  }
+  int saves = 0;
+};
+
 TEST(EditorDoc, PathTitlesAndSaveAll) {
   CEditorDoc doc;  // a document without a model keeps its own path and title
   struct Case {
@@ -1071,17 +1081,13 @@ TEST(EditorDoc, PathTitlesAndSaveAll) {
   Fw_TestQApp();
   FwApp app;
   Shell_Neighbours(app).program = &programs;
-  int dialog_saves = 0;
-  CEditorDoc::SetDialogSaveAll([&dialog_saves] {
-    ++dialog_saves;
-    return true;
-  });
+  CountingDesigner dialogs;
+  Shell_Neighbours(app).designer = &dialogs;
   EXPECT_FALSE(CEditorDoc::SaveAll());
-  EXPECT_EQ(dialog_saves, 0);
+  EXPECT_EQ(dialogs.saves, 0);
   programs.result = true;
   EXPECT_TRUE(CEditorDoc::SaveAll());
-  EXPECT_EQ(dialog_saves, 1);
-  CEditorDoc::SetDialogSaveAll(nullptr);
+  EXPECT_EQ(dialogs.saves, 1);
 }
 
 }  // namespace
