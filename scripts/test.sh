@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the layout, the include layering and the
-# command ids, builds, checks the documents against the tools and makes the
-# guide's pictures (without comparing them),
-# and runs every test twice: once in a plain build (warnings are errors) and
+# Installs what is missing, checks the layout, the include layering, where
+# process-wide state lives and how long functions run, and the command ids,
+# builds, checks the documents against the tools and makes the guide's
+# pictures (without comparing them), and runs every test twice: once in a plain build (warnings are errors) and
 # once in a build with AddressSanitizer and UndefinedBehaviorSanitizer; then
 # runs every fuzzing target for a short fixed time. The seeded random
 # session drivers (label session) run on their fixed seeds in the sanitizer
@@ -17,6 +17,10 @@ echo "=== layout check"
 
 echo "=== layering check"
 "$top/scripts/check-layers.sh"
+
+echo "=== state check"
+python3 "$top/scripts/check_state_test.py"
+python3 "$top/scripts/check-state.py"
 
 echo "=== command id check"
 "$top/scripts/check-command-ids.sh"
