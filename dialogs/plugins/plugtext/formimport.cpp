@@ -90,16 +90,9 @@ int build(pload* ctx, const Form& form, int32_t ref_font) {
 }  // namespace
 
 int form_load(pload* ctx, const char* filename) {
-  ctx->Options = 22;
-  ctx->Levels = 1;
   std::string bytes;
-  if (text_open(ctx, filename, bytes) != 0) return -1;
   int32_t ref_font = 0;
-  if (text_reference_font(ctx, ref_font) != 0) return -1;
-  if (var_load_prologue(ctx, VAR_CREATE_TEXT, [ref_font](pload* c, obj_hndl obj, classrec* cls, const char* path) {
-        return text_object_made(c, obj, cls, path, ref_font);
-      }) != 0)
-    return -1;
+  if (text_begin_load(ctx, filename, bytes, ref_font) != 0) return -1;
   ctx->Line = 1;
   Form form;
   switch (form_parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), form)) {

@@ -43,6 +43,11 @@ int text_reference_font(pload* ctx, int32_t& font_id);
 // What follows every creation of an object: designer flags 27 and 28 set,
 // and for containers the raster of the reference font `ref_font`. 0 or -1.
 int text_object_made(pload* ctx, obj_hndl obj, const classrec* cls, const char* path, int32_t ref_font);
+// How every load of this plug-in begins: options 22 and one level, the file
+// read into `bytes`, the reference font registered (its id into `ref_font`)
+// and the class defaults made (each object they make goes through
+// text_object_made). 0 or -1.
+int text_begin_load(pload* ctx, const char* filename, std::string& bytes, int32_t& ref_font);
 // Converts `text` from QX Roman-8 to ISO 8859-1 through the host; false after
 // the message "Character set conversion failed".
 bool text_from_file(pload* ctx, std::string& text);

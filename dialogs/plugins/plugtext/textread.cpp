@@ -255,18 +255,21 @@ int text_object_made(pload* ctx, obj_hndl obj, const classrec* cls, const char* 
   return var_object_read(ctx, obj, path, raster);
 }
 
-int text_load(pload* ctx, const char* filename) {
+int text_begin_load(pload* ctx, const char* filename, std::string& bytes, int32_t& ref_font) {
   ctx->Options = 22;
   ctx->Levels = 1;
-  DlgSource main;
-  if (text_open(ctx, filename, main.text) != 0) return -1;
-  main.name = ctx->FileName;
-  int32_t ref_font = 0;
+  if (text_open(ctx, filename, bytes) != 0) return -1;
   if (text_reference_font(ctx, ref_font) != 0) return -1;
-  if (var_load_prologue(ctx, VAR_CREATE_TEXT, [ref_font](pload* c, obj_hndl obj, classrec* cls, const char* path) {
-        return text_object_made(c, obj, cls, path, ref_font);
-      }) != 0)
-    return -1;
+  return var_load_prologue(ctx, VAR_CREATE_TEXT, [ref_font](pload* c, obj_hndl obj, classrec* cls, const char* path) {
+    return text_object_made(c, obj, cls, path, ref_font);
+  });
+}
+
+int text_load(pload* ctx, const char* filename) {
+  DlgSource main;
+  int32_t ref_font = 0;
+  if (text_begin_load(ctx, filename, main.text, ref_font) != 0) return -1;
+  main.name = ctx->FileName;
 
   int templates = text_template_count();
   for (int i = 0; i < templates; ++i) {
