@@ -88,8 +88,8 @@ struct Run {
   Options opt;
   int dbid = 0;
   std::string base;
-  std::vector<RsSet> spec;
-  bool have_spec = false;
+  std::vector<RsSet> restructuring;
+  bool have_restructuring = false;
   bool named_sets = false;
   FILE* log = nullptr;
   Input single;
@@ -319,13 +319,13 @@ void convert(const Run& run, const SetItem& item, unsigned char* dest, int kind,
 
 // One entry of a set's translation table: `count` elements of an item from
 // its element `element` on, filled from the line's values from `value` on
-// (1-based) or from `spec` when that is not SRC_VALUE.
+// (1-based) or from `source` when that is not SRC_VALUE.
 struct Translation {
   size_t item;
   int element;
   int count;
   int value;
-  Source spec;
+  Source source;
 };
 
 // The table of one set, as "-t -t" shows it while it is built.
@@ -371,10 +371,10 @@ class TranslationTable {
     const Translation& t = entries_[at];
     std::printf("\ntranslate[%d] = \n", static_cast<int>(at));
     std::printf("item = %d (%.16s)\n", items_[t.item].number, items_[t.item].name);
-    switch (t.spec.kind) {
+    switch (t.source.kind) {
       case SRC_NULL: std::printf("spec = :NULL\n"); break;
-      case SRC_CONST_NUMBER: std::printf("spec = :CONST %ld\n", t.spec.number); break;
-      case SRC_CONST_TEXT: std::printf("spec = :CONST %s\n", t.spec.text.c_str()); break;
+      case SRC_CONST_NUMBER: std::printf("spec = :CONST %ld\n", t.source.number); break;
+      case SRC_CONST_TEXT: std::printf("spec = :CONST %s\n", t.source.text.c_str()); break;
       default: std::printf("spec = <null pointer>\n"); break;
     }
     std::printf("idx  = %d\n", t.value);
@@ -405,7 +405,7 @@ std::vector<size_t> lay_out_elements(const std::vector<SetItem>& items, std::vec
   return first;
 }
 
-// A specification that names fields of an import file without field names:
+// A restructuring entry that names fields of an import file without field names:
 // an error of the set, or with -t a warning; false on the error.
 bool field_names_present(const Run& run, const Input& in, const RsSet* entry) {
   bool entry_names_fields = false;
@@ -466,10 +466,9 @@ bool translate_field_name(TranslationTable& table, const Input& in, const RsItem
   return true;
 }
 
-// One item of the restructuring specification's entry of the set; items of
+// One item of the set's entry in the restructuring file; items of
 // other sets and empty element ranges are passed over.
-bool translate_spec_item(TranslationTable& table, const Input& in, const std::vector<SetItem>& items,
-                         const RsItem& ri) {
+bool translate_map_item(TranslationTable& table, const Input& in, const std::vector<SetItem>& items, const RsItem& ri) {
   size_t k = 0;
   while (k < items.size() && items[k].number != ri.item) ++k;
   if (k == items.size()) return true;  // an item of another set
@@ -483,9 +482,9 @@ bool translate_spec_item(TranslationTable& table, const Input& in, const std::ve
       if (!translate_field_name(table, in, ri, t)) return false;
       if (t.count == 0) return true;
       break;
-    case RS_NULL: t.spec = Source{}; break;
-    case RS_CONST_NUMBER: t.spec = Source{SRC_CONST_NUMBER, 0, ri.number, {}}; break;
-    case RS_CONST_TEXT: t.spec = Source{SRC_CONST_TEXT, 0, 0, ri.text}; break;
+    case RS_NULL: t.source = Source{}; break;
+    case RS_CONST_NUMBER: t.source = Source{SRC_CONST_NUMBER, 0, ri.number, {}}; break;
+    case RS_CONST_TEXT: t.source = Source{SRC_CONST_TEXT, 0, 0, ri.text}; break;
     default: fatal_text("Improper FLD type");
   }
   return table.add(t);
@@ -502,14 +501,14 @@ bool build_translation(const Run& run, const Input& in, const std::vector<SetIte
   if (!translate_line_order(table, run, in, items)) return false;
   if (entry)
     for (const RsItem& ri : entry->items)
-      if (!translate_spec_item(table, in, items, ri)) return false;
+      if (!translate_map_item(table, in, items, ri)) return false;
   // The table in its order, element by element: later entries win.
   sources.assign(elements.size(), Source{});
   for (const Translation& t : table.entries())
     for (int e = 0; e < t.count; ++e) {
       Source& s = sources[first[t.item] + static_cast<size_t>(t.element + e)];
-      s = t.spec;
-      if (t.spec.kind == SRC_VALUE) s.value = t.value + e;
+      s = t.source;
+      if (t.source.kind == SRC_VALUE) s.value = t.value + e;
     }
   return true;
 }
@@ -693,7 +692,7 @@ bool import_set(Run& run, int32_t number) {
     if (run.opt.verbose) std::printf("\n");
     return true;
   }
-  const RsSet* entry = run.have_spec ? rs_find_set(run.spec, set) : nullptr;
+  const RsSet* entry = run.have_restructuring ? rs_find_set(run.restructuring, set) : nullptr;
   int source = entry && entry->source ? entry->source : set;
 
   Input per_set;
@@ -772,10 +771,10 @@ void show_settings(const Run& run, const char* database) {
   std::printf("\n");
 }
 
-// -r file: the restructuring specification, checked against the database.
-void read_specification(Run& run) {
-  FILE* spec = std::fopen(run.opt.restructure, "r");
-  if (!spec) {
+// -r file: the restructuring file, read and checked against the database.
+void read_restructuring(Run& run) {
+  FILE* file = std::fopen(run.opt.restructure, "r");
+  if (!file) {
     std::fprintf(stderr, "%s: %s\n", run.opt.restructure, std::strerror(errno));
     tool_exit(EXIT_TOOL_FAILURE);
   }
@@ -784,10 +783,10 @@ void read_specification(Run& run) {
   RsOptions options;
   options.single_file = run.opt.single != nullptr;
   options.trace = run.opt.trace >= 3;
-  int errors = rs_parse(spec, lookup, options, run.spec, stderr);
-  std::fclose(spec);
+  int errors = rs_parse(file, lookup, options, run.restructuring, stderr);
+  std::fclose(file);
   if (errors) tool_exit(EXIT_TOOL_FAILURE);
-  run.have_spec = true;
+  run.have_restructuring = true;
 }
 
 // -s file: the single import file, read up to its first set header.
@@ -837,7 +836,7 @@ int main(int argc, char** argv) {
   run.dbid = idb_open(database, logon.password.c_str(), IDB_OPEN_SHARED, status);
   fatal_error(status, 1010, "opening database");
 
-  if (run.opt.restructure && std::strcmp(run.opt.restructure, "-") != 0) read_specification(run);
+  if (run.opt.restructure && std::strcmp(run.opt.restructure, "-") != 0) read_restructuring(run);
   if (run.opt.single) open_single_file(run);
   if (run.opt.error_log) open_error_log(run);
   if (run.opt.verbose) {

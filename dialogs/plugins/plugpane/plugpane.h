@@ -7,7 +7,7 @@
 
 // Reads a VUZ source through the reader context: 0, or -1 after a message.
 // Font blocks choose their variant `font_variant` (the module's setting
-// "FontVariant"); a single font specification is taken with variant 0.
+// "FontVariant"); a font given alone, without variants, counts as variant 0.
 int pane_read(pload* ctx, const char* filename, int font_variant);
 
 int pane_begin_obj(psave* ctx, const char* path, const char* name, const char* cls, const char* tmpl,
