@@ -425,9 +425,10 @@ bool HasExtension(const std::string& path) {
 namespace {
 
 // The names of the field. A field without quotes is one name when it names
-// a file or folder there as a whole, and always in Save As (a file is saved
-// under one name); else blanks separate names. `split_at_blank`: a name the
-// user may have meant whole was cut at its blanks.
+// a folder there as a whole, and in Open a file there too; else blanks
+// separate names (Save As then refuses them: a file is saved under one
+// name). `split_at_blank`: a name the user may have meant whole was cut at
+// its blanks.
 std::vector<std::string> FieldNames(const ExploreActionInput& input, bool* split_at_blank) {
   *split_at_blank = false;
   if (!input.names.empty()) return input.names;
@@ -437,10 +438,9 @@ std::vector<std::string> FieldNames(const ExploreActionInput& input, bool* split
   const std::string whole(field.substr(first, field.find_last_not_of(" \t") - first + 1));
   if (whole.find('"') != std::string::npos || whole.find_first_of(" \t") == std::string::npos)
     return Explore_SplitNames(whole);
-  if (input.mode == ExploreMode::save_as) return {whole};
   const std::string path = Explore_ResolveName(input.folder, whole);
-  if ((input.file_exists && input.file_exists(path)) || (input.is_folder && input.is_folder(path)) ||
-      (input.is_subfolder && input.is_subfolder(whole)))
+  const bool file = input.mode == ExploreMode::open && input.file_exists && input.file_exists(path);
+  if (file || (input.is_folder && input.is_folder(path)) || (input.is_subfolder && input.is_subfolder(whole)))
     return {whole};
   *split_at_blank = true;
   return Explore_SplitNames(whole);
@@ -471,7 +471,8 @@ std::vector<ExploreAction> Explore_DocAction(const ExploreActionInput& input) {
   auto exists = [&input](const std::string& path) { return input.file_exists && input.file_exists(path); };
 
   if (input.mode == ExploreMode::save_as) {
-    if (names.size() > 1) return {{ExploreStep::refuse, {}, EXPLORE_SEVERAL_NAMES}};
+    if (names.size() > 1)
+      return {{ExploreStep::refuse, {}, split_at_blank ? EXPLORE_SEVERAL_NAMES_SPLIT : EXPLORE_SEVERAL_NAMES}};
     std::string path = Explore_ResolveName(input.folder, names[0]);
     // A program saved under a name without an extension is given ".PROG":
     // the Open window and the tools know a program file by it.

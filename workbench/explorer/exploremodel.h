@@ -198,6 +198,10 @@ enum class ExploreMode { open = 0, save_as = 1 };
 inline constexpr const char* EXPLORE_SEVERAL_NAMES =
     "You specified more than one file name.\nA file cannot be saved with multiple names.\nPlease specify exactly "
     "one file name.";
+// The refusal when blanks cut the field into several names.
+inline constexpr const char* EXPLORE_SEVERAL_NAMES_SPLIT =
+    "You specified more than one file name.\nA file cannot be saved with multiple names.\nPlease specify exactly "
+    "one file name.\nBlanks separate file names: put a name with blanks in double quotes to keep it whole.";
 inline constexpr const char* EXPLORE_ASK_REPLACE =
     "\nThis file already exists.\nDo you want to replace the existing file?";
 inline constexpr const char* EXPLORE_ASK_CREATE = "\nThis file does not exist.\nDo you want to create a new file?";
@@ -252,6 +256,6 @@ struct ExploreAction {
 };
 
 // The steps for the field, in order (one per name in Open mode). A field
-// without quotes is taken whole in Save As, and in Open when it names a
-// file or folder as it stands.
+// without quotes is taken whole when it names a folder as it stands, and in
+// Open a file too; else its blanks separate names.
 std::vector<ExploreAction> Explore_DocAction(const ExploreActionInput& input);

@@ -460,9 +460,11 @@ bool DirUtil_ConfirmOverwrite(const char* path, const DirFileStamp& recorded) {
   const DirFileStamp now = DirUtil_FileStamp(path);
   // A file gone since leaves nothing of another program's to lose.
   if (!now.known || now == recorded) return true;
+  // Who changed it is not known: another program, or this one through
+  // another name of the file (a link).
   const std::string text = std::string("The file \"") + path +
-                           "\" has been changed by another program since it was read or saved here.\n\n"
-                           "Do you want to overwrite it? The other program's changes will be lost.";
+                           "\" has been changed since it was read or saved here.\n\n"
+                           "Do you want to overwrite it? The changes made to it since will be lost.";
   return Shell_Sink().message_box(Shell_OwnerWindow(), Shell_AppName(), text.c_str(),
                                   SHELL_MB_YESNO | SHELL_MB_ICONEXCLAMATION | SHELL_MB_DEFBUTTON2) == SHELL_IDYES;
 }

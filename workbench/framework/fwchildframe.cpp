@@ -66,7 +66,7 @@ void FwChildFrame::UpdateTitle() {
 }
 
 void FwChildFrame::closeEvent(QCloseEvent* event) {
-  if (doc_ != nullptr && doc_->Frames().size() <= 1 && !doc_->SaveModified()) {
+  if (doc_ != nullptr && doc_->Frames().size() <= 1 && !doc_->CloseAnswered() && !doc_->SaveModified()) {
     event->ignore();
     return;
   }

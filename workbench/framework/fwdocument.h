@@ -48,8 +48,16 @@ class FwDocument : public FwCmdTarget {
     (void)path;
     return true;
   }
-  // Asked before the last window closes; false keeps it open.
+  // Asked before the last window closes; false keeps it open. It saves
+  // or gives the changes up as the user says, and marks nothing saved that
+  // was not: a close that stops later (Cancel for another document on
+  // Exit) leaves the document modified.
   virtual bool SaveModified() { return true; }
+  // A close of the document's windows under way that the user has answered
+  // (No: the changes are given up): its windows close without asking
+  // again. Set by the one who asked, cleared when the close is over.
+  bool CloseAnswered() const { return close_answered_; }
+  void SetCloseAnswered(bool answered) { close_answered_ = answered; }
   // The resource of the icon its frames show; 0: its template's.
   virtual int IconId() const { return 0; }
 
@@ -58,5 +66,6 @@ class FwDocument : public FwCmdTarget {
   std::string title_;
   std::string path_;
   bool modified_ = false;
+  bool close_answered_ = false;
   std::vector<FwView*> views_;
 };

@@ -96,21 +96,28 @@ void convert_text(std::string& line, int from, int to, bool enhancements) {
 // A program protected by a password keeps it only in this format.
 const char kPasswordFormat[] = "Varnica A.06.00 Program File";
 
-// Writes bytes and a line end of the given kind (none: the bytes alone).
-void write_line(DirSaveFile& file, std::string_view bytes, int line_end) {
-  const auto n = static_cast<uint32_t>(bytes.size());
-  if (line_end == DIRSEP_NONE) {
-    if (uint8_t* at = n ? file.WriteBlock(n) : nullptr) std::memcpy(at, bytes.data(), n);
-    return;
-  }
-  const int separator = file.separator;
-  file.separator = line_end;
-  file.WriteLine(bytes.data(), n);
-  file.separator = separator;
+// The version of a file a document holds, as an auto-save note keeps it:
+// "device inode size seconds nanoseconds"; "" when it is not known.
+std::string stamp_text(const DirFileStamp& stamp) {
+  if (!stamp.known) return std::string();
+  return std::to_string(stamp.device) + " " + std::to_string(stamp.inode) + " " + std::to_string(stamp.size) + " " +
+         std::to_string(stamp.mtime_sec) + " " + std::to_string(stamp.mtime_nsec);
 }
 
-int separator_kind(int mode) {
-  return mode == CfgFileMode_Text_LF ? DIRSEP_LF : mode == CfgFileMode_Text_CR ? DIRSEP_CR : DIRSEP_CRLF;
+// The version a note's text names, into stamp; stamp stays as it is when
+// the text names none.
+void read_stamp(const std::string& text, DirFileStamp* stamp) {
+  unsigned long long device = 0, inode = 0;
+  long long size = 0, sec = 0, nsec = 0;
+  char extra = 0;
+  if (std::sscanf(text.c_str(), "%llu %llu %lld %lld %lld %c", &device, &inode, &size, &sec, &nsec, &extra) != 5)
+    return;
+  stamp->known = true;
+  stamp->device = device;
+  stamp->inode = inode;
+  stamp->size = size;
+  stamp->mtime_sec = sec;
+  stamp->mtime_nsec = nsec;
 }
 
 // The segments of a program in list order (0 the main segment): their names
@@ -235,66 +242,6 @@ class LoadedLines {
 };
 
 }  // namespace
-
-// ------------------------------------------------------------ lines as read
-
-void TextAsRead::Clear() {
-  lines_.clear();
-  bytes_.clear();
-  bytes_.shrink_to_fit();
-  tabs_.reset();
-  mode_ = 0;
-}
-
-void TextAsRead::Begin(const CfgEditItem& tabs) {
-  Clear();
-  tabs_.emplace(tabs);
-}
-
-void TextAsRead::Add(uint32_t ident, std::string_view raw, int line_end) {
-  lines_[ident] = {bytes_.size(), static_cast<uint32_t>(raw.size()), line_end};
-  bytes_.append(raw);
-}
-
-void TextAsRead::Expand(std::string_view raw, const CfgEditItem& tabs, std::string* out) {
-  out->clear();
-  for (char c : raw) {
-    if (c == '\t') {
-      uint32_t fill = 0;
-      const char* blank = tabs.GetIndentBlanks(static_cast<uint32_t>(out->size()), &fill);
-      out->append(blank, fill);
-      if (fill == 0) out->push_back(' ');
-    } else if (c != kEsc) {
-      out->push_back(c);
-    }
-  }
-}
-
-bool TextAsRead::Unedited(const TextLine& line, std::string_view* raw, int* line_end) {
-  auto at = lines_.find(line.ident);
-  if (at == lines_.end() || !tabs_) return false;
-  const std::string_view read(bytes_.data() + at->second.offset, at->second.size);
-  Expand(read, *tabs_, &scratch_);
-  if (std::string_view(line.data) != scratch_) return false;
-  *raw = read;
-  *line_end = at->second.line_end;
-  return true;
-}
-
-void TextAsRead::Saved(int mode, const std::unordered_map<uint32_t, int>& kept) {
-  mode_ = mode;
-  for (auto at = lines_.begin(); at != lines_.end();) {
-    auto written = kept.find(at->first);
-    if (written == kept.end()) {
-      at = lines_.erase(at);
-    } else {
-      at->second.line_end = written->second;
-      ++at;
-    }
-  }
-  // The bytes of lines that went stay until the next read: a save does not
-  // move what the lines kept refer to.
-}
 
 // ------------------------------------------------------------ the document
 
@@ -526,6 +473,8 @@ bool ProgDocModel::ReadLinesFrom(FileBuffer& file, const char* data, char* copy,
   uint32_t n = 0;
   uint64_t read = 0;
   std::string clean;
+  // The blank lines since the last line with text, as read.
+  std::string blank_tail;
   const char kExpanded[] = {'\t', kEsc, '\0'};
   while (const char* line = file.GetLine(&n)) {
     read += n + 1;
@@ -539,23 +488,33 @@ bool ProgDocModel::ReadLinesFrom(FileBuffer& file, const char* data, char* copy,
     std::string_view text = raw;
     const bool plain = raw.find_first_of(kExpanded) == std::string_view::npos;
     if (!plain) {
+      clean.clear();
       TextAsRead::Expand(raw, edit, &clean);
       text = clean;
     }
     // A line a save would write otherwise (its tabs, ESCs or blanks at the
-    // end, a line end of its own) keeps what the file held beside it.
-    const int end = file.LineEnd();
-    const bool own_end =
-        end == DIRSEP_NONE || (end != file.Separator() && end != DIRSEP_NUL && file.Separator() != DIRSEP_NUL);
+    // end, a line end other than the file's: a NUL, none at the end)
+    // keeps what the file held beside it.
+    int end = file.LineEnd();
+    const size_t behind = static_cast<size_t>(line - data) + n + 1;
+    if (end == DIRSEP_NUL && behind < file.Size() && data[behind] == '\n') end = TEXTEND_NUL_LF;
+    const int sep = file.Separator();
+    const bool own_end = end != (sep == DIRSEP_CR || sep == DIRSEP_LF ? sep : DIRSEP_CRLF);
     const KeptLine kept_line{raw, end};
     const KeptLine* kept = !plain || own_end || (n && raw.back() == ' ') ? &kept_line : nullptr;
-    if (text.find_first_not_of(' ') == std::string_view::npos)
+    if (text.find_first_not_of(' ') == std::string_view::npos) {
       lines.Blank(static_cast<uint32_t>(text.size()), plain && !kept ? as_read : nullptr, kept);
-    else if (plain && !kept)
-      lines.AsRead(as_read, n);
-    else
-      lines.Changed(text, kept);
+      blank_tail.append(raw);
+      blank_tail.append(TextAsRead::EndBytes(end));
+    } else {
+      if (plain && !kept)
+        lines.AsRead(as_read, n);
+      else
+        lines.Changed(text, kept);
+      blank_tail.clear();
+    }
   }
+  as_read_.SetTail(std::move(blank_tail));
   return lines.Finish();
 }
 
@@ -730,6 +689,9 @@ void ProgDocModel::RebuildSegments() {
 }
 
 bool ProgDocModel::Save(const std::string& requested) {
+  // Until it is done, the save has not written the file: a question
+  // answered No, a failure shown on the way.
+  failure_ = format("\"%s\" was not saved.", title_.c_str());
   std::string path = requested;
   if (path.empty()) {
     CfgExplore explore;
@@ -745,7 +707,8 @@ bool ProgDocModel::Save(const std::string& requested) {
     // Why it was not saved goes with the refusal, where the user looks.
     const std::string why = first_error_.Describe();
     host_->BuildAppend("\nUnable to save file. " + why, 0);
-    host_->StatusError(format("\"%s\" was not saved: %s", title_.c_str(), why.c_str()));
+    failure_ = format("\"%s\" was not saved: %s", title_.c_str(), why.c_str());
+    host_->StatusError(failure_);
     return false;
   }
   if (!ConfirmOverwrite(path)) return false;
@@ -754,7 +717,7 @@ bool ProgDocModel::Save(const std::string& requested) {
   file->faults = faults_;
   host_->ShowProgress("Saving " + path, kSaveProgress);
   ProgressScope progress(host_);
-  std::unordered_map<uint32_t, int> kept;
+  TextAsRead written;
   if (IsProgramFile()) {
     if (!program_) Sys_AssertFailed("m_Program", __FILE__, __LINE__);
     int revision = FileMode() - CfgFileMode_BinaryPROG;
@@ -771,19 +734,22 @@ bool ProgDocModel::Save(const std::string& requested) {
     if (image != nullptr && program_->Store(image) != 0) return false;
     host_->StepProgress(kSaveProgress);
   } else {
-    kept = WriteTextLines(*file);
+    written = WriteTextLines(*file);
     host_->StepProgress(kSaveProgress);  // the empty lines at the end are not written
   }
   if (!DirUtil_ConfirmSaveSize(*file, open_limit_)) return false;
   try {
     file->Commit();
   } catch (const CUserException&) {
-    host_->StatusError(format("\"%s\": Failed to save file.", path.c_str()));
+    failure_ = format("\"%s\": Failed to save file.", path.c_str());
+    host_->StatusError(failure_);
     return false;
   }
   stamp_ = file->stamp;
-  if (IsProgramFile() && FileMode() != CfgFileMode_BinaryPROGv6) config_.File.PasswordDigest.clear();
-  if (!IsProgramFile()) as_read_.Saved(FileMode(), kept);
+  // Saved in another format than a protected program file, the source is
+  // in the clear now (the user was asked): nothing is left to protect.
+  if (FileMode() != CfgFileMode_BinaryPROGv6) config_.File.PasswordDigest.clear();
+  if (!IsProgramFile()) as_read_ = std::move(written);
   text_.SetModified(false);
   // The mode, code page or password File Properties changed are in the
   // file now: nothing is left to save.
@@ -792,52 +758,22 @@ bool ProgDocModel::Save(const std::string& requested) {
   title_ = DirUtil_GetName(path_).empty() ? path_ : DirUtil_GetName(path_);
   save_time_ = time(nullptr);
   DeleteAutosaveFile();
+  failure_.clear();
   host_->StatusText(format("\"%s\" saved.", path.c_str()));
   return true;
 }
 
-std::unordered_map<uint32_t, int> ProgDocModel::WriteTextLines(DirSaveFile& file) {
-  const int separator = separator_kind(FileMode());
-  file.separator = separator;
-  // The line ends of lines written as read follow a change of the mode.
-  const bool own_ends = as_read_.Mode() == FileMode();
-  // The lines a file was loaded with are written from its buffer while
-  // they have no records: a save makes none.
-  uint64_t count = 0, last = 0;
-  bool text_seen = false;
-  text_.ReadLines([&](std::string_view line) {
-    if (!PlainText(line, true).empty()) {
-      last = count;
-      text_seen = true;
-    }
-    ++count;
-    return true;
+TextAsRead ProgDocModel::WriteTextLines(DirSaveFile& file) {
+  const uint64_t total = text_.num_lines;
+  return as_read_.Write(text_, FileMode(), file, [this, total](uint64_t written) {
+    host_->StepProgress(progress_of(written, total, kSaveProgress));
   });
-  if (!text_seen) last = count - 1;
-  std::unordered_map<uint32_t, int> kept;
-  uint64_t written = 0;
-  text_.ReadLinesWithRecords([&](std::string_view line, const TextLine* record) {
-    std::string_view raw;
-    int end = separator;
-    if (record != nullptr && as_read_.Unedited(*record, &raw, &end)) {
-      // A line the user did not edit goes back as it was read; the file's
-      // last line may have had no line end.
-      if (!own_ends && end != DIRSEP_NONE) end = separator;
-      if (end == DIRSEP_NONE && written != last) end = separator;
-      write_line(file, raw, end);
-      kept[record->ident] = end;
-    } else {
-      std::string plain = PlainText(line, true);
-      file.WriteLine(plain.c_str(), static_cast<uint32_t>(plain.size()));
-    }
-    host_->StepProgress(progress_of(++written, text_.num_lines, kSaveProgress));
-    return written <= last;
-  });
-  return kept;
 }
 
 bool ProgDocModel::ConfirmPasswordDropped(const std::string& path) {
-  if (!IsProgramFile() || config_.File.PasswordDigest.empty() || FileMode() == CfgFileMode_BinaryPROGv6) return true;
+  // Any other format writes the program without its protection: another
+  // program format, or its source as text.
+  if (config_.File.PasswordDigest.empty() || FileMode() == CfgFileMode_BinaryPROGv6) return true;
   const std::string text = format(
       "\"%s\" is protected by a password, which only a %s keeps:\nsaved in the mode chosen, the program is no longer "
       "protected.\n\nDo you want to save it without its password?",
@@ -860,13 +796,18 @@ void ProgDocModel::OnAutoSave() {
   std::unique_ptr<DirSaveFile> file = DirUtil_BeginCopy(name.c_str(), name == autosave_name_);
   if (!file) return;
   file->faults = faults_;
-  // A program's copy is its source; a text's keeps the text's line ends.
-  file->separator = IsProgramFile() ? DIRSEP_CRLF : separator_kind(FileMode());
-  text_.ReadLines([&](std::string_view line) {
-    std::string plain = PlainText(line, false);
-    file->WriteLine(plain.c_str(), static_cast<uint32_t>(plain.size()));
-    return true;
-  });
+  // A program's copy is its source; a text's holds what a save would
+  // write, the bytes of the file the user did not change among them.
+  if (IsProgramFile()) {
+    file->separator = DIRSEP_CRLF;
+    text_.ReadLines([&](std::string_view line) {
+      std::string plain = PlainText(line, false);
+      file->WriteLine(plain.c_str(), static_cast<uint32_t>(plain.size()));
+      return true;
+    });
+  } else {
+    as_read_.Write(text_, FileMode(), *file);
+  }
   try {
     file->Commit();
   } catch (const CUserException&) {
@@ -880,6 +821,8 @@ void ProgDocModel::OnAutoSave() {
   note.kind = IsProgramFile() ? AutoSaveKind::program : AutoSaveKind::text;
   note.file_mode = FileMode();
   note.codepage = config_.File.Codepage;
+  note.stamp = stamp_text(stamp_);
+  note.password = config_.File.PasswordDigest;
   if (!AutoSave_WriteNote(note))
     Diag_Trace('D', 1, "CProgDoc::OnAutoSave() failed to write the note of: %s", name.c_str());
   // Written once per change: the next change of a line takes the mark.
@@ -902,10 +845,15 @@ bool ProgDocModel::Recover(const AutoSaveNote& note) {
   if (!Open(note.copy.c_str(), program ? CfgFileMode_Text_CRLF : mode)) return false;
   if (program) SetFileMode(mode);
   config_.File.Codepage = note.codepage;
+  // A protected program keeps its protection.
+  if (program) config_.File.PasswordDigest = note.password;
   path_ = note.document;
-  // The file the copy stands for is taken as it is now: a later change by
-  // another program is asked about at the save, as for any document.
+  // The file is the version the document held when the copy was written:
+  // a change another program made since (while the environment was down,
+  // too) is asked about at the save, as for any document. A note that
+  // names none takes the file as it is now.
   stamp_ = DirUtil_FileStamp(path_.c_str());
+  read_stamp(note.stamp, &stamp_);
   if (!path_.empty())
     title_ = DirUtil_GetName(path_).empty() ? path_ : DirUtil_GetName(path_);
   else

@@ -23,6 +23,7 @@
 #include "workbench/base/settings/config.h"
 #include "workbench/editor/txtobj.h"
 #include "workbench/files/dirutil.h"
+#include "workbench/programs/textasread.h"
 #include "workbench/programs/yqapi.h"
 
 class CfgBreakpoint;
@@ -92,46 +93,6 @@ struct ProgDocSegment {
   uint32_t start_line = 0;  // index of its first text line
 };
 
-// What a text file held of its lines that the document holds otherwise
-// (tabs expanded, ESCs left out) or that a save would write otherwise
-// (blanks at the end, a line end of their own), by the ident of the line:
-// a save writes each of these lines that the user did not edit as it was
-// read.
-class TextAsRead {
- public:
-  void Clear();
-  // Starts a file whose tabs are expanded by `tabs`.
-  void Begin(const CfgEditItem& tabs);
-  // The file mode of the line ends the file had.
-  void SetMode(int mode) { mode_ = mode; }
-  // The line ident holds what was read as raw, ended by line_end.
-  void Add(uint32_t ident, std::string_view raw, int line_end);
-  // What the document holds of a line read as raw (tabs expanded to the
-  // stops of `tabs`, ESCs left out).
-  static void Expand(std::string_view raw, const CfgEditItem& tabs, std::string* out);
-  // The bytes and line end of a line that still holds what was read, else
-  // false.
-  bool Unedited(const TextLine& line, std::string_view* raw, int* line_end);
-  // After a save wrote the lines in `mode`: the lines written as read keep
-  // their entries (kept[ident], with the line end written), every other
-  // line's file form is what the document holds.
-  void Saved(int mode, const std::unordered_map<uint32_t, int>& kept);
-  int Mode() const { return mode_; }
-  bool Empty() const { return lines_.empty(); }
-
- private:
-  struct Line {
-    uint64_t offset = 0;
-    uint32_t size = 0;
-    int line_end = 0;
-  };
-  std::unordered_map<uint32_t, Line> lines_;
-  std::string bytes_;
-  std::optional<CfgEditItem> tabs_;
-  int mode_ = 0;
-  std::string scratch_;
-};
-
 class ProgDocModel {
  public:
   // `config` is the global configuration the document copies.
@@ -158,6 +119,9 @@ class ProgDocModel {
   // Saves under `path` (empty: asks through Save As); false when it failed
   // or was cancelled, the document then stays modified.
   bool Save(const std::string& path);
+  // Why the last save wrote nothing, as the status bar said it ("" after a
+  // save that wrote the file).
+  const std::string& SaveFailure() const { return failure_; }
   // Writes the auto-save copy when a location is set (a program's lines
   // with CR LF, a text's with its own line ends) and the note of what it
   // is of.
@@ -273,9 +237,8 @@ class ProgDocModel {
   // changed since it was read or saved here. False when the save stops.
   bool ConfirmPasswordDropped(const std::string& path);
   bool ConfirmOverwrite(const std::string& path);
-  // Writes the lines of a text file; the lines written as read, with the
-  // line end written.
-  std::unordered_map<uint32_t, int> WriteTextLines(DirSaveFile& file);
+  // Writes the text's file (TextAsRead::Write); what the file holds then.
+  TextAsRead WriteTextLines(DirSaveFile& file);
   bool Read(std::unique_ptr<FileBuffer> file, const std::string& path, int mode);
   bool UnlockProgram(const std::string& path);
   void SetTextLines(const std::vector<std::string>& lines);
@@ -315,6 +278,7 @@ class ProgDocModel {
   std::string autosave_name_;
   uint32_t stop_line_ = 0;
   CompileError first_error_;
+  std::string failure_;
   FileFaults* faults_ = nullptr;
   uint32_t open_limit_;
   // The version of the file at path_ that the document read or last wrote.

@@ -86,6 +86,8 @@ bool AutoSave_WriteNote(AutoSaveNote note) {
   text += std::string("Kind=") + KindName(note.kind) + "\n";
   text += "FileMode=" + std::to_string(note.file_mode) + "\n";
   text += "Codepage=" + std::to_string(note.codepage) + "\n";
+  if (!note.stamp.empty()) text += "Stamp=" + Escaped(note.stamp) + "\n";
+  if (!note.password.empty()) text += "Password=" + Escaped(note.password) + "\n";
   text += "Process=" + std::to_string(note.process) + "\n";
   text += "Started=" + std::to_string(note.started) + "\n";
   const std::string name = AutoSave_NoteName(note.copy);
@@ -116,6 +118,10 @@ std::optional<AutoSaveNote> AutoSave_ReadNote(const std::string& copy) {
       note.file_mode = std::atoi(value.c_str());
     else if (key == "Codepage")
       note.codepage = std::atoi(value.c_str());
+    else if (key == "Stamp")
+      note.stamp = Unescaped(value);
+    else if (key == "Password")
+      note.password = Unescaped(value);
     else if (key == "Process")
       note.process = static_cast<pid_t>(std::atol(value.c_str()));
     else if (key == "Started")

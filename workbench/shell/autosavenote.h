@@ -19,6 +19,10 @@ struct AutoSaveNote {
   AutoSaveKind kind = AutoSaveKind::text;
   int file_mode = 0;  // program and text documents: their file mode
   int codepage = 1;
+  // Program and text documents: the version of the document's file they
+  // hold (their own text of it), and a protected program's password digest.
+  std::string stamp;
+  std::string password;
   pid_t process = 0;               // the process that wrote the copy
   unsigned long long started = 0;  // when it started (clock ticks after boot)
 };

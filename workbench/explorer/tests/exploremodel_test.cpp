@@ -415,14 +415,34 @@ TEST(ExploreDocAction, Decisions) {
        "",
        false,
        {{ExploreStep::refuse, "", EXPLORE_SEVERAL_NAMES}}},
-      // A name with blanks: whole in Save As, and in Open when the file is
-      // there; else the blanks separate names and the question says so.
-      {"blank kept in save",
+      // A name with blanks: whole in Open when the file is there; else the
+      // blanks separate names and the question says so. Save As saves under
+      // one name: the refusal says how to keep one with blanks, there or
+      // not; a folder is gone to in both.
+      {"blanks split in save",
        ExploreMode::save_as,
        " my new.txt ",
        "",
        true,
-       {{ExploreStep::save, "/w/my new.txt", ""}}},
+       {{ExploreStep::refuse, "", EXPLORE_SEVERAL_NAMES_SPLIT}}},
+      {"blanks split an existing name in save",
+       ExploreMode::save_as,
+       "my file.txt",
+       "",
+       true,
+       {{ExploreStep::refuse, "", EXPLORE_SEVERAL_NAMES_SPLIT}}},
+      {"two names in save",
+       ExploreMode::save_as,
+       "a.txt b.txt",
+       "",
+       false,
+       {{ExploreStep::refuse, "", EXPLORE_SEVERAL_NAMES_SPLIT}}},
+      {"blank folder kept in save",
+       ExploreMode::save_as,
+       "my sub",
+       "",
+       true,
+       {{ExploreStep::navigate, "/w/my sub", ""}}},
       {"blank kept in open", ExploreMode::open, "my file.txt", "", true, {{ExploreStep::open, "/w/my file.txt", ""}}},
       {"blank folder kept in open", ExploreMode::open, "my sub", "", true, {{ExploreStep::navigate, "/w/my sub", ""}}},
       {"blank splits a missing name",

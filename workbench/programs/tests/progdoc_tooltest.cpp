@@ -26,6 +26,7 @@
 #include "workbench/base/tests/shelltest.h"
 #include "workbench/editor/txtreplace.h"
 #include "workbench/editor/txtsuspend.h"
+#include "workbench/shell/autosavenote.h"
 
 namespace {
 
@@ -524,9 +525,9 @@ TEST_F(ProgDocTest, TextFilesKeepTheirLineEnds) {
     const char* saved;
   };
   const Case cases[] = {
-      {"a\nb\tc\n\n  \n", CfgFileMode_Text_LF, "a\nb\tc\n"},  // the tab as read, blank tail dropped
-      {"a\rb  \r", CfgFileMode_Text_CR, "a\rb  \r"},          // blanks at the end as read
-      {"a\r\nb", CfgFileMode_Text_CRLF, "a\r\nb"},            // no line end after the last line
+      {"a\nb\tc\n\n  \n", CfgFileMode_Text_LF, "a\nb\tc\n\n  \n"},  // the tab and the blank lines as read
+      {"a\rb  \r", CfgFileMode_Text_CR, "a\rb  \r"},                // blanks at the end as read
+      {"a\r\nb", CfgFileMode_Text_CRLF, "a\r\nb"},                  // no line end after the last line
       {"one line", CfgFileMode_Text_CRLF, "one line"},
       {"a\r\nb\nc\r\n", CfgFileMode_Text_CRLF, "a\r\nb\nc\r\n"},  // a line end of its own
       // lines longer than a line keeps in place, taken as read or changed
@@ -549,7 +550,7 @@ TEST_F(ProgDocTest, TextFilesKeepTheirLineEnds) {
   }
 
   // blank lines between lines of text stay as they were, however they run;
-  // only those at the end go
+  // those at the end are not shown
   vtest::write_file(dir.file("b.txt"), "a\n\n  \n\n\n  \nb\n \n\n\n");
   {
     auto blanks = make();
@@ -733,13 +734,12 @@ std::vector<LoadedFile> loaded_files() {
   no_end.pop_back();
   const std::vector<std::string> leading = {"", "", "  ", "x", "y", "z"};
   return {
-      // unchanged, a file is saved as it was read but for the blank lines
-      // at its end
+      // unchanged, a file is saved as it was read
       {"LF", file(plain, "\n"), shown(plain), file(plain, "\n")},
       {"CR LF", file(plain, "\r\n"), shown(plain), file(plain, "\r\n")},
       {"lone CR", file(plain, "\r"), shown(plain), file(plain, "\r")},
       {"no line end at the end", no_end, shown(plain), no_end},
-      {"blank lines at the end", file(plain, "\n") + "  \n\n\n", shown(plain), file(plain, "\n")},
+      {"blank lines at the end", file(plain, "\n") + "  \n\n\n", shown(plain), file(plain, "\n") + "  \n\n\n"},
       {"empty and blank lines first", file(leading, "\n"), shown(leading), file(leading, "\n")},
       {"a tab line in the middle", file(with_tab, "\n"), shown(tab_shown), file(with_tab, "\n")},
       {"an ESC line in the middle", file(with_esc, "\r\n"), shown(esc_shown), file(with_esc, "\r\n")},
@@ -747,7 +747,10 @@ std::vector<LoadedFile> loaded_files() {
        std::string("a\r\n\nb\r\n\r\n\nc\nd\n"),
        {"a", "", "b", "", "", "c", "d", ""},
        "a\r\n\nb\r\n\r\n\nc\nd\n"},
-      {"NUL ends, one with a LF", std::string("a\0\nb\0c\nd\n", 10), {"a", "b", "c", "d", ""}, "a\r\nb\r\nc\r\nd\r\n"},
+      {"NUL ends, one with a LF",
+       std::string("a\0\nb\0c\r\nd\r\n", 12),
+       {"a", "b", "c", "d", ""},
+       std::string("a\0\nb\0c\r\nd\r\n", 12)},
   };
 }
 
@@ -1162,8 +1165,8 @@ TEST_F(ProgDocTest, AFileAnotherProgramChangedIsNotOverwrittenUnasked) {
   EXPECT_FALSE(doc->Save(path));
   ASSERT_EQ(sink.boxes.size(), 1u);
   EXPECT_EQ(sink.boxes[0].text, "The file \"" + path +
-                                    "\" has been changed by another program since it was read or saved here.\n\n"
-                                    "Do you want to overwrite it? The other program's changes will be lost.");
+                                    "\" has been changed since it was read or saved here.\n\n"
+                                    "Do you want to overwrite it? The changes made to it since will be lost.");
   EXPECT_EQ(sink.boxes[0].style, unsigned{SHELL_MB_YESNO | SHELL_MB_ICONEXCLAMATION | SHELL_MB_DEFBUTTON2});
   EXPECT_EQ(vtest::read_file(path), "first\nfrom the shell\n");
   EXPECT_TRUE(doc->IsModified());
@@ -1199,8 +1202,9 @@ TEST_F(ProgDocTest, AFileAnotherProgramChangedIsNotOverwrittenUnasked) {
 
 // A Makefile's tab-indented lines, one line added at the end: the lines
 // the user did not edit go back as they were read (tabs, blanks at the end,
-// a line end of their own); an edited line is written as the document
-// holds it.
+// a line end of their own); in an edited line the characters the user did
+// not change keep their bytes, and a line taken back to what it held is
+// the file's again.
 TEST_F(ProgDocTest, LinesTheUserDidNotEditAreWrittenAsTheyWereRead) {
   const std::string path = dir.file("Makefile");
   const std::string makefile =
@@ -1226,14 +1230,172 @@ TEST_F(ProgDocTest, LinesTheUserDidNotEditAreWrittenAsTheyWereRead) {
   doc->ApplySettings();
   ASSERT_TRUE(doc->Save(path));
   EXPECT_EQ(vtest::read_file(path),
-            "all: prog\r\nprog: prog.o\r\n\t$(CC) -o prog prog.o  \r\n\r\nclean:\r\n        -v rm -f prog \\\r\n"
+            "all: prog\r\nprog: prog.o\r\n\t$(CC) -o prog prog.o  \r\n\r\nclean:\r\n\t-v rm -f prog \\\r\n"
             "\t  prog.o\r\n.PHONY: all clean\r\n");
-  // undone back to what was read, the line is the file's again: as saved
+  // taken back to what was read, the line is the file's again
   edit(*doc, [&] { doc->Text().Line(5)->Delete(8, 3); });
   ASSERT_TRUE(doc->Save(path));
   EXPECT_EQ(vtest::read_file(path),
-            "all: prog\r\nprog: prog.o\r\n\t$(CC) -o prog prog.o  \r\n\r\nclean:\r\n        rm -f prog \\\r\n"
+            "all: prog\r\nprog: prog.o\r\n\t$(CC) -o prog prog.o  \r\n\r\nclean:\r\n\trm -f prog \\\r\n"
             "\t  prog.o\r\n.PHONY: all clean\r\n");
+}
+
+// Bytes as a C string shows them.
+std::string escaped(const std::string& bytes) {
+  std::string out;
+  for (const char c : bytes) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '\n')
+      out += "\\n";
+    else if (c == '\r')
+      out += "\\r";
+    else if (c == '\t')
+      out += "\\t";
+    else if (u < 0x20 || u >= 0x7F)
+      out += "\\x" + std::string(1, "0123456789abcdef"[u >> 4]) + "0123456789abcdef"[u & 15];
+    else
+      out += c;
+  }
+  return out;
+}
+
+// Files whose bytes a document holds otherwise, each with one change: a
+// word replaced. `edited` is what the file holds after the change.
+struct UntouchedFixture {
+  const char* name;
+  std::string bytes;
+  const char* find;
+  const char* with;
+  std::string edited;
+};
+
+std::vector<UntouchedFixture> untouched_fixtures() {
+  using namespace std::string_literals;
+  return {
+      {"tabs", "all: prog\n\t$(CC) -o prog prog.o\n\trm -f prog.o\n", "prog", "app",
+       "all: app\n\t$(CC) -o app app.o\n\trm -f app.o\n"},
+      // a tab behind the change stays a tab where it reaches the next stop
+      // within its blanks, blanks making up the rest; else its blanks stay
+      {"a tab moved right", "ab\tx\nlong\ty\n", "long", "longer", "ab\tx\nlonger\t  y\n"},
+      {"a tab in place", "ab\tx\nlong\ty\n", "ab", "cd", "cd\tx\nlong\ty\n"},
+      {"a tab moved left", "ab\tx\nlong\ty\n", "long", "l", "ab\tx\nl    y\n"},
+      {"mixed line ends", "one\r\ntwo\nthree\r\n", "two", "2", "one\r\n2\nthree\r\n"},
+      {"trailing blank lines", "first\nsecond\n\n\n   \n", "first", "Xfirst", "Xfirst\nsecond\n\n\n   \n"},
+      {"four blanks without a line end", "first\n    ", "first", "X", "X\n    "},
+      {"no final line end", "first\nlast", "last", "final", "first\nfinal"},
+      {"blanks at the end of an edited line", "a b  \nc\n", "a", "A", "A b  \nc\n"},
+      {"NUL and control bytes", "ab\0cd\0\n\x01\x7f ctl\x1b[0m\n"s, "ctl", "CTL", "ab\0cd\0\n\x01\x7f CTL\x1b[0m\n"s},
+  };
+}
+
+// Every way a text comes to hold a change, crossed with files whose bytes
+// the document holds otherwise: the file gets the change and nothing else.
+// Typed and replaced, the file holds the change; undone, before or after
+// a save, it holds what it held; an auto-save copy holds what a save would
+// write, and the document recovered from it writes the same; read again
+// after a save and changed back, the file is what it was.
+TEST_F(ProgDocTest, AChangeWritesOnlyWhatTheUserChanged) {
+  config.Edit.GetItem(1)->TabSize = 8;
+  // The change as a user makes it: each match's characters deleted and the
+  // new ones typed, one undoable action each.
+  auto type = [](ProgDocModel& doc, const std::string& find, const std::string& with) {
+    TextObj& t = doc.Text();
+    uint32_t line = 0, col = 0;
+    bool wrapped = false;
+    while (t.Find(find.c_str(), &line, &col, true, false, false, &wrapped) && !wrapped) {
+      ASSERT_TRUE(t.BeginAction(line, col));
+      t.Line(line)->Delete(col, static_cast<uint32_t>(find.size()));
+      t.Line(line)->InsertNative(col, with.c_str());
+      t.EndAction();
+      col += static_cast<uint32_t>(with.size());
+    }
+  };
+  auto replace_all = [](ProgDocModel& doc, const std::string& find, const std::string& with) {
+    EXPECT_GT(TxtReplaceAll(&doc.Text(), find.c_str(), with.c_str(), true, false, 0, 0), 0u);
+  };
+  auto open = [&](const std::string& path) {
+    auto doc = make();
+    EXPECT_TRUE(doc->Open(path.c_str(), CfgFileMode_Auto));
+    return doc;
+  };
+  using Way = std::function<std::string(const UntouchedFixture&, const std::string& path)>;
+  const std::pair<const char*, Way> ways[] = {
+      {"typed",
+       [&](const UntouchedFixture& f, const std::string& path) {
+         auto doc = open(path);
+         type(*doc, f.find, f.with);
+         EXPECT_TRUE(doc->IsModified());
+         EXPECT_TRUE(doc->Save(path));
+         return f.edited;
+       }},
+      {"Replace All",
+       [&](const UntouchedFixture& f, const std::string& path) {
+         auto doc = open(path);
+         replace_all(*doc, f.find, f.with);
+         EXPECT_TRUE(doc->Save(path));
+         return f.edited;
+       }},
+      {"undone to the text read",
+       [&](const UntouchedFixture& f, const std::string& path) {
+         auto doc = open(path);
+         replace_all(*doc, f.find, f.with);
+         undo_all(doc->Text());
+         EXPECT_TRUE(doc->Save(path));
+         return f.bytes;
+       }},
+      {"undone after a save",
+       [&](const UntouchedFixture& f, const std::string& path) {
+         auto doc = open(path);
+         replace_all(*doc, f.find, f.with);
+         EXPECT_TRUE(doc->Save(path));
+         EXPECT_EQ(vtest::read_file(path), f.edited);
+         undo_all(doc->Text());
+         EXPECT_TRUE(doc->Save(path));
+         return f.bytes;
+       }},
+      {"recovered from its copy",
+       [&](const UntouchedFixture& f, const std::string& path) {
+         auto doc = open(path);
+         type(*doc, f.find, f.with);
+         doc->OnAutoSave();
+         // What a crash leaves: the copy and its note, which the document
+         // ending here would take with it.
+         const std::string copy = dir.file("left.AutoSave");
+         vtest::write_file(copy, vtest::read_file(doc->AutoSaveName()));
+         vtest::write_file(AutoSave_NoteName(copy), vtest::read_file(AutoSave_NoteName(doc->AutoSaveName())));
+         doc.reset();
+         EXPECT_EQ(vtest::read_file(copy), f.edited) << "the copy";
+         std::optional<AutoSaveNote> note = AutoSave_ReadNote(copy);
+         EXPECT_TRUE(note.has_value());
+         auto recovered = make();
+         EXPECT_TRUE(note && recovered->Recover(*note));
+         EXPECT_EQ(recovered->PathName(), path);
+         EXPECT_TRUE(recovered->Save(path));
+         return f.edited;
+       }},
+      {"read again after a save, changed and undone",
+       [&](const UntouchedFixture& f, const std::string& path) {
+         auto doc = open(path);
+         replace_all(*doc, f.find, f.with);
+         EXPECT_TRUE(doc->Save(path));
+         doc.reset();
+         auto again = open(path);
+         type(*again, f.with, f.find);
+         undo_all(again->Text());
+         EXPECT_TRUE(again->Save(path));
+         return f.edited;
+       }},
+  };
+  for (const UntouchedFixture& f : untouched_fixtures()) {
+    for (const auto& [way, run] : ways) {
+      SCOPED_TRACE(std::string(f.name) + ", " + way);
+      const std::string path = dir.file("untouched.txt");
+      vtest::write_file(path, f.bytes);
+      const std::string want = run(f, path);
+      EXPECT_EQ(escaped(vtest::read_file(path)), escaped(want));
+    }
+  }
+  EXPECT_TRUE(sink.boxes.empty()) << sink.boxes.front().text;
 }
 
 // Line-draw characters typed into a string (switched on and off around
@@ -1269,41 +1431,118 @@ TEST_F(ProgDocTest, LineDrawCharactersStayThroughCheckCompileSaveAndReopen) {
   }
 }
 
-// A protected program set to a format that cannot keep its password: the
-// save asks first; No writes nothing, Yes writes it unprotected.
+// A protected program set to a format that cannot keep its password (the
+// Mode of File Properties, or Save As as a text file): the save asks
+// first; No writes nothing, Yes writes it unprotected, or its source in
+// the clear. Saved so, it asks no more.
 TEST_F(ProgDocTest, AFormatThatDropsThePasswordAsksBeforeSaving) {
   const std::string prog = store("locked", kSource, {"-r", "2", "-p", "abc123"});
   const std::string before = vtest::read_file(prog);
+  for (const int mode : {CfgFileMode_BinaryPROGv5, CfgFileMode_BinaryPROG, CfgFileMode_Text_CRLF, CfgFileMode_Text_LF,
+                         CfgFileMode_Text_CR}) {
+    SCOPED_TRACE(mode);
+    vtest::write_file(prog, before);
+    // Save As gives a text its own name.
+    const std::string target = Cfg_IsBinaryFileMode(mode) ? prog : dir.file("locked.txt");
+    std::remove(target.c_str());
+    if (target == prog) vtest::write_file(prog, before);
+    sink.boxes.clear();
+    host.passwords = {"abc123"};
+    auto doc = make();
+    ASSERT_TRUE(doc->Open(prog.c_str(), CfgFileMode_Auto));
+    ASSERT_EQ(doc->FileMode(), CfgFileMode_BinaryPROGv6);
+    doc->SetFileMode(mode);  // what Alt+Enter's Mode or Save As's format leaves
+    edit(*doc, [&] { doc->Text().head->InsertNative(0, "! "); });
+
+    sink.answer = SHELL_IDNO;
+    EXPECT_FALSE(doc->Save(target));
+    ASSERT_EQ(sink.boxes.size(), 1u);
+    EXPECT_EQ(sink.boxes[0].text, "\"" + target +
+                                      "\" is protected by a password, which only a Varnica A.06.00 Program File "
+                                      "keeps:\nsaved in the mode chosen, the program is no longer protected.\n\n"
+                                      "Do you want to save it without its password?");
+    EXPECT_EQ(vtest::read_file(prog), before);
+    EXPECT_EQ(vtest::file_exists(target), target == prog);
+    EXPECT_TRUE(doc->IsModified());
+
+    sink.answer = SHELL_IDYES;
+    ASSERT_TRUE(doc->Save(target));
+    const std::string bytes = vtest::read_file(target);
+    if (Cfg_IsBinaryFileMode(mode)) {
+      YqApiProgram back;
+      ASSERT_EQ(back.ReadHeader(bytes.data(), bytes.size()), 0);
+      EXPECT_EQ(back.GetFormat(), mode - CfgFileMode_BinaryPROG);
+      EXPECT_FALSE(back.IsSecured());
+    } else {
+      EXPECT_NE(bytes.find("PRINT \"Hello\""), std::string::npos) << bytes;
+    }
+    sink.boxes.clear();
+    edit(*doc, [&] { doc->Text().head->InsertNative(0, "!"); });
+    ASSERT_TRUE(doc->Save(target));
+    EXPECT_TRUE(sink.boxes.empty());
+  }
+}
+
+// A protected program recovered from its auto-save copy keeps its
+// protection: its save asks nothing and writes it with the password.
+TEST_F(ProgDocTest, ARecoveredProtectedProgramKeepsItsPassword) {
+  const std::string prog = store("locked", kSource, {"-r", "2", "-p", "abc123"});
   host.passwords = {"abc123"};
   auto doc = make();
   ASSERT_TRUE(doc->Open(prog.c_str(), CfgFileMode_Auto));
-  ASSERT_EQ(doc->FileMode(), CfgFileMode_BinaryPROGv6);
-  doc->Config().File.FileMode = CfgFileMode_BinaryPROGv5;  // what Alt+Enter's Mode leaves
-  doc->ApplySettings();
   edit(*doc, [&] { doc->Text().head->InsertNative(0, "! "); });
-
-  sink.answer = SHELL_IDNO;
-  EXPECT_FALSE(doc->Save(prog));
-  ASSERT_EQ(sink.boxes.size(), 1u);
-  EXPECT_EQ(sink.boxes[0].text, "\"" + prog +
-                                    "\" is protected by a password, which only a Varnica A.06.00 Program File "
-                                    "keeps:\nsaved in the mode chosen, the program is no longer protected.\n\n"
-                                    "Do you want to save it without its password?");
-  EXPECT_EQ(vtest::read_file(prog), before);
-  EXPECT_TRUE(doc->IsModified());
-
-  sink.answer = SHELL_IDYES;
-  ASSERT_TRUE(doc->Save(prog));
-  YqApiProgram back;
+  doc->OnAutoSave();
+  const std::string copy = dir.file("left.AutoSave");
+  vtest::write_file(copy, vtest::read_file(doc->AutoSaveName()));
+  vtest::write_file(AutoSave_NoteName(copy), vtest::read_file(AutoSave_NoteName(doc->AutoSaveName())));
+  doc.reset();
+  std::optional<AutoSaveNote> note = AutoSave_ReadNote(copy);
+  ASSERT_TRUE(note.has_value());
+  auto recovered = make();
+  ASSERT_TRUE(recovered->Recover(*note));
+  EXPECT_EQ(recovered->FileMode(), CfgFileMode_BinaryPROGv6);
+  ASSERT_TRUE(recovered->Save(prog));
+  EXPECT_TRUE(sink.boxes.empty()) << sink.boxes.front().text;
   const std::string bytes = vtest::read_file(prog);
+  YqApiProgram back;
   ASSERT_EQ(back.ReadHeader(bytes.data(), bytes.size()), 0);
-  EXPECT_EQ(back.GetFormat(), 1);
-  EXPECT_FALSE(back.IsSecured());
-  // saved so, it asks no more
-  sink.boxes.clear();
-  edit(*doc, [&] { doc->Text().head->InsertNative(0, "!"); });
-  ASSERT_TRUE(doc->Save(prog));
-  EXPECT_TRUE(sink.boxes.empty());
+  ASSERT_TRUE(back.IsSecured());
+  EXPECT_EQ(back.CheckPassword(YqApi_PasswordDigest("abc123").c_str()), 1);
+}
+
+// After a crash, a text's copy is opened while its file was changed by
+// another program meanwhile (while the environment was down, or after the
+// copy opened): the save asks; No writes nothing.
+TEST_F(ProgDocTest, ARecoveredTextAsksAboutAFileChangedMeanwhile) {
+  const std::string path = dir.file("notes.txt");
+  for (const bool while_down : {true, false}) {
+    SCOPED_TRACE(while_down ? "while down" : "after the copy opened");
+    vtest::write_file(path, "first\n");
+    auto doc = make();
+    ASSERT_TRUE(doc->Open(path.c_str(), CfgFileMode_Auto));
+    edit(*doc, [&] { doc->Text().head->InsertNative(0, "X"); });
+    doc->OnAutoSave();
+    const std::string copy = dir.file("left.AutoSave");
+    vtest::write_file(copy, vtest::read_file(doc->AutoSaveName()));
+    vtest::write_file(AutoSave_NoteName(copy), vtest::read_file(AutoSave_NoteName(doc->AutoSaveName())));
+    doc.reset();
+    if (while_down) vtest::write_file(path, "first\nfrom another program\n");
+    std::optional<AutoSaveNote> note = AutoSave_ReadNote(copy);
+    ASSERT_TRUE(note.has_value());
+    auto recovered = make();
+    ASSERT_TRUE(recovered->Recover(*note));
+    if (!while_down) vtest::write_file(path, "first\nfrom another program\n");
+    sink.boxes.clear();
+    sink.answer = SHELL_IDNO;
+    EXPECT_FALSE(recovered->Save(path));
+    ASSERT_EQ(sink.boxes.size(), 1u);
+    EXPECT_NE(sink.boxes[0].text.find("has been changed since it was read"), std::string::npos);
+    EXPECT_EQ(vtest::read_file(path), "first\nfrom another program\n");
+    EXPECT_TRUE(recovered->IsModified());
+    sink.answer = SHELL_IDYES;
+    ASSERT_TRUE(recovered->Save(path));
+    EXPECT_EQ(vtest::read_file(path), "Xfirst\n");
+  }
 }
 
 // A text grown past what the environment opens: the save says the file

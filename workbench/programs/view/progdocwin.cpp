@@ -189,9 +189,13 @@ void CProgDoc::SetModified(bool flag) {
 
 bool CProgDoc::Save(const std::string& path) {
   if (path.empty()) {
-    const std::string folder = YqApp() ? YqApp()->Explore().GetSaveDirectory() : CfgExplore().GetSaveDirectory();
-    const std::string proposed =
-        folder.empty() || folder.back() == '/' ? folder + model_.Title() : folder + "/" + model_.Title();
+    // A document with a file starts in its folder, under its name; a new
+    // one in the save folder, under its title.
+    std::string proposed = model_.PathName();
+    if (proposed.empty()) {
+      const std::string folder = YqApp() ? YqApp()->Explore().GetSaveDirectory() : CfgExplore().GetSaveDirectory();
+      proposed = folder.empty() || folder.back() == '/' ? folder + model_.Title() : folder + "/" + model_.Title();
+    }
     return Shell_Neighbours().explorer->DoSaveAs(this, proposed, nullptr) == 1;
   }
   const std::string old_title = model_.Title();
@@ -223,7 +227,9 @@ bool CProgDoc::SaveModified() {
   switch (Shell_Sink().message_box(Shell_OwnerWindow(), Shell_AppName(), question.c_str(),
                                    SHELL_MB_YESNOCANCEL | SHELL_MB_ICONQUESTION)) {
     case SHELL_IDYES: return Save(model_.PathName());
-    case SHELL_IDNO: SetModified(false); return true;
+    // The changes are given up with the window; until it has gone (a close
+    // stopped by Cancel for another document on Exit) they are still there.
+    case SHELL_IDNO: return true;
     default: return false;
   }
 }

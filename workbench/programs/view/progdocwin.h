@@ -80,7 +80,8 @@ class CProgDoc : public CEditorDoc, public XrefSubject, public SaveAsDocument, p
   // Program-file mode and text mode have icons of their own.
   int IconId() const override { return model_.IsProgramFile() ? IDI_PROGRAM_FILE : IDI_TEXT_FILE; }
   // Saves under `path`. Without one the explorer's Save As window chooses
-  // the path, starting in the save folder with the title, and the document
+  // the path, starting at the document's file (a new document: in the save
+  // folder with the title), and the document
   // saves itself from there (SaveAsPath); false when cancelled or failed.
   bool Save(const std::string& path);
 

@@ -16,6 +16,8 @@
 #include "workbench/programs/view/progdocwin.h"
 #include "workbench/programs/view/programsrows.h"
 #include "workbench/shell/frames/childframe.h"
+#include "workbench/shell/frames/mainframe.h"
+#include "workbench/shell/frames/yqstatusbar.h"
 #include "workbench/shell/frames/room.h"
 #include "workbench/shell/frames/yqapp.h"
 #include "workbench/shell/appneighbours.h"
@@ -71,14 +73,23 @@ class ProgDocLink : public ProgramLink {
   // as its Save would be (it was left out without a word). That window
   // waits while the other windows stay usable, so each document is looked
   // for again before it is saved: one closed meanwhile is passed over.
+  // The status bar ends on what went wrong, not on the last save's
+  // "saved".
   bool SaveAllModified() override {
-    bool ok = true;
+    std::string failure;
+    int failed = 0;
     for (CProgDoc* d : documents()) {
       const std::vector<CProgDoc*> open = documents();
       if (std::find(open.begin(), open.end(), d) == open.end()) continue;
-      if (d->Model().IsModified()) ok = d->Save(d->Model().PathName()) && ok;
+      if (!d->Model().IsModified() || d->Save(d->Model().PathName())) continue;
+      if (failed++ == 0) failure = d->Model().SaveFailure();
     }
-    return ok;
+    if (failed == 0) return true;
+    if (CYqStatusBar* bar = Shell_StatusBar()) {
+      if (failed > 1) failure = std::to_string(failed) + " documents were not saved. " + failure;
+      bar->Error("%s", failure.c_str());
+    }
+    return false;
   }
   void RemoveAllBreakpoints() override {
     for (CProgDoc* d : documents())

@@ -35,9 +35,12 @@ void CChildFrame::OnFileClose(int) {
     return;
   }
   // Yes saves, No gives the changes up, Cancel keeps every window; the last
-  // window's own question then finds nothing to ask.
+  // window does not ask again. The document itself goes once its last
+  // window has (when it is safe), so the answer is taken back after.
   if (!doc->SaveModified()) return;
+  doc->SetCloseAnswered(true);
   for (FwChildFrame* frame : doc->Frames()) frame->close();
+  doc->SetCloseAnswered(false);
 }
 
 QSize CChildFrame::minimumSizeHint() const {

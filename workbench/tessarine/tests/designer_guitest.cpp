@@ -395,7 +395,7 @@ TEST_F(Designer, FileCloseClosesTheDialogDocumentAfterOneQuestion) {
     EXPECT_EQ(sink.boxes[0].text, "Save changes to " + path + "?");
     EXPECT_EQ(sink.boxes[0].style, SHELL_MB_YESNOCANCEL | SHELL_MB_ICONQUESTION);
     if (c.saved) {
-      EXPECT_NE(sink.boxes[1].text.find("has been changed by another program"), std::string::npos);
+      EXPECT_NE(sink.boxes[1].text.find("has been changed since it was read"), std::string::npos);
     }
     EXPECT_EQ(!frame.isNull() && frame->isVisible(), c.stays_open);
     EXPECT_EQ(!second.isNull() && second->isVisible(), c.stays_open);

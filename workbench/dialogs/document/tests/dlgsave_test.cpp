@@ -527,7 +527,7 @@ TEST_F(DlgSave, AFileAnotherProgramChangedIsNotOverwrittenUnasked) {
   sink.answer = SHELL_IDNO;
   EXPECT_EQ(doc->OnSaveDocument(path.c_str()), 0);
   ASSERT_EQ(sink.boxes.size(), 1u);
-  EXPECT_NE(sink.boxes[0].find("The file \"" + path + "\" has been changed by another program"), std::string::npos)
+  EXPECT_NE(sink.boxes[0].find("The file \"" + path + "\" has been changed since it was read"), std::string::npos)
       << sink.boxes[0];
   EXPECT_EQ(Slurp(path), theirs);
   EXPECT_TRUE(doc->IsModified());

@@ -806,7 +806,7 @@ TEST_F(EditorWindows, AFailedSaveIsReportedAndKeepsTheChangesMarked) {
   sink.answer = SHELL_IDYES;
   ASSERT_TRUE(app->RouteCommand(57603));
   ASSERT_EQ(sink.boxes.size(), 1u);
-  EXPECT_NE(sink.boxes[0].text.find("has been changed by another program"), std::string::npos);
+  EXPECT_NE(sink.boxes[0].text.find("has been changed since it was read"), std::string::npos);
   EXPECT_FALSE(frame->windowTitle().endsWith(" *"));
   EXPECT_EQ(file.Read().substr(0, 4), "xone");
   struct stat st {};

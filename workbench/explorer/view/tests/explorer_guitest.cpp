@@ -645,6 +645,13 @@ TEST_F(Explorer, SaveAsRefusalsKeepTheWindowOpen) {
     Type(d, "\"one\" \"two\"");
     ASSERT_EQ(sink.boxes.size(), 2u);
     EXPECT_EQ(sink.boxes[1].text, EXPLORE_SEVERAL_NAMES);
+    // Blanks without quotes separate names too; the refusal says how to
+    // keep a name with blanks whole.
+    Type(d, "a.txt b.txt");
+    ASSERT_EQ(sink.boxes.size(), 3u);
+    EXPECT_EQ(sink.boxes[2].text, EXPLORE_SEVERAL_NAMES_SPLIT);
+    EXPECT_EQ(sink.boxes[2].caption, "Save As");
+    sink.boxes.pop_back();
     // A folder that does not exist: the save fails, the window stays.
     Type(d, "nowhere/x.txt");
     EXPECT_TRUE(document.saved.empty());

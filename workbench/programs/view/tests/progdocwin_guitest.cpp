@@ -1245,8 +1245,9 @@ TEST_F(ProgDocWindows, AChangedDocumentIsAutoSavedWithTheApplicationsSettings) {
   ASSERT_TRUE(doc->Model().IsModified());
   for (int tick = 0; tick < 7; ++tick) main->Docs().Tick();
   ASSERT_FALSE(doc->Model().AutoSaveName().empty());
-  // Every line, with the text's own line ends.
-  EXPECT_EQ(vtest::read_file(doc->Model().AutoSaveName()), "!one\n\n");
+  // What a save would write: the text's own line ends, the empty line
+  // that ends the text not written.
+  EXPECT_EQ(vtest::read_file(doc->Model().AutoSaveName()), "!one\n");
   EXPECT_TRUE(doc->Model().IsModified());  // the copy does not save the document
 
   ASSERT_TRUE(doc->Save(doc->Model().PathName()));

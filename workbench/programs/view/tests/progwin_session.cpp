@@ -2,13 +2,17 @@
 // environment (offscreen), played with real keys and mouse clicks; boxes
 // answered at random. Between the keys another program now and then
 // changes a file, and the program's format is changed in its File
-// Properties (the program is at times protected by a password). After
-// every action: no failed check, the caret and the selection inside the
-// text; after a save the file reopens to what the model held, a file
+// Properties (the program is at times protected by a password); a window
+// is recovered from its auto-save copy as after a crash, and Exit is
+// answered at random until one of its questions gets Cancel. After every
+// action: no failed check, the caret and the selection inside the text;
+// after a save the file reopens to what the model held, a text that holds
+// what was read or saved last is written back byte for byte, a file
 // another program changed is replaced only when the user said so, and a
-// protected program keeps its password unless the user let it go; undoing
-// to the start gives the text the undo history starts from, and redoing to
-// the end the text before.
+// protected program keeps its password unless the user let it go; Exit
+// stopped by Cancel leaves every window that was not saved modified;
+// undoing to the start gives the text the undo history starts from, and
+// redoing to the end the text before.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -50,6 +54,7 @@
 #include "workbench/shell/frames/yqapp.h"
 #include "workbench/shell/frames/yqstatusbar.h"
 #include "workbench/shell/appneighbours.h"
+#include "workbench/shell/autosavenote.h"
 #include "workbench/shell/settings/appsheet.h"
 
 namespace {
@@ -191,6 +196,11 @@ struct Slot {
   Lines newest;  // the text redoing everything gives
   bool newest_known = false;
   bool changed_outside = false;  // another program wrote the file since
+  // The text the window held when the file was read or saved last, and
+  // the file's bytes then.
+  Lines read_text;
+  std::string read_bytes;
+  bool read_known = false;
 };
 
 // The document's sheet, as File Properties runs it: the user picks one of
@@ -300,10 +310,18 @@ class ProgWindowsSession {
     slot.on_disk = slot.program ? AsListed(text) : AsReadBack(text);
     slot.changed_outside = false;
     slot.on_disk_known = true;
+    NoteRead(slot);
     slot.start = slot.newest = text;
     slot.start_known = slot.newest_known = true;
     current_ = static_cast<int>(&slot - slots_);
     Focus();
+  }
+
+  // The window holds what its file holds now.
+  void NoteRead(Slot& slot) {
+    slot.read_text = TextOf(slot.doc->GetTextObj());
+    slot.read_bytes = vtest::read_file(slot.path);
+    slot.read_known = !slot.program;
   }
 
   bool IsOpen(const Slot& slot) const {
@@ -577,17 +595,33 @@ class ProgWindowsSession {
     Slot& slot = Current();
     const std::string bytes = vtest::read_file(slot.path);
     const size_t boxes = sink_.boxes.size();
+    // A text that holds what was read or saved last is written as it was.
+    const bool as_read = slot.read_known && TextOf(slot.doc->GetTextObj()) == slot.read_text;
     QTest::keyClick(View(), Qt::Key_S, Qt::ControlModifier);
     QCoreApplication::processEvents();
     ASSERT_NO_FATAL_FAILURE(CheckSaveAnswers(slot, boxes, bytes));
+    Saved(slot, bytes, as_read);
+  }
+
+  // After a save of the slot's window (or a question that might have saved
+  // it): what the file holds now.
+  void Saved(Slot& slot, const std::string& bytes, bool as_read) {
     if (slot.doc->IsModified()) {
       slot.on_disk_known = false;  // a failed save says so; the file is unknown
-    } else if (vtest::read_file(slot.path) != bytes) {
+      return;
+    }
+    const std::string now = vtest::read_file(slot.path);
+    if (as_read && !slot.changed_outside) {
+      EXPECT_EQ(vtest::Session::quoted(now), vtest::Session::quoted(slot.read_bytes))
+          << "a text holding what was read was not written back as read";
+    }
+    if (now != bytes) {
       // A program saves its listing: what the text holds now.
       const Lines after = TextOf(slot.doc->GetTextObj());
       slot.on_disk = slot.program ? AsListed(after) : AsReadBack(after);
       slot.on_disk_known = true;
     }
+    NoteRead(slot);
   }
 
   // What a save did with the questions it asked: a file another program
@@ -597,7 +631,7 @@ class ProgWindowsSession {
     bool overwrite_asked = false, overwrite_yes = false, password_yes = false;
     for (size_t i = boxes; i < sink_.boxes.size() && i < answers_.size(); ++i) {
       const std::string& text = sink_.boxes[i].text;
-      if (text.find("has been changed by another program") != std::string::npos) {
+      if (text.find("has been changed since it was read") != std::string::npos) {
         overwrite_asked = true;
         overwrite_yes = answers_[i] == SHELL_IDYES;
       }
@@ -631,6 +665,7 @@ class ProgWindowsSession {
     }
     slot.changed_outside = true;
     slot.on_disk_known = false;
+    slot.read_known = false;
   }
 
   // File Properties (Alt+Enter): a program's format changes in its sheet.
@@ -713,6 +748,99 @@ class ProgWindowsSession {
     }
   }
 
+  // As after a crash: the window's auto-save copy is what is left of it
+  // (the window goes without its question; its copy would go with it, so
+  // the copy is taken first), and the copy opens as the document it was
+  // of, modified, holding what the window held.
+  void Recover() {
+    Slot& slot = Current();
+    s_.log("recover " + slot.path.substr(slot.path.rfind('/') + 1) + " from its copy");
+    if (!IsOpen(slot) || !slot.doc->IsModified()) return;
+    slot.doc->OnAutoSave();
+    const std::string copy = slot.doc->Model().AutoSaveName();
+    if (copy.empty()) return;
+    const Lines before = TextOf(slot.doc->GetTextObj());
+    const std::string left = dir_.file("left" + std::to_string(++recoveries_) + ".AutoSave");
+    vtest::write_file(left, vtest::read_file(copy));
+    vtest::write_file(AutoSave_NoteName(left), vtest::read_file(AutoSave_NoteName(copy)));
+    slot.doc->SetCloseAnswered(true);
+    for (FwChildFrame* frame : slot.doc->Frames()) frame->close();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(IsOpen(slot)) << "the window did not go";
+    ASSERT_TRUE(Shell_Neighbours().program->OpenFile(left.c_str(), CfgFileMode_Auto)) << left;
+    slot.doc = CProgDoc::FindByPath(slot.path);
+    ASSERT_NE(slot.doc, nullptr) << "the copy did not open as its document";
+    EXPECT_TRUE(slot.doc->IsModified());
+    const Lines after = TextOf(slot.doc->GetTextObj());
+    if (slot.program) {
+      EXPECT_EQ(Show(AsListed(after)), Show(AsListed(before))) << "the copy holds another program";
+    } else {
+      EXPECT_EQ(Show(AsReadBack(after)), Show(AsReadBack(before))) << "the copy holds another text";
+    }
+    // The text read is the copy's; the file is what it was.
+    slot.read_known = false;
+    slot.start = slot.newest = after;
+    slot.start_known = slot.newest_known = true;
+    Focus();
+  }
+
+  // Exit, its questions answered at random until one of them gets Cancel:
+  // the environment stays, and every window that was not saved keeps its
+  // changes (a later close asks again).
+  void ExitCancelled() {
+    s_.log("exit, then cancel");
+    std::vector<Slot*> modified;
+    for (Slot& slot : slots_)
+      if (IsOpen(slot) && slot.doc->IsModified()) modified.push_back(&slot);
+    if (modified.empty()) return;  // nothing would stop it
+    const size_t cancel_at = static_cast<size_t>(s_.below(static_cast<int>(modified.size())));
+    struct Before {
+      std::string bytes;
+      bool as_read;
+    };
+    std::vector<Before> before;
+    for (Slot& slot : slots_)
+      before.push_back({vtest::read_file(slot.path),
+                        IsOpen(slot) && slot.read_known && TextOf(slot.doc->GetTextObj()) == slot.read_text});
+    std::vector<std::pair<Slot*, int>> answered;
+    const size_t boxes = sink_.boxes.size();
+    auto chooser = sink_.chooser;
+    sink_.chooser = [&](const RecordedBox& box) {
+      if (box.text.rfind("Save changes to ", 0) != 0) return chooser(box);
+      const int answer = answered.size() == cancel_at ? SHELL_IDCANCEL : s_.chance(50) ? SHELL_IDYES : SHELL_IDNO;
+      Slot* slot = nullptr;
+      for (Slot& each : slots_)
+        if (box.text == "Save changes to " + each.path + "?") slot = &each;
+      answered.emplace_back(slot, answer);
+      s_.note(box.text + " -> " + Shell_ButtonName(answer));
+      answers_.push_back(answer);
+      return answer;
+    };
+    app_->RouteCommand(ID_APP_EXIT);
+    QCoreApplication::processEvents();
+    sink_.chooser = chooser;
+    ASSERT_TRUE(main_->isVisible()) << "Exit went on after Cancel or a failed save";
+    for (const auto& [slot, answer] : answered) {
+      ASSERT_NE(slot, nullptr) << "a question about a window the session does not know";
+      ASSERT_TRUE(IsOpen(*slot)) << "a window went though Exit stopped";
+      if (answer == SHELL_IDYES) {
+        const Before& was = before[static_cast<size_t>(slot - slots_)];
+        ASSERT_NO_FATAL_FAILURE(CheckSaveAnswers(*slot, boxes, was.bytes));
+        Saved(*slot, was.bytes, was.as_read);
+      } else {
+        EXPECT_TRUE(slot->doc->IsModified()) << "Exit's " << Shell_ButtonName(answer) << " marked a window saved";
+      }
+    }
+    for (Slot* slot : modified) {
+      EXPECT_TRUE(IsOpen(*slot));
+      const bool saved = std::any_of(answered.begin(), answered.end(),
+                                     [&](const auto& a) { return a.first == slot && a.second == SHELL_IDYES; });
+      if (!saved) {
+        EXPECT_TRUE(slot->doc->IsModified()) << "a window that was not saved lost its changes mark";
+      }
+    }
+  }
+
   void Reopen(Slot& slot) {
     s_.note("reopen " + slot.path.substr(slot.path.rfind('/') + 1));
     Open(slot);
@@ -756,7 +884,7 @@ class ProgWindowsSession {
   void Act() {
     CloseStrayDialogs();
     Focus();  // as a user clicks back into the text after a dialog
-    switch (s_.below(31)) {
+    switch (s_.below(32)) {
       case 0:
       case 1:
       case 2: return TypeAscii();
@@ -789,6 +917,10 @@ class ProgWindowsSession {
       case 27: return ChangeOutside();
       case 28: return FileProperties();
       case 29: return TypeEuro();
+      case 30:
+        if (s_.chance(15)) return Recover();
+        if (s_.chance(15)) return ExitCancelled();
+        [[fallthrough]];
       default:
         if (s_.chance(10)) return Preview();
         return s_.chance(30) ? Close() : Key("Ctrl+A", Qt::Key_A, Qt::ControlModifier);
@@ -861,6 +993,7 @@ class ProgWindowsSession {
   CMainFrame* main_ = nullptr;
   Slot slots_[kFiles];
   int current_ = 0;
+  int recoveries_ = 0;        // copies left as after a crash
   int last_answer_ = 0;       // the last box's answer
   std::vector<int> answers_;  // the answer to each box, in the order of the sink's boxes
 };
