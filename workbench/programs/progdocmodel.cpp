@@ -774,10 +774,12 @@ bool ProgDocModel::ConfirmPasswordDropped(const std::string& path) {
   // Any other format writes the program without its protection: another
   // program format, or its source as text.
   if (config_.File.PasswordDigest.empty() || FileMode() == CfgFileMode_BinaryPROGv6) return true;
+  // The question names the protected program, not the name it is saved as.
+  const std::string& program = path_.empty() ? path : path_;
   const std::string text = format(
       "\"%s\" is protected by a password, which only a %s keeps:\nsaved in the mode chosen, the program is no longer "
       "protected.\n\nDo you want to save it without its password?",
-      path.c_str(), kPasswordFormat);
+      program.c_str(), kPasswordFormat);
   return Shell_Sink().message_box(Shell_OwnerWindow(), Shell_AppName(), text.c_str(),
                                   SHELL_MB_YESNO | SHELL_MB_ICONEXCLAMATION | SHELL_MB_DEFBUTTON2) == SHELL_IDYES;
 }

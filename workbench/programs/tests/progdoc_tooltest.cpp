@@ -1457,7 +1457,7 @@ TEST_F(ProgDocTest, AFormatThatDropsThePasswordAsksBeforeSaving) {
     sink.answer = SHELL_IDNO;
     EXPECT_FALSE(doc->Save(target));
     ASSERT_EQ(sink.boxes.size(), 1u);
-    EXPECT_EQ(sink.boxes[0].text, "\"" + target +
+    EXPECT_EQ(sink.boxes[0].text, "\"" + prog +
                                       "\" is protected by a password, which only a Varnica A.06.00 Program File "
                                       "keeps:\nsaved in the mode chosen, the program is no longer protected.\n\n"
                                       "Do you want to save it without its password?");
