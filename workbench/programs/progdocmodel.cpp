@@ -518,26 +518,8 @@ bool ProgDocModel::ReadLinesFrom(FileBuffer& file, const char* data, char* copy,
   return lines.Finish();
 }
 
-std::string ProgDocModel::PlainText(std::string_view d, bool trim) const {
-  std::string out;
-  out.reserve(d.size());
-  for (size_t i = 0; i < d.size(); ++i) {
-    auto c = static_cast<unsigned char>(d[i]);
-    if (c == static_cast<unsigned char>(kEsc)) {
-      ++i;
-      continue;
-    }
-    out.push_back(static_cast<char>(c));
-  }
-  if (trim) {
-    size_t end = out.find_last_not_of(' ');
-    out.erase(end == std::string::npos ? 0 : end + 1);
-  }
-  return out;
-}
-
 std::string ProgDocModel::CompileText(const TextLine* line) const {
-  std::string text = PlainLine(line, false);
+  std::string text = TextAsRead::Plain(line->data);
   if (config_.File.Codepage == CHARSET_ISO8859_1)
     convert_text(text, CHARSET_ISO8859_1, CHARSET_ROMAN8, text_.use_enhancements != 0);
   return text;
@@ -803,7 +785,7 @@ void ProgDocModel::OnAutoSave() {
   if (IsProgramFile()) {
     file->separator = DIRSEP_CRLF;
     text_.ReadLines([&](std::string_view line) {
-      std::string plain = PlainText(line, false);
+      std::string plain = TextAsRead::Plain(line);
       file->WriteLine(plain.c_str(), static_cast<uint32_t>(plain.size()));
       return true;
     });

@@ -243,8 +243,6 @@ class ProgDocModel {
   bool UnlockProgram(const std::string& path);
   void SetTextLines(const std::vector<std::string>& lines);
   void RebuildSegments();
-  std::string PlainLine(const TextLine* line, bool trim) const { return PlainText(line->data, trim); }
-  std::string PlainText(std::string_view data, bool trim) const;
   // The text the compiler takes of a line (in QX Roman-8), and a listed
   // line in the document's code page.
   std::string CompileText(const TextLine* line) const;

@@ -16,21 +16,6 @@ int separator_of(int mode) {
 
 bool is_newline(int line_end) { return line_end == DIRSEP_CR || line_end == DIRSEP_LF || line_end == DIRSEP_CRLF; }
 
-// A line's characters without its colour switches (an ESC and the code
-// behind it).
-std::string plain_of(std::string_view data) {
-  std::string out;
-  out.reserve(data.size());
-  for (size_t i = 0; i < data.size(); ++i) {
-    if (data[i] == kEsc) {
-      ++i;
-      continue;
-    }
-    out.push_back(data[i]);
-  }
-  return out;
-}
-
 std::string_view trimmed(std::string_view text) {
   const size_t end = text.find_last_not_of(' ');
   return text.substr(0, end == std::string_view::npos ? 0 : end + 1);
@@ -79,6 +64,19 @@ void TextAsRead::Expand(std::string_view raw, const CfgEditItem& tabs, std::stri
       out->push_back(c);
     }
   }
+}
+
+std::string TextAsRead::Plain(std::string_view data) {
+  std::string out;
+  out.reserve(data.size());
+  for (size_t i = 0; i < data.size(); ++i) {
+    if (data[i] == kEsc) {
+      ++i;
+      continue;
+    }
+    out.push_back(data[i]);
+  }
+  return out;
 }
 
 std::string_view TextAsRead::EndBytes(int line_end) {
@@ -181,7 +179,7 @@ TextAsRead TextAsRead::Write(const TextObj& text, int mode, DirSaveFile& file,
   uint64_t count = 0, last = 0;
   bool any_text = false;
   text.ReadLines([&](std::string_view line) {
-    if (!trimmed(plain_of(line)).empty()) {
+    if (!trimmed(Plain(line)).empty()) {
       last = count;
       any_text = true;
     }
@@ -206,7 +204,7 @@ TextAsRead TextAsRead::Write(const TextObj& text, int mode, DirSaveFile& file,
   uint64_t written = 0;
   std::string bytes;
   text.ReadLinesWithRecords([&](std::string_view data, const TextLine* record) {
-    const std::string plain = plain_of(data);
+    const std::string plain = Plain(data);
     int end = separator;
     const bool kept = record != nullptr && tabs_ &&
                       (read_->Find(record->ident) != nullptr || written_->Find(record->ident) != nullptr);

@@ -58,6 +58,9 @@ class TextAsRead {
   static void Expand(std::string_view raw, const CfgEditItem& tabs, std::string* out);
   // The bytes of a line end.
   static std::string_view EndBytes(int line_end);
+  // A line's characters without its colour switches (an ESC and the code
+  // behind it).
+  static std::string Plain(std::string_view data);
 
   // Writes the text as a file in `mode` (a text file mode) to `file`:
   //  - the lines from the first to the last with text (blanks do not count;
