@@ -473,8 +473,6 @@ bool ProgDocModel::ReadLinesFrom(FileBuffer& file, const char* data, char* copy,
   uint32_t n = 0;
   uint64_t read = 0;
   std::string clean;
-  // The blank lines since the last line with text, as read.
-  std::string blank_tail;
   const char kExpanded[] = {'\t', kEsc, '\0'};
   while (const char* line = file.GetLine(&n)) {
     read += n + 1;
@@ -504,17 +502,15 @@ bool ProgDocModel::ReadLinesFrom(FileBuffer& file, const char* data, char* copy,
     const KeptLine* kept = !plain || own_end || (n && raw.back() == ' ') ? &kept_line : nullptr;
     if (text.find_first_not_of(' ') == std::string_view::npos) {
       lines.Blank(static_cast<uint32_t>(text.size()), plain && !kept ? as_read : nullptr, kept);
-      blank_tail.append(raw);
-      blank_tail.append(TextAsRead::EndBytes(end));
+      as_read_.AddBlank(raw, end);
     } else {
       if (plain && !kept)
         lines.AsRead(as_read, n);
       else
         lines.Changed(text, kept);
-      blank_tail.clear();
+      as_read_.AddText();
     }
   }
-  as_read_.SetTail(std::move(blank_tail));
   return lines.Finish();
 }
 

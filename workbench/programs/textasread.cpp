@@ -43,6 +43,12 @@ void TextAsRead::Begin(const CfgEditItem& tabs) {
 
 void TextAsRead::Add(uint32_t ident, std::string_view raw, int line_end) { read_->Add(ident, raw, line_end); }
 
+void TextAsRead::AddBlank(std::string_view raw, int line_end) {
+  if (tail_.empty() || tail_.back().raw != raw || tail_.back().line_end != line_end)
+    tail_.push_back({std::string(raw), line_end, 0});
+  ++tail_.back().count;
+}
+
 void TextAsRead::Image::Add(uint32_t ident, std::string_view raw, int line_end) {
   lines[ident] = {bytes.size(), static_cast<uint32_t>(raw.size()), line_end};
   bytes.append(raw);
@@ -192,11 +198,19 @@ TextAsRead TextAsRead::Write(const TextObj& text, int mode, DirSaveFile& file,
   next.written_->mode = mode;
   next.tabs_ = tabs_;
   next.tail_ = tail_;
+  // The blank lines the file ended with, as read.
+  auto put_tail = [&] {
+    for (const Blanks& blanks : tail_)
+      for (uint64_t i = 0; i < blanks.count; ++i) {
+        put(file, blanks.raw);
+        put(file, EndBytes(blanks.line_end));
+      }
+  };
   if (!any_text) {
     // An emptied file keeps the blank lines it ended with; one that had
     // none is written line by line.
     if (!tail_.empty() || count == 0) {
-      put(file, tail_);
+      put_tail();
       return next;
     }
     last = count - 1;
@@ -222,6 +236,6 @@ TextAsRead TextAsRead::Write(const TextObj& text, int mode, DirSaveFile& file,
     if (step) step(written);
     return written <= last;
   });
-  put(file, tail_);
+  put_tail();
   return next;
 }

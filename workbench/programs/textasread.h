@@ -26,6 +26,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "workbench/base/settings/config.h"
 #include "workbench/files/dirutil.h"
@@ -47,10 +48,12 @@ class TextAsRead {
   // While the file is read: the line ident holds what was read as raw,
   // ended by line_end (a DIRSEP_ kind or TEXTEND_NUL_LF).
   void Add(uint32_t ident, std::string_view raw, int line_end);
-  // The bytes after the last line with text, as read: blank lines the
-  // document does not show.
-  void SetTail(std::string bytes) { tail_ = std::move(bytes); }
-  const std::string& Tail() const { return tail_; }
+  // While the file is read: a blank line read as raw, ended by line_end,
+  // that may be one of those after the last line with text, which the
+  // document does not show; a line with text, after which the blank lines
+  // read so far are not.
+  void AddBlank(std::string_view raw, int line_end);
+  void AddText() { tail_.clear(); }
 
   // What the document holds of a line read as raw (tabs expanded to the
   // stops of `tabs`, ESCs left out), appended to out from its column
@@ -105,6 +108,13 @@ class TextAsRead {
   // The file as read, and as the last save wrote it (the same until then).
   std::shared_ptr<Image> read_ = std::make_shared<Image>();
   std::shared_ptr<Image> written_ = read_;
-  std::string tail_;
+  // The blank lines after the last line with text, as runs of equal ones
+  // (a file of nothing but line ends costs one run).
+  struct Blanks {
+    std::string raw;
+    int line_end = 0;
+    uint64_t count = 0;
+  };
+  std::vector<Blanks> tail_;
   std::optional<CfgEditItem> tabs_;
 };
