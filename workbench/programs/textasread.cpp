@@ -198,13 +198,16 @@ TextAsRead TextAsRead::Write(const TextObj& text, int mode, DirSaveFile& file,
   next.written_->mode = mode;
   next.tabs_ = tabs_;
   next.tail_ = tail_;
-  // The blank lines the file ended with, as read.
+  // The blank lines the file ended with, as read (their line ends follow a
+  // change of the mode too).
   auto put_tail = [&] {
-    for (const Blanks& blanks : tail_)
+    for (const Blanks& blanks : tail_) {
+      const int end = read_->mode != mode && is_newline(blanks.line_end) ? separator : blanks.line_end;
       for (uint64_t i = 0; i < blanks.count; ++i) {
         put(file, blanks.raw);
-        put(file, EndBytes(blanks.line_end));
+        put(file, EndBytes(end));
       }
+    }
   };
   if (!any_text) {
     // An emptied file keeps the blank lines it ended with; one that had

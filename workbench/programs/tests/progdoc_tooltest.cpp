@@ -549,6 +549,17 @@ TEST_F(ProgDocTest, TextFilesKeepTheirLineEnds) {
     EXPECT_EQ(vtest::read_file(dir.file("t.txt")), c.saved);
   }
 
+  // a change of the mode changes every line end but a NUL, those of the
+  // blank lines at the end too
+  vtest::write_file(dir.file("m.txt"), std::string("a\nb\0c\n\n  \n", 11));
+  {
+    auto doc = make();
+    ASSERT_TRUE(doc->Open(dir.file("m.txt").c_str(), CfgFileMode_Auto));
+    doc->SetFileMode(CfgFileMode_Text_CRLF);
+    ASSERT_TRUE(doc->Save(dir.file("m.txt")));
+    EXPECT_EQ(vtest::read_file(dir.file("m.txt")), std::string("a\r\nb\0c\r\n\r\n  \r\n", 15));
+  }
+
   // blank lines between lines of text stay as they were, however they run;
   // those at the end are not shown
   vtest::write_file(dir.file("b.txt"), "a\n\n  \n\n\n  \nb\n \n\n\n");
