@@ -825,8 +825,10 @@ bool ProgDocModel::Recover(const AutoSaveNote& note) {
   if (!Open(note.copy.c_str(), program ? CfgFileMode_Text_CRLF : mode)) return false;
   if (program) SetFileMode(mode);
   config_.File.Codepage = note.codepage;
-  // A protected program keeps its protection.
-  if (program) config_.File.PasswordDigest = note.password;
+  // A protected program keeps its protection, in a text mode too (set in
+  // File Properties or Save As and not saved yet): its save asks before it
+  // writes the source in the clear.
+  config_.File.PasswordDigest = note.password;
   path_ = note.document;
   // The file is the version the document held when the copy was written:
   // a change another program made since (while the environment was down,

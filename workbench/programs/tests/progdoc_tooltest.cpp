@@ -1495,30 +1495,55 @@ TEST_F(ProgDocTest, AFormatThatDropsThePasswordAsksBeforeSaving) {
 }
 
 // A protected program recovered from its auto-save copy keeps its
-// protection: its save asks nothing and writes it with the password.
+// protection: its save asks nothing and writes it with the password. Set
+// to a text mode before the copy was written (File Properties, Save As
+// answered No), its save asks before it writes the source in the clear.
 TEST_F(ProgDocTest, ARecoveredProtectedProgramKeepsItsPassword) {
   const std::string prog = store("locked", kSource, {"-r", "2", "-p", "abc123"});
-  host.passwords = {"abc123"};
-  auto doc = make();
-  ASSERT_TRUE(doc->Open(prog.c_str(), CfgFileMode_Auto));
-  edit(*doc, [&] { doc->Text().head->InsertNative(0, "! "); });
-  doc->OnAutoSave();
-  const std::string copy = dir.file("left.AutoSave");
-  vtest::write_file(copy, vtest::read_file(doc->AutoSaveName()));
-  vtest::write_file(AutoSave_NoteName(copy), vtest::read_file(AutoSave_NoteName(doc->AutoSaveName())));
-  doc.reset();
-  std::optional<AutoSaveNote> note = AutoSave_ReadNote(copy);
-  ASSERT_TRUE(note.has_value());
-  auto recovered = make();
-  ASSERT_TRUE(recovered->Recover(*note));
-  EXPECT_EQ(recovered->FileMode(), CfgFileMode_BinaryPROGv6);
-  ASSERT_TRUE(recovered->Save(prog));
-  EXPECT_TRUE(sink.boxes.empty()) << sink.boxes.front().text;
-  const std::string bytes = vtest::read_file(prog);
-  YqApiProgram back;
-  ASSERT_EQ(back.ReadHeader(bytes.data(), bytes.size()), 0);
-  ASSERT_TRUE(back.IsSecured());
-  EXPECT_EQ(back.CheckPassword(YqApi_PasswordDigest("abc123").c_str()), 1);
+  const std::string before = vtest::read_file(prog);
+  for (const int mode : {CfgFileMode_BinaryPROGv6, CfgFileMode_Text_LF}) {
+    SCOPED_TRACE(mode);
+    vtest::write_file(prog, before);
+    sink.boxes.clear();
+    host.passwords = {"abc123"};
+    auto doc = make();
+    ASSERT_TRUE(doc->Open(prog.c_str(), CfgFileMode_Auto));
+    doc->SetFileMode(mode);
+    edit(*doc, [&] { doc->Text().head->InsertNative(0, "! "); });
+    doc->OnAutoSave();
+    const std::string copy = dir.file("left.AutoSave");
+    vtest::write_file(copy, vtest::read_file(doc->AutoSaveName()));
+    vtest::write_file(AutoSave_NoteName(copy), vtest::read_file(AutoSave_NoteName(doc->AutoSaveName())));
+    doc.reset();
+    std::optional<AutoSaveNote> note = AutoSave_ReadNote(copy);
+    ASSERT_TRUE(note.has_value());
+    auto recovered = make();
+    ASSERT_TRUE(recovered->Recover(*note));
+    EXPECT_EQ(recovered->FileMode(), mode);
+    if (mode == CfgFileMode_BinaryPROGv6) {
+      ASSERT_TRUE(recovered->Save(prog));
+      EXPECT_TRUE(sink.boxes.empty()) << sink.boxes.front().text;
+      const std::string bytes = vtest::read_file(prog);
+      YqApiProgram back;
+      ASSERT_EQ(back.ReadHeader(bytes.data(), bytes.size()), 0);
+      ASSERT_TRUE(back.IsSecured());
+      EXPECT_EQ(back.CheckPassword(YqApi_PasswordDigest("abc123").c_str()), 1);
+      continue;
+    }
+    const std::string text = dir.file("locked.txt");
+    std::remove(text.c_str());
+    sink.answer = SHELL_IDNO;
+    EXPECT_FALSE(recovered->Save(text));
+    ASSERT_EQ(sink.boxes.size(), 1u);
+    EXPECT_NE(sink.boxes[0].text.find("\"" + prog + "\" is protected by a password"), std::string::npos)
+        << sink.boxes[0].text;
+    EXPECT_FALSE(vtest::file_exists(text));
+    EXPECT_EQ(vtest::read_file(prog), before);
+    EXPECT_TRUE(recovered->IsModified());
+    sink.answer = SHELL_IDYES;
+    ASSERT_TRUE(recovered->Save(text));
+    EXPECT_NE(vtest::read_file(text).find("PRINT \"Hello\""), std::string::npos);
+  }
 }
 
 // After a crash, a text's copy is opened while its file was changed by
