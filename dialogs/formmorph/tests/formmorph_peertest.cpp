@@ -91,22 +91,25 @@ const Lines kMainRequests = {
     "SET \"main.ok.text\" STRING \"OK\"",
 };
 
-// As a dialog server writes it: a VUZ source with the server's class
-// words, "child" before a nested object and names that begin with a capital.
-const char kMainWritten[] =
-    "!! written by dlgserver\n"
-    "window Main\n"
-    "{\n"
-    "  .title \"Orders # open\";\n"
-    "  .width 80;\n"
-    "  .fgc 31;\n"
-    "  .tabs[0] 10;\n"
-    "  .tabs[1] 16;\n"
-    "  child pushbutton Ok\n"
-    "  {\n"
-    "    .text \"OK\";\n"
-    "  }\n"
-    "}\n";
+// The block of the character cell that a dialog server writes first.
+const std::string kCellBlock = "dialog\n{\n  .xraster 8;\n  .yraster 16;\n}\n";
+
+// As a dialog server writes it: a VUZ source with the character cell, the
+// server's class words, "child" before a nested object and names that
+// begin with a capital.
+const std::string kMainWritten = "!! written by dlgserver\n" + kCellBlock +
+                                 "window Main\n"
+                                 "{\n"
+                                 "  .title \"Orders # open\";\n"
+                                 "  .width 80;\n"
+                                 "  .fgc 31;\n"
+                                 "  .tabs[0] 10;\n"
+                                 "  .tabs[1] 16;\n"
+                                 "  child pushbutton Ok\n"
+                                 "  {\n"
+                                 "    .text \"OK\";\n"
+                                 "  }\n"
+                                 "}\n";
 
 Lines with_save(Lines lines, const std::string& out) {
   lines.push_back("RULE \"YqSaveDialog\" \"\" 1 STRING \"" + out + "\"");
@@ -158,10 +161,10 @@ TEST_F(Formmorph, TheWrittenDialogOpensInTheDesigner) {
   StandIn server("dlgserver");
   vtest::RunResult r = convert(server, {dir.file("odd.dlg")});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(vtest::read_file(out()), "!! written by dlgserver\ngauge Level\n{\n  .xleft 1;\n}\n");
+  EXPECT_EQ(vtest::read_file(out()), "!! written by dlgserver\n" + kCellBlock + "gauge Level\n{\n  .xleft 1;\n}\n");
   vtest::RunResult d = host(out());
   EXPECT_EQ(d.exit_code, 1);
-  EXPECT_NE(d.err.find(out() + ", line 2:\nNo object could be created:\nClass \"gauge\" is unknown."),
+  EXPECT_NE(d.err.find(out() + ", line 7:\nNo object could be created:\nClass \"gauge\" is unknown."),
             std::string::npos)
       << d.err;
 }

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "workbench/dialogs/document/dlgeditdoc.h"
@@ -15,6 +14,7 @@
 #include "workbench/dialogs/model/dlg_anchor.h"
 #include "workbench/dialogs/model/dlg_container.h"
 #include "workbench/dialogs/model/dlg_obj.h"
+#include "workbench/dialogs/model/dlg_refs.h"
 #include "workbench/files/dirutil.h"
 #include "workbench/base/diag.h"
 #include "workbench/base/settings/config.h"
@@ -213,9 +213,10 @@ struct DlgReader {
       work->SetSource(ctx->FileName, ctx->Line);
   }
 
-  // An include statement of the file itself names `filename` relative to
-  // the file's directory `dir`: its kept line learns which file that is, so
-  // that a save elsewhere can keep reaching it.
+  // A reference of the file itself (an include or an import statement just
+  // kept) names `filename` relative to the file's folder `dir`: its kept
+  // line learns which file that is, so that a save elsewhere can keep
+  // reaching it.
   static void NoteInclude(pload* ctx, const char* filename, const std::string& dir) {
     if (ctx->IncludeDepth != 1) return;
     DlgKeptLine* line = Doc().Root().Kept().tail;
@@ -223,11 +224,8 @@ struct DlgReader {
     const std::string& text = line->Text();
     const std::string quoted = std::string(filename) + "\"";
     if (text.find("\"" + quoted) == std::string::npos && text.find("\"?" + quoted) == std::string::npos) return;
-    std::error_code ec;
-    const std::filesystem::path target = std::filesystem::absolute(std::filesystem::path(dir) / filename, ec);
-    if (ec) return;
     line->include_name = filename;
-    line->include_target = target.lexically_normal().generic_string();
+    line->include_target = DlgRef_Resolve(dir, filename);
   }
 
   // Reads one resolved name into the context.
@@ -235,11 +233,20 @@ struct DlgReader {
     std::string name = filename;
     DirUtil_NormalizePath(name);
     if (name[0] != '$' && !DirUtil_IsAbsolute(name.c_str()) && ctx->FileName[0] != '\0') {
-      std::string dir = DirUtil_GetDir(ctx->FileName);
+      // A copy read as its document reaches what the document's names do.
+      const DlgPluginWork& work = Work();
+      const bool as_document = !work.read_as.empty() && DirUtil_SamePath(ctx->FileName, work.read_from.c_str());
+      std::string dir = DirUtil_GetDir(as_document ? work.read_as : std::string(ctx->FileName));
       if (!dir.empty()) {
         NoteInclude(ctx, filename, dir);
-        DirUtil_AppendPath(dir, name.c_str());
-        name = dir;
+        // A program server takes no ".." in a path: the name leads there
+        // resolved.
+        if (DirUtil_IsServerPath(dir.c_str())) {
+          name = DirUtil_ResolveName(dir, name);
+        } else {
+          DirUtil_AppendPath(dir, name.c_str());
+          name = dir;
+        }
       }
     }
     std::string expanded;

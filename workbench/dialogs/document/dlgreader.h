@@ -50,6 +50,10 @@ class DlgPluginWork {
   int progress = 0;
   bool offer_made = false;  // the offer to edit was made in this load
   bool quiet_open = false;  // an Open whose failure the plug-in handles itself
+  // A file read as another one (an auto-save copy as its document): the
+  // names it holds lead from the folder of `read_as`, not its own.
+  std::string read_from;
+  std::string read_as;
 
   // --- A save: the file written and its line counter (-1: leave the status
   // bar alone).

@@ -345,18 +345,14 @@ bool DlgObject::CheckNameUnder(const DlgObject* parent, const char* name) const 
     return true;
   }
   DlgRootAnchor* root = RootAnchor();
-  if (!root) return true;
-  for (DlgAnchor* a = root->head; a; a = a->next) {
-    DlgObject* r = a->RootObject();
-    if (r && r != this && NamesEqual(r->Name(), name)) return false;
-  }
-  return true;
+  return !root || !root->RootNameTaken(name, this);
 }
 
 bool DlgObject::SetName(const char* name) {
   if (!CheckName(name)) return false;
   if (auto* c = dynamic_cast<DlgContainer*>(parent_)) c->ChildrenChanged();
   obj_name_ = name;
+  if (DlgRootAnchor* root = parent_ ? nullptr : RootAnchor()) root->RootNamesChanged();
   return true;
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include <QMdiArea>
@@ -19,7 +18,6 @@
 #include "workbench/shell/frames/room.h"
 #include "workbench/shell/frames/yqapp.h"
 #include "workbench/shell/appneighbours.h"
-#include "workbench/shell/autosavenote.h"
 
 namespace {
 
@@ -56,10 +54,8 @@ class ProgDocLink : public ProgramLink {
     }
     std::string name = path;
     DirUtil_NormalizePath(name);
-    // A dialog's auto-save copy left behind opens in the designer.
-    if (std::optional<AutoSaveNote> note = create ? std::nullopt : AutoSave_ReadNote(name);
-        note && note->kind == AutoSaveKind::dialog)
-      return Shell_Neighbours().designer->OpenCopy(*note);
+    bool opened = false;
+    if (!create && CProgDoc::OfferDialogCopy(name, &opened)) return opened;
     // "Auto" and the plug-ins' entries let a plug-in file type take an
     // existing file over (a dialog file opens in the designer).
     if (!create && (mode == CfgFileMode_Auto || mode == CfgFileMode_PlugIn) && CProgDoc::OfferToPlugins(name))
