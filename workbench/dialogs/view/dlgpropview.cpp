@@ -33,6 +33,7 @@
 #include "workbench/dialogs/view/dlgwininstall.h"
 #include "workbench/dialogs/view/dlgdocwin.h"
 #include "workbench/dialogs/view/dlgwinnotify.h"
+#include "workbench/framework/fwwindowkind.h"
 #include "workbench/framework/fwapp.h"
 #include "workbench/framework/fwcommandids.h"
 #include "workbench/framework/fwmainframe.h"
@@ -171,6 +172,8 @@ CDlgPropFrame::CDlgPropFrame(QWidget* parent)
   setObjectName(QStringLiteral("DlgPropertyDock"));
   setWidget(view_);
   resize(CDlgPropView::kWidth, height());
+  // A window of the designer: the window keys visit it.
+  view_->setProperty(FW_WINDOW_KEYS_PROPERTY, true);
 }
 
 CDlgPropView* CDlgPropView::Open() {

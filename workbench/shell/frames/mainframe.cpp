@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include <QAction>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QDragEnterEvent>
+#include <QDockWidget>
 #include <QDropEvent>
 #include <QInputDialog>
 #include <QMdiArea>
@@ -19,6 +22,7 @@
 #include <QUrl>
 
 #include "workbench/framework/fwplacement.h"
+#include "workbench/framework/fwwindowkind.h"
 #include "workbench/framework/fwcommandids.h"
 #include "workbench/framework/fwmessage.h"
 #include "platform/profile.h"
@@ -110,6 +114,11 @@ bool CMainFrame::Create() {
   if (browse_->isVisible() != visible) browse_->setVisible(visible);
 
   auto_save_timer_ = Timers().SetTimer(ID_AUTOSAVE_TIMER, AUTOSAVE_PERIOD_MS);
+  // Ctrl+Tab and Ctrl+Shift+Tab go from window to window too.
+  FwCommandTable& commands = Fw_App()->Commands();
+  for (const auto& [id, second] : {std::pair{ID_WINDOW_NEXT, "Ctrl+Tab"}, std::pair{ID_WINDOW_PREV, "Ctrl+Shift+Tab"}})
+    if (QAction* a = commands.Action(id); a != nullptr && a->shortcuts().size() == 1)
+      a->setShortcuts({a->shortcut(), QKeySequence(second)});
   return true;
 }
 
@@ -532,14 +541,44 @@ void CMainFrame::OnWindowArrange(int id) {
 
 void CMainFrame::OnUpdateAnyChild(FwCmdUI& ui) { ui.Enable(!OpenChildren().empty()); }
 
-void CMainFrame::OnWindowNext(int id) {
-  if (id == ID_WINDOW_NEXT)
-    MdiArea()->activateNextSubWindow();
-  else
-    MdiArea()->activatePreviousSubWindow();
+std::vector<QWidget*> CMainFrame::KeyedWindows() const {
+  std::vector<QWidget*> windows;
+  for (QMdiSubWindow* w : MdiArea()->subWindowList(MdiArea()->activationOrder()))
+    if (!w->isHidden()) windows.push_back(w);
+  for (QDockWidget* d : findChildren<QDockWidget*>())
+    if (d->isVisible() && d->widget() != nullptr && d->widget()->property(FW_WINDOW_KEYS_PROPERTY).toBool())
+      windows.push_back(d);
+  return windows;
 }
 
-void CMainFrame::OnUpdateWindowNext(FwCmdUI& ui) { ui.Enable(OpenChildren().size() >= 2); }
+void CMainFrame::OnWindowNext(int id) {
+  const std::vector<QWidget*> windows = KeyedWindows();
+  if (windows.empty()) return;
+  // The window of the focus: a docking bar that holds it, else the active
+  // child.
+  const QWidget* focus = QApplication::focusWidget();
+  size_t at = windows.size();
+  for (size_t i = 0; i < windows.size() && at == windows.size(); ++i)
+    if (qobject_cast<QDockWidget*>(windows[i]) != nullptr && focus != nullptr && windows[i]->isAncestorOf(focus))
+      at = i;
+  for (size_t i = 0; i < windows.size() && at == windows.size(); ++i)
+    if (windows[i] == MdiArea()->activeSubWindow()) at = i;
+  const size_t n = windows.size();
+  const size_t next = at == n ? 0 : (id == ID_WINDOW_NEXT ? at + 1 : at + n - 1) % n;
+  if (auto* child = qobject_cast<QMdiSubWindow*>(windows[next])) {
+    MdiArea()->setActiveSubWindow(child);
+    QWidget* target = child->widget() != nullptr && child->widget()->focusWidget() != nullptr
+                          ? child->widget()->focusWidget()
+                          : child->widget();
+    if (target != nullptr) target->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  auto* dock = static_cast<QDockWidget*>(windows[next]);
+  dock->raise();
+  dock->widget()->setFocus(Qt::OtherFocusReason);
+}
+
+void CMainFrame::OnUpdateWindowNext(FwCmdUI& ui) { ui.Enable(KeyedWindows().size() >= 2); }
 
 void CMainFrame::OnWindowClose(int) {
   // The current window stays current while the focus is in a bar or pane.

@@ -390,3 +390,28 @@ TEST_F(DlgSavePaths, NoPathReplacesAFileUnasked) {
     sink.answer = SHELL_IDOK;
   }
 }
+
+// A reference that would have to name a folder whose name holds a double
+// quote cannot be written in the file: the save stops with the reason,
+// writes nothing and leaves the dialog modified under its name.
+TEST_F(DlgSavePaths, AReferenceTheFileCannotHoldStopsTheSave) {
+  const std::string folder = local.file("q\"x");
+  Put(folder + "/sizes.dlg", kSizes);
+  Put(folder + "/sample.dlg", kTextDialog);
+  CDlgEditDoc* doc = Open(folder + "/sample.dlg");
+  ASSERT_NE(doc, nullptr) << boxes();
+  ASSERT_TRUE(Edit(doc, kText, 61));
+  const std::string to = local.file("other/sample.dlg");
+  EXPECT_EQ(doc->OnSaveDocument(to.c_str(), true), 0);
+  ASSERT_EQ(sink.boxes.size(), 1u) << boxes();
+  EXPECT_EQ(sink.boxes[0].text, "\"" + to +
+                                    "\" cannot be saved there:\n\"sizes.dlg\" would have to be written as "
+                                    "\"../q\"x/sizes.dlg\": a double quote would end the name.");
+  EXPECT_FALSE(fs::exists(to));
+  EXPECT_TRUE(doc->IsModified());
+  EXPECT_EQ(doc->GetPathName(), folder + "/sample.dlg");
+  // In place, the names are written as they were read.
+  sink.boxes.clear();
+  EXPECT_EQ(doc->Save(false), 1) << boxes();
+  EXPECT_NE(Slurp(folder + "/sample.dlg").find("include \"sizes.dlg\""), std::string::npos);
+}
