@@ -563,8 +563,14 @@ void CDlgPropView::EndEdit() {
   QPointer<QComboBox> combo = combo_;
   edit_ = nullptr;
   combo_ = nullptr;
+  // An editor that has the keys (Esc, a refused value) gives them back to
+  // the grid: they are not lost with it.
+  const QWidget* focus = QApplication::focusWidget();
+  const bool had_keys = focus != nullptr && ((edit && (focus == edit || edit->isAncestorOf(focus))) ||
+                                             (combo && (focus == combo || combo->isAncestorOf(focus))));
   if (edit && CInPlaceEdit::Current() == edit) CInPlaceEdit::DestroyCurrent();
   if (combo && CInPlaceEditCB::Current() == combo) CInPlaceEditCB::DestroyCurrent();
+  if (had_keys) setFocus();
   update();
 }
 

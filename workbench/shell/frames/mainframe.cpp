@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <utility>
 
 #include <QAction>
 #include <QApplication>
@@ -21,6 +20,8 @@
 #include <QToolBar>
 #include <QUrl>
 
+#include "workbench/framework/fwchildframe.h"
+#include "workbench/framework/fwview.h"
 #include "workbench/framework/fwplacement.h"
 #include "workbench/framework/fwwindowkind.h"
 #include "workbench/framework/fwcommandids.h"
@@ -114,11 +115,14 @@ bool CMainFrame::Create() {
   if (browse_->isVisible() != visible) browse_->setVisible(visible);
 
   auto_save_timer_ = Timers().SetTimer(ID_AUTOSAVE_TIMER, AUTOSAVE_PERIOD_MS);
-  // Ctrl+Tab and Ctrl+Shift+Tab go from window to window too.
+  // Ctrl+Tab and Ctrl+Shift+Tab go from window to window too (a keyboard
+  // gives the second as Backtab).
   FwCommandTable& commands = Fw_App()->Commands();
-  for (const auto& [id, second] : {std::pair{ID_WINDOW_NEXT, "Ctrl+Tab"}, std::pair{ID_WINDOW_PREV, "Ctrl+Shift+Tab"}})
-    if (QAction* a = commands.Action(id); a != nullptr && a->shortcuts().size() == 1)
-      a->setShortcuts({a->shortcut(), QKeySequence(second)});
+  if (QAction* a = commands.Action(ID_WINDOW_NEXT); a != nullptr && a->shortcuts().size() == 1)
+    a->setShortcuts({a->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Tab)});
+  if (QAction* a = commands.Action(ID_WINDOW_PREV); a != nullptr && a->shortcuts().size() == 1)
+    a->setShortcuts({a->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)});
   return true;
 }
 
@@ -545,9 +549,17 @@ std::vector<QWidget*> CMainFrame::KeyedWindows() const {
   std::vector<QWidget*> windows;
   for (QMdiSubWindow* w : MdiArea()->subWindowList(MdiArea()->activationOrder()))
     if (!w->isHidden()) windows.push_back(w);
+  // The bars in the order they stand, left to right and top to bottom (the
+  // order of the children changes as they are raised).
+  std::vector<QDockWidget*> bars;
   for (QDockWidget* d : findChildren<QDockWidget*>())
     if (d->isVisible() && d->widget() != nullptr && d->widget()->property(FW_WINDOW_KEYS_PROPERTY).toBool())
-      windows.push_back(d);
+      bars.push_back(d);
+  std::stable_sort(bars.begin(), bars.end(), [](const QDockWidget* a, const QDockWidget* b) {
+    const QPoint pa = a->mapToGlobal(QPoint(0, 0)), pb = b->mapToGlobal(QPoint(0, 0));
+    return pa.x() != pb.x() ? pa.x() < pb.x() : pa.y() < pb.y();
+  });
+  windows.insert(windows.end(), bars.begin(), bars.end());
   return windows;
 }
 
@@ -567,9 +579,11 @@ void CMainFrame::OnWindowNext(int id) {
   const size_t next = at == n ? 0 : (id == ID_WINDOW_NEXT ? at + 1 : at + n - 1) % n;
   if (auto* child = qobject_cast<QMdiSubWindow*>(windows[next])) {
     MdiArea()->setActiveSubWindow(child);
-    QWidget* target = child->widget() != nullptr && child->widget()->focusWidget() != nullptr
-                          ? child->widget()->focusWidget()
-                          : child->widget();
+    // The keys go to the window's view, else to what had them in it.
+    QWidget* target = nullptr;
+    if (auto* frame = dynamic_cast<FwChildFrame*>(child); frame != nullptr) target = frame->ActiveView();
+    if (target == nullptr && child->widget() != nullptr)
+      target = child->widget()->focusWidget() != nullptr ? child->widget()->focusWidget() : child->widget();
     if (target != nullptr) target->setFocus(Qt::OtherFocusReason);
     return;
   }

@@ -918,7 +918,7 @@ TEST_F(Designer, TheGridAndThePaletteAreReachedByTheKeyboard) {
   for (const auto& [key, modifiers] :
        {std::pair{Qt::Key_Tab, Qt::KeyboardModifiers(Qt::ControlModifier)},
         std::pair{Qt::Key_F6, Qt::KeyboardModifiers(Qt::ControlModifier)},
-        std::pair{Qt::Key_Tab, Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier)}}) {
+        std::pair{Qt::Key_Backtab, Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier)}}) {
     SCOPED_TRACE(QKeySequence(QKeyCombination(modifiers, key)).toString().toStdString());
     view->setFocus();
     std::vector<std::string> visited;

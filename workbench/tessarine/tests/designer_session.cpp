@@ -52,6 +52,7 @@
 #include "platform/registry.h"
 #include "session.h"
 #include "standin.h"
+#include "workbench/programs/view/programsplug.h"
 #include "workbench/server/srvnet.h"
 #include "workbench/server/tests/serverentry.h"
 #include "workbench/shell/appneighbours.h"
@@ -354,6 +355,21 @@ std::string ModifierText(Qt::KeyboardModifiers m) {
 
 std::string PointText(QPoint p) { return std::to_string(p.x()) + "," + std::to_string(p.y()); }
 
+// Types a Latin-1 text key by key; a key the keyboard has no ASCII code for
+// comes as its text alone.
+void TypeKeys(QWidget* w, const std::string& text) {
+  for (const QChar c : QString::fromLatin1(text.c_str())) {
+    if (c.unicode() < 0x80) {
+      QTest::keyClicks(w, QString(c));
+      continue;
+    }
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(w, &release);
+  }
+}
+
 // The environment with the designer, one example dialog open in it, and the
 // user's random actions.
 class DesignerRig {
@@ -371,6 +387,7 @@ class DesignerRig {
     QApplication::processEvents();
     // As the program ends: the designer goes first, then the environment,
     // whose windows close the documents still open.
+    if (app_) Programs_SetPluginOpener(*app_, nullptr);
     designer_.reset();
     net_.reset();
     app_.reset();
@@ -412,7 +429,11 @@ class DesignerRig {
       Test_ListServer("localhost", server_->service());
       net_ = std::make_unique<SrvNet>(Shell_Neighbours(*app_));
     }
+    // The program documents' room: File Open and the command line reach
+    // the designer through it.
+    Programs_Install();
     designer_ = Designer_Install(*app_, dialogs_, top_ + "/plugins");
+    Programs_SetPluginOpener(*app_, [this](const std::string& path) { return designer_->OpenClaimedFile(path); });
     ASSERT_TRUE(app_->InitInstance({"-nologo"}));
     // The copies of the run go into a folder of its own.
     app_->Config().General.AutoSaveLocation = top_ + "/copies";
@@ -838,17 +859,7 @@ class DesignerRig {
     field->setFocus();
     if (keys) {
       field->selectAll();
-      // A key the keyboard has no ASCII code for comes as its text alone.
-      for (const QChar c : QString::fromLatin1(text.c_str())) {
-        if (c.unicode() < 0x80) {
-          QTest::keyClicks(field, QString(c));
-          continue;
-        }
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(field, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(field, &release);
-      }
+      TypeKeys(field, text);
     } else {
       field->setText(QString::fromLatin1(text.c_str()));
     }
@@ -1062,7 +1073,7 @@ class DesignerRig {
       const std::string text = RandomValue(s_, def ? def->type : PROP_TYPE_ANY);
       s_.note("keys " + vtest::Session::quoted(text));
       if (QLineEdit* edit = grid->EditBox()) edit->selectAll();
-      QTest::keyClicks(editor, QString::fromLatin1(text.c_str()));
+      TypeKeys(editor, text);
       const bool enter = s_.chance(75);
       s_.note(enter ? "Enter" : "Esc");
       QTest::keyClick(editor, enter ? Qt::Key_Return : Qt::Key_Escape);
@@ -1075,9 +1086,16 @@ class DesignerRig {
     const bool back = s_.chance(50);
     s_.log(back ? "Ctrl+Shift+Tab to a designer window" : "Ctrl+Tab to a designer window");
     bool reached = false;
+    // (A popup of the grid's list, closed, leaves no window active on the
+    // offscreen screen; the user's keys go to the main window.)
+    if (QApplication::activeWindow() == nullptr) {
+      main_->activateWindow();
+      QApplication::setActiveWindow(main_);
+    }
     for (int i = 0; i < 8 && !reached; ++i) {
-      if (QWidget* f = QApplication::focusWidget())
-        QTest::keyClick(f, Qt::Key_Tab, back ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
+      QWidget* f = QApplication::focusWidget();
+      QTest::keyClick(f ? f : main_, back ? Qt::Key_Backtab : Qt::Key_Tab,
+                      back ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
       QApplication::processEvents();
       reached = dynamic_cast<CDlgEditView*>(QApplication::focusWidget()) != nullptr;
     }
