@@ -110,7 +110,7 @@ Times Run(const PluginList& plugins, const std::string& dir, const char* ext, co
     std::fprintf(stderr, "bench_dialogs: loading %s failed\n", in.c_str());
     std::exit(1);
   }
-  const int saved = doc->OnSaveDocument(out.c_str());
+  const int saved = doc->OnSaveDocument(out.c_str(), true);  // as Save As: the file is chosen
   auto t2 = Clock::now();
   delete doc;
   std::ifstream check(out, std::ios::binary | std::ios::ate);
