@@ -156,6 +156,10 @@ TEST_F(Formmorph, TheWrittenDialogOpensInTheDesigner) {
     EXPECT_EQ(d.exit_code, 0) << d.err;
     for (const char* name : {"Orders", "Customerlabel", "Customer", "Ok"})
       EXPECT_NE(d.out.find(name), std::string::npos) << name << "\n" << d.out;
+    // Its positions and sizes count in character cells: it opens at its
+    // size, not as a box of as many pixels.
+    EXPECT_EQ(d.out.rfind("dialog flags=", 0), 0u) << d.out;
+    EXPECT_NE(d.out.substr(0, d.out.find('\n')).find(" raster=8x16"), std::string::npos) << d.out;
   }
   vtest::write_file(dir.file("odd.dlg"), "# a class the designer has not\nGauge level {\n  .x = 1\n}\n");
   StandIn server("dlgserver");
