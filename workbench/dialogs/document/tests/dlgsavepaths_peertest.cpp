@@ -127,6 +127,19 @@ class DlgSavePaths : public SrvTest {
     ss << in.rdbuf();
     return ss.str();
   }
+  // The environment ends without a word while `doc` holds changes: its
+  // auto-save copy stays with its note, and the copy is opened again. The
+  // document that opened (null when none), and the copy's path.
+  CDlgEditDoc* EndAndRecover(CDlgEditDoc* doc, std::string* copy) {
+    doc->OnAutoSave();
+    *copy = doc->AutoSaveName();
+    const std::string note = AutoSave_NoteName(*copy);
+    const std::string kept_copy = Slurp(*copy), kept_note = Slurp(note);
+    delete doc;
+    Put(*copy, kept_copy);
+    Put(note, kept_note);
+    return Open(*copy);
+  }
   // A path of the table's files: local, or on the server ("localhost://"),
   // and where that file lies on this machine.
   std::string Path(bool on_server, const std::string& rel) const {
@@ -205,19 +218,13 @@ TEST_F(DlgSavePaths, EveryPathKeepsReferencesAndUntouchedLines) {
        }},
       {"recovery of an auto-save copy", &kText, false,
        [](DlgSavePaths& t, CDlgEditDoc* doc) {
-         doc->OnAutoSave();
-         const std::string copy = doc->AutoSaveName(), note = AutoSave_NoteName(copy);
-         const std::string kept_copy = Slurp(copy), kept_note = Slurp(note);
-         // The environment ends without a word: the copy and its note stay.
-         delete doc;
-         Put(copy, kept_copy);
-         Put(note, kept_note);
-         CDlgEditDoc* again = t.Open(copy);
+         std::string copy;
+         CDlgEditDoc* again = t.EndAndRecover(doc, &copy);
          if (!again || again->GetPathName() != t.Path(false, "dlg/sample.dlg") || !again->IsModified())
            return Written{};
          if (again->Save(false) != 1) return Written{};
          // Saved, the copy and its note go.
-         if (access(copy.c_str(), F_OK) == 0 || access(note.c_str(), F_OK) == 0) return Written{};
+         if (access(copy.c_str(), F_OK) == 0 || access(AutoSave_NoteName(copy).c_str(), F_OK) == 0) return Written{};
          return Written{again->GetPathName(), false};
        }},
       {"dlghost copy", &kText, false,
@@ -241,13 +248,8 @@ TEST_F(DlgSavePaths, EveryPathKeepsReferencesAndUntouchedLines) {
        }},
       {"recovery of a server dialog's copy", &kPane, true,
        [](DlgSavePaths& t, CDlgEditDoc* doc) {
-         doc->OnAutoSave();
-         const std::string copy = doc->AutoSaveName(), note = AutoSave_NoteName(copy);
-         const std::string kept_copy = Slurp(copy), kept_note = Slurp(note);
-         delete doc;
-         Put(copy, kept_copy);
-         Put(note, kept_note);
-         CDlgEditDoc* again = t.Open(copy);
+         std::string copy;
+         CDlgEditDoc* again = t.EndAndRecover(doc, &copy);
          if (!again || again->GetPathName() != t.Path(true, "dlg/sample.idm")) return Written{};
          return Written{again->Save(false) == 1 ? again->GetPathName() : "", false};
        }},
@@ -357,13 +359,9 @@ TEST_F(DlgSavePaths, NoPathReplacesAFileUnasked) {
        [](DlgSavePaths&, CDlgEditDoc* doc) { return doc->Save(false); }},
       {"recovery of a copy whose file another program changed", edited(kText, false),
        [&foreign](DlgSavePaths& t, CDlgEditDoc* doc) {
-         doc->OnAutoSave();
-         const std::string copy = doc->AutoSaveName(), note = AutoSave_NoteName(copy), path = doc->GetPathName();
-         const std::string kept_copy = Slurp(copy), kept_note = Slurp(note);
-         delete doc;
-         Put(copy, kept_copy);
-         Put(note, kept_note);
-         EXPECT_NE(t.Open(copy), nullptr);
+         const std::string path = doc->GetPathName();
+         std::string copy;
+         EXPECT_NE(t.EndAndRecover(doc, &copy), nullptr);
          // Changed after the copy was opened: asked about at the save.
          Put(path, foreign);
          return path;
