@@ -212,6 +212,11 @@ TEST_F(DlgSavePaths, EveryPathKeepsReferencesAndUntouchedLines) {
          const std::string to = t.Path(false, "other/moved.idm");
          return Written{doc->OnSaveDocument(to.c_str(), true) == 1 ? to : "", true};
        }},
+      {"Save As of an ASCII dialog into another folder", &kText, false,
+       [](DlgSavePaths& t, CDlgEditDoc* doc) {
+         const std::string to = t.Path(false, "other/moved.dlg");
+         return Written{doc->OnSaveDocument(to.c_str(), true) == 1 ? to : "", true};
+       }},
       {"Save All", &kPane, false,
        [](DlgSavePaths& t, CDlgEditDoc* doc) {
          return Written{t.designer.SaveAll() == 1 ? doc->GetPathName() : "", false};
@@ -244,6 +249,11 @@ TEST_F(DlgSavePaths, EveryPathKeepsReferencesAndUntouchedLines) {
       {"Save As on the server", &kPane, true,
        [](DlgSavePaths& t, CDlgEditDoc* doc) {
          const std::string to = t.Path(true, "other/moved.idm");
+         return Written{doc->OnSaveDocument(to.c_str(), true) == 1 ? to : "", true};
+       }},
+      {"Save As of an ASCII dialog on the server", &kText, true,
+       [](DlgSavePaths& t, CDlgEditDoc* doc) {
+         const std::string to = t.Path(true, "other/moved.dlg");
          return Written{doc->OnSaveDocument(to.c_str(), true) == 1 ? to : "", true};
        }},
       {"recovery of a server dialog's copy", &kPane, true,
