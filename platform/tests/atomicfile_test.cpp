@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "platform/filefaults.h"
@@ -256,14 +257,17 @@ TEST_F(SharedFolder, NoWriterFollowsAFolderLinkOfAnotherUser) {
 
 // What another user left under the output's name in the shared folder: a
 // file (which would stay theirs, readable and writable by them, holding
-// the output) or a FIFO (whose reader would get the output). No writer
+// the output), a FIFO (whose reader would get the output) or a device. No writer
 // writes to it or replaces it: refused with EACCES (a first private copy,
 // made new only, with EEXIST), and it stays as it was. A FIFO of the
 // user's own there is not written through either; renamed over, it goes.
 TEST_F(SharedFolder, AnotherUsersFileOrFifoThereIsNotWritten) {
   if (geteuid() != 0) GTEST_SKIP() << "only a privileged process may give a file away";
   const std::string file = shared_ + "/out.c", fifo = shared_ + "/out.fifo", own = shared_ + "/own.fifo";
+  const std::string device = shared_ + "/out.dev";  // the system's null device, made anew
   struct stat st {};
+  ASSERT_EQ(mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+  ASSERT_EQ(lchown(device.c_str(), 4321, 4321), 0);
   for (const PathWriter& w : kPathWriters) {
     SCOPED_TRACE(w.name);
     vtest::write_file(file, "planted");
@@ -274,7 +278,7 @@ TEST_F(SharedFolder, AnotherUsersFileOrFifoThereIsNotWritten) {
     }
     ASSERT_EQ(chown(fifo.c_str(), 4321, 4321), 0);
     const bool made_new = std::string(w.name) == "first private copy";
-    for (const std::string& path : {file, fifo}) {
+    for (const std::string& path : {file, fifo, device}) {
       errno = 0;
       EXPECT_EQ(w.write(path), -1) << path;
       EXPECT_EQ(errno, made_new ? EEXIST : EACCES) << path;
@@ -284,6 +288,8 @@ TEST_F(SharedFolder, AnotherUsersFileOrFifoThereIsNotWritten) {
     EXPECT_EQ(vtest::read_file(file), "planted");
     ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_EQ(lstat(device.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
     // Only a writer that renames over the name may replace the user's own
     // FIFO; none opens it.
     if (lstat(own.c_str(), &st) != 0) {
@@ -299,7 +305,7 @@ TEST_F(SharedFolder, AnotherUsersFileOrFifoThereIsNotWritten) {
       EXPECT_TRUE(S_ISFIFO(st.st_mode));
     }
   }
-  EXPECT_EQ(names_in(shared_).size(), 2u + (vtest::file_exists(own) ? 1u : 0u));
+  EXPECT_EQ(names_in(shared_).size(), 3u + (vtest::file_exists(own) ? 1u : 0u));
 }
 
 // The temporary file is named in the target's folder, opened: a file whose

@@ -26,16 +26,25 @@
 // library (glibc 2.36) then crashes (nss_database.c asserts or reads a null
 // pointer), and those of dlopen, which then reports the module missing
 // ("No such file or directory") or aborts the process ("failed to register
-// TLS destructor").
+// TLS destructor"). The same holds for two steps of Qt (6.4) that our
+// programs only call: building the QApplication object (its thread record
+// half made, it crashes in ~QObjectPrivate) and FcInit, the font library's
+// start-up that it may run as late as its own tear-down (it then reads a
+// null pointer). Qt (6.4) is no more able to go on without memory anywhere
+// else (a failed connect crashes it): what its libraries allocate for
+// themselves is not counted either, while every allocation of our own code,
+// and of its calls to the C library, is.
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <link.h>
 #include <pwd.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,6 +64,8 @@ using PwnamFn = int (*)(const char*, passwd*, char*, size_t, passwd**);
 using PwuidPlainFn = passwd* (*)(uid_t);
 using DlopenFn = void* (*)(const char*, int);
 using PwnamPlainFn = passwd* (*)(const char*);
+using FcInitFn = int (*)();
+using QApplicationFn = void (*)(void*, int&, char**, int);
 using NewFn = void* (*)(size_t);
 using NewNothrowFn = void* (*)(size_t, const std::nothrow_t&);
 using NewAlignedFn = void* (*)(size_t, std::align_val_t);
@@ -72,6 +83,8 @@ struct Next {
   PwnamFn getpwnam_r_fn = nullptr;
   PwuidPlainFn getpwuid_fn = nullptr;
   DlopenFn dlopen_fn = nullptr;
+  FcInitFn fc_init_fn = nullptr;
+  QApplicationFn qapplication_fn = nullptr;
   PwnamPlainFn getpwnam_fn = nullptr;
   ExitFn exit_fn = nullptr;      // _exit
   ExitFn big_exit_fn = nullptr;  // _Exit
@@ -142,6 +155,8 @@ void resolve() {
   look_up(&g_next.getpwnam_r_fn, "getpwnam_r");
   look_up(&g_next.getpwuid_fn, "getpwuid");
   look_up(&g_next.dlopen_fn, "dlopen");
+  look_up(&g_next.fc_init_fn, "FcInit");
+  look_up(&g_next.qapplication_fn, "_ZN12QApplicationC1ERiPPci");
   look_up(&g_next.getpwnam_fn, "getpwnam");
   look_up(&g_next.exit_fn, "_exit");
   look_up(&g_next.big_exit_fn, "_Exit");
@@ -151,9 +166,55 @@ void resolve() {
 
 bool resolving() { return g_resolving.load() > 0 && !g_next.free_fn; }
 
-// Counts one allocation; true when it is the one to fail.
-bool fails_now() {
-  if (!g_counting || t_inside_new > 0) return false;
+// Where Qt's libraries lie in memory, as loaded at start-up.
+struct CodeRange {
+  uintptr_t begin = 0, end = 0;
+};
+CodeRange g_qt_code[32];
+std::atomic<int> g_qt_ranges{0};
+
+int note_qt_library(dl_phdr_info* info, size_t, void*) {
+  // Qt and the libraries it alone calls here, for fonts and its event loop
+  // (glib ends the process when an allocation fails).
+  static const char* const kLibraries[] = {"/libQt6", "/libfontconfig", "/libexpat", "/libfreetype", "/libglib-2.0"};
+  bool wanted = false;
+  for (const char* name : kLibraries) wanted = wanted || (info->dlpi_name && std::strstr(info->dlpi_name, name));
+  if (!wanted) return 0;
+  for (int i = 0; i < info->dlpi_phnum; ++i) {
+    const ElfW(Phdr)& seg = info->dlpi_phdr[i];
+    if (seg.p_type != PT_LOAD || (seg.p_flags & PF_X) == 0) continue;
+    const int n = g_qt_ranges.load();
+    if (n == static_cast<int>(sizeof g_qt_code / sizeof g_qt_code[0])) return 1;
+    g_qt_code[n].begin = info->dlpi_addr + seg.p_vaddr;
+    g_qt_code[n].end = g_qt_code[n].begin + seg.p_memsz;
+    g_qt_ranges.store(n + 1);
+  }
+  return 0;
+}
+
+bool in_qt_code(const void* address) {
+  const uintptr_t at = reinterpret_cast<uintptr_t>(address);
+  for (int i = 0; i < g_qt_ranges.load(); ++i)
+    if (at >= g_qt_code[i].begin && at < g_qt_code[i].end) return true;
+  return false;
+}
+
+// Whether the allocation comes from Qt's libraries: its caller, or one of
+// the few frames above it (a C library call such as strdup made by them).
+bool in_qt(const void* caller) {
+  if (g_qt_ranges.load() == 0) return false;
+  if (in_qt_code(caller)) return true;
+  constexpr int kFramesLooked = 6;
+  void* frames[kFramesLooked];
+  const int depth = backtrace(frames, kFramesLooked);
+  for (int i = 0; i < depth; ++i)
+    if (in_qt_code(frames[i])) return true;
+  return false;
+}
+
+// Counts one allocation made from `caller`; true when it is the one to fail.
+bool fails_now(const void* caller) {
+  if (!g_counting || t_inside_new > 0 || in_qt(caller)) return false;
   const long n = g_count.fetch_add(1) + 1;
   if (n != g_fail_at) return false;
   if (g_trace) {
@@ -192,6 +253,11 @@ __attribute__((constructor)) void start() {
   unsetenv("VARNICA_ALLOC_FAIL");
   unsetenv("VARNICA_ALLOC_COUNT");
   unsetenv("VARNICA_ALLOC_TRACE");
+  dl_iterate_phdr(note_qt_library, nullptr);
+  if (g_qt_ranges.load() > 0) {
+    void* warm[1];
+    backtrace(warm, 1);
+  }
   g_counting = true;
 }
 
@@ -216,7 +282,7 @@ extern "C" {
 void* malloc(size_t size) {
   if (resolving()) return arena_take(size);
   resolve();
-  if (fails_now()) {
+  if (fails_now(__builtin_return_address(0))) {
     errno = ENOMEM;
     return nullptr;
   }
@@ -229,7 +295,7 @@ void* calloc(size_t count, size_t size) {
     return arena_take(count * size);  // static memory is zero already
   }
   resolve();
-  if (fails_now()) {
+  if (fails_now(__builtin_return_address(0))) {
     errno = ENOMEM;
     return nullptr;
   }
@@ -244,7 +310,7 @@ void* realloc(void* p, size_t size) {
     if (moved) std::memcpy(moved, p, size < left ? size : left);
     return moved;
   }
-  if (fails_now()) {
+  if (fails_now(__builtin_return_address(0))) {
     errno = ENOMEM;
     return nullptr;
   }
@@ -259,13 +325,13 @@ void free(void* p) {
 
 int posix_memalign(void** out, size_t alignment, size_t size) {
   resolve();
-  if (fails_now()) return ENOMEM;
+  if (fails_now(__builtin_return_address(0))) return ENOMEM;
   return g_next.posix_memalign_fn(out, alignment, size);
 }
 
 void* aligned_alloc(size_t alignment, size_t size) {
   resolve();
-  if (fails_now()) {
+  if (fails_now(__builtin_return_address(0))) {
     errno = ENOMEM;
     return nullptr;
   }
@@ -274,7 +340,7 @@ void* aligned_alloc(size_t alignment, size_t size) {
 
 void* memalign(size_t alignment, size_t size) {
   resolve();
-  if (fails_now()) {
+  if (fails_now(__builtin_return_address(0))) {
     errno = ENOMEM;
     return nullptr;
   }
@@ -311,6 +377,25 @@ void* dlopen(const char* file, int mode) {
   return g_next.dlopen_fn(file, mode);
 }
 
+int FcInit() {
+  resolve();
+  InsideNew uncounted;
+  return g_next.fc_init_fn ? g_next.fc_init_fn() : 0;
+}
+
+}  // extern "C"
+
+// QApplication::QApplication(int& argc, char** argv, int flags), as a
+// program linked with Qt calls it.
+void qapplication_made(void* self, int& argc, char** argv, int flags) __asm__("_ZN12QApplicationC1ERiPPci");
+void qapplication_made(void* self, int& argc, char** argv, int flags) {
+  resolve();
+  InsideNew uncounted;
+  g_next.qapplication_fn(self, argc, argv, flags);
+}
+
+extern "C" {
+
 // A program that ends without exit handlers (_exit, _Exit) has its count
 // written all the same.
 [[noreturn]] void _exit(int status) {
@@ -331,56 +416,56 @@ void* dlopen(const char* file, int mode) {
 
 void* operator new(size_t size) {
   resolve();
-  if (fails_now()) throw std::bad_alloc();
+  if (fails_now(__builtin_return_address(0))) throw std::bad_alloc();
   InsideNew inside;
   return g_next.new_fn(size);
 }
 
 void* operator new[](size_t size) {
   resolve();
-  if (fails_now()) throw std::bad_alloc();
+  if (fails_now(__builtin_return_address(0))) throw std::bad_alloc();
   InsideNew inside;
   return g_next.new_array_fn(size);
 }
 
 void* operator new(size_t size, const std::nothrow_t& tag) noexcept {
   resolve();
-  if (fails_now()) return nullptr;
+  if (fails_now(__builtin_return_address(0))) return nullptr;
   InsideNew inside;
   return g_next.new_nothrow_fn(size, tag);
 }
 
 void* operator new[](size_t size, const std::nothrow_t& tag) noexcept {
   resolve();
-  if (fails_now()) return nullptr;
+  if (fails_now(__builtin_return_address(0))) return nullptr;
   InsideNew inside;
   return g_next.new_array_nothrow_fn(size, tag);
 }
 
 void* operator new(size_t size, std::align_val_t alignment) {
   resolve();
-  if (fails_now()) throw std::bad_alloc();
+  if (fails_now(__builtin_return_address(0))) throw std::bad_alloc();
   InsideNew inside;
   return g_next.new_aligned_fn(size, alignment);
 }
 
 void* operator new[](size_t size, std::align_val_t alignment) {
   resolve();
-  if (fails_now()) throw std::bad_alloc();
+  if (fails_now(__builtin_return_address(0))) throw std::bad_alloc();
   InsideNew inside;
   return g_next.new_array_aligned_fn(size, alignment);
 }
 
 void* operator new(size_t size, std::align_val_t alignment, const std::nothrow_t& tag) noexcept {
   resolve();
-  if (fails_now()) return nullptr;
+  if (fails_now(__builtin_return_address(0))) return nullptr;
   InsideNew inside;
   return g_next.new_aligned_nothrow_fn(size, alignment, tag);
 }
 
 void* operator new[](size_t size, std::align_val_t alignment, const std::nothrow_t& tag) noexcept {
   resolve();
-  if (fails_now()) return nullptr;
+  if (fails_now(__builtin_return_address(0))) return nullptr;
   InsideNew inside;
   return g_next.new_array_aligned_nothrow_fn(size, alignment, tag);
 }
