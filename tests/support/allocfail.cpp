@@ -398,14 +398,14 @@ extern "C" {
 
 // A program that ends without exit handlers (_exit, _Exit) has its count
 // written all the same.
-[[noreturn]] void _exit(int status) {
+void _exit(int status) {  // noreturn, as the C library declares it
   resolve();
   finish();
   g_next.exit_fn(status);
   __builtin_unreachable();
 }
 
-[[noreturn]] void _Exit(int status) {
+void _Exit(int status) {  // noreturn, as the C library declares it
   resolve();
   finish();
   g_next.big_exit_fn(status);
