@@ -76,6 +76,8 @@ struct DlgWriter {
     va_start(ap, fmt);
     std::vsnprintf(buf, sizeof buf, fmt, ap);
     va_end(ap);
+    // A save the plug-in reports an error in is not written.
+    DlgPluginWork::PluginFailed();
     Diag_ErrorBox("Dialog Plug-In", "%s", buf);
   }
 };
@@ -284,7 +286,13 @@ int CDlgEditDoc::LoadFile(const char* lpszPathName, int set_path, const std::str
   }
   pload ctx;
   InitReader(&ctx);
-  int rc = load_type->Load(&ctx, path.c_str());
+  int rc = -1;
+  try {
+    rc = load_type->Load(&ctx, path.c_str());
+  } catch (const std::bad_alloc&) {
+    DlgPluginWork::OutOfMemory();
+  }
+  if (work.failed) rc = -1;
   work.ResetKept();   // blank lines at the end
   delete[] ctx.Text;  // a plug-in that did not close its last file
   ctx.Text = nullptr;
@@ -356,7 +364,7 @@ PluginFileType* CDlgEditDoc::WritableType() {
 
 int CDlgEditDoc::WriteThrough(const PluginFileType* type, DirSaveFile* file, int lines) {
   psave ctx{};
-  ctx.WriteLine = &DlgWriter::WriteLine;
+  ctx.WriteLine = &DlgGuarded<&DlgWriter::WriteLine>::Call;
   ctx.Error = &DlgWriter::Error;
   file->faults = m_pFaults;
   int ok = 0;
@@ -364,7 +372,12 @@ int CDlgEditDoc::WriteThrough(const PluginFileType* type, DirSaveFile* file, int
     DlgPluginWork work(*this);
     work.file = file;
     work.lines = lines;
-    ok = m_pRoot->Save(type, &ctx);
+    try {
+      ok = m_pRoot->Save(type, &ctx);
+    } catch (const std::bad_alloc&) {
+      DlgPluginWork::OutOfMemory();
+    }
+    if (work.failed) ok = 0;
   }
   if (ok) {
     try {

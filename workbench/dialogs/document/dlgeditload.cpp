@@ -150,6 +150,17 @@ CDlgEditDoc& DlgPluginWork::Doc() const {
   return *doc_;
 }
 
+void DlgPluginWork::OutOfMemory() {
+  DlgPluginWork* work = g_in_flight;
+  if (work && work->failed) return;  // said once for the work
+  if (work) work->failed = true;
+  Diag_ErrorBox("Dialog Plug-In", "Out of memory");
+}
+
+void DlgPluginWork::PluginFailed() {
+  if (g_in_flight) g_in_flight->failed = true;
+}
+
 void DlgPluginWork::Begin(const std::string& path) {
   Doc().Notify().StatusText(("Opening " + path).c_str());
   Doc().Notify().ProgressShow(100);
@@ -182,6 +193,14 @@ struct DlgReader {
     va_start(ap, fmt);
     std::vsnprintf(msg, sizeof msg, fmt, ap);
     va_end(ap);
+    try {
+      Report(ctx, msg);
+    } catch (const std::bad_alloc&) {
+      DlgPluginWork::OutOfMemory();
+    }
+  }
+
+  static void Report(pload* ctx, const char* msg) {
     std::string text;
     bool located = ctx->FileName[0] != '\0' && ctx->Line > 0;
     if (located) {
@@ -771,20 +790,20 @@ int DlgReader::SetProp(pload* ctx, prop_set* info) {
 
 void CDlgEditDoc::InitReader(pload* ctx) {
   *ctx = pload{};
-  ctx->Open = &DlgReader::Open;
-  ctx->Close = &DlgReader::Close;
+  ctx->Open = &DlgGuarded<&DlgReader::Open>::Call;
+  ctx->Close = &DlgGuarded<&DlgReader::Close>::Call;
   ctx->Error = &DlgReader::Error;
-  ctx->RefFont = &DlgReader::RefFont;
-  ctx->TextLine = &DlgReader::TextLine;
-  ctx->BeginObject = &DlgReader::BeginObject;
-  ctx->EndObject = &DlgReader::EndObject;
-  ctx->FindChild = &DlgReader::FindChild;
-  ctx->DropTemporary = &DlgReader::DropTemporary;
-  ctx->GetClassRec = &DlgReader::GetClassRec;
-  ctx->SetClassRec = &DlgReader::SetClassRec;
-  ctx->SetProp = &DlgReader::SetProp;
-  ctx->FindPropDef = &DlgReader::FindPropDef;
-  ctx->DefConst = &DlgReader::DefConst;
-  ctx->NamedValue = &DlgReader::NamedValue;
-  ctx->DefFont = &DlgReader::DefFont;
+  ctx->RefFont = &DlgGuarded<&DlgReader::RefFont>::Call;
+  ctx->TextLine = &DlgGuarded<&DlgReader::TextLine>::Call;
+  ctx->BeginObject = &DlgGuarded<&DlgReader::BeginObject>::Call;
+  ctx->EndObject = &DlgGuarded<&DlgReader::EndObject>::Call;
+  ctx->FindChild = &DlgGuarded<&DlgReader::FindChild>::Call;
+  ctx->DropTemporary = &DlgGuarded<&DlgReader::DropTemporary>::Call;
+  ctx->GetClassRec = &DlgGuarded<&DlgReader::GetClassRec>::Call;
+  ctx->SetClassRec = &DlgGuarded<&DlgReader::SetClassRec>::Call;
+  ctx->SetProp = &DlgGuarded<&DlgReader::SetProp>::Call;
+  ctx->FindPropDef = &DlgGuarded<&DlgReader::FindPropDef>::Call;
+  ctx->DefConst = &DlgGuarded<&DlgReader::DefConst>::Call;
+  ctx->NamedValue = &DlgGuarded<&DlgReader::NamedValue>::Call;
+  ctx->DefFont = &DlgGuarded<&DlgReader::DefFont>::Call;
 }

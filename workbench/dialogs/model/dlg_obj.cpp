@@ -143,9 +143,11 @@ DlgObject::DlgObject(const DlgObject& src, DlgAnchor* anchor, DlgObject* ref, in
   style_ = src.style_;
   font_id_ = src.font_id_;
   flags_ = src.flags_ & ~(DLG_F_LINKED | DLG_F_SEL_TOOK_RECT);
-  Link(ref, mode);
+  // The texts are copied before the object joins its parent: a failed
+  // allocation must not leave a half-made object among the children.
   wnd_class_ = src.wnd_class_;
   text_ = src.text_;
+  Link(ref, mode);
   int32_t x = 0, y = 0, w = 0, h = 0;
   src.GetGeometry(&x, &y, &w, &h);
   SetGeometry(x, y, w, h);
