@@ -270,9 +270,9 @@ TEST_F(ProgDocWindows, ProgramCommandsAreReachedByTheirKeysTheProgramMenuAndTheC
   const uint32_t line = view->Model().CaretLine();
   TextLine* caret_line = doc->GetTextObj()->Line(line);
   QTest::keyClick(view, Qt::Key_F9);
-  EXPECT_TRUE(caret_line->line_flags & TextLine_BREAKPOINT);
+  EXPECT_TRUE(caret_line->HasFlag(TextLine_BREAKPOINT));
   QTest::keyClick(view, Qt::Key_F9);
-  EXPECT_FALSE(caret_line->line_flags & TextLine_BREAKPOINT);
+  EXPECT_FALSE(caret_line->HasFlag(TextLine_BREAKPOINT));
 
   std::vector<std::string> context;
   QTimer::singleShot(0, [&context] {
@@ -333,7 +333,7 @@ TEST_F(ProgDocWindows, BreakpointsSetWithF9OutliveTheirWindowAndTheEnvironment) 
   CProgDoc* doc = OpenFocused(prog);
   ASSERT_NE(doc, nullptr);
   QTest::keyClick(ViewOf(doc), Qt::Key_F9);  // the caret's line, the first
-  ASSERT_TRUE(doc->GetTextObj()->Line(0)->line_flags & TextLine_BREAKPOINT);
+  ASSERT_TRUE(doc->GetTextObj()->Line(0)->HasFlag(TextLine_BREAKPOINT));
   ASSERT_NO_FATAL_FAILURE(close_all());
   ASSERT_EQ(app->Breakpoints().num_items, 1);
   EXPECT_TRUE(DirUtil_SamePath(app->Breakpoints().head->FileName.c_str(), prog.c_str()));
@@ -343,11 +343,11 @@ TEST_F(ProgDocWindows, BreakpointsSetWithF9OutliveTheirWindowAndTheEnvironment) 
   // environment ends with the window open.
   doc = OpenFocused(prog);
   ASSERT_NE(doc, nullptr);
-  EXPECT_TRUE(doc->GetTextObj()->Line(0)->line_flags & TextLine_BREAKPOINT);
+  EXPECT_TRUE(doc->GetTextObj()->Line(0)->HasFlag(TextLine_BREAKPOINT));
   QTest::keyClick(ViewOf(doc), Qt::Key_Down);
   QTest::keyClick(ViewOf(doc), Qt::Key_Down);
   QTest::keyClick(ViewOf(doc), Qt::Key_F9);
-  ASSERT_TRUE(doc->GetTextObj()->Line(2)->line_flags & TextLine_BREAKPOINT);
+  ASSERT_TRUE(doc->GetTextObj()->Line(2)->HasFlag(TextLine_BREAKPOINT));
   StopShell();
   ASSERT_NO_FATAL_FAILURE(StartShell([this] {
     Settings_Install(settings_pages);
@@ -360,8 +360,8 @@ TEST_F(ProgDocWindows, BreakpointsSetWithF9OutliveTheirWindowAndTheEnvironment) 
   EXPECT_EQ(remove_all_item(), "Remove &all Breakpoints");
   doc = OpenFocused(prog);
   ASSERT_NE(doc, nullptr);
-  EXPECT_TRUE(doc->GetTextObj()->Line(0)->line_flags & TextLine_BREAKPOINT);
-  EXPECT_TRUE(doc->GetTextObj()->Line(2)->line_flags & TextLine_BREAKPOINT);
+  EXPECT_TRUE(doc->GetTextObj()->Line(0)->HasFlag(TextLine_BREAKPOINT));
+  EXPECT_TRUE(doc->GetTextObj()->Line(2)->HasFlag(TextLine_BREAKPOINT));
 
   // Removing them all with no window open leaves nothing to remove, also
   // after the next start; a debug session gets the empty list before the
@@ -411,8 +411,8 @@ TEST_F(ProgDocWindows, TheContextMenusBreakpointGoesToTheLineRightClicked) {
     return items;
   };
   right_click(2, "Insert/Remove &Breakpoint");
-  EXPECT_FALSE(doc->GetTextObj()->Line(0)->line_flags & TextLine_BREAKPOINT);
-  EXPECT_TRUE(doc->GetTextObj()->Line(2)->line_flags & TextLine_BREAKPOINT);
+  EXPECT_FALSE(doc->GetTextObj()->Line(0)->HasFlag(TextLine_BREAKPOINT));
+  EXPECT_TRUE(doc->GetTextObj()->Line(2)->HasFlag(TextLine_BREAKPOINT));
   EXPECT_EQ(view->Model().CaretLine(), 2u);
 
   // Lines 0 and 1 selected: a right click on line 0 keeps them.
@@ -613,7 +613,7 @@ TEST_F(ProgDocWindows, LineDrawCharactersTypedIntoAStringStayBoxes) {
   ASSERT_EQ(typed.substr(0, glyphs.size()), glyphs);
   QTest::keyClick(view, Qt::Key_Return);
   EXPECT_EQ(LineDrawOf(doc->GetTextObj()), typed) << "checked";
-  EXPECT_EQ(doc->GetTextObj()->Line(0)->line_flags & TextLine_ERROR_MARK, 0u);
+  EXPECT_FALSE(doc->GetTextObj()->Line(0)->HasFlag(TextLine_ERROR_MARK));
   QTest::keyClick(view, Qt::Key_F7);
   EXPECT_NE(tab_text(OUTPUT_TAB_BUILD).find("0 errors"), std::string::npos) << tab_text(OUTPUT_TAB_BUILD);
   EXPECT_EQ(LineDrawOf(doc->GetTextObj()), typed) << "compiled";
