@@ -73,6 +73,11 @@ class CYqApp : public FwHandlers<CYqApp, FwApp>, public SysRescuer {
 
   // The output queue that the output pane fills from other code paths.
   void QueueText(const std::string& text);
+  // Forgets the output queued and not shown yet (the Debug tab is cleared).
+  void DropPendingOutput() {
+    pending_output_.clear();
+    pending_count_ = 0;
+  }
   void ShowTabOnIdle(int tab) { show_tab_ = tab; }
   const std::string& PendingOutput() const { return pending_output_; }
 

@@ -333,6 +333,33 @@ TEST_F(DebuggerWindows, ANewSessionRightAfterTheLastOnesEndStartsAndTakesItsWord
   for (const auto& b : sink.boxes) EXPECT_EQ(b.caption.find("Local Debug Session"), std::string::npos) << Boxes();
 }
 
+// Terminate, then at once a second run that ends by itself: the Debug tab
+// and the status bar tell how the second run ended, not that a session was
+// terminated (the first run's line came after the second had cleared the
+// tab, and stayed).
+TEST_F(DebuggerWindows, ASecondRunRightAfterTerminateShowsOnlyItsOwnEnd) {
+  vtest::write_file(dir.file("s.txt"), "stop m.PROG 1 1 0 A||M\noutput first run\nspin 20000\nexit 0\n");
+  Fw_SendMessage(main, FW_MSG_DEBUG_STEP_INTO);
+  ASSERT_NE(core.Queue(), nullptr) << Boxes();
+  QTimer::singleShot(200, main, [this] { Fw_PostMessage(main, FW_MSG_DEBUG_STOP); });
+  Fw_SendMessage(main, FW_MSG_DEBUG_RUN);
+  ASSERT_EQ(core.Queue(), nullptr);
+  // The second run prints a line and ends with exit code 3.
+  vtest::write_file(dir.file("s.txt"), "stop m.PROG 1 1 0 A||M\noutput second run\nexit 3\n");
+  Fw_SendMessage(main, FW_MSG_DEBUG_RUN);
+  EXPECT_TRUE(core.LocalRuns().WaitAll(10000));
+  ASSERT_TRUE(WaitFor([&] {
+    TextObj* tab = COutputDoc::TabText(OUTPUT_TAB_DEBUG);
+    return core.Queue() == nullptr && tab != nullptr && TextOf(tab).find("exit code 3") != std::string::npos;
+  })) << TextOf(COutputDoc::TabText(OUTPUT_TAB_DEBUG));
+  QTest::qWait(300);
+  app->RunIdle();
+  const std::string tab = TextOf(COutputDoc::TabText(OUTPUT_TAB_DEBUG));
+  EXPECT_EQ(tab.find("has been terminated"), std::string::npos) << tab;
+  EXPECT_EQ(tab.find("first run"), std::string::npos) << tab;
+  EXPECT_NE(tab.find("second run"), std::string::npos) << tab;
+}
+
 // The Call Stack command that opens the window during a stop fetches its
 // list at once.
 TEST_F(DebuggerWindows, OpeningTheCallStackDuringAStopFillsIt) {
