@@ -7,7 +7,10 @@
 
 #include <algorithm>
 
+#include <signal.h>
+
 #include <QApplication>
+#include <QEventLoop>
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QDialog>
@@ -66,6 +69,9 @@
 #include "workbench/shell/appneighbours.h"
 #include "workbench/shell/settings/appsheet.h"
 #include "workbench/shell/settings/passwddlgs.h"
+#include "workbench/server/srvnet.h"
+#include "workbench/server/tests/serverentry.h"
+#include "tests/support/standin.h"
 
 namespace {
 
@@ -957,6 +963,57 @@ TEST_F(ProgDocWindows, TheCrossReferencePaneShowsTheDocumentAndItsSegments) {
 // With the explorer installed, Save As of a program document (and Save of
 // one without a file name) opens the explorer's Save As window in the save
 // folder with the title as the proposed name.
+// A program from a program server that is stopped in the middle of a save
+// and then killed: one box names the failure (it stays up a while, as a
+// user reads it), the window keeps its edit and its " *", and once a server
+// is back on the port the next save writes the program.
+TEST_F(ProgDocWindows, AServerStoppedAndKilledMidSaveLeavesTheEditToTheNextSave) {
+  SrvNet net(app->Neighbours());
+  vtest::TempDir tree;
+  vtest::write_file(dir.file("greet.txt"), "PRINT \"hello\"\n");
+  vtest::RunResult r = vtest::run("store", {"-o", tree.file("greet"), dir.file("greet.txt")});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  auto server = std::make_unique<vtest::StandIn>("progserver", std::vector<std::string>{"--root", tree.path()});
+  const std::string port = server->service();
+  Cfg_ListClear("Server");
+  Test_ListServer("127.0.0.1", port);
+  int depth = 0;
+  sink.chooser = [&depth](const RecordedBox&) {
+    if (++depth == 1) {
+      QEventLoop loop;
+      QTimer::singleShot(200, &loop, &QEventLoop::quit);
+      loop.exec();
+    }
+    --depth;
+    return SHELL_IDOK;
+  };
+  CProgDoc* doc = OpenFocused("127.0.0.1://greet.PROG");
+  ASSERT_NE(doc, nullptr) << (sink.boxes.empty() ? "" : sink.boxes[0].text);
+  CEditorView* view = ViewOf(doc);
+  QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClick(view, Qt::Key_Return);
+  QTest::keyClicks(view, "PRINT 2");
+  ASSERT_TRUE(doc->IsModified());
+  server->signal(SIGSTOP);
+  QTimer::singleShot(300, [&server] { server->signal(SIGKILL); });
+  QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+  ASSERT_EQ(sink.boxes.size(), 1u) << Shell_StatusBar()->Model().Message();
+  EXPECT_EQ(sink.boxes[0].caption, "General Failure");
+  EXPECT_EQ(sink.boxes[0].text.rfind("Unable to receive server message (3):", 0), 0u) << sink.boxes[0].text;
+  EXPECT_TRUE(doc->IsModified());
+  const std::string title = doc->Frames().at(0)->windowTitle().toStdString();
+  EXPECT_EQ(title.substr(title.size() - 2), " *") << title;
+
+  server.reset();
+  server = std::make_unique<vtest::StandIn>("progserver", std::vector<std::string>{"--root", tree.path(), "--port", port});
+  QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(sink.boxes.size(), 1u) << sink.boxes.back().text;
+  EXPECT_FALSE(doc->IsModified());
+  vtest::RunResult listed = vtest::run("list", {tree.file("greet.PROG")});
+  EXPECT_NE(listed.out.find("PRINT 2"), std::string::npos) << listed.out;
+  Cfg_ListClear("Server");
+}
+
 class ProgDocSaveAs : public ProgDocWindows {
  protected:
   void SetUp() override {
