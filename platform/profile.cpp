@@ -106,8 +106,9 @@ int profile_get_int(AppProfile* profile, const char* section, const char* entry,
 bool profile_write_int(AppProfile* profile, const char* section, const char* entry, int value) {
   if (entry == nullptr) return false;
   std::string key = profile_section_key(profile, section);
-  return noted(profile, reg_set_dword(store_of(profile), REG_HIVE_USER, key.c_str(), entry, static_cast<uint32_t>(value)),
-               key, entry);
+  return noted(profile,
+               reg_set_dword(store_of(profile), REG_HIVE_USER, key.c_str(), entry, static_cast<uint32_t>(value)), key,
+               entry);
 }
 
 bool profile_get_binary(AppProfile* profile, const char* section, const char* entry, std::string* out) {

@@ -101,8 +101,8 @@ class SrvNet : public ServerLink {
  private:
   // A new connection of these flags to a server, logged in; null (the
   // user told) when it cannot be had.
-  SrvConn* Dial(const char* host_name, const char* service_name, const char* login_name, const char* pw,
-                uint16_t flags, uint32_t timeout);
+  SrvConn* Dial(const char* host_name, const char* service_name, const char* login_name, const char* pw, uint16_t flags,
+                uint32_t timeout);
   // The default wait of a start-up exchange (ms).
   static constexpr int kStartupWaitMs = 30000;
   struct Waiting {

@@ -120,8 +120,7 @@ bool SrvQueue::CheckAnswerLimit(std::chrono::steady_clock::time_point now) {
   if (own_limit_)
     Diag_Trace('N', 1, "Nothing within the wait's limit of %d ms (%s)", wait_limit_ms_, Describe().c_str());
   else
-    conn->Report("Unable to receive server message (9):\nNo reply within %d seconds.\n%s", seconds,
-                 Describe().c_str());
+    conn->Report("Unable to receive server message (9):\nNo reply within %d seconds.\n%s", seconds, Describe().c_str());
   conn->Net().WakeWaits();
   return true;
 }
@@ -259,7 +258,9 @@ bool SrvQueue::WaitForStartupReply(std::chrono::steady_clock::time_point deadlin
 }
 
 void SrvQueue::ReportReadEnd(int err) {
-  if (err == ECONNRESET) {
+  // A debug target may reset its connection as its program ends; a server
+  // that resets it leaves a request without its reply, which is told.
+  if (err == ECONNRESET && conn_->EndsWithProgram()) {
     Diag_Trace('N', 1, "Connection reset while receiving (%s)", Describe().c_str());
   } else if (!reader.HaveLength()) {
     if (!err && conn_->EndsWithProgram())
@@ -267,15 +268,13 @@ void SrvQueue::ReportReadEnd(int err) {
     else if (err)
       conn_->Report("Unable to receive server message (2):\n%s\n%s", Net_ErrorText(err).c_str(), Describe().c_str());
     else
-      conn_->Report("Unable to receive server message (3):\nConnection closed by remote host.\n%s",
-                    Describe().c_str());
+      conn_->Report("Unable to receive server message (3):\nConnection closed by remote host.\n%s", Describe().c_str());
   } else if (err) {
     conn_->Report("Unable to receive server message (6):\n%s\n%s, size=%u, received=%u", Net_ErrorText(err).c_str(),
                   Describe().c_str(), reader.Length(), reader.Received());
   } else {
-    conn_->Report(
-        "Unable to receive server message (7):\nConnection closed by remote host.\n%s, size=%u, received=%u",
-        Describe().c_str(), reader.Length(), reader.Received());
+    conn_->Report("Unable to receive server message (7):\nConnection closed by remote host.\n%s, size=%u, received=%u",
+                  Describe().c_str(), reader.Length(), reader.Received());
   }
 }
 

@@ -343,7 +343,8 @@ TEST_F(FileAccess, AServerThatStallsAndDiesEndsEachRequestWithOneReport) {
       // A server comes back on the port.
       server.reset();
       server = std::make_unique<vtest::StandIn>(
-          "progserver", std::vector<std::string>{"--root", tree.path(), "--users", users.file("users"), "--port", port});
+          "progserver",
+          std::vector<std::string>{"--root", tree.path(), "--users", users.file("users"), "--port", port});
       EXPECT_TRUE(request.run()) << boxes();
       EXPECT_EQ(sink.boxes.size(), 1u) << boxes();
     }

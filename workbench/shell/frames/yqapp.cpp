@@ -64,7 +64,9 @@ constexpr int kDefaultScreenHeight = 768;
 class KeepActiveWindow {
  public:
   explicit KeepActiveWindow(QMdiArea* area)
-      : area_(area), focus_(QApplication::focusWidget()), active_(area != nullptr ? area->activeSubWindow() : nullptr) {}
+      : area_(area),
+        focus_(QApplication::focusWidget()),
+        active_(area != nullptr ? area->activeSubWindow() : nullptr) {}
   ~KeepActiveWindow() {
     QMdiSubWindow* shown = area_ != nullptr ? area_->activeSubWindow() : nullptr;
     if (active_ && shown != nullptr && shown != active_.data()) {

@@ -1005,7 +1005,8 @@ TEST_F(ProgDocWindows, AServerStoppedAndKilledMidSaveLeavesTheEditToTheNextSave)
   EXPECT_EQ(title.substr(title.size() - 2), " *") << title;
 
   server.reset();
-  server = std::make_unique<vtest::StandIn>("progserver", std::vector<std::string>{"--root", tree.path(), "--port", port});
+  server =
+      std::make_unique<vtest::StandIn>("progserver", std::vector<std::string>{"--root", tree.path(), "--port", port});
   QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
   EXPECT_EQ(sink.boxes.size(), 1u) << sink.boxes.back().text;
   EXPECT_FALSE(doc->IsModified());
