@@ -312,7 +312,7 @@ void CMainFrame::OnMessage(FwMessage& m) {
       break;
     case FW_MSG_DEBUG_ENDED: d->ProcessEnded(); break;
     case FW_MSG_OUTPUT_LINE:
-      if (!m.has_block) break;
+      if (!m.has_block || !d->OutputIsCurrent(m.wparam)) break;
       if (!Shell_Neighbours().output->IsShown()) YqApp()->ShowTabOnIdle(OUTPUT_TAB_DEBUG);
       YqApp()->QueueText(m.block);
       break;
