@@ -50,6 +50,7 @@
 #include "workbench/shell/settings/appsheet.h"
 #include "workbench/base/settings/cfgprofile.h"
 #include "workbench/base/tests/shelltest.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 
@@ -310,9 +311,9 @@ TEST_F(Tessarine, AutoSaveComesAfterIntervalTimesSixTicks) {
 TEST_F(Tessarine, F10PostsStepOver) {
   QTest::keyClick(main, Qt::Key_F10);
   EXPECT_TRUE(debug.starts.empty());  // posted, not yet delivered
-  QTRY_COMPARE(debug.starts, std::vector<int>{1});
+  QTRY_COMPARE_WITH_TIMEOUT(debug.starts, std::vector<int>{1}, vtest::kEventWaitMs);
   app->Commands().Action(32916)->trigger();
-  QTRY_COMPARE(debug.starts.size(), 2u);
+  QTRY_COMPARE_WITH_TIMEOUT(debug.starts.size(), 2u, vtest::kEventWaitMs);
   EXPECT_EQ(debug.starts[1], 0);
 }
 
@@ -410,10 +411,12 @@ TEST_F(Tessarine, AHelpViewerThatFailsIsReportedAndEveryViewerIsReaped) {
     const std::string topic = std::string("TOPIC_") + std::to_string(&c - cases);
     ASSERT_TRUE(app->ShowHelp(topic));
     // Every child is reaped at idle time: none is left behind.
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-      app->RunIdle();
-      return waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
-    }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          app->RunIdle();
+          return waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
+        },
+        vtest::kEventWaitMs));
     if (c.says == nullptr) {
       EXPECT_TRUE(sink.boxes.empty());
       continue;
@@ -429,7 +432,7 @@ TEST_F(Tessarine, AHelpViewerThatFailsIsReportedAndEveryViewerIsReaped) {
 TEST_F(Tessarine, OutputLinesAreQueuedForIdleTimeAsLinesOfTheirOwn) {
   Fw_PostBlock(main, FW_MSG_OUTPUT_LINE, "first piece");
   Fw_PostBlock(main, FW_MSG_OUTPUT_LINE, "second piece");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !app->PendingOutput().empty(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !app->PendingOutput().empty(); }, vtest::kEventWaitMs));
   EXPECT_EQ(app->PendingOutput(), std::string("first piece\nsecond piece"));
   app->RunIdle();
   EXPECT_TRUE(app->PendingOutput().empty());
@@ -638,8 +641,8 @@ TEST_F(Tessarine, APlainStartShowsTheSplashAndAFileStartOpensTheFile) {
 // named by its whole path, goes to this window instead of opening a second
 // one on the same file, where edits could be saved over each other.
 TEST_F(Tessarine, AFileNamedFromTheStartFolderOpensUnderItsWholePath) {
-  char templ[] = "/tmp/tessarine-start-XXXXXX";
-  const std::string dir = mkdtemp(templ);
+  std::string templ = vtest::temp_root() + "/tessarine-start-XXXXXX";
+  const std::string dir = mkdtemp(templ.data());
   char before[PATH_MAX];
   ASSERT_NE(getcwd(before, sizeof before), nullptr);
   ASSERT_EQ(chdir(dir.c_str()), 0);
@@ -695,7 +698,7 @@ TEST_F(Tessarine, TheBrowseToggleClosesTheBarsWindow) {
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(*app->RouteUpdate(ID_VIEW_BROWSE).checked);
   ASSERT_TRUE(app->RouteCommand(ID_VIEW_BROWSE));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, vtest::kEventWaitMs));
   EXPECT_FALSE(browse->Shown());
   EXPECT_FALSE(*app->RouteUpdate(ID_VIEW_BROWSE).checked);
   EXPECT_EQ(browse->widget(), browse->Tabs());
@@ -715,7 +718,7 @@ TEST_F(Tessarine, BarMenusSwitchTheBrowseBarAndListTheBars) {
   app->RouteCommand(ID_VIEW_BROWSE);
   ASSERT_TRUE(browse->isVisible());
   browse->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return browse->hasFocus(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return browse->hasFocus(); }, vtest::kEventWaitMs));
   QTest::keyClick(browse, Qt::Key_F10, Qt::ShiftModifier);
   QAction* docking = nullptr;
   CheckOpenPopup([&](QMenu* menu) {
@@ -727,7 +730,7 @@ TEST_F(Tessarine, BarMenusSwitchTheBrowseBarAndListTheBars) {
   ASSERT_TRUE(app->Commands().Trigger(ID_DOCKING_VIEW));
   ASSERT_TRUE(browse->InWindow());
   EXPECT_FALSE(browse->isVisible());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return browse->Window()->isVisible(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return browse->Window()->isVisible(); }, vtest::kEventWaitMs));
   EXPECT_EQ(browse->Window()->widget(), browse->Tabs());
   EXPECT_TRUE(*app->RouteUpdate(ID_VIEW_BROWSE).checked);
   EXPECT_FALSE(*app->RouteUpdate(ID_DOCKING_VIEW).checked);
@@ -745,7 +748,7 @@ TEST_F(Tessarine, BarMenusSwitchTheBrowseBarAndListTheBars) {
   ASSERT_TRUE(app->Commands().Trigger(ID_DOCKING_VIEW));
   QPointer<QMdiSubWindow> window = browse->Window();
   window->close();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, vtest::kEventWaitMs));
   EXPECT_FALSE(browse->InWindow());
   EXPECT_FALSE(browse->Shown());
   EXPECT_FALSE(*app->RouteUpdate(ID_VIEW_BROWSE).checked);
