@@ -6,13 +6,18 @@
 #   ownhome.sh ROOT PROGRAM [ARGUMENTS...]
 # makes a fresh folder under ROOT, runs PROGRAM there, removes the folder and
 # ends as the program ended. CTest runs every test through it
-# (cmake/VarnicaTesting.cmake), with ROOT in the build folder.
-# VARNICA_TEST_KEEP_HOME=1 keeps the folder and names it.
+# (cmake/VarnicaTesting.cmake), with ROOT in the build folder; it starts as
+# few programs as it can (mkdir and rm), as a busy machine makes each start
+# slow. VARNICA_TEST_KEEP_HOME=1 keeps the folder and names it.
 set -u
-. "$(dirname "$0")/ownhome-lib.sh"
+. "${0%/*}/ownhome-lib.sh"
 root="$1"
 shift
-mkdir -p "$root" && home="$(mktemp -d "$root/home.XXXXXX")" && own_home "$home" || exit 125
+# This process's number names the folder: no other running test has it, and
+# a folder of that name is an earlier run's, killed before it could go.
+home="$root/home.$$"
+[ ! -e "$home" ] || rm -rf "$home"
+own_home "$home" || exit 125
 
 "$@"
 status=$?
@@ -20,8 +25,7 @@ if [ "${VARNICA_TEST_KEEP_HOME:-}" = 1 ]; then
   echo "ownhome: $home kept" >&2
 else
   # A test may leave a folder it made unreadable or unwritable.
-  chmod -R u+rwx "$home" 2>/dev/null
-  rm -rf "$home"
+  rm -rf "$home" 2>/dev/null || { chmod -R u+rwx "$home" && rm -rf "$home"; }
 fi
 # A program ended by a signal: so is this run, for CTest to name the signal.
 if [ "$status" -gt 128 ] && [ "$status" -le 192 ]; then
