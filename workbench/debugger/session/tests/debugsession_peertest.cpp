@@ -539,6 +539,34 @@ TEST_F(DebugSession, ASilentRunTimeEndsTheStartAtItsLimitOrAtTerminate) {
   }
 }
 
+// A Terminate that comes as the run-time connects, once the connection is
+// taken and before the start waits for the first stop, ends the start too:
+// it waited for the silent run-time's end before.
+TEST_F(DebugSession, ATerminateAsTheRunTimeConnectsEndsTheStart) {
+  configure(kScript, {"mute"});
+  core.start_wait_ms = 600000;  // far beyond the test's patience
+  bool asked = false;
+  QTimer poll;
+  poll.setInterval(0);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    SrvQueue* q = core.Queue();
+    if (asked || q == nullptr || !(q->flags & SrvQueue::SrvQueue_SUCCESS) || core.SessionWaiting()) return;
+    asked = true;
+    core.CancelPending();
+  });
+  poll.start();
+  const auto begin = std::chrono::steady_clock::now();
+  EXPECT_EQ(core.StartSession(true), nullptr);
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(vtest::kEventWaitMs));
+  poll.stop();
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(boxes(),
+            "[Local Debug Session [16]] The current local debug session cannot be started:\nFailed to establish "
+            "inter-process communication.\n\n");
+  ASSERT_TRUE(wait_for([&] { return host.ended > 0; }));
+  EXPECT_TRUE(core.LocalRuns().WaitAll(vtest::kEventWaitMs));
+}
+
 TEST_F(DebugSession, StartFailuresShowTheirBoxes) {
   // No session chosen.
   host.debug.CurrentSession = -1;
