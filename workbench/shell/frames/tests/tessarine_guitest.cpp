@@ -265,6 +265,27 @@ TEST_F(Tessarine, ProgressShowsWholePercentsAndRepaintsOnlyOnChange) {
   EXPECT_EQ(status->Pane(SP_MESSAGE)->geometry().width(), message.width());
 }
 
+// An open or a save of a file deep in its folders shows the path shortened
+// in its middle: the main window keeps the width the user gave it.
+TEST_F(Tessarine, AProgressOfADeepPathKeepsTheWindowsWidth) {
+  main->resize(640, 480);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return main->width() == 640; }, vtest::kEventWaitMs));
+  CYqStatusBar* status = Shell_StatusBar();
+  const std::string path = "Opening /home/user/" + std::string(200, 'd') + "/report.PROG";
+  status->ShowProgress(path.c_str(), 0, 100);
+  app->RunIdle();
+  QApplication::processEvents();
+  EXPECT_EQ(main->width(), 640);
+  const QString shown = status->Pane(SP_PROGRESS_TEXT)->Text();
+  EXPECT_TRUE(shown.startsWith("Opening /home/user/")) << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith("report.PROG")) << shown.toStdString();
+  EXPECT_LT(status->Pane(SP_PROGRESS_TEXT)->width(), status->width());
+  status->ShowProgress(nullptr, 0, 0);
+  app->RunIdle();
+  QApplication::processEvents();
+  EXPECT_EQ(main->width(), 640);
+}
+
 TEST_F(Tessarine, CloseIsRefusedInOrder) {
   explorer.save_as = true;
   main->close();
