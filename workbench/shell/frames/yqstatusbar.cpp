@@ -235,7 +235,8 @@ void CYqStatusBar::ShowProgress(const char* text, int64_t lower, int64_t upper) 
     Pane(SP_MESSAGE)->SetText(QString());
     const int widest = width() / kProgressTextShare;
     const QString whole = QString::fromUtf8(text);
-    Pane(SP_PROGRESS_TEXT)->SetPaneWidth(std::min(GUI_GetTextExtent(this, text).width() + kProgressTextPadding, widest));
+    Pane(SP_PROGRESS_TEXT)
+        ->SetPaneWidth(std::min(GUI_GetTextExtent(this, text).width() + kProgressTextPadding, widest));
     Pane(SP_PROGRESS_TEXT)->SetText(fontMetrics().elidedText(whole, Qt::ElideMiddle, widest - kProgressTextPadding));
     progress_->setValue(0);
     ++progress_repaints_;
