@@ -21,6 +21,8 @@
 #   SOAK_BUSY=n                        busy loops per processor beside them
 #                                      (default 1: with the tests, a load of
 #                                      about twice the processors)
+#   SOAK_TESTS=regex                   only the window tests it matches
+#                                      (ctest -R), to play one suspect often
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 mode=drivers
@@ -56,9 +58,12 @@ if [ "$mode" = gui ]; then
     busy+=("$!")
   done
   echo "=== soak gui: $runs run(s) of ctest -L gui at once, $jobs test(s) each, $((cpus * busy_per_cpu)) busy loop(s) on $cpus processor(s); logs in $work"
+  only=()
+  if [ -n "${SOAK_TESTS:-}" ]; then only=(-R "$SOAK_TESTS"); fi
   runners=()
   for ((r = 0; r < runs; ++r)); do
-    (cd "$build" && ctest -L gui -j "$jobs" --output-on-failure --output-log "$work/run.$r.ctest" >"$work/run.$r.log" 2>&1) &
+    (cd "$build" && ctest -L gui "${only[@]}" -j "$jobs" --output-on-failure --output-log "$work/run.$r.ctest" \
+      >"$work/run.$r.log" 2>&1) &
     runners+=("$!")
   done
   status=0
