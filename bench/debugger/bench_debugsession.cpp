@@ -42,6 +42,7 @@
 #include "workbench/debugger/variables/variablerows.h"
 #include "workbench/server/srvnet.h"
 #include "workbench/server/srvhost.h"
+#include "bench/support/benchtemp.h"
 
 namespace {
 
@@ -306,7 +307,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   SrvHost qt(argc, argv);
-  char templ[] = "/tmp/bench-debugsession-XXXXXX";
+  std::string dir_template = Bench_TempTemplate("bench-debugsession");
+  char* templ = dir_template.data();
   if (!mkdtemp(templ)) return 1;
   g_dir = templ;
   setenv(REG_ENV_DIRECTORY, g_dir.c_str(), 1);

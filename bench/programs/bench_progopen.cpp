@@ -26,6 +26,7 @@
 #include "workbench/programs/progdocmodel.h"
 #include "workbench/server/srvnet.h"
 #include "workbench/server/srvhost.h"
+#include "bench/support/benchtemp.h"
 
 namespace {
 
@@ -69,8 +70,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_progopen: lines must be 16..%d\n", bench_program::kMaxLines);
     return 2;
   }
-  char dir_template[] = "/tmp/bench_progopen.XXXXXX";
-  if (!mkdtemp(dir_template)) return 1;
+  std::string dir_template = Bench_TempTemplate("bench_progopen");
+  if (!mkdtemp(dir_template.data())) return 1;
   const std::string dir = dir_template;
   setenv(REG_ENV_DIRECTORY, dir.c_str(), 1);
   SrvHost app(argc, argv);

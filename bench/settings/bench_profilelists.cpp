@@ -33,6 +33,7 @@
 #include "workbench/base/settings/cfgprofile.h"
 #include "workbench/editor/txtline.h"
 #include "workbench/programs/progdocmodel.h"
+#include "bench/support/benchtemp.h"
 
 namespace {
 
@@ -148,7 +149,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: bench_profilelists [breakpoints >= 80]\n");
     return 2;
   }
-  char dir[] = "/tmp/bench_profilelists.XXXXXX";
+  std::string dir_template = Bench_TempTemplate("bench_profilelists");
+  char* dir = dir_template.data();
   if (mkdtemp(dir) == nullptr) return 1;
   setenv(REG_ENV_DIRECTORY, dir, 1);
   reg_reset_default_store();

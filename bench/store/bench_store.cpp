@@ -43,6 +43,7 @@
 #include "language/keywords.h"
 #include "language/store_segments.h"
 #include "program_text.h"
+#include "bench/support/benchtemp.h"
 
 extern char** environ;
 
@@ -185,8 +186,8 @@ long peak(const std::string& self, const std::vector<std::string>& args) {
 }
 
 int compare(const std::string& luac, int rounds) {
-  char folder_template[] = "/tmp/bench_store.XXXXXX";
-  const char* folder = mkdtemp(folder_template);
+  std::string folder_template = Bench_TempTemplate("bench_store");
+  const char* folder = mkdtemp(folder_template.data());
   if (!folder) {
     std::perror("mkdtemp");
     return 1;

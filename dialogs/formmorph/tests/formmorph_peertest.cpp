@@ -52,7 +52,6 @@ class Formmorph : public ::testing::Test {
     vtest::RunOptions o = vtest::in_folder(work);
     o.env = env;
     o.unset_env.push_back("DRIVER");
-    o.timeout_seconds = 60;
     return vtest::run("formmorph", args, o);
   }
   vtest::RunResult convert(const StandIn& server, std::vector<std::string> files) {
@@ -332,7 +331,8 @@ TEST_F(Formmorph, ServerFaultsEndWithTheirCodes) {
     vtest::RunResult r = convert(server, {dir.file("main.dlg")});
     EXPECT_EQ(r.exit_code, 1) << c.fault;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.fault << "\n" << r.err;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << c.fault;
+    // At once, not at the answer limit (a minute).
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(vtest::kEventWaitMs)) << c.fault;
   }
 }
 
@@ -374,7 +374,9 @@ TEST_F(Formmorph, TheReverseAcceptWaitsOnlySoLong) {
   client.accept_timeout_ms = 300;
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(drv_start(&client, "VUZ", "@pc", 1024, {"x"}), DRV_ERR_START);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, std::chrono::milliseconds(client.accept_timeout_ms));
+  EXPECT_LT(took, std::chrono::milliseconds(vtest::kEventWaitMs));
   EXPECT_FALSE(client.active);
   EXPECT_NE(runsrv.log().find("request DLG \"127.0.0.1:"), std::string::npos);
   fm_set_trace_stream(nullptr);

@@ -42,8 +42,9 @@
 
 namespace {
 
-// How long a command may take before the probe gives up on it (ms).
-constexpr int kCommandLimitMs = 20000;
+// How long a command may take before the probe gives up on it (ms): many
+// times what one takes on a machine busy with other work.
+constexpr int kCommandLimitMs = 60000;
 // The main window's size for pictures.
 constexpr int kShotWidth = 1280;
 constexpr int kShotHeight = 860;

@@ -131,7 +131,8 @@ class DebugCore {
   // True while the session's exchange waits for the target.
   bool SessionWaiting() const;
   // Cancels the exchange the session waits for (Terminate while running, the
-  // run-time's end).
+  // run-time's end); between the waits of a local start, the start's next
+  // wait.
   void CancelPending();
   // A debug command is in progress (the main frame's busy flag).
   bool Busy() const { return busy_; }
@@ -183,6 +184,9 @@ class DebugCore {
   SrvQueue& BeginRequest(const char* trace_line);
 
   DebugHost* host_ = nullptr;
+  // Terminate came while a local start was between its waits (as the
+  // run-time connected): the start ends before its next wait.
+  bool start_cancelled_ = false;
   // Held by a worker thread while it calls the host, and to replace it.
   std::mutex host_mutex_;
   SrvQueue* queue_ = nullptr;

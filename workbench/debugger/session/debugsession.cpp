@@ -153,7 +153,10 @@ void DebugCore::EndSession() {
 bool DebugCore::SessionWaiting() const { return queue_ && (queue_->flags & SrvQueue::SrvQueue_BUSY); }
 
 void DebugCore::CancelPending() {
-  if (SessionWaiting()) queue_->Cancel();
+  if (SessionWaiting())
+    queue_->Cancel();
+  else if (queue_)
+    start_cancelled_ = true;
 }
 
 void DebugCore::RunTimeEnded() {
@@ -343,6 +346,8 @@ bool DebugCore::AcceptLocalTarget(bool wait_stop) {
     // cancels either at once.
     queue_->LimitNextWait(start_wait_ms);
     queue_->Accept();
+    // A Terminate that came as the run-time connected.
+    if (start_cancelled_) throw CUserException();
     queue_->LimitNextWait(start_wait_ms);
     queue_->Continue();
     FinishStart(wait_stop);
@@ -381,6 +386,7 @@ SrvQueue* DebugCore::StartLocal(const std::string& entry, bool wait_stop) {
   DropQueue();
   queue_ = Shell_Neighbours().server->DebugListen(false);
   if (!queue_) return nullptr;
+  start_cancelled_ = false;
   if (!LaunchLocalTarget(executable, command, environment, start_dir, hide)) {
     DropQueue();
     return nullptr;

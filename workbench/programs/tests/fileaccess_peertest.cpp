@@ -51,7 +51,6 @@ class FileAccess : public SrvTest {
     vtest::RunOptions options;
     options.env["VARNICA_REGISTRY"] = profile.path();
     options.env["QT_QPA_PLATFORM"] = "offscreen";
-    options.timeout_seconds = 30;
     return vtest::run("fileprobe", args, options);
   }
 };

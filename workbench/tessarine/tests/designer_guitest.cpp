@@ -66,12 +66,13 @@
 #include "workbench/shell/frames/yqstatusbar.h"
 #include "workbench/shell/frames/yqapp.h"
 #include "workbench/shell/appneighbours.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 
 std::string TempDir() {
-  char templ[] = "/tmp/tessarine-designer-XXXXXX";
-  return std::string(mkdtemp(templ));
+  std::string templ = vtest::temp_root() + "/tessarine-designer-XXXXXX";
+  return std::string(mkdtemp(templ.data()));
 }
 
 class Designer : public ShellWindowTest {
@@ -706,7 +707,7 @@ TEST_F(Designer, CoordinateFieldsSetTheSelectionAndEscapeReturnsToTheCanvas) {
   x->setFocus();
   x->setText("99");
   QTest::keyClick(x, Qt::Key_Escape);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == view; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == view; }, vtest::kEventWaitMs));
   main->OnIdleUpdate();
   EXPECT_EQ(ok->GetX(), 24);
   EXPECT_EQ(x->text(), "24");

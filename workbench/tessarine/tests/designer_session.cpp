@@ -86,6 +86,7 @@
 #include "workbench/shell/frames/yqapp.h"
 #include "workbench/shell/frames/yqstatusbar.h"
 #include "workbench/shell/neighbours.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 
@@ -439,7 +440,7 @@ class DesignerRig {
     app_->Config().General.AutoSaveLocation = top_ + "/copies";
     fs::create_directories(top_ + "/copies");
     main_ = app_->MainWnd();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(main_));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main_, vtest::kEventWaitMs));
     main_->resize(1200, 900);
     ASSERT_TRUE(designer_->OpenClaimedFile(path_));
     QApplication::processEvents();
@@ -1417,8 +1418,8 @@ class DesignerRig {
 };
 
 void Drive(vtest::Session& s) {
-  char templ[] = "/tmp/designer-session-XXXXXX";
-  const std::string top = mkdtemp(templ);
+  std::string templ = vtest::temp_root() + "/designer-session-XXXXXX";
+  const std::string top = mkdtemp(templ.data());
   {
     DesignerRig rig(s, top);
     rig.Start();

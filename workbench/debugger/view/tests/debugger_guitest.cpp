@@ -99,7 +99,7 @@ class DebuggerWindows : public ShellWindowTest {
 
   void TearDown() override {
     if (core.Queue()) core.EndSession();
-    EXPECT_TRUE(core.LocalRuns().WaitAll(10000));
+    EXPECT_TRUE(core.LocalRuns().WaitAll(vtest::kEventWaitMs));
 
     // The plug and the link leave the application's neighbour table while
     // it is there.
@@ -108,13 +108,13 @@ class DebuggerWindows : public ShellWindowTest {
     StopShell();
   }
 
-  // Runs the events and idle time until `done`, at most 8 s.
+  // Runs the events and idle time until `done`, at most vtest::kEventWaitMs.
   template <typename F>
   bool WaitFor(F done) {
     QElapsedTimer timer;
     timer.start();
     while (!done()) {
-      if (timer.elapsed() > 8000) return false;
+      if (timer.elapsed() > vtest::kEventWaitMs) return false;
       QTest::qWait(20);
       app->RunIdle();
     }
@@ -145,7 +145,8 @@ class DebuggerWindows : public ShellWindowTest {
       return nullptr;
     }
     view->setFocus();
-    if (!QTest::qWaitFor([&] { return view->hasFocus(); })) ADD_FAILURE() << "the view took no focus";
+    if (!QTest::qWaitFor([&] { return view->hasFocus(); }, vtest::kEventWaitMs))
+      ADD_FAILURE() << "the view took no focus";
     view->Model().GoToLine(2);
     return view;
   }
@@ -397,7 +398,7 @@ TEST_F(DebuggerWindows, TheCallStacksContextMenuCopiesAndSelects) {
     menu->close();
   });
   view->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }, vtest::kEventWaitMs));
   QTest::keyClick(view, Qt::Key_F10, Qt::ShiftModifier);
   QCoreApplication::processEvents();
   ASSERT_TRUE(seen);
@@ -653,7 +654,7 @@ TEST_F(DebuggerWindows, RunToCursorIsGreyWhileTheProgramRunsAndCarriesTrace) {
 
   ASSERT_TRUE(app->Commands().Trigger(ID_DEBUG_TRACE));
   view->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }, vtest::kEventWaitMs));
   view->Model().GoToLine(2);
   QTest::keyClick(view, Qt::Key_F10, Qt::ControlModifier);
   uint32_t stop = 0;
@@ -763,7 +764,7 @@ TEST_F(DebuggerWindows, ABreakpointRemovedInTheDialogLeavesItsWindowAtOnce) {
   auto* view = dynamic_cast<CEditorView*>(doc->Views().front());
   ASSERT_NE(view, nullptr);
   view->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }, vtest::kEventWaitMs));
   QTest::keyClick(view, Qt::Key_F9);
   ASSERT_TRUE(doc->GetTextObj()->Line(0)->HasFlag(TextLine_BREAKPOINT));
   QTest::qWait(50);
@@ -780,7 +781,7 @@ TEST_F(DebuggerWindows, ABreakpointRemovedInTheDialogLeavesItsWindowAtOnce) {
     dlg->List()->topLevelItem(0)->setSelected(true);
     QTest::mouseClick(dlg->Button(IDC_BREAKPOINT_REMOVE), Qt::LeftButton);
     EXPECT_EQ(dlg->List()->topLevelItemCount(), 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, vtest::kEventWaitMs));
     paints_after_remove = counter.paints;
     dlg->reject();  // Close
   });
@@ -927,7 +928,7 @@ TEST_F(DebuggerWindows, APlugThatGoesGivesTheCommandsBackToThePlugBeforeIt) {
   EXPECT_EQ(Shell_Neighbours().debug, installed);
   EXPECT_EQ(CCallstackDoc::Core(), &core);
   EXPECT_EQ(other.Host(), nullptr);
-  EXPECT_TRUE(other.LocalRuns().WaitAll(10000));
+  EXPECT_TRUE(other.LocalRuns().WaitAll(vtest::kEventWaitMs));
 }
 
 TEST_F(DebuggerWindows, TheWindowsAreKindsOfTheApplicationsRegistry) {

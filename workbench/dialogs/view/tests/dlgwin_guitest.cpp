@@ -57,6 +57,7 @@
 #include "workbench/shell/controls/indicator.h"
 #include "workbench/shell/appneighbours.h"
 #include "workbench/shell/xrefmodel.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 
@@ -539,7 +540,7 @@ TEST_F(DlgWinTest, ALargeControlIsDrawnByItsVisiblePart) {
 // The controls show on the screen as in a grab: the text of a button is
 // there in the window the screen shows, not only in a picture taken apart.
 TEST_F(DlgWinTest, ControlsShowOnTheScreen) {
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(main, vtest::kEventWaitMs));
   view->repaint();
   QApplication::processEvents();
   const QImage screen = main->screen()->grabWindow(0).toImage();
@@ -740,7 +741,7 @@ TEST_F(DlgWinTest, DeletingTheRootAsksClosesItsViewsAndUndoBringsThemBack) {
   EXPECT_EQ(Find("Main"), dialog);
   beeping.answer = SHELL_IDYES;
   QTest::keyClick(view, Qt::Key_Delete);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return main->MdiArea()->subWindowList().size() == 1; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return main->MdiArea()->subWindowList().size() == 1; }, vtest::kEventWaitMs));
   EXPECT_EQ(Find("Main"), nullptr);
   EXPECT_TRUE(Model()->IsModified());
   // One undo brings the dialog back in a window of its own.
@@ -778,7 +779,7 @@ TEST_F(DlgWinTest, DeletingOneOfTwoDialogsKeepsTheFileOpenAndUndoable) {
   beeping.answer = SHELL_IDYES;
   beeping.boxes.clear();
   QTest::keyClick(view, Qt::Key_Delete);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Find("Main") == nullptr; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Find("Main") == nullptr; }, vtest::kEventWaitMs));
   QApplication::processEvents();
   ASSERT_EQ(beeping.boxes.size(), 1u) << beeping.all();
   EXPECT_NE(beeping.boxes[0].find("You are about to delete the dialog Main"), std::string::npos);
@@ -1327,7 +1328,7 @@ TEST_F(DlgWinTest, ADialogAnotherObjectIsMadeFromGoesOnlyAfterItAndBothComeBack)
   QApplication::processEvents();
   ASSERT_EQ(Find("Main.Cancel"), nullptr);
   delete_other();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Find("Other") == nullptr; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Find("Other") == nullptr; }, vtest::kEventWaitMs));
   for (int id : {ID_EDIT_UNDO, ID_EDIT_UNDO, ID_EDIT_REDO, ID_EDIT_REDO, ID_EDIT_UNDO, ID_EDIT_UNDO}) {
     view->setFocus();
     ASSERT_TRUE(Route(id));
@@ -1364,7 +1365,7 @@ TEST_F(DlgWinTest, AnIdleGridStopsPainting) {
   } counter;
   grid->installEventFilter(&counter);
   grid->update();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints >= 1; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints >= 1; }, vtest::kEventWaitMs));
   counter.paints = 0;
   // No condition ends this wait: nothing may paint during it.
   for (int i = 0; i < 10; ++i) QTest::qWait(10);
@@ -1702,7 +1703,7 @@ TEST_F(DlgWinTest, AnEntryClickedInThePaletteIsPutDownByTheNextClick) {
   ASSERT_NE(palette, nullptr);
   const QList<QTreeWidgetItem*> items = palette->findItems("pushbutton", Qt::MatchExactly | Qt::MatchRecursive);
   ASSERT_EQ(items.size(), 1);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(main, vtest::kEventWaitMs));
   QWindow* screen = main->windowHandle();
   ASSERT_NE(screen, nullptr);
   auto click = [&](QWidget* w, QPoint at) { QTest::mouseClick(screen, Qt::LeftButton, {}, w->mapTo(main, at)); };

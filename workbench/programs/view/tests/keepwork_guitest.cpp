@@ -71,7 +71,7 @@ class KeepWork : public ShellWindowTest {
     CEditorView* view = doc != nullptr ? ViewOf(doc) : nullptr;
     if (view == nullptr) return nullptr;
     view->setFocus();
-    if (!QTest::qWaitFor([&] { return view->hasFocus(); })) return nullptr;
+    if (!QTest::qWaitFor([&] { return view->hasFocus(); }, vtest::kEventWaitMs)) return nullptr;
     QTest::keyClicks(view, typed);
     return doc;
   }
@@ -97,7 +97,7 @@ TEST_F(KeepWork, ALineDrawGlyphAfterATrailingBlankIsInserted) {
   // The dialog is the active window now, as it is on the desktop.
   QApplication::setActiveWindow(dlg);
   table->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !view->hasFocus(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view->hasFocus(); }, vtest::kEventWaitMs));
   const QRect cell = linedraw::CellRect(165, table->CellWidth(), table->CellHeight());
   QTest::mouseClick(table, Qt::LeftButton, {}, cell.center());
   const std::string line = first_line(doc);
@@ -223,8 +223,15 @@ TEST_F(KeepWork, CopiesOfAKilledRunAreNamedAndOpenAsTheirDocuments) {
         text->OnAutoSave();
         app->MruFiles().AddFile(recent.c_str());
         // The settings are written while the environment runs, not only
-        // at its end.
-        QTest::qWait(3000);
+        // at its end: the kill comes once the settings timer has written
+        // them, however late a busy machine lets it run.
+        const std::string written = std::string(getenv("KEEPWORK_PROFILE")) + "/user.reg";
+        if (!QTest::qWaitFor(
+                [&] {
+                  return vtest::file_exists(written) && vtest::read_file(written).find(recent) != std::string::npos;
+                },
+                vtest::kEventWaitMs))
+          std::_Exit(5);  // never written
         std::raise(SIGKILL);
         std::_Exit(4);
       },
@@ -384,8 +391,8 @@ void KeepWorkAtASignal::EndsBySignal(int signal) {
           if (doc == nullptr) std::_Exit(3);
           app->MruFiles().AddFile(recent.c_str());
           std::raise(signal);
-          QTest::qWait(5000);
-          std::_Exit(4);  // the signal did not end it
+          QTest::qWait(vtest::kEventWaitMs);  // it ends in here once the work is kept
+          std::_Exit(4);                      // the signal did not end it
         },
         ::testing::KilledBySignal(signal), "unsaved changes kept in .*/NewFile\\.[0-9A-F]+\\.AutoSave");
     std::vector<std::string> kept = vtest::files_with_suffix(copies.path(), ".AutoSave");

@@ -110,7 +110,7 @@ class ProgDocWindows : public ShellWindowTest {
     CEditorView* view = doc != nullptr ? ViewOf(doc) : nullptr;
     if (view == nullptr) return nullptr;
     view->setFocus();
-    return QTest::qWaitFor([&] { return view->hasFocus(); }) ? doc : nullptr;
+    return QTest::qWaitFor([&] { return view->hasFocus(); }, vtest::kEventWaitMs) ? doc : nullptr;
   }
 
   static QMenu* MenuTitled(QMenuBar* bar, const QString& title) {
@@ -301,7 +301,7 @@ TEST_F(ProgDocWindows, ProgramCommandsAreReachedByTheirKeysTheProgramMenuAndTheC
   main->activateWindow();  // the closed popup leaves no active window offscreen
   text_doc->ActivateView();
   CEditorView* text_view = ViewOf(text_doc);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return text_view->hasFocus(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return text_view->hasFocus(); }, vtest::kEventWaitMs));
   emit program->aboutToShow();
   EXPECT_EQ(Items(program).at(0), "Co&mpile (off)");
   QTest::keyClick(text_view, Qt::Key_F7);
@@ -333,7 +333,7 @@ TEST_F(ProgDocWindows, BreakpointsSetWithF9OutliveTheirWindowAndTheEnvironment) 
   auto close_all = [&] {
     for (FwDocument* d : Programs_Template()->Documents())
       for (FwChildFrame* f : d->Frames()) f->close();
-    ASSERT_TRUE(QTest::qWaitFor([] { return Programs_Documents().empty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([] { return Programs_Documents().empty(); }, vtest::kEventWaitMs));
   };
 
   CProgDoc* doc = OpenFocused(prog);
@@ -479,7 +479,7 @@ TEST_F(ProgDocWindows, ACompileWithErrorsShowsTheBuildTabAndTheEditorKeepsTheFoc
     }
     main->activateWindow();
     view->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }, vtest::kEventWaitMs));
     view->Model().GoToLineCol(1, 0);
     QTest::keyClicks(view, "(((");
     QTest::keyClick(view, Qt::Key_F7);
@@ -598,7 +598,7 @@ TEST_F(ProgDocWindows, LineDrawCharactersTypedIntoAStringStayBoxes) {
   ASSERT_NE(doc, nullptr);
   CEditorView* view = ViewOf(doc);
   view->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }, vtest::kEventWaitMs));
   QTest::keyClicks(view, "PRINT \"");
   QTest::keyClick(view, Qt::Key_L, Qt::ControlModifier);
   CLineDrawDlg* dlg = app->Windows().Window<CLineDrawDlg>();
@@ -611,7 +611,7 @@ TEST_F(ProgDocWindows, LineDrawCharactersTypedIntoAStringStayBoxes) {
         linedraw::CellRect(static_cast<unsigned char>(code), table->CellWidth(), table->CellHeight()).center());
   dlg->close();
   view->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }, vtest::kEventWaitMs));
   ASSERT_EQ(LineDrawOf(doc->GetTextObj()), glyphs) << "as typed";
   // The quote typed behind them goes on in their character set (shown as
   // a quote all the same).
@@ -627,7 +627,7 @@ TEST_F(ProgDocWindows, LineDrawCharactersTypedIntoAStringStayBoxes) {
   const std::string path = dir.file("boxes.PROG");
   ASSERT_TRUE(doc->Save(path));
   doc->Frames().at(0)->close();
-  ASSERT_TRUE(QTest::qWaitFor([] { return Programs_Template()->Documents().empty(); }));
+  ASSERT_TRUE(QTest::qWaitFor([] { return Programs_Template()->Documents().empty(); }, vtest::kEventWaitMs));
   CProgDoc* again = OpenFocused(path);
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(LineDrawOf(again->GetTextObj()), typed) << "reopened";
@@ -642,7 +642,7 @@ TEST_F(ProgDocWindows, ABuildMessageOfAnUnsavedProgramGoesToItsLine) {
   ASSERT_TRUE(doc->PathName().empty());
   CEditorView* view = ViewOf(doc);
   view->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }, vtest::kEventWaitMs));
   for (const char* line : {"PRINT 1", "X=1+", "PRINT 2"}) {
     QTest::keyClicks(view, line);
     QTest::keyClick(view, Qt::Key_Return);
@@ -670,7 +670,7 @@ TEST_F(ProgDocWindows, TheStatusBarAndTheArrowFollowTheBuildMessages) {
   ASSERT_NE(doc, nullptr);
   CEditorView* view = ViewOf(doc);
   view->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }, vtest::kEventWaitMs));
   for (const char* line : {"PRINT 1", "X=1+", "PRINT 2", "Y=2*"}) {
     QTest::keyClicks(view, line);
     QTest::keyClick(view, Qt::Key_Return);
@@ -683,7 +683,7 @@ TEST_F(ProgDocWindows, TheStatusBarAndTheArrowFollowTheBuildMessages) {
   // The caret edits the other wrong line when the first message is chosen.
   view->Model().GoToLineCol(3, 4);
   view->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }, vtest::kEventWaitMs));
   QTest::keyClicks(view, "+");
 
   CEditorView* out = COutputDoc::ActivateTab(OUTPUT_TAB_BUILD);
@@ -745,7 +745,7 @@ TEST_F(ProgDocWindows, ACompileKeepsTheCaretOnItsCharacter) {
   ASSERT_NE(doc, nullptr);
   CEditorView* view = ViewOf(doc);
   view->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }, vtest::kEventWaitMs));
   QTest::keyClicks(view, "X=1+2");
   ASSERT_EQ(view->Model().CaretCol(), 5u);
   QTest::keyClick(view, Qt::Key_F7);
@@ -900,7 +900,7 @@ TEST_F(ProgDocWindows, TheCrossReferencePaneShowsTheDocumentAndItsSegments) {
 
   CEditorView* view = ViewOf(doc);
   view->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }, vtest::kEventWaitMs));
   // The pane is told to show the label anew once typing has marked the
   // document, and again once undoing the typing clears the mark.
   QSignalSpy repaints(panes.xref->Model(), &QAbstractItemModel::dataChanged);
@@ -924,7 +924,7 @@ TEST_F(ProgDocWindows, TheCrossReferencePaneShowsTheDocumentAndItsSegments) {
   QTreeView* pane = panes.xref->View();
   main->BrowseBar()->SetShown(true);
   pane->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return pane->hasFocus(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pane->hasFocus(); }, vtest::kEventWaitMs));
   // The question takes the activation, and the desktop gives it back to
   // the main window only later: the frame's window is closed and waits,
   // hidden, to be freed while another window is active.
@@ -932,7 +932,7 @@ TEST_F(ProgDocWindows, TheCrossReferencePaneShowsTheDocumentAndItsSegments) {
     int message_box(void* owner, const char* caption, const char* text, unsigned style) override {
       box.show();
       box.activateWindow();
-      EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
+      EXPECT_TRUE(QTest::qWaitForWindowActive(&box, vtest::kEventWaitMs));
       QTimer::singleShot(0, after);
       return RecordingSink::message_box(owner, caption, text, style);
     }
@@ -954,7 +954,7 @@ TEST_F(ProgDocWindows, TheCrossReferencePaneShowsTheDocumentAndItsSegments) {
     QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Return);
   });
   emit pane->customContextMenuRequested(pane->visualRect(panes.xref->Model()->IndexOf(tree.Roots()[0].get())).center());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return tree.Roots().empty() && checked; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tree.Roots().empty() && checked; }, vtest::kEventWaitMs));
   EXPECT_EQ(asking.boxes.size(), 1u);
   EXPECT_EQ(left, nullptr);
   EXPECT_FALSE(save_enabled);
@@ -1041,7 +1041,7 @@ class ProgDocSaveAs : public ProgDocWindows {
     if (doc == nullptr) return nullptr;
     CEditorView* view = ViewOf(doc);
     view->setFocus();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }, vtest::kEventWaitMs));
     QTest::keyClicks(view, text);
     return doc;
   }
@@ -1087,7 +1087,7 @@ TEST_F(ProgDocSaveAs, SaveAsWritesTheFileUnderTheTypedNameAndTheDocumentTakesIt)
   EXPECT_EQ(frame->windowTitle().toStdString(), "kept.txt");
   EXPECT_TRUE(frame->isEnabled());
   EXPECT_EQ(app->MruFiles().GetFile(0), path);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return windows->Count() == 0; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return windows->Count() == 0; }, vtest::kEventWaitMs));
 
   // Saved once, Save writes the file again without asking for a name.
   ViewOf(doc)->setFocus();
@@ -1109,7 +1109,7 @@ TEST_F(ProgDocSaveAs, SaveAsOfACompiledProgramWritesAProgramFileUnderTheNewName)
   ASSERT_NE(doc, nullptr);
   CEditorView* view = ViewOf(doc);
   view->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }, vtest::kEventWaitMs));
   QTest::keyClick(view, Qt::Key_F7);
   ASSERT_NE(tab_text(OUTPUT_TAB_BUILD).find("3 lines, 0 errors"), std::string::npos) << tab_text(OUTPUT_TAB_BUILD);
   auto save_as = [&](const char* name) {
@@ -1138,11 +1138,11 @@ TEST_F(ProgDocSaveAs, SaveAsOfACompiledProgramWritesAProgramFileUnderTheNewName)
   }
   std::erase(text, ' ');
   EXPECT_EQ(text, "PRINT1\nLETA=2\nPRINTA\n");
-  EXPECT_TRUE(QTest::qWaitFor([&] { return windows->Count() == 0; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return windows->Count() == 0; }, vtest::kEventWaitMs));
 
   // With an error the compile before the save refuses it: nothing written.
   view->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }, vtest::kEventWaitMs));
   QTest::keyClicks(view, "(((");
   ASSERT_TRUE(save_as("broken.PROG"));
   EXPECT_FALSE(std::filesystem::exists(dir.file("broken.PROG")));
@@ -1191,7 +1191,7 @@ TEST_F(ProgDocSaveAs, ASaveAsThatSavesNothingLeavesAnUnchangedDocumentUnchanged)
   EXPECT_FALSE(doc->IsModified());
   EXPECT_EQ(doc->PathName(), path);
   EXPECT_FALSE(std::filesystem::exists(dir.file("plain.PROG")));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return windows->Count() == 0; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return windows->Count() == 0; }, vtest::kEventWaitMs));
   app->RunIdle();
   EXPECT_EQ(doc->Frames().front()->windowTitle().toStdString(), "plain.txt");
 }
@@ -1207,7 +1207,7 @@ TEST_F(ProgDocSaveAs, SaveAllAsksANameForAnUntitledDocumentAndSavesTheNamedOnes)
   auto* first = dynamic_cast<CProgDoc*>(Programs_Template()->Documents().back());
   ASSERT_NE(first, nullptr);
   ViewOf(first)->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ViewOf(first)->hasFocus(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ViewOf(first)->hasFocus(); }, vtest::kEventWaitMs));
   QTest::keyClicks(ViewOf(first), "new ");
   CProgDoc* draft = NewTyped("draft");
   ASSERT_NE(draft, nullptr);
@@ -1228,7 +1228,7 @@ TEST_F(ProgDocSaveAs, SaveAllAsksANameForAnUntitledDocumentAndSavesTheNamedOnes)
   EXPECT_EQ(draft->PathName(), dir.file("draft.txt"));
   EXPECT_FALSE(first->Model().IsModified());
   EXPECT_FALSE(draft->Model().IsModified());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return windows->Count() == 0; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return windows->Count() == 0; }, vtest::kEventWaitMs));
   EXPECT_TRUE(sink.boxes.empty());
 }
 

@@ -77,7 +77,6 @@ constexpr int kFirstLatin1 = 0xA0;
 constexpr int kLastLatin1 = 0xFF;
 // The undo and redo walks stop after this many steps (undo keeps fewer).
 constexpr int kUndoAllCap = 1000;
-constexpr int kFocusWaitMs = 2000;
 constexpr int kPreviewPollMs = 5;
 constexpr char16_t kEuroSign = 0x20AC;
 // A status-bar message put up before a key, which the key must clear.
@@ -276,9 +275,9 @@ class ProgWindowsSession {
     debugger_windows_ = Debugger_InstallWindows(*app_, core_);
     ASSERT_NO_FATAL_FAILURE(StartServer());
     main_ = app_->MainWnd();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(main_));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main_, vtest::kEventWaitMs));
     main_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(main_));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main_, vtest::kEventWaitMs));
     app_->Config().General.NewFileMode = CfgFileMode_Text_LF;
     app_->Config().General.Codepage = 1;
     CfgFile text_file;
@@ -362,11 +361,11 @@ class ProgWindowsSession {
     // Keys reach the view only while the main window is active.
     if (QApplication::activeWindow() != main_) {
       main_->activateWindow();
-      EXPECT_TRUE(QTest::qWaitForWindowActive(main_)) << "the main window does not become active";
+      EXPECT_TRUE(QTest::qWaitForWindowActive(main_, vtest::kEventWaitMs)) << "the main window does not become active";
     }
     if (CEditorView* v = View()) {
       v->setFocus();
-      EXPECT_TRUE(QTest::qWaitFor([v] { return v->hasFocus(); }, kFocusWaitMs)) << "the view takes no focus";
+      EXPECT_TRUE(QTest::qWaitFor([v] { return v->hasFocus(); }, vtest::kEventWaitMs)) << "the view takes no focus";
     }
   }
 
