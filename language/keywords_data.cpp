@@ -769,6 +769,7 @@ constexpr keywd_lead_index<N> build_lead_index(const Row* table) {
       }
   }
   index.first[256] = static_cast<uint16_t>(n);
+  index.link_seconds();
   return index;
 }
 
@@ -793,6 +794,30 @@ constexpr bool leads_sound(const keywd_lead_index<N>& index, const Row* table) {
 
 constexpr keywd_lead_index<PKEYWD_ROWS - 2> pkeywd_lead = build_lead_index<PKEYWD_ROWS - 2>(pkeywd_table);
 constexpr keywd_lead_index<SKEYWD_FUNCTION_ROWS> skeywd_lead = build_lead_index<SKEYWD_FUNCTION_ROWS>(skeywd_functions);
+namespace {
+
+constexpr keywd_char_set table_leads(const skeywd_row* table) {
+  keywd_char_set leads;
+  for (int i = 0; table[i].code != 0; ++i) {
+    const char* c = table[i].name;
+    while (*c == ' ') ++c;
+    if (*c == '\0')
+      leads.any = true;
+    else
+      leads.add(static_cast<unsigned char>(*c));
+  }
+  return leads;
+}
+
+}  // namespace
+
+constexpr keywd_char_set skeywd_table_leads[SKEYWD_TABLES] = {
+    table_leads(skeywd_functions), table_leads(skeywd_t1),  table_leads(skeywd_t2),  table_leads(skeywd_t3),
+    table_leads(skeywd_t4),        table_leads(skeywd_t5),  table_leads(skeywd_t6),  table_leads(skeywd_t7),
+    table_leads(skeywd_t8),        table_leads(skeywd_t9),  table_leads(skeywd_t10), table_leads(skeywd_t11),
+    table_leads(skeywd_t12),       table_leads(skeywd_t13), table_leads(skeywd_t14), table_leads(skeywd_emitted),
+};
+
 // Every listed name starts with the character it is listed under, which is
 // not a blank.
 static_assert(leads_sound(pkeywd_lead, pkeywd_table));
