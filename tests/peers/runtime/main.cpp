@@ -461,6 +461,108 @@ Var* resolve(In& in, std::vector<std::unique_ptr<Var>>** level) {
   return v;
 }
 
+// CALLSTACK: the statement where the program stands and the stops that
+// called it, innermost first.
+void reply_callstack() {
+  logf("CALLSTACK");
+  std::vector<const Stmt*> stack{&g_script[g_pc]};
+  int depth = g_script[g_pc].depth;
+  for (size_t i = g_pc; i-- > 0 && depth > 0;)
+    if (g_script[i].directive == Directive::STOP && g_script[i].depth < depth) {
+      stack.push_back(&g_script[i]);
+      depth = g_script[i].depth;
+    }
+  Out o;
+  o.u16(0);
+  o.u16(static_cast<unsigned>(stack.size()));
+  for (const Stmt* s : stack) put_location(o, *s);
+  send_frame(o);
+}
+
+// DEBUG_SOURCE: the whole file in one read, straight into the reply.
+void reply_source(In& in) {
+  std::string path = in.str();
+  logf("DEBUG_SOURCE %s", path.c_str());
+  Out o;
+  std::ifstream f(g_script_dir + "/" + path, std::ios::binary);
+  if (!f) {
+    o.u16(1);
+    o.str("No such source file: " + path);
+    send_frame(o);
+    return;
+  }
+  f.seekg(0, std::ios::end);
+  const auto size = static_cast<size_t>(std::max<std::streamoff>(f.tellg(), 0));
+  f.seekg(0, std::ios::beg);
+  o.u16(0);
+  o.u32(static_cast<uint32_t>(size + 1));
+  const size_t at = o.b.size();
+  o.b.resize(at + size);
+  f.read(o.b.data() + at, static_cast<std::streamsize>(size));
+  o.b.resize(at + static_cast<size_t>(f.gcount()));
+  if (o.b.size() - at < size) {
+    // The file shrank meanwhile: its length as read.
+    const uint32_t n = static_cast<uint32_t>(o.b.size() - at + 1);
+    for (int i = 0; i < 4; ++i) o.b[at - 4 + static_cast<size_t>(i)] = static_cast<char>(n >> (24 - 8 * i) & 0xFF);
+  }
+  o.b += '\0';
+  send_frame(o);
+}
+
+// GET_ELEMENTS: the children of the variable the request names.
+void reply_elements(In& in) {
+  std::vector<std::unique_ptr<Var>>* level = nullptr;
+  Var* v = resolve(in, &level);
+  logf("GET_ELEMENTS %s", v ? v->name.c_str() : "(top)");
+  Out o;
+  o.u16(0);
+  o.u32(7);
+  o.u16(static_cast<unsigned>(level->size()));
+  for (size_t i = 0; i < level->size(); ++i) {
+    const Var& c = *(*level)[i];
+    o.u16(static_cast<unsigned>(i));
+    o.str(c.name);
+    o.u8(g_badkind ? 'Z' : c.kind);
+    o.str(c.value);
+  }
+  send_frame(o);
+}
+
+// SET_ELEMENT: a new value for the variable the request names.
+void reply_set_element(In& in) {
+  std::vector<std::unique_ptr<Var>>* level = nullptr;
+  Var* v = resolve(in, &level);
+  std::string value = in.str();
+  logf("SET_ELEMENT %s = %s", v ? v->name.c_str() : "?", value.c_str());
+  Out o;
+  if (g_faults.count("setrefused")) {
+    o.u16(2);
+    o.str("Variable " + (v ? v->name : std::string("?")) + " is read-only");
+    send_frame(o);
+    return;
+  }
+  if (v) v->value = value;
+  o.u16(0);
+  send_frame(o);
+}
+
+// SET_BREAKPT: the whole list of breakpoints, replacing the last.
+void reply_breakpoints(In& in) {
+  int n = in.s16();
+  g_breakpoints.clear();
+  std::string body;
+  for (int i = 0; i < n && in.ok; ++i) {
+    std::string file = in.str();
+    unsigned seg = in.u16(), line = in.u16();
+    g_breakpoints.emplace_back(file, seg, line);
+    body += " " + file + ":" + std::to_string(seg) + ":" + std::to_string(line);
+  }
+  logf("SET_BREAKPT %d%s", n, body.c_str());
+  Out o;
+  o.u16(0);
+  send_frame(o);
+}
+
 void serve(const std::string& program) {
   bool first_cont = true;
   bool stalled = false;  // a CONT left unanswered by the fault stall
@@ -468,7 +570,6 @@ void serve(const std::string& program) {
   for (;;) {
     if (!recv_frame(&in)) break;
     int code = in.s16();
-    Out o;
     switch (code) {
       case 2: {
         int mode = in.s16();
@@ -481,6 +582,7 @@ void serve(const std::string& program) {
         }
         if (first_cont && g_faults.count("reply9")) {
           first_cont = false;
+          Out o;
           o.u16(9);
           send_frame(o);
           break;
@@ -490,50 +592,8 @@ void serve(const std::string& program) {
         reply_stop();
         break;
       }
-      case 5: {
-        logf("CALLSTACK");
-        std::vector<const Stmt*> stack{&g_script[g_pc]};
-        int depth = g_script[g_pc].depth;
-        for (size_t i = g_pc; i-- > 0 && depth > 0;)
-          if (g_script[i].directive == Directive::STOP && g_script[i].depth < depth) {
-            stack.push_back(&g_script[i]);
-            depth = g_script[i].depth;
-          }
-        o.u16(0);
-        o.u16(static_cast<unsigned>(stack.size()));
-        for (const Stmt* s : stack) put_location(o, *s);
-        send_frame(o);
-        break;
-      }
-      case 6: {
-        std::string path = in.str();
-        logf("DEBUG_SOURCE %s", path.c_str());
-        std::ifstream f(g_script_dir + "/" + path, std::ios::binary);
-        if (!f) {
-          o.u16(1);
-          o.str("No such source file: " + path);
-        } else {
-          // The whole file in one read, straight into the reply.
-          f.seekg(0, std::ios::end);
-          const auto size = static_cast<size_t>(std::max<std::streamoff>(f.tellg(), 0));
-          f.seekg(0, std::ios::beg);
-          o.u16(0);
-          o.u32(static_cast<uint32_t>(size + 1));
-          const size_t at = o.b.size();
-          o.b.resize(at + size);
-          f.read(o.b.data() + at, static_cast<std::streamsize>(size));
-          o.b.resize(at + static_cast<size_t>(f.gcount()));
-          if (o.b.size() - at < size) {
-            // The file shrank meanwhile: its length as read.
-            const uint32_t n = static_cast<uint32_t>(o.b.size() - at + 1);
-            for (int i = 0; i < 4; ++i)
-              o.b[at - 4 + static_cast<size_t>(i)] = static_cast<char>(n >> (24 - 8 * i) & 0xFF);
-          }
-          o.b += '\0';
-        }
-        send_frame(o);
-        break;
-      }
+      case 5: reply_callstack(); break;
+      case 6: reply_source(in); break;
       case 7:
         // BREAK is one-way: a stalled CONT is answered with a stop where the
         // program stands; otherwise nothing runs and nothing is answered.
@@ -543,60 +603,17 @@ void serve(const std::string& program) {
           reply_stop();
         }
         break;
-      case 8: {
-        std::vector<std::unique_ptr<Var>>* level = nullptr;
-        Var* v = resolve(in, &level);
-        logf("GET_ELEMENTS %s", v ? v->name.c_str() : "(top)");
-        o.u16(0);
-        o.u32(7);
-        o.u16(static_cast<unsigned>(level->size()));
-        for (size_t i = 0; i < level->size(); ++i) {
-          const Var& c = *(*level)[i];
-          o.u16(static_cast<unsigned>(i));
-          o.str(c.name);
-          o.u8(g_badkind ? 'Z' : c.kind);
-          o.str(c.value);
-        }
-        send_frame(o);
-        break;
-      }
-      case 9: {
-        std::vector<std::unique_ptr<Var>>* level = nullptr;
-        Var* v = resolve(in, &level);
-        std::string value = in.str();
-        logf("SET_ELEMENT %s = %s", v ? v->name.c_str() : "?", value.c_str());
-        if (g_faults.count("setrefused")) {
-          o.u16(2);
-          o.str("Variable " + (v ? v->name : std::string("?")) + " is read-only");
-          send_frame(o);
-          break;
-        }
-        if (v) v->value = value;
-        o.u16(0);
-        send_frame(o);
-        break;
-      }
-      case 11: {
-        int n = in.s16();
-        g_breakpoints.clear();
-        std::string body;
-        for (int i = 0; i < n && in.ok; ++i) {
-          std::string file = in.str();
-          unsigned seg = in.u16(), line = in.u16();
-          g_breakpoints.emplace_back(file, seg, line);
-          body += " " + file + ":" + std::to_string(seg) + ":" + std::to_string(line);
-        }
-        logf("SET_BREAKPT %d%s", n, body.c_str());
-        o.u16(0);
-        send_frame(o);
-        break;
-      }
-      default:
+      case 8: reply_elements(in); break;
+      case 9: reply_set_element(in); break;
+      case 11: reply_breakpoints(in); break;
+      default: {
         logf("request %d", code);
+        Out o;
         o.u16(2);
         o.str("Unknown request " + std::to_string(code));
         send_frame(o);
         break;
+      }
     }
   }
   (void)program;
