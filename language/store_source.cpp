@@ -200,8 +200,9 @@ bool store_expand_tabs(const char* text, std::size_t length, long width, std::st
       continue;
     }
     // One space, then more up to the next multiple of the width.
+    const auto step = static_cast<std::size_t>(width);
     std::size_t column = out->size() + 1;
-    std::size_t rest = (width - column % static_cast<std::size_t>(width)) % static_cast<std::size_t>(width);
+    std::size_t rest = (step - column % step) % step;
     if (column + rest > STORE_LINE_MAX) return false;
     out->append(1 + rest, ' ');
   }

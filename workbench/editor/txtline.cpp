@@ -92,7 +92,7 @@ TextLine::TextLine(TextLine* tline, int mode) {
     tobj->MoveGap(tline, this);
     index = base + 1;
   } else {
-    SYS_ASSERT(!"TextLine::TextLine() invalid TextLineInsertMode");
+    SYS_FAIL("TextLine::TextLine() invalid TextLineInsertMode");
   }
   ident = tobj->NewIdent();
   tobj->num_lines++;

@@ -333,7 +333,7 @@ TextLine* TextObj::Line(uint32_t idx, uint32_t wrap_width) {
       }
     }
   }
-  if (!line) SYS_ASSERT(!"TextObj::Line() line_idx out of range");
+  if (!line) SYS_FAIL("TextObj::Line() line_idx out of range");
   line->idx = idx;
   cursor_line_ = line;
   cursor_idx_ = idx;

@@ -27,7 +27,7 @@ namespace {
 
 // The designer of an open's plug-in; a missing plug-in is a failed check.
 DlgDesigner& DesignerOf(PluginID* plugin) {
-  if (!plugin) SYS_ASSERT(!"m_Plugin");
+  if (!plugin) SYS_FAIL("m_Plugin");
   return plugin->Designer();
 }
 
@@ -61,9 +61,9 @@ struct DlgWriter {
   static int WriteLine(psave* ctx, const char* line) {
     DlgPluginWork& work = DlgPluginWork::Current();
     work.Doc();
-    if (!work.file) SYS_ASSERT(!"DlgPluginWork::file");
-    if (!ctx) SYS_ASSERT(!"psave");
-    if (!line) SYS_ASSERT(!"line");
+    if (!work.file) SYS_FAIL("DlgPluginWork::file");
+    if (!ctx) SYS_FAIL("psave");
+    if (!line) SYS_FAIL("line");
     work.file->PutString(line);
     if (work.lines >= 0) work.Doc().Notify().ProgressSet(++work.lines);
     return 0;

@@ -72,7 +72,7 @@ DlgPluginWork& Work() { return DlgPluginWork::Current(); }
 CDlgEditDoc& Doc() { return Work().Doc(); }
 
 void CheckCtx(pload* ctx) {
-  if (!ctx) SYS_ASSERT(!"pload");
+  if (!ctx) SYS_FAIL("pload");
 }
 
 bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
@@ -136,7 +136,7 @@ DlgPluginWork::DlgPluginWork(CDlgEditDoc& doc) : doc_(&doc), outer_(g_in_flight)
 DlgPluginWork::~DlgPluginWork() { g_in_flight = outer_; }
 
 DlgPluginWork& DlgPluginWork::Current() {
-  if (!g_in_flight) SYS_ASSERT(!"DlgPluginWork::Current");
+  if (!g_in_flight) SYS_FAIL("DlgPluginWork::Current");
   return *g_in_flight;
 }
 
@@ -146,7 +146,7 @@ void DlgPluginWork::Forget(const CDlgEditDoc* doc) {
 }
 
 CDlgEditDoc& DlgPluginWork::Doc() const {
-  if (!doc_) SYS_ASSERT(!"DlgPluginWork::Doc");
+  if (!doc_) SYS_FAIL("DlgPluginWork::Doc");
   return *doc_;
 }
 
@@ -390,7 +390,7 @@ struct DlgReader {
   static obj_hndl BeginObject(pload* ctx, obj_create* info) {
     CheckCtx(ctx);
     SYS_ASSERT(info);
-    if (!info->path) SYS_ASSERT(!"info->path");
+    if (!info->path) SYS_FAIL("info->path");
     CDlgEditDoc& doc = Doc();
     const char* name = info->name ? info->name : "";
     DlgObject* parent = static_cast<DlgObject*>(info->parent.data);
@@ -490,8 +490,8 @@ struct DlgReader {
   static void SetClassRec(pload* ctx, obj_hndl obj, classrec* cls) {
     CheckCtx(ctx);
     Doc();
-    if (!obj.data) SYS_ASSERT(!"hndl.data");
-    if (!cls) SYS_ASSERT(!"classrec");
+    if (!obj.data) SYS_FAIL("hndl.data");
+    if (!cls) SYS_FAIL("classrec");
     DlgObject_FromHandle(obj)->SetClassRec(cls);
   }
 
@@ -686,7 +686,7 @@ void SetTextValue(DlgObject* obj, const char* text, bool loading) {
 // A load's reclass: the object takes the place of another object of its
 // class, which goes (a root with its anchor); false when the classes differ.
 bool Reclass(pload* ctx, DlgObject* obj, const prop_set* info) {
-  if (!Doc().IsLoading()) SYS_ASSERT(!"CDlgEditDoc::IsLoading");
+  if (!Doc().IsLoading()) SYS_FAIL("CDlgEditDoc::IsLoading");
   DlgObject* other = DlgObject_FromHandle(info->reclass);
   if (other->ClassRec() != obj->ClassRec()) {
     DlgReader::Error(ctx, "Unable to change object class\nfrom %s to %s.\nPath=\"%.80s\"", other->ClassName(),
@@ -729,8 +729,8 @@ bool StoreDefinedValue(pload* ctx, CDlgEditDoc& doc, DlgObject* obj, const prop_
 int DlgReader::SetProp(pload* ctx, prop_set* info) {
   CheckCtx(ctx);
   SYS_ASSERT(info);
-  if (!info->obj.data) SYS_ASSERT(!"info->obj.data");
-  if (!info->path) SYS_ASSERT(!"info->path");
+  if (!info->obj.data) SYS_FAIL("info->obj.data");
+  if (!info->path) SYS_FAIL("info->path");
   CDlgEditDoc& doc = Doc();
   DlgObject* obj = DlgObject_FromHandle(info->obj);
   const bool loading = doc.IsLoading();

@@ -336,7 +336,7 @@ bool CDlgEditDoc::PropChange::SameAsDefault(const DlgPropValue& own) {
 
 int CDlgEditDoc::SetPropValue(DlgObject* obj, const prop_def* def, const prop_val* val, int32_t serial) {
   SYS_ASSERT(obj);
-  if (!def) SYS_ASSERT(!"prop_def");
+  if (!def) SYS_FAIL("prop_def");
   DlgDefCopy held;
   def = DefUnderHeldName(obj, def, &held);
   PropChange change(*this, obj, def);

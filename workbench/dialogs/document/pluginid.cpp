@@ -57,7 +57,7 @@ void HostTrace(int level, const char* fmt, ...) {
 }
 
 prop_val* HostFindObjProp(obj_hndl obj, const prop_def* def) {
-  if (!obj.data) SYS_ASSERT(!"hndl.data");
+  if (!obj.data) SYS_FAIL("hndl.data");
   SYS_ASSERT(def);
   // An object made from a template holds what it does not set itself
   // through the template: a load that gave it the class default instead
@@ -68,7 +68,7 @@ prop_val* HostFindObjProp(obj_hndl obj, const prop_def* def) {
 }
 
 prop_val* HostFindClassProp(obj_hndl obj, const prop_def* def) {
-  if (!obj.data) SYS_ASSERT(!"hndl.data");
+  if (!obj.data) SYS_FAIL("hndl.data");
   SYS_ASSERT(def);
   DlgObject* o = DlgObject_FromHandle(obj);
   DlgRootAnchor* root = o->RootAnchor();
@@ -81,18 +81,18 @@ prop_val* HostFindClassProp(obj_hndl obj, const prop_def* def) {
 }
 
 const char* HostGetProp(obj_hndl obj, const prop_def* def) {
-  if (!obj.data) SYS_ASSERT(!"hndl.data");
+  if (!obj.data) SYS_FAIL("hndl.data");
   SYS_ASSERT(def);
   DlgObject* o = DlgObject_FromHandle(obj);
   DlgRootAnchor* root = o->RootAnchor();
   auto* doc = root ? dynamic_cast<CDlgEditDoc*>(root->Document()) : nullptr;
-  if (!doc) SYS_ASSERT(!"CDlgEditDoc");
+  if (!doc) SYS_FAIL("CDlgEditDoc");
   return doc->PluginPropText(o, def);
 }
 
 int HostSetGuiInfo(obj_hndl obj, const gui_info* info) {
-  if (!obj.data) SYS_ASSERT(!"hndl.data");
-  if (!info) SYS_ASSERT(!"gui_info");
+  if (!obj.data) SYS_FAIL("hndl.data");
+  if (!info) SYS_FAIL("gui_info");
   DlgObject_FromHandle(obj)->SetGuiInfo(info);
   return 0;
 }
@@ -105,21 +105,21 @@ int HostConvertCharset(int from, int to, char* buffer, int length) {
 }
 
 int HostFileExists(const char* filename) {
-  if (!filename) SYS_ASSERT(!"filename");
+  if (!filename) SYS_FAIL("filename");
   return DirUtil_FileExists(filename) ? 1 : 0;
 }
 
 void CheckProfileArgs(PluginDesc* plugin, const char* section, const char* item) {
-  if (!plugin) SYS_ASSERT(!"plugin");
-  if (!section) SYS_ASSERT(!"section");
-  if (!item) SYS_ASSERT(!"item");
+  if (!plugin) SYS_FAIL("plugin");
+  if (!section) SYS_FAIL("section");
+  if (!item) SYS_FAIL("item");
 }
 
 char* HostGetProfileString(PluginDesc* plugin, const char* section, const char* item, const char* def, char* buffer,
                            int size) {
   CheckProfileArgs(plugin, section, item);
   if (size < 2) return buffer;
-  if (!buffer) SYS_ASSERT(!"buffer");
+  if (!buffer) SYS_FAIL("buffer");
   std::string text = profile_get_string(Cfg_Profile(), PluginID::ProfileSection(plugin, section).c_str(), item, def);
   std::snprintf(buffer, static_cast<size_t>(size), "%s", text.c_str());
   return buffer;
@@ -215,7 +215,7 @@ void PluginID::LinkByNumber() {
 int PluginID::IsOpen(const char* path, int activate) { return Designer().IsOpen(path, activate != 0) ? 1 : 0; }
 
 int PluginID::OpenDocument(const char* path, PluginFileType* type) {
-  if (!type) SYS_ASSERT(!"type");
+  if (!type) SYS_FAIL("type");
   CDlgEditDoc* doc = Designer().Notify().OpenDocument(path, {.plugin = this, .file_type = type});
   return doc ? 1 : 0;
 }

@@ -181,19 +181,19 @@ DlgObject* DlgObject::CloneAsTemplateChild(DlgAnchor* anchor, DlgObject* ref, in
   return clone;
 }
 
-void DlgObject::SetHead(DlgObject*) { SYS_ASSERT(!"DlgObject::SetHead() base-class method not implemented"); }
+void DlgObject::SetHead(DlgObject*) { SYS_FAIL("DlgObject::SetHead() base-class method not implemented"); }
 
-void DlgObject::SetTail(DlgObject*) { SYS_ASSERT(!"DlgObject::SetTail() base-class method not implemented"); }
+void DlgObject::SetTail(DlgObject*) { SYS_FAIL("DlgObject::SetTail() base-class method not implemented"); }
 
 bool DlgObject::SetUnit(int32_t, int32_t) {
-  SYS_ASSERT(!"DlgObject::SetUnit() base-class method not implemented");
+  SYS_FAIL("DlgObject::SetUnit() base-class method not implemented");
   return false;
 }
 
 void DlgObject::Link(DlgObject* ref, int mode) {
   if ((mode == DLG_LINK_FIRST_CHILD || mode == DLG_LINK_LAST_CHILD) && !ref) {
     SYS_ASSERT(anchor_);
-    if (anchor_->RootObject()) SYS_ASSERT(!"DlgObject::Link() root object already present");
+    if (anchor_->RootObject()) SYS_FAIL("DlgObject::Link() root object already present");
     parent_ = prev_ = next_ = nullptr;
     anchor_->SetRootObject(this);
     flags_ |= DLG_F_LINKED;
@@ -251,7 +251,7 @@ void DlgObject::Link(DlgObject* ref, int mode) {
       ref->next_ = this;
       break;
     }
-    default: SYS_ASSERT(!"link mode");
+    default: SYS_FAIL("link mode");
   }
   if (auto* c = dynamic_cast<DlgContainer*>(parent_)) {
     if (mode == DLG_LINK_LAST_CHILD)
@@ -290,7 +290,7 @@ void DlgObject::Reanchor(DlgAnchor* anchor) {
   // Selections live in their anchor's list: none may cross to another.
   Deselect();
   if ((flags_ & DLG_F_LINKED) && anchor_ != anchor) {
-    if (anchor->RootObject()) SYS_ASSERT(!"DlgObject::Link() root object already present");
+    if (anchor->RootObject()) SYS_FAIL("DlgObject::Link() root object already present");
     if (anchor_ && anchor_->RootObject() == this) anchor_->SetRootObject(nullptr);
     anchor->SetRootObject(this);
   }
@@ -377,7 +377,7 @@ std::string DlgObject::GetDisplayName() const {
 void DlgObject::SetClassRec(const classrec* cls) {
   const classrec* obj_classrec = cls;
   SYS_ASSERT(obj_classrec);
-  if (obj_classrec_) SYS_ASSERT(!"classrec");
+  if (obj_classrec_) SYS_FAIL("classrec");
   obj_classrec_ = cls;
 }
 
@@ -397,7 +397,7 @@ void DlgObject::SetWndClass(const char* wc) { wnd_class_ = CopyOrNone(wc); }
 void DlgObject::SetText(const char* text) { text_ = CopyOrNone(text); }
 
 void DlgObject::SetGuiInfo(const gui_info* info) {
-  if (!info) SYS_ASSERT(!"gui_info");
+  if (!info) SYS_FAIL("gui_info");
   DestroyCtrlWnd();
   flags_ |= DLG_F_GUI_APPLIED;
   if (info->wc) SetWndClass(info->wc);
@@ -502,7 +502,7 @@ DlgRect DlgObject::GetCanvasRect() const {
   }
   SYS_ASSERT(anchor_);
   const DlgPoint* origin = anchor_->Context();
-  if (!origin) SYS_ASSERT(!"anchor->Context()");
+  if (!origin) SYS_FAIL("anchor->Context()");
   return rect_.Offset(origin->x - rect_.left, origin->y - rect_.top);
 }
 

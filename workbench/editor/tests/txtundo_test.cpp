@@ -28,7 +28,8 @@ State Capture(const TextObj& t) {
 std::ostream& operator<<(std::ostream& os, const State& s) {
   for (size_t i = 0; i < s.lines.size(); ++i) {
     os << "[" << s.idents[i] << "#" << s.numbers[i] << "]";
-    for (unsigned char c : s.lines[i]) {
+    for (const char ch : s.lines[i]) {
+      const auto c = static_cast<unsigned char>(ch);
       if (c < 32 || c >= 0x80)
         os << "\\x" << std::hex << int{c} << std::dec;
       else
@@ -199,7 +200,7 @@ TEST_F(TextUndoTest, EveryKindOfChangeUndoesAndRedoesToTheSameBytes) {
 TEST_F(TextUndoTest, UndoingEveryGroupReturnsToTheSavedText) {
   Load(t, {"", ""});
   const State saved = Capture(t);
-  for (int i = 0; i < 5; ++i) Type(i % 2, 0, "x");
+  for (uint32_t i = 0; i < 5; ++i) Type(i % 2, 0, "x");
   EXPECT_EQ(t.undo_actions, 5u);
   for (int i = 0; i < 5; ++i) {
     EXPECT_TRUE(t.IsModified());

@@ -599,9 +599,10 @@ TEST_F(ProgDocWindows, LineDrawCharactersTypedIntoAStringStayBoxes) {
   ASSERT_NE(dlg, nullptr);
   CLineDrawTable* table = dlg->Table();
   const std::string glyphs = "\xA1\xAA\xC0\xDD";
-  for (unsigned char code : glyphs)
-    QTest::mouseClick(table, Qt::LeftButton, Qt::NoModifier,
-                      linedraw::CellRect(code, table->CellWidth(), table->CellHeight()).center());
+  for (const char code : glyphs)
+    QTest::mouseClick(
+        table, Qt::LeftButton, Qt::NoModifier,
+        linedraw::CellRect(static_cast<unsigned char>(code), table->CellWidth(), table->CellHeight()).center());
   dlg->close();
   view->setFocus();
   ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));

@@ -380,7 +380,8 @@ class ProgWindowsSession {
     s_.log(label + " " + vtest::Session::quoted(latin1));
     CEditorView* v = View();
     if (v == nullptr) return;
-    for (unsigned char c : latin1) {
+    for (const char ch : latin1) {
+      const auto c = static_cast<unsigned char>(ch);
       const QString text(QChar(static_cast<char16_t>(c)));
       const auto key = c < 0x80 ? static_cast<Qt::Key>(QChar(c).toUpper().unicode()) : Qt::Key_unknown;
       QTest::sendKeyEvent(QTest::Press, v, key, text, Qt::NoModifier);
