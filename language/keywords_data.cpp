@@ -747,28 +747,52 @@ constexpr int lead_rows(const Row* table) {
   return n;
 }
 
+// The list of a row: its first character, and 0 for a row of the extension
+// (listed first under its lead) or 1; -1 for a row listed nowhere.
+template <typename Row>
+constexpr int lead_pass(const Row& row) {
+  const auto lead = static_cast<unsigned char>(row.name[0]);
+  for (int pass = 0; pass < 2; ++pass)
+    if (in_lead_list(row, lead, pass == 0)) return pass;
+  return -1;
+}
+
+// Sorted by lead, then the extension's rows before the others, each list in
+// the table's order: the rows are counted by lead and pass, then each put in
+// its place in one walk over the table.
 template <int N, typename Row>
 constexpr keywd_lead_index<N> build_lead_index(const Row* table) {
   keywd_lead_index<N> index;
+  int next[256][2] = {};
+  for (int i = 0; table[i].code != 0; ++i) {
+    const int pass = lead_pass(table[i]);
+    if (pass >= 0) ++next[static_cast<unsigned char>(table[i].name[0])][pass];
+  }
   int n = 0;
   for (unsigned lead = 0; lead < 256; ++lead) {
     index.first[lead] = static_cast<uint16_t>(n);
-    for (int pass = 0; pass < 2; ++pass)
-      for (int i = 0; table[i].code != 0; ++i) {
-        if (!in_lead_list(table[i], lead, pass == 0)) continue;
-        keywd_lead_entry& e = index.entries[n++];
-        e.row = static_cast<uint16_t>(i);
-        int length = 0;
-        for (const char* c = table[i].name; *c; ++c) {
-          if (*c == ' ') continue;
-          if (length >= KEYWD_TEXT_MAX) throw "keyword too long for KEYWD_TEXT_MAX";
-          e.text[length++] = *c;
-        }
-        e.length = static_cast<uint8_t>(length);
-        index.note_second(static_cast<unsigned char>(lead), e);
-      }
+    for (int pass = 0; pass < 2; ++pass) {
+      const int count = next[lead][pass];
+      next[lead][pass] = n;
+      n += count;
+    }
   }
   index.first[256] = static_cast<uint16_t>(n);
+  for (int i = 0; table[i].code != 0; ++i) {
+    const int pass = lead_pass(table[i]);
+    if (pass < 0) continue;
+    const auto lead = static_cast<unsigned char>(table[i].name[0]);
+    keywd_lead_entry& e = index.entries[next[lead][pass]++];
+    e.row = static_cast<uint16_t>(i);
+    int length = 0;
+    for (const char* c = table[i].name; *c; ++c) {
+      if (*c == ' ') continue;
+      if (length >= KEYWD_TEXT_MAX) throw "keyword too long for KEYWD_TEXT_MAX";
+      e.text[length++] = *c;
+    }
+    e.length = static_cast<uint8_t>(length);
+    index.note_second(lead, e);
+  }
   index.link_seconds();
   return index;
 }
