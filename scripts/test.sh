@@ -3,7 +3,9 @@
 # process-wide state lives and how long functions run, and the command ids,
 # builds, checks the documents against the tools and makes the guide's
 # pictures (without comparing them), and runs every test twice: once in a plain build (warnings are errors) and
-# once in a build with AddressSanitizer and UndefinedBehaviorSanitizer; then
+# once in a build with AddressSanitizer and UndefinedBehaviorSanitizer, each
+# test in a home of its own, the runs in a stand-in user's home that they
+# must neither read nor change (scripts/check-own-folders.sh); then
 # runs every fuzzing target for a short fixed time. The seeded random
 # session drivers (label session) run on their fixed seeds in the sanitizer
 # build only; scripts/soak.sh runs them longer.
@@ -31,14 +33,25 @@ echo "=== command id check"
 echo "=== plain build"
 "$top/scripts/build.sh" "$top/build" -DVARNICA_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
-(cd "$top/build" && ctest --output-on-failure -j "$jobs" -LE session)
+
+# Every run below (the tests, the pictures) happens in a stand-in user's home
+# with a user's state in it (an auto-save copy, odd settings): a run that
+# reads or changes a user's home, or leaves files in the temporary folder,
+# stops the script at the end (scripts/check-own-folders.sh).
+echo "=== own folders: a stand-in user's home for the runs"
+own_folders="$top/build/own-folders"
+mapfile -t stand_in_home < <("$top/scripts/check-own-folders.sh" plant "$own_folders")
+[ "${#stand_in_home[@]}" -gt 0 ] || { echo "own folders: no stand-in home" >&2; exit 1; }
+in_stand_in_home() { env "${stand_in_home[@]}" "$@"; }
+
+(cd "$top/build" && in_stand_in_home ctest --output-on-failure -j "$jobs" -LE session)
 
 echo "=== every test case registered"
 "$top/scripts/check-test-registration.sh" "$top/build"
 
 echo "=== documents: the tools and options they name, their examples, the guide's pictures"
 pictures="$(mktemp -d)"
-"$top/scripts/pictures.sh" "$pictures" "$top/build" >/dev/null
+in_stand_in_home "$top/scripts/pictures.sh" "$pictures" "$top/build" >/dev/null
 python3 "$top/scripts/check-docs.py" "$top/build/bin" "$pictures"
 rm -rf "$pictures"
 
@@ -47,10 +60,13 @@ echo "=== sanitizer build"
   -DCMAKE_C_FLAGS_DEBUG="-g1" -DCMAKE_CXX_FLAGS_DEBUG="-g1"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:halt_on_error=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-(cd "$top/build-asan" && ctest --output-on-failure -j "$jobs" -LE session)
+(cd "$top/build-asan" && in_stand_in_home ctest --output-on-failure -j "$jobs" -LE session)
 
 echo "=== session drivers (sanitizer build, fixed seeds)"
-(cd "$top/build-asan" && ctest --output-on-failure -j "$jobs" -L session)
+(cd "$top/build-asan" && in_stand_in_home ctest --output-on-failure -j "$jobs" -L session)
+
+echo "=== own folders: the runs neither read nor changed the user's home"
+"$top/scripts/check-own-folders.sh" check "$own_folders"
 
 echo "=== fuzzing (clang, libFuzzer: ${FUZZ_SECONDS:-15}s per target)"
 "$top/scripts/fuzz.sh" "$top/build-fuzz"

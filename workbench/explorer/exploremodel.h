@@ -202,8 +202,7 @@ inline constexpr const char* EXPLORE_SEVERAL_NAMES =
 inline constexpr const char* EXPLORE_SEVERAL_NAMES_SPLIT =
     "You specified more than one file name.\nA file cannot be saved with multiple names.\nPlease specify exactly "
     "one file name.\nBlanks separate file names: put a name with blanks in double quotes to keep it whole.";
-inline constexpr const char* EXPLORE_ASK_REPLACE =
-    "\nThis file already exists.\nDo you want to replace the existing file?";
+inline constexpr const char* EXPLORE_ASK_REPLACE = DIRUTIL_ASK_REPLACE;
 inline constexpr const char* EXPLORE_ASK_CREATE = "\nThis file does not exist.\nDo you want to create a new file?";
 // The question when blanks cut the field into several names.
 inline constexpr const char* EXPLORE_ASK_CREATE_SPLIT =
