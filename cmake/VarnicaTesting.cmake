@@ -10,7 +10,19 @@
 #   (session drivers have a main of their own: varnica_add_session below)
 #   Each test has a timeout; tool, peer and gui tests run after everything is
 #   built because `all` builds the tools and stand-ins first.
+#   Every test runs in a home of its own (tests/support/ownhome.sh): fresh
+#   HOME, XDG folders, TMPDIR and profile under <build>/test-homes, removed
+#   after it, so that no user's state and no other test's changes it.
 include(GoogleTest)
+
+# The command that runs a test in its own home: put in front of a test's
+# command, or made a test program's emulator (varnica_test_in_own_home),
+# which CTest and the test discovery put in front of it.
+set(VARNICA_OWN_HOME sh ${PROJECT_SOURCE_DIR}/tests/support/ownhome.sh ${PROJECT_BINARY_DIR}/test-homes)
+
+function(varnica_test_in_own_home target)
+  set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR ${VARNICA_OWN_HOME})
+endfunction()
 
 # The test programs' own code is compiled without optimization in every
 # build: it runs for moments, and optimizing GoogleTest's expansions took
@@ -30,6 +42,7 @@ function(varnica_add_gtest name label)
   set_property(GLOBAL APPEND PROPERTY VARNICA_TEST_PROGRAMS ${name})
   varnica_test_program_options(${name})
   target_link_libraries(${name} PRIVATE varnica_testsupport ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  varnica_test_in_own_home(${name})
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${label} TIMEOUT ${T_TIMEOUT}
@@ -76,6 +89,7 @@ function(varnica_add_session name)
   set_property(GLOBAL APPEND PROPERTY VARNICA_TEST_PROGRAMS ${_t})
   varnica_test_program_options(${_t})
   target_link_libraries(${_t} PRIVATE varnica_testsupport ${S_LIBS} GTest::gtest GTest::gmock)
+  varnica_test_in_own_home(${_t})
   add_test(NAME ${_t} COMMAND ${_t} ${S_ARGS})
   set_tests_properties(${_t} PROPERTIES LABELS session TIMEOUT ${S_TIMEOUT}
                                         ENVIRONMENT "VARNICA_BIN_DIR=${VARNICA_BIN_DIR};QT_QPA_PLATFORM=offscreen")

@@ -22,6 +22,14 @@ namespace {
 
 CgState& st(CompileContext* cc) { return cc->cg; }
 
+// cg_emit, for the generator's own words.
+inline __attribute__((always_inline)) void emit_word(CompileContext* cc, uint32_t word) {
+  CG_ASSERT((word & ~(CG_TMPSYM_BIT | CW_WORD_MASK)) == 0);
+  CgState& s = st(cc);
+  if (s.code.size() >= CG_MAX_CODE) fail(cc, "CG-CODE OVERFLOW");
+  s.code.push_back(word);
+}
+
 uint16_t op_word(CompileContext* cc, const CgElement& e) {
   CG_ASSERT(e.op_pos >= 0 && static_cast<size_t>(e.op_pos) < st(cc).code.size());
   return static_cast<uint16_t>(st(cc).code[static_cast<size_t>(e.op_pos)]);
@@ -38,14 +46,17 @@ CgElement& new_element(CompileContext* cc) {
   return st(cc).elements.add();
 }
 
+uint32_t add_tmpsym(CompileContext* cc, int cls, int subtype, const uint8_t* packed, int lineno, const char* name,
+                    size_t len);
+
 void emit_element(CompileContext* cc, const CgElement& e) {
   switch (e.kind) {
-    case CGE_OPERATION: cg_emit(cc, CW_OP_RESULT_BASE + 4u * static_cast<uint32_t>(e.op_number)); break;
-    case CGE_NUMBER: cg_emit(cc, cg_tmpsym_const(cc, e.packed)); break;
+    case CGE_OPERATION: emit_word(cc, CW_OP_RESULT_BASE + 4u * static_cast<uint32_t>(e.op_number)); break;
+    case CGE_NUMBER: emit_word(cc, cg_tmpsym_const(cc, e.packed)); break;
     case CGE_STRING: cg_string(cc, e.text, e.length); break;
-    case CGE_NUMVAR: cg_emit(cc, cg_add_tmpsym(cc, SYM_CLASS_NUMERIC, e.subtype, nullptr, 0, e.name)); break;
-    case CGE_STRVAR: cg_emit(cc, cg_add_tmpsym(cc, SYM_CLASS_STRING, e.subtype, nullptr, 0, e.name)); break;
-    case CGE_STRUCT: cg_emit(cc, cg_add_tmpsym(cc, SYM_CLASS_STRUCT, e.subtype, nullptr, 0, e.name)); break;
+    case CGE_NUMVAR: emit_word(cc, add_tmpsym(cc, SYM_CLASS_NUMERIC, e.subtype, nullptr, 0, e.name, e.length)); break;
+    case CGE_STRVAR: emit_word(cc, add_tmpsym(cc, SYM_CLASS_STRING, e.subtype, nullptr, 0, e.name, e.length)); break;
+    case CGE_STRUCT: emit_word(cc, add_tmpsym(cc, SYM_CLASS_STRUCT, e.subtype, nullptr, 0, e.name, e.length)); break;
     default: internal_check_failed("codegen", "illegal element kind", __LINE__);
   }
 }
@@ -65,7 +76,7 @@ void dump(CompileContext* cc, int n, int m, bool split, uint16_t op, const uint3
   size_t below = top - static_cast<size_t>(m);
   if (split)
     for (size_t i = top; i < s.elements.size(); ++i) emit_element(cc, s.elements[i]);
-  for (int i = 0; i < nextra; ++i) cg_emit(cc, extra[i]);
+  for (int i = 0; i < nextra; ++i) emit_word(cc, extra[i]);
   if (split) {
     for (size_t i = below; i < top; ++i) emit_element(cc, s.elements[i]);
   } else {
@@ -119,6 +130,7 @@ void cg_line_reset(CompileContext* cc) {
   s.code.clear();
   s.tmpsyms.clear();
   s.newsyms.clear();
+  s.newkeys.clear();
   s.elements.clear();
   s.op_count = 0;
   s.counts.clear();
@@ -136,16 +148,11 @@ void cg_reset(CompileContext* cc) {
 
 // ---- emission -----------------------------------------------------------
 
-void cg_emit(CompileContext* cc, uint32_t word) {
-  CG_ASSERT((word & ~(CG_TMPSYM_BIT | CW_WORD_MASK)) == 0);
-  CgState& s = st(cc);
-  if (s.code.size() >= CG_MAX_CODE) fail(cc, "CG-CODE OVERFLOW");
-  s.code.push_back(word);
-}
+void cg_emit(CompileContext* cc, uint32_t word) { emit_word(cc, word); }
 
 void cg_keyword(CompileContext* cc, bool operation, uint16_t code) {
-  if (code & CW_EXTENSION_BIT) cg_emit(cc, operation ? CW_OP_PREFIX : CW_STMT_PREFIX);
-  cg_emit(cc, code);
+  if (code & CW_EXTENSION_BIT) emit_word(cc, operation ? CW_OP_PREFIX : CW_STMT_PREFIX);
+  emit_word(cc, code);
 }
 
 void cg_mark(CompileContext* cc, uint32_t word) {
@@ -209,14 +216,16 @@ void cg_set_stmt(CompileContext* cc, uint16_t code) {
 void cg_push_symbol(CompileContext* cc, int kind, int subtype, const char* name) {
   CG_ASSERT(kind == CGE_NUMVAR || kind == CGE_STRVAR || kind == CGE_STRUCT);
   CG_ASSERT(name != nullptr);
-  size_t len = std::strlen(name);
+  // A name is short: its characters are counted and copied one by one.
+  size_t len = 0;
+  while (len <= static_cast<size_t>(MAX_SYMBOL_NAME) && name[len] != '\0') ++len;
   if (len > static_cast<size_t>(MAX_SYMBOL_NAME)) fail(cc, "SYMBOL TOO LONG");
   static_assert(MAX_SYMBOL_NAME < CG_NAME_ROOM, "a name fits an element");
   CgElement& e = new_element(cc);
   e.kind = kind;
   e.subtype = subtype;
-  std::memcpy(e.name, name, len);
-  e.name[len] = '\0';
+  e.length = len;
+  for (size_t i = 0; i < len; ++i) e.name[i] = name[i];
 }
 
 void cg_push_string(CompileContext* cc, const char* text, size_t length) {
@@ -390,33 +399,51 @@ int cg_count_pop(CompileContext* cc) {
 
 // ---- symbols ------------------------------------------------------------
 
-uint32_t cg_add_tmpsym(CompileContext* cc, int cls, int subtype, const uint8_t* packed, int lineno, const char* name) {
+namespace {
+
+// cg_add_tmpsym with the name (of a named class) in PROG_PADDED_NAME
+// bytes, NUL past its `len` characters.
+uint32_t add_tmpsym(CompileContext* cc, int cls, int subtype, const uint8_t* packed, int lineno, const char* name,
+                    size_t len) {
   CG_ASSERT(tmpsym_class_ok(cls, subtype));
   CgState& s = st(cc);
   if (s.tmpsyms.size() >= CG_MAX_TMPSYMS) fail(cc, "TOO MUCH SYMBOLS");
   const bool named = cls != SYM_CLASS_CONST && !(cls == SYM_CLASS_LINE && subtype == SYM_SUB_LINE);
-  size_t len = 0;
-  if (named) {
-    CG_ASSERT(name != nullptr);
-    len = std::strlen(name);
-    if (len > static_cast<size_t>(MAX_SYMBOL_NAME)) fail(cc, "SYMBOL TOO LONG");
-  }
+  if (named && len > static_cast<size_t>(MAX_SYMBOL_NAME)) fail(cc, "SYMBOL TOO LONG");
+  static_assert(sizeof(CgTmpSym::name) == PROG_PADDED_NAME, "a symbol's name is padded");
   CgTmpSym& t = s.tmpsyms.add();
   t.cls = cls;
   t.subtype = subtype;
   if (cls == SYM_CLASS_CONST) {
     CG_ASSERT(packed != nullptr);
     std::memcpy(t.packed, packed, PROG_PACKED_SIZE);
+    t.keyed = prog_symbol_key(tmpsym_ref(t), &t.key);
   } else if (!named) {
     CG_ASSERT(lineno >= 0 && lineno <= PROG_MAX_LINE);
     t.lineno = lineno;
+    t.keyed = prog_symbol_key(tmpsym_ref(t), &t.key);
   } else {
-    std::memcpy(t.name, name, len);
-    t.name[len] = '\0';
+    std::memcpy(t.name, name, PROG_PADDED_NAME);
     t.name_len = static_cast<int>(len);
+    t.keyed = prog_padded_name_key(cls, subtype, t.name, t.name_len, &t.key);
   }
-  t.keyed = prog_symbol_key(tmpsym_ref(t), &t.key);
+  if (t.keyed) t.hash = ProgSymbolKeyHash{}(t.key);
   return CG_TMPSYM_BIT | static_cast<uint32_t>(s.tmpsyms.size() - 1);
+}
+
+}  // namespace
+
+uint32_t cg_add_tmpsym(CompileContext* cc, int cls, int subtype, const uint8_t* packed, int lineno, const char* name) {
+  const bool named = cls != SYM_CLASS_CONST && !(cls == SYM_CLASS_LINE && subtype == SYM_SUB_LINE);
+  char padded[PROG_PADDED_NAME] = {};
+  size_t len = 0;
+  if (named) {
+    CG_ASSERT(name != nullptr);
+    len = std::strlen(name);
+    // A longer name fails in add_tmpsym, after the count of symbols.
+    if (len <= static_cast<size_t>(MAX_SYMBOL_NAME)) std::memcpy(padded, name, len);
+  }
+  return add_tmpsym(cc, cls, subtype, packed, lineno, padded, len);
 }
 
 uint32_t cg_tmpsym_line(CompileContext* cc, int lineno) {
@@ -447,7 +474,7 @@ uint32_t cg_tmpsym_struct_sub(CompileContext* cc, int subtype, const char* name)
   return cg_add_tmpsym(cc, SYM_CLASS_STRUCT, subtype, nullptr, 0, name);
 }
 uint32_t cg_tmpsym_const(CompileContext* cc, const uint8_t* packed) {
-  return cg_add_tmpsym(cc, SYM_CLASS_CONST, 0, packed, 0, nullptr);
+  return add_tmpsym(cc, SYM_CLASS_CONST, 0, packed, 0, nullptr, 0);
 }
 
 uint16_t cg_addsymbol(CompileContext* cc, int index) {
@@ -455,17 +482,26 @@ uint16_t cg_addsymbol(CompileContext* cc, int index) {
   if (!(index >= 0 && static_cast<size_t>(index) < s.tmpsyms.size()))
     internal_check_failed("codegen", "idx < tmp_symcnt", __LINE__);
   const CgTmpSym& t = s.tmpsyms[static_cast<size_t>(index)];
-  ProgSymbolRef ref = tmpsym_ref(t);
   size_t base = 0;
   if (s.seg != nullptr) {
-    long off = t.keyed ? progseg_find_key(s.seg, t.key) : -1;
+    long off = t.keyed ? progseg_find_key(s.seg, t.key, t.hash) : -1;
     if (off >= 0) return static_cast<uint16_t>(CW_SYMBOL_REF | static_cast<uint32_t>(off));
     base = s.seg->symbols.size();
   }
-  long off = prog_find_symbol_words(s.newsyms.data(), s.newsyms.size(), ref);
+  // The line's own new entries, each made from a symbol of the line whose
+  // key it has; a symbol without a key matches none of them.
+  long off = -1;
+  if (t.keyed)
+    for (const CgNewSym& n : s.newkeys)
+      if (n.hash == t.hash && n.key == t.key) {
+        off = static_cast<long>(n.offset);
+        break;
+      }
   if (off < 0) {
     off = static_cast<long>(s.newsyms.size());
-    if (!prog_symbol_entry(ref, &s.newsyms)) internal_check_failed("codegen", "illegal symbol class", __LINE__);
+    if (!prog_symbol_entry(tmpsym_ref(t), &s.newsyms))
+      internal_check_failed("codegen", "illegal symbol class", __LINE__);
+    if (t.keyed) s.newkeys.push_back(CgNewSym{t.key, t.hash, static_cast<uint32_t>(off)});
   }
   size_t total = base + static_cast<size_t>(off);
   // A reference has 15 bits for the offset; a table that full is refused
@@ -552,9 +588,23 @@ void cg_finish_line(CompileContext* cc, std::vector<uint16_t>* out) {
     cc_debug(cc, "%s", text.c_str());
   }
   out->resize(s.code.size());
+  uint16_t* words = out->data();
   for (size_t i = 0; i < s.code.size(); ++i) {
     const uint32_t w = s.code[i];
-    (*out)[i] = w & CG_TMPSYM_BIT ? cg_addsymbol(cc, static_cast<int>(w & CW_WORD_MASK)) : static_cast<uint16_t>(w);
+    if (!(w & CG_TMPSYM_BIT)) {
+      words[i] = static_cast<uint16_t>(w);
+      continue;
+    }
+    // Mostly the symbol is an entry of the segment already: found at once.
+    const size_t index = w & CW_WORD_MASK;
+    if (s.seg != nullptr && index < s.tmpsyms.size() && s.tmpsyms[index].keyed) {
+      const long off = progseg_find_key(s.seg, s.tmpsyms[index].key, s.tmpsyms[index].hash);
+      if (off >= 0) {
+        words[i] = static_cast<uint16_t>(CW_SYMBOL_REF | static_cast<uint32_t>(off));
+        continue;
+      }
+    }
+    words[i] = cg_addsymbol(cc, static_cast<int>(index));
   }
   uint16_t count = static_cast<uint16_t>(out->size());
   (*out)[1] = static_cast<uint16_t>(((*out)[1] & ~CW_LINE_WORDS_MASK) | (((*out)[1] + count) & CW_LINE_WORDS_MASK));

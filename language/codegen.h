@@ -49,7 +49,7 @@ struct CgElement {
   int op_pos = 0;                // ... and the position of its operation word
   uint8_t packed[8] = {};        // numeric constant
   const char* text = nullptr;    // string constant, where the caller keeps it
-  size_t length = 0;             // its length
+  size_t length = 0;             // its length; a variable name's length
   char name[CG_NAME_ROOM] = {};  // variable name, NUL-terminated
 };
 
@@ -65,6 +65,16 @@ struct CgTmpSym {
   // match it.
   bool keyed = false;
   ProgSymbolKey key;
+  uint64_t hash = 0;  // ProgSymbolKeyHash of the key
+};
+
+// A symbol entry the line in work adds: its key and offset among the new
+// entries, so that a later symbol of the line finds it without decoding
+// the entries.
+struct CgNewSym {
+  ProgSymbolKey key;
+  uint64_t hash = 0;
+  uint32_t offset = 0;
 };
 
 // A list of the line in work with a fixed limit (code words, elements,
@@ -102,6 +112,7 @@ struct CgState {
   CgList<uint32_t, CG_MAX_CODE> code;           // code buffer
   CgList<CgTmpSym, CG_MAX_TMPSYMS> tmpsyms;     // temporary symbols
   std::vector<uint16_t> newsyms;                // entries this line adds to the segment
+  CgList<CgNewSym, CG_MAX_TMPSYMS> newkeys;     // ... their keys (those that have one)
   CgList<CgElement, CG_MAX_ELEMENTS> elements;  // element stack
   int op_count = 0;                             // operations of the current statement
   CgList<int, CG_MAX_COUNTS> counts;            // count stack

@@ -2158,9 +2158,8 @@ void parse_trace(FILE*, const char* format, ...) {
 // The end of the line is one T_EOL; the parser's end of input follows it.
 int vqlex(ParseValue* lval, CompileContext* cc, ParseState* ps) {
     if (ps->line_ended) return 0;
-    int token = scan_lex(cc);
+    int token = scan_lex(cc, &lval->v);
     if (token == T_EOL) ps->line_ended = true;
-    lval->v = scan_value(cc);
     lval->word = 0;
     return token;
 }

@@ -199,12 +199,67 @@ struct keywd_lead_index {
     const auto c = static_cast<unsigned char>(e.text[1]);
     seconds[lead][c >> 6] |= uint64_t{1} << (c & 63);
   }
+
+  // The entries of a lead by their second letter, so that a word whose
+  // second letter is known is tried only against the entries it can match:
+  // for each lead whose entries all have two letters or more, the first
+  // entry with each second letter, and from each entry the next one of its
+  // lead with the same second letter, in list order. A lead with a
+  // one-letter entry has no chains (every entry of it may match).
+  static constexpr uint16_t kNoEntry = 0xFFFF;
+  static constexpr int kSecondFirst = 32;  // second letters 32..127 have chains
+  static constexpr int kSeconds = 96;
+  static constexpr int kChainedLeads = N < 40 ? N : 40;
+  uint8_t chain_slot[256] = {};  // 1 + the lead's row of chain_first; 0 for none
+  uint16_t chain_first[kChainedLeads][kSeconds] = {};
+  uint16_t chain_next[N] = {};
+  // The first entry of the lead's chain for `second`; kNoEntry when no
+  // entry has that second letter. Only for a lead with chains.
+  uint16_t chain_start(unsigned char lead, int second) const {
+    if (second < kSecondFirst || second >= kSecondFirst + kSeconds) return kNoEntry;
+    return chain_first[chain_slot[lead] - 1][second - kSecondFirst];
+  }
+  // Builds the chains once every entry is in place.
+  constexpr void link_seconds() {
+    int chained = 0;
+    for (int lead = 0; lead < 256; ++lead) {
+      if (first[lead] == first[lead + 1] || single[lead]) continue;
+      if (chained == kChainedLeads) throw "more leads than keywd_lead_index chains";
+      chain_slot[lead] = static_cast<uint8_t>(++chained);
+      uint16_t* heads = chain_first[chained - 1];
+      for (int c = 0; c < kSeconds; ++c) heads[c] = kNoEntry;
+      uint16_t last[kSeconds] = {};
+      for (int c = 0; c < kSeconds; ++c) last[c] = kNoEntry;
+      for (int i = first[lead]; i < first[lead + 1]; ++i) {
+        chain_next[i] = kNoEntry;
+        const int c = second_letter[i] - kSecondFirst;
+        if (c < 0 || c >= kSeconds) throw "a keyword's second letter outside 32..127";
+        if (last[c] == kNoEntry)
+          heads[c] = static_cast<uint16_t>(i);
+        else
+          chain_next[last[c]] = static_cast<uint16_t>(i);
+        last[c] = static_cast<uint16_t>(i);
+      }
+    }
+  }
 };
 // Statement rows (pkeywd_table; all but the two without a name) and function
 // rows (skeywd_functions) by first character, in upper case for the
 // space-dependent spelling.
 extern const keywd_lead_index<PKEYWD_ROWS - 2> pkeywd_lead;
 extern const keywd_lead_index<SKEYWD_FUNCTION_ROWS> skeywd_lead;
+
+// A set of characters.
+struct keywd_char_set {
+  uint64_t bits[4] = {};
+  bool any = false;  // every character
+  constexpr void add(unsigned char c) { bits[c >> 6] |= uint64_t{1} << (c & 63); }
+  bool has(unsigned char c) const { return any || (bits[c >> 6] >> (c & 63) & 1) != 0; }
+};
+// By secondary table: the characters a word of it can begin with, its
+// first character that is not a blank (a word that is blank or empty
+// matches before any character: `any`).
+extern const keywd_char_set skeywd_table_leads[SKEYWD_TABLES];
 
 // First row of a secondary table (null for an id out of range) and its row
 // count.

@@ -747,28 +747,53 @@ constexpr int lead_rows(const Row* table) {
   return n;
 }
 
+// The list of a row: its first character, and 0 for a row of the extension
+// (listed first under its lead) or 1; -1 for a row listed nowhere.
+template <typename Row>
+constexpr int lead_pass(const Row& row) {
+  const auto lead = static_cast<unsigned char>(row.name[0]);
+  for (int pass = 0; pass < 2; ++pass)
+    if (in_lead_list(row, lead, pass == 0)) return pass;
+  return -1;
+}
+
+// Sorted by lead, then the extension's rows before the others, each list in
+// the table's order: the rows are counted by lead and pass, then each put in
+// its place in one walk over the table.
 template <int N, typename Row>
 constexpr keywd_lead_index<N> build_lead_index(const Row* table) {
   keywd_lead_index<N> index;
+  int next[256][2] = {};
+  for (int i = 0; table[i].code != 0; ++i) {
+    const int pass = lead_pass(table[i]);
+    if (pass >= 0) ++next[static_cast<unsigned char>(table[i].name[0])][pass];
+  }
   int n = 0;
   for (unsigned lead = 0; lead < 256; ++lead) {
     index.first[lead] = static_cast<uint16_t>(n);
-    for (int pass = 0; pass < 2; ++pass)
-      for (int i = 0; table[i].code != 0; ++i) {
-        if (!in_lead_list(table[i], lead, pass == 0)) continue;
-        keywd_lead_entry& e = index.entries[n++];
-        e.row = static_cast<uint16_t>(i);
-        int length = 0;
-        for (const char* c = table[i].name; *c; ++c) {
-          if (*c == ' ') continue;
-          if (length >= KEYWD_TEXT_MAX) throw "keyword too long for KEYWD_TEXT_MAX";
-          e.text[length++] = *c;
-        }
-        e.length = static_cast<uint8_t>(length);
-        index.note_second(static_cast<unsigned char>(lead), e);
-      }
+    for (int pass = 0; pass < 2; ++pass) {
+      const int count = next[lead][pass];
+      next[lead][pass] = n;
+      n += count;
+    }
   }
   index.first[256] = static_cast<uint16_t>(n);
+  for (int i = 0; table[i].code != 0; ++i) {
+    const int pass = lead_pass(table[i]);
+    if (pass < 0) continue;
+    const auto lead = static_cast<unsigned char>(table[i].name[0]);
+    keywd_lead_entry& e = index.entries[next[lead][pass]++];
+    e.row = static_cast<uint16_t>(i);
+    int length = 0;
+    for (const char* c = table[i].name; *c; ++c) {
+      if (*c == ' ') continue;
+      if (length >= KEYWD_TEXT_MAX) throw "keyword too long for KEYWD_TEXT_MAX";
+      e.text[length++] = *c;
+    }
+    e.length = static_cast<uint8_t>(length);
+    index.note_second(lead, e);
+  }
+  index.link_seconds();
   return index;
 }
 
@@ -793,6 +818,30 @@ constexpr bool leads_sound(const keywd_lead_index<N>& index, const Row* table) {
 
 constexpr keywd_lead_index<PKEYWD_ROWS - 2> pkeywd_lead = build_lead_index<PKEYWD_ROWS - 2>(pkeywd_table);
 constexpr keywd_lead_index<SKEYWD_FUNCTION_ROWS> skeywd_lead = build_lead_index<SKEYWD_FUNCTION_ROWS>(skeywd_functions);
+namespace {
+
+constexpr keywd_char_set table_leads(const skeywd_row* table) {
+  keywd_char_set leads;
+  for (int i = 0; table[i].code != 0; ++i) {
+    const char* c = table[i].name;
+    while (*c == ' ') ++c;
+    if (*c == '\0')
+      leads.any = true;
+    else
+      leads.add(static_cast<unsigned char>(*c));
+  }
+  return leads;
+}
+
+}  // namespace
+
+constexpr keywd_char_set skeywd_table_leads[SKEYWD_TABLES] = {
+    table_leads(skeywd_functions), table_leads(skeywd_t1),  table_leads(skeywd_t2),  table_leads(skeywd_t3),
+    table_leads(skeywd_t4),        table_leads(skeywd_t5),  table_leads(skeywd_t6),  table_leads(skeywd_t7),
+    table_leads(skeywd_t8),        table_leads(skeywd_t9),  table_leads(skeywd_t10), table_leads(skeywd_t11),
+    table_leads(skeywd_t12),       table_leads(skeywd_t13), table_leads(skeywd_t14), table_leads(skeywd_emitted),
+};
+
 // Every listed name starts with the character it is listed under, which is
 // not a blank.
 static_assert(leads_sound(pkeywd_lead, pkeywd_table));

@@ -54,14 +54,7 @@ bool key_append_word(ProgSymbolKey* key, uint16_t w) {
   return key->push_back(static_cast<char>(w >> 8)) && key->push_back(static_cast<char>(w & 0xFF));
 }
 
-char class_group(int cls) {
-  if (cls == SYM_CLASS_CONST) return 'K';
-  if (cls == SYM_CLASS_LINE) return 'L';
-  if (sym_class_is_numeric(cls)) return 'N';
-  if (cls == SYM_CLASS_STRING) return 'S';
-  if (cls == SYM_CLASS_STRUCT) return 'T';
-  return 0;
-}
+char class_group(int cls) { return prog_class_group(cls); }
 
 // Key of the table entry at offset off; false for an entry that never
 // matches a lookup (unknown class, too short for its data).
@@ -197,12 +190,6 @@ void ProgSymbolIndex::add(const ProgSymbolKey& key, uint32_t offset) {
   if (slot.place != 0) return;
   keys_.push_back(Key{key, offset});
   slot = Slot{static_cast<uint32_t>(hash >> 32), static_cast<uint32_t>(keys_.size())};
-}
-
-long ProgSymbolIndex::find(const ProgSymbolKey& key) const {
-  if (slots_.empty()) return -1;
-  const Slot& slot = slots_[slot_of(key, ProgSymbolKeyHash{}(key))];
-  return slot.place == 0 ? -1 : static_cast<long>(keys_[slot.place - 1].offset);
 }
 
 // ---- the list -----------------------------------------------------------
@@ -503,9 +490,13 @@ long progseg_find_symbol(ProgSegment* seg, const ProgSymbolRef& sym) {
 bool prog_symbol_key(const ProgSymbolRef& sym, ProgSymbolKey* key) { return ref_key(sym, key); }
 
 long progseg_find_key(ProgSegment* seg, const ProgSymbolKey& key) {
+  return progseg_find_key(seg, key, ProgSymbolKeyHash{}(key));
+}
+
+long progseg_find_key_indexing(ProgSegment* seg, const ProgSymbolKey& key, uint64_t hash) {
   check_magic(seg);
   ensure_symbol_index(seg);
-  return seg->symbol_index.find(key);
+  return seg->symbol_index.find(key, hash);
 }
 
 long prog_find_symbol_words(const uint16_t* words, size_t size, const ProgSymbolRef& sym) {

@@ -118,14 +118,14 @@ struct ProgSymbolKey {
 
 struct ProgSymbolKeyHash {
   size_t operator()(const ProgSymbolKey& key) const {
-    // Eight bytes at a time, the bytes past the key masked off.
+    // The whole room, eight bytes at a time: the bytes past the key are
+    // zero.
+    static_assert(sizeof key.bytes == 24, "three blocks");
+    uint64_t block[3];
+    std::memcpy(block, key.bytes, sizeof block);
     uint64_t h = 0x9E3779B97F4A7C15ull ^ key.size;
-    for (size_t at = 0; at < key.size; at += 8) {
-      uint64_t block = 0;
-      std::memcpy(&block, key.bytes + at, 8);
-      const size_t left = key.size - at;
-      if (left < 8) block &= (uint64_t{1} << (8 * left)) - 1;
-      h = (h ^ block) * 0xBF58476D1CE4E5B9ull;
+    for (uint64_t b : block) {
+      h = (h ^ b) * 0xBF58476D1CE4E5B9ull;
       h ^= h >> 31;
     }
     return static_cast<size_t>(h);
@@ -146,8 +146,19 @@ class ProgSymbolIndex {
   }
   // Adds a key that is not there yet; a key already there keeps its offset.
   void add(const ProgSymbolKey& key, uint32_t offset);
-  // The offset of the key's entry, or -1.
-  long find(const ProgSymbolKey& key) const;
+  // The offset of the key's entry, or -1; `hash` is ProgSymbolKeyHash of
+  // the key, made beforehand.
+  long find(const ProgSymbolKey& key) const { return find(key, ProgSymbolKeyHash{}(key)); }
+  long find(const ProgSymbolKey& key, uint64_t hash) const {
+    if (slots_.empty()) return -1;
+    const size_t mask = slots_.size() - 1;
+    const auto tag = static_cast<uint32_t>(hash >> 32);
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      const Slot& slot = slots_[i];
+      if (slot.place == 0) return -1;
+      if (slot.tag == tag && keys_[slot.place - 1].key == key) return static_cast<long>(keys_[slot.place - 1].offset);
+    }
+  }
 
  private:
   struct Slot {
@@ -278,8 +289,50 @@ bool prog_symbol_entry(const ProgSymbolRef& sym, std::vector<uint16_t>* out);
 long progseg_find_symbol(ProgSegment* seg, const ProgSymbolRef& sym);
 // The lookup key of a symbol; false for a symbol that no entry can match.
 bool prog_symbol_key(const ProgSymbolRef& sym, ProgSymbolKey* key);
-// progseg_find_symbol by a key that prog_symbol_key made beforehand.
+// The bytes of a name padded with NULs to a fixed room.
+inline constexpr int PROG_PADDED_NAME = 16;
+// The letter of the classes whose entries match each other in a lookup
+// key; 0 for a class that no entry matches.
+inline char prog_class_group(int cls) {
+  if (cls == SYM_CLASS_CONST) return 'K';
+  if (cls == SYM_CLASS_LINE) return 'L';
+  if (sym_class_is_numeric(cls)) return 'N';
+  if (cls == SYM_CLASS_STRING) return 'S';
+  if (cls == SYM_CLASS_STRUCT) return 'T';
+  return 0;
+}
+// prog_symbol_key of a named symbol (any class but 0 and 1/0) whose name
+// of `len` characters stands in PROG_PADDED_NAME bytes, the bytes past it
+// NUL; false for a symbol that no entry can match.
+inline bool prog_padded_name_key(int cls, int subtype, const char* name, int len, ProgSymbolKey* key) {
+  const char group = prog_class_group(cls);
+  if (group == 0 || cls == SYM_CLASS_CONST || (cls == SYM_CLASS_LINE && subtype == SYM_SUB_LINE) || len < 0 ||
+      len > MAX_SYMBOL_NAME)
+    return false;
+  // As prog_symbol_key writes it: the name's words are its characters and,
+  // for an odd count, the NUL that the padding holds already.
+  static_assert(3 + PROG_PADDED_NAME <= sizeof key->bytes, "a padded name fits the key's room");
+  key->bytes[0] = group;
+  key->bytes[1] = cls == SYM_CLASS_LINE ? static_cast<char>('0' + (subtype & 7)) : subtype == 0 ? 's' : 'a';
+  key->bytes[2] = static_cast<char>('0' + sym_name_words(len));
+  std::memcpy(key->bytes + 3, name, PROG_PADDED_NAME);
+  std::memset(key->bytes + 3 + PROG_PADDED_NAME, 0, sizeof key->bytes - 3 - PROG_PADDED_NAME);
+  key->size = static_cast<uint8_t>(3 + len + (len & 1));
+  return true;
+}
+// progseg_find_symbol by a key that prog_symbol_key made beforehand, and
+// its ProgSymbolKeyHash.
 long progseg_find_key(ProgSegment* seg, const ProgSymbolKey& key);
+// progseg_find_key with the segment's checks and its index brought up to
+// date first.
+long progseg_find_key_indexing(ProgSegment* seg, const ProgSymbolKey& key, uint64_t hash);
+// The same with the key's hash; mostly the index is whole and the look-up
+// is one probe.
+inline long progseg_find_key(ProgSegment* seg, const ProgSymbolKey& key, uint64_t hash) {
+  if (seg == nullptr || seg->magic != SEGMENT_MAGIC || seg->symbol_index_size != seg->symbols.size())
+    return progseg_find_key_indexing(seg, key, hash);
+  return seg->symbol_index.find(key, hash);
+}
 // The same search over a bare word table (the new entries of one line).
 long prog_find_symbol_words(const uint16_t* words, size_t size, const ProgSymbolRef& sym);
 

@@ -66,6 +66,7 @@ constexpr keywd_lead_index<N> word_leads(const ScanWord (&words)[N]) {
   }
   index.first[256] = static_cast<uint16_t>(n);
   if (n != static_cast<int>(N)) throw "a scanner word is not listed";
+  index.link_seconds();
   return index;
 }
 
@@ -83,11 +84,10 @@ constexpr bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
 constexpr bool is_letter(char c) { return is_upper(c) || is_lower(c); }
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-const char* line_end(const ScanState* s) { return s->cur + s->remaining; }
+const char* line_end(const ScanState* s) { return s->end; }
 
 void set_cursor(ScanState* s, const char* p) {
-  s->remaining -= static_cast<int>(p - s->cur);
-  SCAN_ASSERT(s->remaining >= 0);
+  SCAN_ASSERT(p <= s->end);
   s->cur = p;
 }
 
@@ -98,7 +98,7 @@ void skip_blanks(ScanState* s) {
   set_cursor(s, p);
 }
 
-bool at_end(const ScanState* s) { return s->remaining <= 0; }
+bool at_end(const ScanState* s) { return s->cur >= s->end; }
 
 int column_of(const ScanState* s, const char* p) { return static_cast<int>(p - s->line); }
 
@@ -172,14 +172,35 @@ bool scan_name_in(const char* p, const char* end, const char** stop, int* count,
   if (p >= end || !(SpaceDependent ? is_letter(*p) : is_upper(*p))) return false;
   char scratch[SCAN_NAME_MAX + 1];
   char* name = out ? out : scratch;
+  const char* q = p + 1;
+  if (!SpaceDependent) {
+    // A name of the space-independent spelling keeps its characters as
+    // written; mostly they stand together, and are copied as one piece.
+    while (q < end && kNameChars<false>.kept[static_cast<unsigned char>(*q)] != 0) ++q;
+    const bool blank_inside = q < end && *q == ' ' && blanks_then(q, end, name_char<false>) != nullptr;
+    if (!blank_inside) {
+      const auto n = static_cast<int>(q - p);
+      const int kept = n < SCAN_NAME_MAX ? n : SCAN_NAME_MAX;
+      if (end - p >= SCAN_NAME_MAX + 1)
+        std::memcpy(name, p, SCAN_NAME_MAX + 1);
+      else
+        std::memcpy(name, p, static_cast<size_t>(kept));
+      name[kept] = '\0';
+      *stop = q;
+      *count = n;
+      return true;
+    }
+    q = p + 1;
+  }
   name[0] = to_upper(*p);
   int n = 1;
-  const char* q = p + 1;
   for (;;) {
+    // A character past the room goes to its last place, which the NUL
+    // takes at the end.
     for (; q < end; ++q, ++n) {
       const char kept = kNameChars<SpaceDependent>.kept[static_cast<unsigned char>(*q)];
       if (kept == 0) break;
-      if (n < SCAN_NAME_MAX) name[n] = kept;
+      name[n < SCAN_NAME_MAX ? n : SCAN_NAME_MAX] = kept;
     }
     // In space-independent mode blanks inside a name are passed over.
     if (SpaceDependent || q >= end || *q != ' ') break;
@@ -256,7 +277,7 @@ void set_secondary_value(ScanState* s, const skeywd_row* row) {
 const char* name_ahead(CompileContext* cc, const ScanState* s) {
   if (!cc->space_dependent) return nullptr;
   const char* p = s->cur;
-  int rem = s->remaining;
+  int rem = static_cast<int>(s->end - p);
   if (scan_match_keyword("FN", &p, &rem, true)) {
     debug(cc, "%s", "FN recognized\n");
     return nullptr;
@@ -275,15 +296,23 @@ bool match_listed(const CompileContext* cc, const ScanState* s, const keywd_lead
                   const char** stop) {
   const char* p = s->cur;
   if (cc->space_dependent) {
-    int rem = s->remaining;
+    int rem = static_cast<int>(s->end - p);
     if (!scan_match_keyword(name, &p, &rem, true)) return false;
     *stop = p;
     return true;
   }
   const char* end = line_end(s);
   while (p < end && *p == ' ') ++p;
+  // Mostly the letters stand together: compared as they come, until a
+  // blank between them, past which each letter is looked for.
+  int i = 1;
   ++p;  // the first letter, equal to the lead
-  for (int i = 1; i < e.length; ++i) {
+  while (i < e.length && p < end && *p == e.text[i]) {
+    ++p;
+    ++i;
+  }
+  if (i < e.length && (p >= end || *p != ' ')) return false;
+  for (; i < e.length; ++i) {
     while (p < end && *p == ' ') ++p;
     if (p >= end || *p != e.text[i]) return false;
     ++p;
@@ -303,13 +332,16 @@ constexpr int kAnySecond = -1;
 // space-independent spelling compares it with a listed row's second letter
 // (kNoLead at the end); in the space-dependent spelling, and without a lead,
 // kAnySecond: every row goes to match_listed.
+// The third, in the space-independent spelling, is the character after the
+// second, blanks passed (kNoLead at the end); kAnySecond otherwise.
 struct WordStart {
   int lead = kNoLead;
   int second = kAnySecond;
+  int third = kAnySecond;
 };
 WordStart word_start(const CompileContext* cc, const ScanState* s) {
   const char* p = s->cur;
-  const char* end = p + (s->remaining > 0 ? s->remaining : 0);
+  const char* end = s->end;
   WordStart w;
   if (cc->space_dependent) {
     if (p < end && *p != ' ') w.lead = static_cast<unsigned char>(to_upper(*p));
@@ -319,7 +351,9 @@ WordStart word_start(const CompileContext* cc, const ScanState* s) {
   if (p >= end) return w;
   w.lead = static_cast<unsigned char>(*p++);
   while (p < end && *p == ' ') ++p;
-  w.second = p < end ? static_cast<unsigned char>(*p) : kNoLead;
+  w.second = p < end ? static_cast<unsigned char>(*p++) : kNoLead;
+  while (p < end && *p == ' ') ++p;
+  w.third = p < end ? static_cast<unsigned char>(*p) : kNoLead;
   return w;
 }
 
@@ -335,9 +369,19 @@ bool list_may_match(const Index& index, int lead, int second) {
 // entries whose second letter is not the input's are passed by untried.
 // Null when none matches.
 template <typename Index, typename Matches>
-const keywd_lead_entry* first_listed(const Index& index, int lead, int second, Matches matches) {
+const keywd_lead_entry* first_listed(const Index& index, const WordStart& w, Matches matches) {
+  const int lead = w.lead, second = w.second;
   if (!list_may_match(index, lead, second)) return nullptr;
   const auto l = static_cast<unsigned char>(lead);
+  if (second != kAnySecond && index.chain_slot[l] != 0) {
+    // An entry whose third letter is not the input's is passed by too.
+    for (unsigned i = index.chain_start(l, second); i != Index::kNoEntry; i = index.chain_next[i]) {
+      const keywd_lead_entry& e = index.entries[i];
+      if (w.third != kAnySecond && e.length > 2 && static_cast<unsigned char>(e.text[2]) != w.third) continue;
+      if (matches(e)) return &e;
+    }
+    return nullptr;
+  }
   for (unsigned i = index.first[l]; i < index.first[l + 1]; ++i) {
     const int letter = index.second_letter[i];
     if (second != kAnySecond && letter != 0 && letter != second) continue;
@@ -354,8 +398,7 @@ const pkeywd_row* recognise_statement(CompileContext* cc, ScanState* s) {
   const pkeywd_row* row = nullptr;
   const char* p = s->cur;
   const WordStart start = word_start(cc, s);
-  const int lead = start.lead, second = start.second;
-  if (const keywd_lead_entry* e = first_listed(pkeywd_lead, lead, second, [&](const keywd_lead_entry& entry) {
+  if (const keywd_lead_entry* e = first_listed(pkeywd_lead, start, [&](const keywd_lead_entry& entry) {
         return match_listed(cc, s, entry, pkeywd_table[entry.row].name, &p);
       }))
     row = &pkeywd_table[e->row];
@@ -400,7 +443,7 @@ void take_rest_of_line(ScanState* s) {
   ScanValue& v = new_value(s);
   v.text = s->cur;
   v.number = column_of(s, s->cur) + 1;
-  v.length = s->remaining;
+  v.length = static_cast<int>(s->end - s->cur);
   trim_trailing(v.text, &v.length);
   set_cursor(s, line_end(s));
 }
@@ -556,17 +599,18 @@ int lex_format(CompileContext* cc, ScanState* s) {
 bool try_word(CompileContext* cc, const ScanState* s, int lead, const char* text, const char** stop) {
   if (text[0] != ' ' && text[0] != '\0' && static_cast<unsigned char>(text[0]) != lead) return false;
   const char* p = s->cur;
-  int rem = s->remaining;
+  int rem = static_cast<int>(s->end - p);
   if (!scan_match_keyword(text, &p, &rem, cc->space_dependent)) return false;
   *stop = p;
   return true;
 }
 
-int lex_name(CompileContext* cc, ScanState* s) {
+template <bool SpaceDependent>
+int lex_name_in(CompileContext* cc, ScanState* s) {
   const char* stop = nullptr;
   int count = 0;
   ScanValue& v = new_value(s);
-  scan_name_at(cc->space_dependent, s->cur, line_end(s), &stop, &count, v.name);
+  scan_name_in<SpaceDependent>(s->cur, s->end, &stop, &count, v.name);
   if (count > SCAN_NAME_MAX) scan_error(cc, nullptr, "SYMBOL TOO LONG");
   v.text = s->cur;
   v.length = static_cast<int>(stop - s->cur);
@@ -575,10 +619,16 @@ int lex_name(CompileContext* cc, ScanState* s) {
   return T_SYM;
 }
 
+int lex_name(CompileContext* cc, ScanState* s) {
+  return cc->space_dependent ? lex_name_in<true>(cc, s) : lex_name_in<false>(cc, s);
+}
+
+}  // namespace
+
 // The first two characters of any word of the scanner's lists and of any
 // function, as keywd_lead_index keeps them for one list: a word at the
 // cursor that this passes by is none of them, and the lists are not tried.
-struct WordFilter {
+struct ScanWordFilter {
   uint64_t seconds[256][4] = {};
   bool single[256] = {};
   template <typename Index>
@@ -594,9 +644,12 @@ struct WordFilter {
   }
 };
 
-const WordFilter& word_filter() {
-  static const WordFilter filter = [] {
-    WordFilter f;
+namespace {
+
+// Made once per process from the constant lists; only read afterwards.
+const ScanWordFilter& word_filter() {
+  static const ScanWordFilter filter = [] {
+    ScanWordFilter f;
     f.add(operator_leads);
     f.add(type_leads);
     f.add(skeywd_lead);
@@ -606,7 +659,8 @@ const WordFilter& word_filter() {
   return filter;
 }
 
-// Words, names and single characters in scan mode 0.
+// Words, names and single characters in scan mode 0, the whole way (the
+// space-independent spelling's common words take the shorter ways below).
 int lex_word(CompileContext* cc, ScanState* s) {
   const char* ahead = name_ahead(cc, s);
   const char* stop = nullptr;
@@ -615,11 +669,11 @@ int lex_word(CompileContext* cc, ScanState* s) {
   auto inside_name = [&]() { return ahead && stop < ahead; };
   const WordStart start = word_start(cc, s);
   const int lead = start.lead, second = start.second;
-  const bool listed = list_may_match(word_filter(), lead, second);
+  const bool listed = list_may_match(*s->filter, lead, second);
   // The word of a scanner list that stands at the cursor, or null.
   auto listed_word = [&](const auto& leads, const ScanWord* words) -> const ScanWord* {
     if (!listed) return nullptr;
-    const keywd_lead_entry* e = first_listed(leads, lead, second, [&](const keywd_lead_entry& entry) {
+    const keywd_lead_entry* e = first_listed(leads, start, [&](const keywd_lead_entry& entry) {
       return match_listed(cc, s, entry, words[entry.row].text, &stop);
     });
     return e ? &words[e->row] : nullptr;
@@ -630,7 +684,8 @@ int lex_word(CompileContext* cc, ScanState* s) {
     set_cursor(s, stop);
     return w->token;
   }
-  if (s->context_table) {
+  // A context table none of whose words begins with the lead is not tried.
+  if (s->context_table && (lead == kNoLead || s->context_leads->has(static_cast<unsigned char>(lead)))) {
     for (int pass = 0; pass < 2; ++pass)
       for (const skeywd_row* r = s->context_table; r->code; ++r) {
         if (((r->code & CW_EXTENSION_BIT) != 0) != (pass == 0)) continue;
@@ -643,7 +698,7 @@ int lex_word(CompileContext* cc, ScanState* s) {
       }
   }
   const keywd_lead_entry* function =
-      listed ? first_listed(skeywd_lead, lead, second,
+      listed ? first_listed(skeywd_lead, start,
                             [&](const keywd_lead_entry& entry) {
                               return match_listed(cc, s, entry, skeywd_functions[entry.row].name, &stop);
                             })
@@ -670,7 +725,109 @@ int lex_word(CompileContext* cc, ScanState* s) {
   return static_cast<unsigned char>(c);
 }
 
+// The input character after `p`'s, blanks passed (kNoLead at the end).
+inline int second_at(const char* p, const char* end) {
+  ++p;
+  while (p < end && *p == ' ') ++p;
+  return p < end ? static_cast<unsigned char>(*p) : kNoLead;
+}
+
+// No word of a list or of the selected context table starts with `lead`
+// followed by `second` (the space-independent spelling).
+inline bool no_listed_word(const ScanState* s, unsigned char lead, int second) {
+  return !s->filter->may_match(lead, static_cast<unsigned>(second)) &&
+         (s->context_table == nullptr || !s->context_leads->has(lead));
+}
+
+// A word that starts with an upper-case letter, in the space-independent
+// spelling. Most are names, which their first two letters tell: the name's
+// characters mostly stand together and are taken as one piece.
+int lex_upper_si(CompileContext* cc, ScanState* s) {
+  const char* p = s->cur;
+  const char* end = s->end;
+  if (!no_listed_word(s, static_cast<unsigned char>(*p), second_at(p, end))) return lex_word(cc, s);
+  const char* q = p + 1;
+  while (q < end && kNameChars<false>.kept[static_cast<unsigned char>(*q)] != 0) ++q;
+  if (q < end && *q == ' ') return lex_name_in<false>(cc, s);  // blanks inside it, perhaps
+  const auto n = static_cast<int>(q - p);
+  if (n > SCAN_NAME_MAX) scan_error(cc, nullptr, "SYMBOL TOO LONG");
+  ScanValue& v = new_value(s);
+  if (end - p >= SCAN_NAME_MAX + 1)
+    std::memcpy(v.name, p, SCAN_NAME_MAX + 1);
+  else
+    std::memcpy(v.name, p, static_cast<size_t>(n));
+  v.name[n] = '\0';
+  v.text = p;
+  v.length = n;
+  s->cur = q;
+  if (cc->debug) cc_debug(cc, "symbol: '%s'\n", v.name);
+  return T_SYM;
+}
+
+// A character that is no letter, digit, quote or "!", in the
+// space-independent spelling: the operators of one or two signs, as the
+// operator list (tried first) has them, and characters that no list holds.
+int lex_sign_si(CompileContext* cc, ScanState* s) {
+  const char* p = s->cur;
+  const auto lead = static_cast<unsigned char>(*p);
+  const char* q = p + 1;
+  while (q < s->end && *q == ' ') ++q;
+  const int second = q < s->end ? static_cast<unsigned char>(*q) : kNoLead;
+  int op = 0;
+  bool two = false;
+  switch (lead) {
+    case '+':
+    case '-':
+    case '/':
+    case '^': op = lead; break;
+    case '*':
+      two = second == '*';
+      op = two ? '^' : '*';
+      break;
+    case '<':
+      two = second == '>' || second == '=';
+      op = second == '>' ? NE : second == '=' ? LE : LT;
+      break;
+    case '>':
+      two = second == '=';
+      op = two ? GE : GT;
+      break;
+    default:
+      if (!no_listed_word(s, lead, second)) return lex_word(cc, s);
+      s->cur = p + 1;
+      if (cc->debug) cc_debug(cc, "char: '%c'\n", lead);
+      return lead;
+  }
+  s->cur = two ? q + 1 : p + 1;
+  return op;
+}
+
+// An integer constant of digits that stand together, in the common case;
+// else the whole way (lex_number).
+int lex_digits(CompileContext* cc, ScanState* s) {
+  const char* p = s->cur;
+  const char* end = s->end;
+  const char* q = p;
+  long value = 0;
+  while (q < end && is_digit(*q) && q - p < 6) value = value * 10 + (*q++ - '0');
+  const char next = q < end ? *q : '\0';
+  if (value > 32767 || is_digit(next) || next == ' ' || next == '.' || next == 'E' || next == 'e') {
+    int token = 0;
+    lex_number(cc, s, &token);  // a digit always starts a number
+    return token;
+  }
+  ScanValue& v = new_value(s);
+  v.number = value;
+  v.text = p;
+  v.length = static_cast<int>(q - p);
+  s->cur = q;
+  if (cc->debug) cc_debug(cc, "iconst: %ld\n", value);
+  return T_ICONST;
+}
+
 }  // namespace
+
+ScanState::ScanState() : value(&values.add()), filter(&word_filter()) {}
 
 ScanValue* ScanValues::more_slot(size_t index) {
   const size_t block = index / kBlock;
@@ -742,7 +899,9 @@ void scan_pushback(CompileContext* cc, int token) {
 }
 
 void scan_select_table(CompileContext* cc, int table_id) {
-  state_of(cc)->context_table = table_id < 0 ? nullptr : skeywd_table(table_id);
+  ScanState* s = state_of(cc);
+  s->context_table = table_id < 0 ? nullptr : skeywd_table(table_id);
+  s->context_leads = s->context_table ? &skeywd_table_leads[table_id] : nullptr;
 }
 
 namespace {
@@ -757,7 +916,7 @@ constexpr int kMaxKeywordColumn = 255;
 void start_line(CompileContext* cc, ScanState* s, const char* text, int length) {
   s->line = text;
   s->cur = text;
-  s->remaining = length > 0 ? length : 0;
+  s->end = text + (length > 0 ? length : 0);
   start_token(cc, s);
   s->pb_count = 0;
   s->mode = SCAN_NORMAL;
@@ -858,39 +1017,91 @@ int scan_line_start(CompileContext* cc, int mode, const char* text, int length) 
   return numbered ? SCAN_LINE_NUMBERED : SCAN_LINE_UNNUMBERED;
 }
 
-int scan_lex(CompileContext* cc) {
-  ScanState* s = state_of(cc);
+namespace {
+
+// The next token of the line (scan_lex).
+// A string constant at the cursor.
+int lex_string(CompileContext* cc, ScanState* s) {
+  const char* end = line_end(s);
+  const char* q = static_cast<const char*>(std::memchr(s->cur + 1, '"', static_cast<size_t>(end - s->cur - 1)));
+  if (!q) scan_error(cc, nullptr, "MISSING QUOTE");
+  ScanValue& v = new_value(s);
+  v.text = s->cur + 1;
+  v.length = static_cast<int>(q - s->cur - 1);
+  set_cursor(s, q + 1);
+  if (cc->debug) cc_debug(cc, "string: (%d) '%.*s'\n", v.length, v.length, v.text);
+  return T_STRING;
+}
+
+// A "." or a character of the space-dependent spelling in scan mode 0.
+int lex_other(CompileContext* cc, ScanState* s) {
+  const char c = *s->cur;
+  int token = 0;
+  if ((is_digit(c) || c == '.') && lex_number(cc, s, &token)) return token;
+  return lex_word(cc, s);
+}
+
+// What a character at the start of a token in scan mode 0 is.
+enum LexClass : uint8_t { LX_IMPROPER, LX_LOWER, LX_UPPER, LX_DIGIT, LX_QUOTE, LX_DOT, LX_OTHER };
+struct LexClasses {
+  LexClass of[256] = {};
+};
+constexpr LexClasses lex_classes() {
+  LexClasses t;
+  for (int c = 32; c <= 127; ++c)
+    t.of[c] = is_lower(static_cast<char>(c))   ? LX_LOWER
+              : is_upper(static_cast<char>(c)) ? LX_UPPER
+              : is_digit(static_cast<char>(c)) ? LX_DIGIT
+              : c == '"'                       ? LX_QUOTE
+              : c == '.'                       ? LX_DOT
+                                               : LX_OTHER;
+  return t;
+}
+constexpr LexClasses kLexClass = lex_classes();
+
+// The next token that was not pushed back. Every way on is a call of its
+// own, so that this common part stays short.
+int lex_token(CompileContext* cc, ScanState* s) {
+  if (s->mode == SCAN_FORMAT) return lex_format(cc, s);
+  const char* p = s->cur;
+  const char* end = s->end;
+  while (p < end && *p == ' ') ++p;
+  s->cur = p;
+  s->token_start = p;
+  cc->token_column = static_cast<int>(p - s->line);
+  if (p == end) return T_EOL;
+  const auto c = static_cast<unsigned char>(*p);
+  if (c == '!') return lex_comment(cc, s);
+  if (s->mode == SCAN_LIST_ITEMS) return lex_list_item(cc, s);
+  const LexClass k = kLexClass.of[c];
+  if (k == LX_IMPROPER || (k == LX_LOWER && !cc->space_dependent)) scan_error(cc, nullptr, "IMPROPER CHARACTER");
+  if (k == LX_QUOTE) return lex_string(cc, s);
+  if (!cc->space_dependent) {
+    if (k == LX_UPPER) return lex_upper_si(cc, s);
+    if (k == LX_DIGIT) return lex_digits(cc, s);
+    if (k == LX_OTHER) return lex_sign_si(cc, s);
+  }
+  return lex_other(cc, s);
+}
+
+inline __attribute__((always_inline)) int next_token(CompileContext* cc, ScanState* s) {
   if (s->pb_count > 0) {
     --s->pb_count;
     s->value = s->pb_value[s->pb_count];
     return s->pb_token[s->pb_count];
   }
-  if (s->mode == SCAN_FORMAT) return lex_format(cc, s);
+  return lex_token(cc, s);
+}
 
-  skip_blanks(s);
-  start_token(cc, s);
-  if (at_end(s)) return T_EOL;
-  if (*s->cur == '!') return lex_comment(cc, s);
-  if (s->mode == SCAN_LIST_ITEMS) return lex_list_item(cc, s);
+}  // namespace
 
-  unsigned char c = static_cast<unsigned char>(*s->cur);
-  if (c < 32 || c > 127 || (!cc->space_dependent && is_lower(static_cast<char>(c))))
-    scan_error(cc, nullptr, "IMPROPER CHARACTER");
+int scan_lex(CompileContext* cc) { return next_token(cc, state_of(cc)); }
 
-  if (c == '"') {
-    const char* end = line_end(s);
-    const char* q = static_cast<const char*>(std::memchr(s->cur + 1, '"', static_cast<size_t>(end - s->cur - 1)));
-    if (!q) scan_error(cc, nullptr, "MISSING QUOTE");
-    ScanValue& v = new_value(s);
-    v.text = s->cur + 1;
-    v.length = static_cast<int>(q - s->cur - 1);
-    set_cursor(s, q + 1);
-    if (cc->debug) cc_debug(cc, "string: (%d) '%.*s'\n", v.length, v.length, v.text);
-    return T_STRING;
-  }
-  int token = 0;
-  if ((is_digit(static_cast<char>(c)) || c == '.') && lex_number(cc, s, &token)) return token;
-  return lex_word(cc, s);
+int scan_lex(CompileContext* cc, const ScanFields** value) {
+  ScanState* s = state_of(cc);
+  const int token = next_token(cc, s);
+  *value = s->value;
+  return token;
 }
 
 int scan_rest(CompileContext* cc, int mode) {

@@ -93,20 +93,25 @@ class ScanValues {
 };
 
 // Scanner state of the line in work; the compile context holds it.
+struct ScanWordFilter;
+
 struct ScanState {
-  ScanState() : value(&values.add()) {}
+  ScanState();
 
   const char* line = nullptr;  // start of the line (columns count from here)
   const char* cur = nullptr;   // cursor
-  int remaining = 0;           // bytes from the cursor to the end of the line
+  const char* end = nullptr;   // the end of the line
   const char* token_start = nullptr;
   int pb_count = 0;
   int pb_token[SCAN_PUSHBACK_MAX] = {};
   const ScanValue* pb_value[SCAN_PUSHBACK_MAX] = {};
   int mode = SCAN_NORMAL;
   const skeywd_row* context_table = nullptr;
+  const keywd_char_set* context_leads = nullptr;  // the first letters of its words
   ScanValues values;
   const ScanValue* value;  // the last token's value, one of `values`
+  // The first two letters of the words of the scanner's lists.
+  const ScanWordFilter* filter;
 };
 
 // The scanner state of a context, made on first use and freed with the
@@ -120,8 +125,10 @@ ScanState* scan_state(CompileContext* cc);
 // SCAN_LINE_UNNUMBERED.
 int scan_line_start(CompileContext* cc, int mode, const char* text, int length);
 
-// The parser's token source; the token's value is scan_value(cc).
+// The parser's token source; the token's value is scan_value(cc), also
+// given in *value by the second form.
 int scan_lex(CompileContext* cc);
+int scan_lex(CompileContext* cc, const ScanFields** value);
 const ScanValue* scan_value(CompileContext* cc);
 
 // Pushes a token back with the current token value; the last pushed is read

@@ -5,8 +5,12 @@ Fails on
   - a mutable variable that lives for the whole process: at namespace scope,
     a static member of a class, or a `static` inside a function, that is not
     const or constexpr, unless a README.md of its folder or of a folder above
-    it (up to its top folder) names it in backticks with its reason, as
-    `name` or as `owner::name` (the class or function it lives in);
+    it (up to its top folder) names it with its file, in backticks, with
+    its reason: `file.cpp: name` or `file.cpp: owner::name` (the class or
+    function it lives in), the file's path taken from the README's folder;
+    several names of one file go in one entry, `file.cpp: a, b`. A name
+    alone allows nothing: another file's variable of the same name is
+    another variable;
   - a function longer than 80 lines, from the first line of its signature to
     its closing brace, that is not a dispatch: a switch whose cases each only
     call or return, or a table of constants that makes up its length.
@@ -137,16 +141,44 @@ def strip_template(head):
     return head
 
 
-def declared_name(decl):
-    """Returns the name a variable declaration declares, or None."""
+def declared_names(decl):
+    """Returns the names a variable declaration declares: one per
+    declarator (`static int a = 0, b;` declares a and b)."""
     pointer = function_pointer(decl)
     if pointer:
-        return pointer.group(1)
+        return [pointer.group(1)]
     flat = top_level(decl)
-    flat = flat.split("=", 1)[0]
-    flat = re.sub(r"\{.*", "", flat)
-    words = WORD.findall(re.sub(r"<[^<>]*>", " ", flat))
-    return words[-1] if words else None
+    # Template arguments hold commas that separate no declarators.
+    while True:
+        shorter = re.sub(r"<[^<>]*>", " ", flat)
+        if shorter == flat:
+            break
+        flat = shorter
+    names = []
+    for part in flat.split(","):
+        part = re.sub(r"\{.*", "", part.split("=", 1)[0])
+        words = WORD.findall(part)
+        if words:
+            names.append(words[-1])
+    return names
+
+
+def declarators(decl):
+    """The declaration once per declarator, each with the first one's type:
+    `static const char *a, b` gives `static const char *a` and
+    `static const char  b`."""
+    names = declared_names(decl)
+    if len(names) < 2 or function_pointer(decl):
+        return [(n, decl) for n in names]
+    flat = top_level(decl)
+    first = flat.split(",", 1)[0].split("=", 1)[0]
+    head = first[: first.rfind(names[0])]
+    base = re.sub(r"[\*&\s]+$", "", head)
+    out = [(names[0], decl.split(",", 1)[0])]
+    rest = decl[len(flat.split(",", 1)[0]) + 1 :]
+    for name, part in zip(names[1:], rest.split(",")):
+        out.append((name, base + " " + part.strip()))
+    return out
 
 
 def is_const_object(decl):
@@ -311,27 +343,22 @@ class Scanner:
                 return
             if re.match(r"^[A-Z_][A-Z0-9_]*\s*\(", decl):
                 return  # a macro's use
-            if is_const_object(decl):
-                return
-            name = declared_name(decl)
-            if name:
-                self.statics.append((name, line, "namespace scope"))
+            self.add_statics(decl, line, "namespace scope")
         elif kind == "class":
             if not re.match(r"^((inline|thread_local)\s+)*static\b", decl):
                 return
-            if looks_like_function_declaration(decl) or is_const_object(decl):
+            if looks_like_function_declaration(decl):
                 return
-            name = declared_name(decl)
-            if name:
-                self.statics.append((name, line, "class static"))
+            self.add_statics(decl, line, "class static")
         elif kind in ("function", "block"):
             if not re.match(r"^(static|thread_local)\b", decl) or decl.startswith("static_assert"):
                 return
-            if is_const_object(decl):
-                return
-            name = declared_name(decl)
-            if name:
-                self.statics.append((name, line, "static in a function"))
+            self.add_statics(decl, line, "static in a function")
+
+    def add_statics(self, decl, line, where):
+        for name, one in declarators(decl):
+            if not is_const_object(one):
+                self.statics.append((name, line, where))
 
 
 def is_dispatch(body, length):
@@ -376,20 +403,35 @@ def is_dispatch(body, length):
     return longest <= MAX_DISPATCH_CASE_LINES and outside <= MAX_FUNCTION_LINES // 4
 
 
-def readme_names(root, path, cache):
-    """The names in backticks of the README.md files of the file's folder
-    and the folders above it, up to its top folder."""
+ALLOWANCE = re.compile(r"^([\w./+-]+\.(?:c|cc|cpp|h|hpp)):\s*(.+)$")
+
+
+def readme_allowances(root, path, cache):
+    """The names the README.md files of the file's folder and the folders
+    above it (up to its top folder) allow in that file: the entries
+    `file: name, owner::name` whose file, taken from the README's folder,
+    is this one; each name as its last part (`owner::name` gives name)."""
     names = set()
     folder = os.path.dirname(path)
     while folder:
         if folder not in cache:
-            text = ""
+            entries = []
             readme = os.path.join(root, folder, "README.md")
             if os.path.exists(readme):
                 with open(readme, encoding="utf-8", errors="replace") as f:
                     text = f.read()
-            cache[folder] = set(re.findall(r"`([^`\n]+)`", text))
-        names |= cache[folder]
+                # A code span may run over a line end, as Markdown's do.
+                for quoted in re.findall(r"`([^`]+)`", text):
+                    m = ALLOWANCE.match(" ".join(quoted.split()))
+                    if not m:
+                        continue
+                    file = os.path.normpath(os.path.join(folder, m.group(1)))
+                    for name in m.group(2).split(","):
+                        name = name.strip()
+                        if name:
+                            entries.append((file, re.split(r"::", name)[-1]))
+            cache[folder] = entries
+        names |= {name for file, name in cache[folder] if file == os.path.normpath(path)}
         folder = os.path.dirname(folder)
     return names
 
@@ -407,6 +449,28 @@ def tracked_files(root, paths):
     )
 
 
+def check_file(root, path, cache):
+    """The complaints about one file of the tree, each a line."""
+    with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+        scanner = Scanner(path, f.read())
+    scanner.run()
+    complaints = []
+    named = readme_allowances(root, path, cache) if scanner.statics else set()
+    for name, line, where in scanner.statics:
+        if name not in named:
+            complaints.append(
+                f"  {path}:{line}: mutable {where} `{name}` (give it an owner, or name it in a README.md "
+                f"with its file and reason: `{os.path.basename(path)}: {name}`)"
+            )
+    for name, first, last, body, _ in scanner.functions:
+        length = last - first + 1
+        if length > MAX_FUNCTION_LINES and not is_dispatch(body, length):
+            complaints.append(
+                f"  {path}:{first}: function `{name}` is {length} lines (over {MAX_FUNCTION_LINES}: make steps with names)"
+            )
+    return complaints
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--root", default=os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -417,25 +481,11 @@ def main():
     failures = 0
     files = tracked_files(root, args.paths)
     for path in files:
-        full = os.path.join(root, path)
-        if not os.path.exists(full):
+        if not os.path.exists(os.path.join(root, path)):
             continue
-        with open(full, encoding="utf-8", errors="replace") as f:
-            scanner = Scanner(path, f.read())
-        scanner.run()
-        named = None
-        for name, line, where in scanner.statics:
-            if named is None:
-                named = readme_names(root, path, cache)
-            if name in named or any(n.endswith("::" + name) for n in named):
-                continue
-            print(f"  {path}:{line}: mutable {where} `{name}` (give it an owner, or name it in a README.md with its reason)")
+        for complaint in check_file(root, path, cache):
+            print(complaint)
             failures += 1
-        for name, first, last, body, _ in scanner.functions:
-            length = last - first + 1
-            if length > MAX_FUNCTION_LINES and not is_dispatch(body, length):
-                print(f"  {path}:{first}: function `{name}` is {length} lines (over {MAX_FUNCTION_LINES}: make steps with names)")
-                failures += 1
     if failures:
         print(f"state: {failures} place(s) keep state without an owner or run too long")
         return 1

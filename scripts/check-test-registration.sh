@@ -16,6 +16,10 @@ tests = json.load(open(sys.argv[1]))["tests"]
 registered = collections.Counter()
 for t in tests:
     command = t.get("command") or []
+    # A test runs in its own home: the program follows the home's runner
+    # and its folder.
+    if len(command) > 3 and command[1].endswith("/ownhome.sh"):
+        command = command[3:]
     if command and "--gtest_filter" in " ".join(command):
         registered[command[0]] += 1
 failed = 0

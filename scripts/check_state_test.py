@@ -6,6 +6,7 @@
 
 import importlib.util
 import os
+import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -45,12 +46,56 @@ class Statics(unittest.TestCase):
         ("int f() { static const int table[] = {1, 2}; return table[0]; }", []),
         ("// int g_commented = 0;\nconst char* t = \"int g_quoted = 0;\" ;", ["t"]),
         ("using Name = int;\ntypedef int Other;\nextern int g_elsewhere;", []),
+        # Every declarator of a declaration is a variable of its own.
+        ("void f() { static Atom caps = None, num = None; }", ["caps", "num"]),
+        ("static int g_a = 0, *g_b;", ["g_a", "g_b"]),
+        ("static const int kA = 1, kB = 2;", []),
+        ("static const char* const kA = \"a\", *g_b = nullptr;", ["g_b"]),
+        ("std::map<int, int> g_map;", ["g_map"]),
     ]
 
     def test_cases(self):
         for source, names in self.CASES:
             with self.subTest(source=source):
                 self.assertEqual([s[0] for s in scan(source).statics], names)
+
+
+class ReadmeAllowances(unittest.TestCase):
+    """A README allows a variable of one file by its file and name; the
+    name alone allows nothing, in that file or in another."""
+
+    TREE = {
+        "workbench/README.md": "- `editor/find.cpp: g_text` the last search, and `Owner::g_seen`.\n"
+        "- `editor/keys.cpp: table()::rows,\n  g_count`: over a line end.\n",
+        "workbench/editor/README.md": "- `undo.cpp: g_steps` and `buffer`.\n",
+        "workbench/editor/find.cpp": "static std::string g_text;",
+        "workbench/editor/new.cpp": "static std::string g_text;",
+        "workbench/editor/keys.cpp": "int f() { static int rows = 0; return rows; }\nint g_count = 0;",
+        "workbench/editor/undo.cpp": "int g_steps = 0;\nstatic char buffer[8];",
+        "workbench/editor/seen.cpp": "struct Owner { static int g_seen; };",
+        "workbench/other/undo.cpp": "int g_steps = 0;",
+    }
+    # (file, the names it is refused)
+    CASES = [
+        ("workbench/editor/find.cpp", []),
+        ("workbench/editor/new.cpp", ["g_text"]),  # the same name in a new file
+        ("workbench/editor/keys.cpp", []),  # owner::name, and an entry over two lines
+        ("workbench/editor/undo.cpp", ["buffer"]),  # a bare name in backticks
+        ("workbench/editor/seen.cpp", ["g_seen"]),  # owner::name without its file
+        ("workbench/other/undo.cpp", ["g_steps"]),  # a README's file is taken from its own folder
+    ]
+
+    def test_cases(self):
+        with tempfile.TemporaryDirectory() as root:
+            for path, text in self.TREE.items():
+                os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
+                with open(os.path.join(root, path), "w") as f:
+                    f.write(text)
+            cache = {}
+            for path, refused in self.CASES:
+                with self.subTest(path=path):
+                    complaints = check_state.check_file(root, path, cache)
+                    self.assertEqual([c.split("`")[1] for c in complaints], refused, complaints)
 
 
 class Functions(unittest.TestCase):

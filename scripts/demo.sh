@@ -10,6 +10,10 @@ VARNICA_BUILD_TARGET=demo "$top/scripts/build.sh" "$top/build" -DVARNICA_WERROR=
 bin="$top/build/bin"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+# A home of its own: no settings or auto-save copies of the user's or of an
+# earlier run reach the demo.
+source "$top/tests/support/ownhome-lib.sh"
+own_home "$work/home"
 
 for demo in "$top"/examples/demo.d/*.sh; do
   [ -e "$demo" ] || continue

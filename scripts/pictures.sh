@@ -16,10 +16,12 @@ work="$(mktemp -d)"
 BIN="$bin" WORK="$work"
 source "$examples/demo.d/lib/common.sh"
 trap 'kill "${demo_servers[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
+# A home of its own: no settings or auto-save copies of the user's or of an
+# earlier run reach the pictures.
+source "$top/tests/support/ownhome-lib.sh"
+own_home "$work/home"
 export QT_QPA_PLATFORM=offscreen
 export VARNICA_SNAPSHOT_SIZE=1100x720
-mkdir -p -m 700 "$work/xdg"
-export XDG_RUNTIME_DIR="$work/xdg"
 
 # profile NAME [LINES...]: a fresh settings folder that knows the build's
 # plug-ins; prints its path.
@@ -41,7 +43,7 @@ shoot() {
   shift 2
   local status=0
   (cd "$bin" && VARNICA_REGISTRY="$registry" VARNICA_SNAPSHOT="${VARNICA_SNAPSHOT:-$work/main-$picture}" \
-    timeout 60 ./tessarine -nologo "$@" 2>/dev/null) || status=$?
+    timeout 300 ./tessarine -nologo "$@" 2>/dev/null) || status=$?
   [ "$status" -ne 124 ] || { echo "pictures: tessarine did not end while making $picture" >&2; exit 1; }
   local made="${VARNICA_SNAPSHOT_DIALOG:-${VARNICA_SNAPSHOT_PROPERTIES:-${VARNICA_SNAPSHOT:-}}}"
   [ -s "$made" ] || { echo "pictures: $picture was not made" >&2; exit 1; }
@@ -97,7 +99,7 @@ print 1
 stop $prog 0 40 0 NEXT I||MAIN
 exit 0
 EOF
-(cd "$work" && VARNICA_REGISTRY="$(profile debug)" timeout 60 "$bin/dbgprobe" setup "--script $work/hello.script hello" \
+(cd "$work" && VARNICA_REGISTRY="$(profile debug)" timeout 300 "$bin/dbgprobe" setup "--script $work/hello.script hello" \
   into over over vars ADDRESS stack shot "$out/debugger.png" terminate >/dev/null 2>&1) || true
 [ -s "$out/debugger.png" ] || { echo "pictures: debugger.png was not made" >&2; exit 1; }
 echo debugger.png

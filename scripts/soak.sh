@@ -9,8 +9,27 @@
 #   SOAK_JOBS=n                        children per driver at once (default 2)
 #   SOAK_FIRST_SEED=n                  first seed (default: from the clock)
 #   SOAK_ACTIONS=n                     actions per seed (default: the driver's)
+#
+# Under load: the window tests (ctest -L gui) many times at once on a busy
+# machine, for the faults that only a slow or interrupted event loop shows
+# (a timer that fires in the middle of a dialog, a window that goes while an
+# event for it waits); prints each failed test with how often it failed and
+# its output.
+#   scripts/soak.sh gui [RUNS]         RUNS runs of the label at once (default 4)
+#   SOAK_BUILD=dir                     as above
+#   SOAK_JOBS=n                        tests at once in each run (default 2)
+#   SOAK_BUSY=n                        busy loops per processor beside them
+#                                      (default 1: with the tests, a load of
+#                                      about twice the processors)
+#   SOAK_TESTS=regex                   only the window tests it matches
+#                                      (ctest -R), to play one suspect often
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
+mode=drivers
+if [ "${1:-}" = gui ]; then
+  mode=gui
+  shift
+fi
 minutes="${1:-10}"
 jobs="${SOAK_JOBS:-2}"
 if [ -z "${SOAK_BUILD:-}" ]; then
@@ -24,6 +43,49 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:halt_on_err
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
 export QT_QPA_PLATFORM=offscreen
 export VARNICA_BIN_DIR="$build/bin"
+
+# --- the window tests under load
+if [ "$mode" = gui ]; then
+  runs="${1:-4}"
+  busy_per_cpu="${SOAK_BUSY:-1}"
+  cpus="$(nproc 2>/dev/null || echo 2)"
+  work="$(mktemp -d "${TMPDIR:-/tmp}/soak-gui.XXXXXX")"
+  busy=()
+  stop_busy() { [ "${#busy[@]}" -eq 0 ] || kill "${busy[@]}" 2>/dev/null || true; }
+  trap stop_busy EXIT
+  for ((i = 0; i < cpus * busy_per_cpu; ++i)); do
+    (while :; do :; done) &
+    busy+=("$!")
+  done
+  echo "=== soak gui: $runs run(s) of ctest -L gui at once, $jobs test(s) each, $((cpus * busy_per_cpu)) busy loop(s) on $cpus processor(s); logs in $work"
+  only=()
+  if [ -n "${SOAK_TESTS:-}" ]; then only=(-R "$SOAK_TESTS"); fi
+  runners=()
+  for ((r = 0; r < runs; ++r)); do
+    (cd "$build" && ctest -L gui "${only[@]}" -j "$jobs" --output-on-failure --output-log "$work/run.$r.ctest" \
+      >"$work/run.$r.log" 2>&1) &
+    runners+=("$!")
+  done
+  status=0
+  for p in "${runners[@]}"; do
+    wait "$p" || status=1
+  done
+  stop_busy
+  busy=()
+  # Each failed test, with how many of the runs it failed in.
+  grep -h -E '^[[:space:]]*[0-9]+ - .* \(' "$work"/run.*.log | sed -E 's/^[[:space:]]*[0-9]+ - //' | sort | uniq -c |
+    sort -rn >"$work/failed" || true
+  for log in "$work"/run.*.log; do
+    grep -h -E 'tests passed, [0-9]+ tests failed out of' "$log" || { echo "$(basename "$log"): no summary"; status=1; }
+  done
+  if [ -s "$work/failed" ]; then
+    echo "=== failed (runs: test (how)):"
+    cat "$work/failed"
+    echo "=== their output: $work/run.*.ctest"
+    status=1
+  fi
+  exit "$status"
+fi
 
 # CI plays the low seeds; a soak starts far above them, at a seed taken from
 # the clock unless one is given, and each child of a driver gets its own

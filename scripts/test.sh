@@ -3,7 +3,8 @@
 # process-wide state lives and how long functions run, and the command ids,
 # builds, checks the documents against the tools and makes the guide's
 # pictures (without comparing them), and runs the tests in two compilers'
-# builds:
+# builds, each test in a home of its own, the runs in a stand-in user's home
+# that they must neither read nor change (scripts/check-own-folders.sh):
 #   - GCC, plain (warnings are errors): every test but the random sessions;
 #   - Clang, every target with warnings as errors, AddressSanitizer and
 #     UndefinedBehaviorSanitizer and the fuzzing targets: every test again;
@@ -35,14 +36,25 @@ echo "=== command id check"
 echo "=== plain build"
 "$top/scripts/build.sh" "$top/build" -DVARNICA_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
-(cd "$top/build" && ctest --output-on-failure -j "$jobs" -LE session)
+
+# Every run below (the tests, the pictures) happens in a stand-in user's home
+# with a user's state in it (an auto-save copy, odd settings): a run that
+# reads or changes a user's home, or leaves files in the temporary folder,
+# stops the script at the end (scripts/check-own-folders.sh).
+echo "=== own folders: a stand-in user's home for the runs"
+own_folders="$top/build/own-folders"
+mapfile -t stand_in_home < <("$top/scripts/check-own-folders.sh" plant "$own_folders")
+[ "${#stand_in_home[@]}" -gt 0 ] || { echo "own folders: no stand-in home" >&2; exit 1; }
+in_stand_in_home() { env "${stand_in_home[@]}" "$@"; }
+
+(cd "$top/build" && in_stand_in_home ctest --output-on-failure -j "$jobs" -LE session)
 
 echo "=== every test case registered"
 "$top/scripts/check-test-registration.sh" "$top/build"
 
 echo "=== documents: the tools and options they name, their examples, the guide's pictures"
 pictures="$(mktemp -d)"
-"$top/scripts/pictures.sh" "$pictures" "$top/build" >/dev/null
+in_stand_in_home "$top/scripts/pictures.sh" "$pictures" "$top/build" >/dev/null
 python3 "$top/scripts/check-docs.py" "$top/build/bin" "$pictures"
 rm -rf "$pictures"
 
@@ -57,7 +69,7 @@ echo "=== clang build (every target, warnings are errors, sanitizers, fuzzing ta
   -DCMAKE_C_FLAGS_DEBUG="-g1" -DCMAKE_CXX_FLAGS_DEBUG="-g1"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:halt_on_error=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-(cd "$top/build-clang" && ctest --output-on-failure -j "$jobs" -LE session)
+(cd "$top/build-clang" && in_stand_in_home ctest --output-on-failure -j "$jobs" -LE session)
 
 # GCC's sanitizers see the session drivers too: its sanitizer build makes
 # only them and what they run.
@@ -66,8 +78,11 @@ VARNICA_BUILD_TARGET=sessions "$top/scripts/build.sh" "$top/build-asan" -DVARNIC
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-g1" -DCMAKE_CXX_FLAGS_DEBUG="-g1"
 
 echo "=== session drivers (fixed seeds): gcc's sanitizers, then clang's"
-(cd "$top/build-asan" && ctest --output-on-failure -j "$jobs" -L session)
-(cd "$top/build-clang" && ctest --output-on-failure -j "$jobs" -L session)
+(cd "$top/build-asan" && in_stand_in_home ctest --output-on-failure -j "$jobs" -L session)
+(cd "$top/build-clang" && in_stand_in_home ctest --output-on-failure -j "$jobs" -L session)
+
+echo "=== own folders: the runs neither read nor changed the user's home"
+"$top/scripts/check-own-folders.sh" check "$own_folders"
 
 echo "=== fuzzing (clang, libFuzzer: ${FUZZ_SECONDS:-15}s per target)"
 "$top/scripts/fuzz.sh" "$top/build-clang"

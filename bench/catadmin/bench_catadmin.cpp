@@ -17,6 +17,7 @@
 #include <string>
 
 #include "bench/support/benchpeer.h"
+#include "bench/support/benchtemp.h"
 
 namespace {
 
@@ -49,8 +50,8 @@ double children_cpu() {
 int main(int argc, char** argv) {
   int largest = argc > 1 ? std::atoi(argv[1]) : 32000;
   if (largest < 64) largest = 64;
-  char folder_template[] = "/tmp/bench_catadmin.XXXXXX";
-  const char* folder = mkdtemp(folder_template);
+  std::string folder_template = Bench_TempTemplate("bench_catadmin");
+  const char* folder = mkdtemp(folder_template.data());
   if (!folder) return 1;
   const std::string dir = folder, bin = bench_bin_dir();
   std::ofstream(dir + "/users") << "admin:" << kAdminDigest << "\n";

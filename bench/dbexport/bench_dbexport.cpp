@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "bench/support/benchpeer.h"
+#include "bench/support/benchtemp.h"
 
 namespace {
 
@@ -135,8 +136,8 @@ double timed(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
   const long records = argc > 1 ? std::atol(argv[1]) : 1000000;
   if (records < 2) return 2;
-  char folder_template[] = "/tmp/bench_dbexport.XXXXXX";
-  const char* folder = mkdtemp(folder_template);
+  std::string folder_template = Bench_TempTemplate("bench_dbexport");
+  const char* folder = mkdtemp(folder_template.data());
   if (!folder) return 1;
   const std::string in = std::string(folder) + "/in", out = std::string(folder) + "/out";
   mkdir(in.c_str(), 0755);
@@ -160,12 +161,15 @@ int main(int argc, char** argv) {
   }
   // The bare round trip is measured before, between and after the tools and
   // averaged, so that a machine busy with other work weighs on both sides.
+  // As many round trips as a fifth of the records, at most 20,000: a small
+  // run (the one ctest makes) stays small.
   const size_t reply = kDetailBytes + 64;
-  double round_trip = loopback_round_trip(20000, reply, cpus);
+  const int trips = static_cast<int>(std::clamp(records / 5, 100L, 20000L));
+  double round_trip = loopback_round_trip(trips, reply, cpus);
   const double fill = timed({bin + "/fillbase", "-c", "1000", "-i", in, db});
-  round_trip += loopback_round_trip(20000, reply, cpus);
+  round_trip += loopback_round_trip(trips, reply, cpus);
   const double drain = timed({bin + "/drainbase", "-o", out, db});
-  round_trip = (round_trip + loopback_round_trip(20000, reply, cpus)) / 3;
+  round_trip = (round_trip + loopback_round_trip(trips, reply, cpus)) / 3;
   if (fill < 0 || drain < 0) {
     std::fprintf(stderr, "bench_dbexport: fillbase or drainbase failed\n");
     return 1;

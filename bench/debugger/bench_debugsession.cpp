@@ -9,13 +9,16 @@
 //            windows closed, then open (each stop then also fetches the
 //            call stack and refreshes the variables); the median per step
 //            against a bare loopback round trip of the same frame sizes
-//            measured in the same run, their ratio, and the 2N/N ratio of
-//            the median per step.
+//            measured in the same run (the peer a process of its own, as
+//            the run-time is; beside it, the same with a thread of this
+//            process for the peer), their ratio, and the 2N/N ratio of the
+//            median per step.
 //
 // Usage: bench_debugsession [refresh|steps|all] [N]   (default all, 1000)
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,6 +45,7 @@
 #include "workbench/debugger/variables/variablerows.h"
 #include "workbench/server/srvnet.h"
 #include "workbench/server/srvhost.h"
+#include "bench/support/benchtemp.h"
 
 namespace {
 
@@ -82,7 +86,7 @@ class BenchHost : public DebugHost, public VariablesPane {
   explicit BenchHost(DebugCore& debug_core) : core(debug_core), target(debug_core), rows(target, measure) {
     rows.SetGeometry(800, 7);
   }
-  void PostOutput(std::string) override {}
+  void PostOutput(std::string, uint64_t) override {}
   void PostEnded() override {}
   DebugShown ShowStop(const DebugLocation&, bool, const std::string&, bool, bool) override { return DebugShown::SHOWN; }
   bool CallStackOpen() const override { return open; }
@@ -216,9 +220,14 @@ std::string Frame(size_t payload) {
   return b;
 }
 
+// The peer of the bare reference: a thread of this process, or a process
+// of its own, as the run-time is. On a machine busy with other work a
+// thread answers markedly sooner than a process does.
+enum class BarePeer { THREAD, PROCESS };
+
 // The median time of `exchanges` request/reply pairs of the given payload
 // sizes, one after the other, as one step of the session makes them.
-double BareRoundTrips(const std::vector<std::pair<size_t, size_t>>& exchanges, int rounds) {
+double BareRoundTrips(const std::vector<std::pair<size_t, size_t>>& exchanges, int rounds, BarePeer kind) {
   int listener = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
@@ -227,13 +236,29 @@ double BareRoundTrips(const std::vector<std::pair<size_t, size_t>>& exchanges, i
   if (bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener, 1) != 0 ||
       getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len) != 0)
     return -1;
-  std::thread peer([&] {
+  // The replies are made before a process is forked: the child only
+  // receives and sends.
+  std::vector<std::string> replies;
+  for (const auto& exchange : exchanges) replies.push_back(Frame(exchange.second));
+  auto answer = [&] {
     int fd = accept(listener, nullptr, nullptr);
     for (int r = 0; r < rounds; ++r)
-      for (const auto& [request, reply] : exchanges)
-        if (!RecvAll(fd, 4 + request) || !SendAll(fd, Frame(reply))) break;
+      for (size_t e = 0; e < exchanges.size(); ++e)
+        if (!RecvAll(fd, 4 + exchanges[e].first) || !SendAll(fd, replies[e])) break;
     close(fd);
-  });
+  };
+  std::thread peer;
+  pid_t child = -1;
+  if (kind == BarePeer::THREAD) {
+    peer = std::thread(answer);
+  } else {
+    child = fork();
+    if (child == 0) {
+      answer();
+      _exit(0);
+    }
+    if (child < 0) return -1;
+  }
   int fd = socket(AF_INET, SOCK_STREAM, 0);
   if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return -1;
   std::vector<double> times;
@@ -244,7 +269,8 @@ double BareRoundTrips(const std::vector<std::pair<size_t, size_t>>& exchanges, i
     times.push_back(Seconds(t0));
   }
   close(fd);
-  peer.join();
+  if (peer.joinable()) peer.join();
+  if (child > 0) waitpid(child, nullptr, 0);
   close(listener);
   return Median(times);
 }
@@ -282,15 +308,18 @@ int RunRefresh(BenchHost& host, long n) {
 int RunSteps(BenchHost& host, long n) {
   for (bool open : {false, true}) {
     const char* windows = open ? "open" : "closed";
-    const double bare = BareRoundTrips(StepFrames(open), static_cast<int>(n));
+    const double bare = BareRoundTrips(StepFrames(open), static_cast<int>(n), BarePeer::PROCESS);
+    const double bare_thread = BareRoundTrips(StepFrames(open), static_cast<int>(n), BarePeer::THREAD);
     const double at_n = StepTime(host, static_cast<int>(n), open);
     const double at_2n = StepTime(host, static_cast<int>(2 * n), open);
-    if (bare <= 0 || at_n < 0 || at_2n < 0) {
+    if (bare <= 0 || bare_thread <= 0 || at_n < 0 || at_2n < 0) {
       std::fprintf(stderr, "bench_debugsession: the step-overs with the windows %s failed\n", windows);
       return 1;
     }
     std::printf("steps, windows %-6s: %8.1f us per step-over (N=%ld), bare round trips %6.1f us, ratio %.1f\n", windows,
                 at_n * 1e6, n, bare * 1e6, at_n / bare);
+    std::printf("steps, windows %-6s: bare round trips with a thread for the peer %6.1f us, ratio %.1f\n", windows,
+                bare_thread * 1e6, at_n / bare_thread);
     std::printf("steps, windows %-6s: 2N/N per step-over: %.2f\n", windows, at_2n / at_n);
   }
   return 0;
@@ -306,7 +335,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   SrvHost qt(argc, argv);
-  char templ[] = "/tmp/bench-debugsession-XXXXXX";
+  std::string dir_template = Bench_TempTemplate("bench-debugsession");
+  char* templ = dir_template.data();
   if (!mkdtemp(templ)) return 1;
   g_dir = templ;
   setenv(REG_ENV_DIRECTORY, g_dir.c_str(), 1);

@@ -26,6 +26,7 @@
 #include "workbench/framework/fwapp.h"
 #include "workbench/framework/fwchildframe.h"
 #include "workbench/framework/fwmainframe.h"
+#include "bench/support/benchtemp.h"
 
 namespace {
 
@@ -134,7 +135,8 @@ bool DlgBench_Drag(const char* plugin_dir, int objects, DlgBenchResult* small, D
   DlgDesigner designer;
   designer.Plugins().InitializeFrom(plugin_dir);
   if (!designer.Plugins().Sync()) return false;
-  char dir[] = "/tmp/bench_designer.XXXXXX";
+  std::string dir_template = Bench_TempTemplate("bench_designer");
+  char* dir = dir_template.data();
   if (!mkdtemp(dir)) return false;
   {
     FwApp app;

@@ -24,6 +24,7 @@
 #include "bench/explorer/explorelistshow.h"
 #include "workbench/server/srvnet.h"
 #include "workbench/server/srvhost.h"
+#include "bench/support/benchtemp.h"
 
 namespace {
 
@@ -82,8 +83,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_explorelist: files must be %d..%d\n", kMinFiles, kMaxFiles);
     return 2;
   }
-  char dir_template[] = "/tmp/bench_explorelist.XXXXXX";
-  if (!mkdtemp(dir_template)) return 1;
+  std::string dir_template = Bench_TempTemplate("bench_explorelist");
+  if (!mkdtemp(dir_template.data())) return 1;
   const std::string dir = dir_template;
   setenv(REG_ENV_DIRECTORY, dir.c_str(), 1);
   SrvHost app(argc, argv);

@@ -18,6 +18,7 @@
 #include "bench/support/benchfolder.h"
 #include "workbench/explorer/exploremodel.h"
 #include "workbench/files/dirutil.h"
+#include "bench/support/benchtemp.h"
 
 namespace {
 
@@ -72,8 +73,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_explorer: files must be %d..%d\n", kMinFiles, kMaxFiles);
     return 2;
   }
-  char dir_template[] = "/tmp/bench_explorer.XXXXXX";
-  if (!mkdtemp(dir_template)) return 1;
+  std::string dir_template = Bench_TempTemplate("bench_explorer");
+  if (!mkdtemp(dir_template.data())) return 1;
   const std::string dir = dir_template;
   const int sizes[] = {files / 10, files / 2, files};
   std::vector<Result> results;

@@ -34,6 +34,7 @@
 
 #include "bench/support/benchpeer.h"
 #include "bench/support/benchratio.h"
+#include "bench/support/benchtemp.h"
 
 namespace {
 
@@ -131,7 +132,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: bench_output [lines] [rounds] [paced lines]\n");
     return 2;
   }
-  char dir[] = "/tmp/bench-output-XXXXXX";
+  std::string dir_template = Bench_TempTemplate("bench-output");
+  char* dir = dir_template.data();
   if (mkdtemp(dir) == nullptr) return 1;
   setenv("VARNICA_REGISTRY", dir, 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -25,6 +25,7 @@
 #include "workbench/base/settings/config.h"
 #include "workbench/files/dirutil.h"
 #include "workbench/programs/progdocmodel.h"
+#include "bench/support/benchtemp.h"
 
 extern char** environ;
 
@@ -129,7 +130,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const size_t size = static_cast<size_t>(mb) << 20;
-  char dir[] = "/tmp/bench-fileopen-XXXXXX";
+  std::string dir_template = Bench_TempTemplate("bench-fileopen");
+  char* dir = dir_template.data();
   if (mkdtemp(dir) == nullptr) return 1;
   const std::string d = dir;
   struct Case {

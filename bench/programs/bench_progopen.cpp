@@ -1,10 +1,11 @@
 // Opening the maximal program of bench/store (32,767 lines, references by
 // label, stored by `store`) as a program document, from a local file and
-// from the stand-in program server in the same run, median of 5 rounds
-// each, then compiling it back. Prints the time and lines per second of
-// each, the server's time over the local one, and the local open of half
-// the program against the whole (time at 2N over N: about 2 when opening
-// is linear).
+// from the stand-in program server in the same run, interleaved, median of
+// 15 rounds each, then compiling it back. Prints the time and lines per
+// second of each, the server's time over the local one, and the local open
+// of half the program against the whole (time at 2N over N: about 2 when
+// opening is linear); beside each ratio of medians, the median of each
+// round's own ratio, which holds better on a machine busy with other work.
 //
 // Usage: bench_progopen [lines]   (default 32767)
 #include <sys/stat.h>
@@ -26,17 +27,25 @@
 #include "workbench/programs/progdocmodel.h"
 #include "workbench/server/srvnet.h"
 #include "workbench/server/srvhost.h"
+#include "bench/support/benchtemp.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kRounds = 5;
+constexpr int kRounds = 15;
 
 double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
+}
+
+// The median of the rounds' own ratios a[i] / b[i].
+double median_ratio(const std::vector<double>& a, const std::vector<double>& b) {
+  std::vector<double> q;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) q.push_back(a[i] / b[i]);
+  return median(q);
 }
 
 // Stores `lines` generated lines as DIR/NAME.PROG; false when store failed.
@@ -69,8 +78,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_progopen: lines must be 16..%d\n", bench_program::kMaxLines);
     return 2;
   }
-  char dir_template[] = "/tmp/bench_progopen.XXXXXX";
-  if (!mkdtemp(dir_template)) return 1;
+  std::string dir_template = Bench_TempTemplate("bench_progopen");
+  if (!mkdtemp(dir_template.data())) return 1;
   const std::string dir = dir_template;
   setenv(REG_ENV_DIRECTORY, dir.c_str(), 1);
   SrvHost app(argc, argv);
@@ -105,11 +114,13 @@ int main(int argc, char** argv) {
                     *std::min_element(t_remote.begin(), t_remote.end()) < 0 ||
                     *std::min_element(t_half.begin(), t_half.end()) < 0;
       double l = median(t_local), r = median(t_remote), h = median(t_half), n = lines;
-      std::printf("%d lines, median of %d rounds\n", lines, kRounds);
-      std::printf("%-34s %10s %12s %8s\n", "step", "seconds", "lines/s", "ratio");
+      std::printf("%d lines, median of %d interleaved rounds\n", lines, kRounds);
+      std::printf("%-34s %10s %12s %8s %8s\n", "step", "seconds", "lines/s", "ratio", "rounds'");
       std::printf("%-34s %10.4f %12.0f %8s\n", "open a local file", l, n / l, "1.00");
-      std::printf("%-34s %10.4f %12.0f %8.2f\n", "open from the program server", r, n / r, r / l);
-      std::printf("%-34s %10.4f %12.0f %8.2f\n", "open half the program (2N/N)", h, half / h, l / h);
+      std::printf("%-34s %10.4f %12.0f %8.2f %8.2f\n", "open from the program server", r, n / r, r / l,
+                  median_ratio(t_remote, t_local));
+      std::printf("%-34s %10.4f %12.0f %8.2f %8.2f\n", "open half the program (2N/N)", h, half / h, l / h,
+                  median_ratio(t_local, t_half));
       std::printf("%-34s %10.4f %12.0f %8s\n", "compile it back", t_compile, n / t_compile, "");
       if (failed) std::printf("failures: %d compile errors, or an open failed\n", errors);
       status = failed ? 1 : 0;

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "platform/registry.h"
+#include "bench/support/benchtemp.h"
 
 namespace {
 
@@ -65,8 +66,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: bench_registry [keys]\n");
     return 2;
   }
-  char dir_template[] = "/tmp/bench_registry.XXXXXX";
-  if (!mkdtemp(dir_template)) return 1;
+  std::string dir_template = Bench_TempTemplate("bench_registry");
+  if (!mkdtemp(dir_template.data())) return 1;
   std::string dir = dir_template;
   const int sizes[3] = {largest / 10, largest * 4 / 10, largest};
   double per_key[3] = {0, 0, 0};

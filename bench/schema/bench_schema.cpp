@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "bench/support/benchpeer.h"
+#include "bench/support/benchtemp.h"
 
 namespace {
 
@@ -169,8 +170,8 @@ double best_of(int runs, F&& f) {
 
 int main(int argc, char** argv) {
   const Generated schema = generate();
-  char folder_template[] = "/tmp/bench_schema.XXXXXX";
-  const char* folder = mkdtemp(folder_template);
+  std::string folder_template = Bench_TempTemplate("bench_schema");
+  const char* folder = mkdtemp(folder_template.data());
   if (!folder) return 1;
   const std::string source =
       argc > 2 && std::strcmp(argv[1], "--write") == 0 ? argv[2] : std::string(folder) + "/big.schema";

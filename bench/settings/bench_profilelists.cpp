@@ -33,6 +33,7 @@
 #include "workbench/base/settings/cfgprofile.h"
 #include "workbench/editor/txtline.h"
 #include "workbench/programs/progdocmodel.h"
+#include "bench/support/benchtemp.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ double whole_path(const std::vector<std::string>& entries) {
   const double t = seconds_since(start);
   int marked = 0;
   for (auto& doc : docs)
-    for (TextLine* l = doc->Text().head; l; l = l->Next()) marked += (l->line_flags & TextLine_BREAKPOINT) ? 1 : 0;
+    for (TextLine* l = doc->Text().head; l; l = l->Next()) marked += (l->HasFlag(TextLine_BREAKPOINT)) ? 1 : 0;
   return marked == static_cast<int>(entries.size()) && list.num_items == marked ? t : -1;
 }
 
@@ -148,7 +149,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: bench_profilelists [breakpoints >= 80]\n");
     return 2;
   }
-  char dir[] = "/tmp/bench_profilelists.XXXXXX";
+  std::string dir_template = Bench_TempTemplate("bench_profilelists");
+  char* dir = dir_template.data();
   if (mkdtemp(dir) == nullptr) return 1;
   setenv(REG_ENV_DIRECTORY, dir, 1);
   reg_reset_default_store();

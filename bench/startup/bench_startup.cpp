@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "workbench/tessarine/startprobe.h"
+#include "bench/support/benchtemp.h"
 
 extern char** environ;
 
@@ -96,7 +97,8 @@ int main(int argc, char** argv) {
   }
   int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRuns;
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  char dir[] = "/tmp/bench-startup-XXXXXX";
+  std::string dir_template = Bench_TempTemplate("bench-startup");
+  char* dir = dir_template.data();
   if (mkdtemp(dir) == nullptr) return 1;
   setenv("VARNICA_REGISTRY", dir, 1);
   std::vector<double> bare, bars, env, bare_cpu, bars_cpu, env_cpu, round_bare, round_bars;

@@ -10,19 +10,24 @@
 // and all of the program and prints the lines per second of each, so that
 // growth shows at once.
 //
-// Usage: bench_store [lines]            (default 32767)
+// Usage: bench_store [lines] [rounds]   (default 32767, 7)
 //        bench_store --write file [lines]  writes the generated source text,
 //                                          for running the store tool on it
 //        bench_store --write-lua file [lines]  writes the same program in Lua
-//        bench_store --compare LUAC [rounds]   the tools beside a Lua compiler
+//        bench_store --compare LUAC [rounds] [lines]  the tools beside a Lua compiler
 //
 // --compare runs `store -n`, `store -o`, `list`, `list -x` (the tools found
 // beside this program) and `LUAC -p` on the generated program and its Lua
-// counterpart at 4k, 8k, 16k and 32k lines, interleaved (each round runs every
-// tool on every size once; the best round counts), and prints the lines per
-// second (of processor time, steadier on a busy machine, and of wall-clock
-// time), the ratios, the time at 2N over the time at N and the peak memory.
-// bench/store/compare.sh installs the Lua compiler and runs it.
+// counterpart at 1/8, 1/4, 1/2 and all of [lines] (default 32,767),
+// interleaved (each round runs every tool on every size once; the best round
+// counts), and prints the lines per second (of processor time, steadier on a
+// busy machine, and of wall-clock time), the ratios, the time at 2N over the
+// time at N and the peak memory; then, where valgrind is installed, the
+// instructions each of `store -n`, `store -o` and `LUAC -p` executes at each
+// size (callgrind: the same on a busy machine as on a quiet one), their
+// ratios and 2N/N. bench/store/compare.sh installs the Lua compiler and runs
+// it. Without --compare, the in-process figures above are followed by the
+// same comparison with luac5.4 ([rounds] rounds) when it is installed.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -43,6 +48,7 @@
 #include "language/keywords.h"
 #include "language/store_segments.h"
 #include "program_text.h"
+#include "bench/support/benchtemp.h"
 
 extern char** environ;
 
@@ -184,44 +190,156 @@ long peak(const std::string& self, const std::vector<std::string>& args) {
   return kb;
 }
 
-int compare(const std::string& luac, int rounds) {
-  char folder_template[] = "/tmp/bench_store.XXXXXX";
-  const char* folder = mkdtemp(folder_template);
+// The instructions a run of `args` executes, counted by valgrind's
+// callgrind; -1 when valgrind is not there or the run failed.
+long long instructions(const std::vector<std::string>& args) {
+  int err[2];
+  if (pipe(err) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  posix_spawn_file_actions_addclose(&actions, err[0]);
+  std::vector<std::string> all = {"valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (const std::string& a : all) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid;
+  const bool started = posix_spawnp(&pid, "valgrind", &actions, nullptr, argv.data(), environ) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  close(err[1]);
+  std::string text;
+  char buf[4096];
+  for (ssize_t n; started && (n = read(err[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+  close(err[0]);
+  int status = 0;
+  if (!started || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  // "==PID== Collected : N"
+  const size_t at = text.find("Collected : ");
+  return at == std::string::npos ? -1 : std::atoll(text.c_str() + at + 12);
+}
+
+bool on_path(const char* program) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "";
+  for (size_t from = 0; from <= dirs.size();) {
+    size_t colon = dirs.find(':', from);
+    if (colon == std::string::npos) colon = dirs.size();
+    const std::string file = dirs.substr(from, colon - from) + "/" + program;
+    if (access(file.c_str(), X_OK) == 0) return true;
+    from = colon + 1;
+  }
+  return false;
+}
+
+// The tools of the comparison, in the order of a size's samples.
+constexpr int kSizes = 4;
+constexpr int kTools = 5;
+const char* const kToolNames[kTools] = {"store -n", "store -o", "list", "list -x", "luac -p"};
+
+// One tool on one size: its command and its best run.
+struct Sample {
+  std::vector<std::string> args;
+  Run best;
+};
+
+// The program of each size in both languages under `folder`, stored once
+// for the listers, and the samples of every tool on it (size-major); false
+// after a message. The bytes per line of the largest size go to *bytes.
+bool prepare_samples(const std::string& folder, const std::string& luac, const int* sizes, std::vector<Sample>* samples,
+                     long* basic_bytes, long* lua_bytes) {
+  const std::string bin = bench_bin_dir();
+  const std::string store_tool = bin + "/store", list_tool = bin + "/list";
+  for (int s = 0; s < kSizes; ++s) {
+    const int size = sizes[s];
+    const std::string stem = folder + "/p" + std::to_string(size);
+    std::vector<std::string> basic = generate(size), lua = bench_program::lua_generate(size);
+    if (s == kSizes - 1)
+      for (int i = 0; i < size; ++i) {
+        *basic_bytes += static_cast<long>(basic[static_cast<size_t>(i)].size() + 1);
+        *lua_bytes += static_cast<long>(lua[static_cast<size_t>(i)].size() + 1);
+      }
+    if (!write_lines(basic, stem + ".bas") || !write_lines(lua, stem + ".lua")) return false;
+    if (run({store_tool, "-o", stem + ".prog", stem + ".bas"}).seconds < 0) {
+      std::fprintf(stderr, "bench_store: %s could not store %s.bas\n", store_tool.c_str(), stem.c_str());
+      return false;
+    }
+    samples->push_back({{store_tool, "-n", stem + ".bas"}, {}});
+    samples->push_back({{store_tool, "-o", stem + ".out", stem + ".bas"}, {}});
+    samples->push_back({{list_tool, stem + ".prog"}, {}});
+    samples->push_back({{list_tool, "-x", stem + ".prog"}, {}});
+    samples->push_back({{luac, "-p", stem + ".lua"}, {}});
+  }
+  return true;
+}
+
+// Rates, ratios and 2N/N of the best runs by one measure of time.
+void print_time_table(const char* title, const std::vector<Sample>& samples, const int* sizes, double Run::*time) {
+  auto at = [&](int size_index, int tool) -> const Run& {
+    return samples[static_cast<size_t>(size_index * kTools + tool)].best;
+  };
+  std::printf("%s\n%8s", title, "lines");
+  for (const char* n : kToolNames) std::printf(" %10s", n);
+  std::printf("   %12s %12s %12s %12s\n", "store-n/luac", "store-o/luac", "list/store-o", "list-x/st-o");
+  for (int i = 0; i < kSizes; ++i) {
+    std::printf("%8d", sizes[i]);
+    for (int t = 0; t < kTools; ++t) std::printf(" %10.0f", sizes[i] / (at(i, t).*time));
+    std::printf("   %12.2f %12.2f %12.2f %12.2f\n", at(i, 4).*time / (at(i, 0).*time),
+                at(i, 4).*time / (at(i, 1).*time), at(i, 1).*time / (at(i, 2).*time),
+                at(i, 1).*time / (at(i, 3).*time));
+  }
+  std::printf("time at 2N over time at N (linear: about 2)\n");
+  for (int i = 1; i < kSizes; ++i) {
+    std::printf("%8d", sizes[i]);
+    for (int t = 0; t < kTools; ++t) std::printf(" %10.2f", at(i, t).*time / (at(i - 1, t).*time));
+    std::printf("\n");
+  }
+}
+
+// The instructions of store -n, store -o and the Lua compiler at each size,
+// where valgrind is installed.
+void print_instruction_table(const std::vector<Sample>& samples, const int* sizes) {
+  if (!on_path("valgrind")) {
+    std::printf("\ninstructions: valgrind is not installed\n");
+    return;
+  }
+  // Their sample rows of a size: 0, 1 and 4.
+  const int counted[] = {0, 1, 4};
+  long long ir[kSizes][3] = {};
+  for (int i = 0; i < kSizes; ++i)
+    for (int t = 0; t < 3; ++t) {
+      ir[i][t] = instructions(samples[static_cast<size_t>(i * kTools + counted[t])].args);
+      if (ir[i][t] <= 0) {
+        std::printf("\ninstructions: a run under valgrind failed\n");
+        return;
+      }
+    }
+  std::printf("\ninstructions executed (callgrind), and luac's over each tool's (the rate ratio)\n");
+  std::printf("%8s %14s %14s %14s   %12s %12s   %s\n", "lines", "store -n", "store -o", "luac -p", "store-n/luac",
+              "store-o/luac", "2N/N store -n, -o, luac");
+  for (int i = 0; i < kSizes; ++i) {
+    std::printf("%8d %14lld %14lld %14lld   %12.2f %12.2f", sizes[i], ir[i][0], ir[i][1], ir[i][2],
+                static_cast<double>(ir[i][2]) / static_cast<double>(ir[i][0]),
+                static_cast<double>(ir[i][2]) / static_cast<double>(ir[i][1]));
+    if (i > 0)
+      for (int t = 0; t < 3; ++t)
+        std::printf(" %5.2f", static_cast<double>(ir[i][t]) / static_cast<double>(ir[i - 1][t]));
+    std::printf("\n");
+  }
+}
+
+int compare(const std::string& luac, int rounds, int max_lines) {
+  std::string folder_template = Bench_TempTemplate("bench_store");
+  const char* folder = mkdtemp(folder_template.data());
   if (!folder) {
     std::perror("mkdtemp");
     return 1;
   }
-  const std::string bin = bench_bin_dir();
-  const std::string store_tool = bin + "/store", list_tool = bin + "/list";
-  const int sizes[] = {4096, 8192, 16384, kMaxLines};
-  constexpr int kSizes = 4;
-  const char* const names[] = {"store -n", "store -o", "list", "list -x", "luac -p"};
-  constexpr int kTools = 5;
-  struct Sample {
-    std::vector<std::string> args;
-    Run best;
-  };
-  std::vector<Sample> samples;  // size-major
+  const int sizes[kSizes] = {max_lines / 8, max_lines / 4, max_lines / 2, max_lines};
+  std::vector<Sample> samples;
   long basic_bytes = 0, lua_bytes = 0;
-  for (int size : sizes) {
-    const std::string stem = std::string(folder) + "/p" + std::to_string(size);
-    std::vector<std::string> basic = generate(size), lua = bench_program::lua_generate(size);
-    if (size == kMaxLines)
-      for (int i = 0; i < size; ++i) {
-        basic_bytes += static_cast<long>(basic[static_cast<size_t>(i)].size() + 1);
-        lua_bytes += static_cast<long>(lua[static_cast<size_t>(i)].size() + 1);
-      }
-    if (!write_lines(basic, stem + ".bas") || !write_lines(lua, stem + ".lua")) return 1;
-    if (run({store_tool, "-o", stem + ".prog", stem + ".bas"}).seconds < 0) {
-      std::fprintf(stderr, "bench_store: %s could not store %s.bas\n", store_tool.c_str(), stem.c_str());
-      return 1;
-    }
-    samples.push_back({{store_tool, "-n", stem + ".bas"}, {}});
-    samples.push_back({{store_tool, "-o", stem + ".out", stem + ".bas"}, {}});
-    samples.push_back({{list_tool, stem + ".prog"}, {}});
-    samples.push_back({{list_tool, "-x", stem + ".prog"}, {}});
-    samples.push_back({{luac, "-p", stem + ".lua"}, {}});
-  }
+  if (!prepare_samples(folder, luac, sizes, &samples, &basic_bytes, &lua_bytes)) return 1;
   for (int round = 0; round < rounds; ++round)
     for (Sample& sample : samples) {
       Run r = run(sample.args);
@@ -232,40 +350,24 @@ int compare(const std::string& luac, int rounds) {
       if (sample.best.seconds < 0 || r.seconds < sample.best.seconds) sample.best.seconds = r.seconds;
       if (sample.best.cpu < 0 || r.cpu < sample.best.cpu) sample.best.cpu = r.cpu;
     }
-  const std::string self = bin + "/bench_store";
+  const std::string self = bench_bin_dir() + "/bench_store";
   for (Sample& sample : samples) sample.best.peak_kb = peak(self, sample.args);
-  auto at = [&](int size_index, int tool) -> const Run& {
-    return samples[static_cast<size_t>(size_index * kTools + tool)].best;
-  };
 
   std::printf("program: %d lines, BASIC %.1f bytes/line, Lua %.1f bytes/line; best of %d interleaved rounds\n\n",
-              kMaxLines, static_cast<double>(basic_bytes) / kMaxLines, static_cast<double>(lua_bytes) / kMaxLines,
+              max_lines, static_cast<double>(basic_bytes) / max_lines, static_cast<double>(lua_bytes) / max_lines,
               rounds);
-  auto table = [&](const char* title, double Run::*time) {
-    std::printf("%s\n%8s", title, "lines");
-    for (const char* n : names) std::printf(" %10s", n);
-    std::printf("   %12s %12s %12s %12s\n", "store-n/luac", "store-o/luac", "list/store-o", "list-x/st-o");
-    for (int i = 0; i < kSizes; ++i) {
-      std::printf("%8d", sizes[i]);
-      for (int t = 0; t < kTools; ++t) std::printf(" %10.0f", sizes[i] / (at(i, t).*time));
-      std::printf("   %12.2f %12.2f %12.2f %12.2f\n", at(i, 4).*time / (at(i, 0).*time),
-                  at(i, 4).*time / (at(i, 1).*time), at(i, 1).*time / (at(i, 2).*time),
-                  at(i, 1).*time / (at(i, 3).*time));
-    }
-    std::printf("time at 2N over time at N (linear: about 2)\n");
-    for (int i = 1; i < kSizes; ++i) {
-      std::printf("%8d", sizes[i]);
-      for (int t = 0; t < kTools; ++t) std::printf(" %10.2f", at(i, t).*time / (at(i - 1, t).*time));
-      std::printf("\n");
-    }
-  };
-  table("lines per second of processor time (user and system: start, read, work, write)", &Run::cpu);
+  print_time_table("lines per second of processor time (user and system: start, read, work, write)", samples, sizes,
+                   &Run::cpu);
   std::printf("\n");
-  table("lines per second of wall-clock time", &Run::seconds);
-  std::printf("\npeak memory at %d lines (KiB, and over luac's)\n", kMaxLines);
-  for (int t = 0; t < kTools; ++t)
-    std::printf("%10s %8ld %6.2f\n", names[t], at(kSizes - 1, t).peak_kb,
-                static_cast<double>(at(kSizes - 1, t).peak_kb) / static_cast<double>(at(kSizes - 1, 4).peak_kb));
+  print_time_table("lines per second of wall-clock time", samples, sizes, &Run::seconds);
+  const Run& luac_peak = samples[static_cast<size_t>((kSizes - 1) * kTools + 4)].best;
+  std::printf("\npeak memory at %d lines (KiB, and over luac's)\n", max_lines);
+  for (int t = 0; t < kTools; ++t) {
+    const Run& r = samples[static_cast<size_t>((kSizes - 1) * kTools + t)].best;
+    std::printf("%10s %8ld %6.2f\n", kToolNames[t], r.peak_kb,
+                static_cast<double>(r.peak_kb) / static_cast<double>(luac_peak.peak_kb));
+  }
+  print_instruction_table(samples, sizes);
   run({"/bin/rm", "-rf", folder});
   return 0;
 }
@@ -284,7 +386,12 @@ int main(int argc, char** argv) {
       return 2;
     }
     int rounds = a + 2 < argc ? std::atoi(argv[a + 2]) : 7;
-    return compare(argv[a + 1], rounds < 1 ? 1 : rounds);
+    int max_lines = a + 3 < argc ? std::atoi(argv[a + 3]) : kMaxLines;
+    if (max_lines < 64 || max_lines > kMaxLines) {
+      std::fprintf(stderr, "bench_store: lines must be 64..%d\n", kMaxLines);
+      return 2;
+    }
+    return compare(argv[a + 1], rounds < 1 ? 1 : rounds, max_lines);
   }
   if (a < argc && (std::strcmp(argv[a], "--write") == 0 || std::strcmp(argv[a], "--write-lua") == 0)) {
     if (a + 1 >= argc) {
@@ -296,6 +403,7 @@ int main(int argc, char** argv) {
     a += 2;
   }
   if (a < argc) lines = std::atoi(argv[a]);
+  const int compare_rounds = write_to == nullptr && a + 1 < argc ? std::atoi(argv[a + 1]) : 7;
   if (lines < 8 || lines > kMaxLines) {
     std::fprintf(stderr, "bench_store: lines must be 8..%d\n", kMaxLines);
     return 2;
@@ -331,5 +439,14 @@ int main(int argc, char** argv) {
       failed = true;
     }
   }
-  return failed ? 1 : 0;
+  if (failed) return 1;
+  // The goal's reference, in the same run: the Lua compiler on the same
+  // program, where it is installed (bench/store/compare.sh installs it).
+  std::printf("\n");
+  if (!on_path("luac5.4")) {
+    std::printf("luac5.4 is not installed: no comparison (bench/store/compare.sh installs it)\n");
+    return 0;
+  }
+  std::fflush(stdout);
+  return compare("luac5.4", compare_rounds < 1 ? 1 : compare_rounds, lines < 64 ? 64 : lines);
 }

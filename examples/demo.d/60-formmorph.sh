@@ -10,7 +10,9 @@ echo "\$ formmorph -driver dlg://127.0.0.1:$port sample.idm sample.dlg"
 echo "--- sample.idm, as the dialog server wrote it:"
 cat "$WORK/sample.idm"
 echo "--- the requests it received:"
-for _ in $(seq 50); do
+# The server notes the end of the connection after the client has gone (a
+# busy machine may take seconds).
+for _ in $(seq 600); do
   grep -q '^# closed' "$log" && break
   sleep 0.1
 done

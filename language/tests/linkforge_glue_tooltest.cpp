@@ -178,7 +178,9 @@ TEST(LinkforgeGlue, CompilesAndPassesArgumentsThroughTheDispatcher) {
   auto cc =
       vtest::run("/usr/bin/env", {"cc", "-std=c99", "-Wall", "-Werror", "-I" + include, "-I" + dir.path(), "-include",
                                   dir.file("decls.h"), "-o", dir.file("call"), dir.file("glue.c"), dir.file("impl.c")});
-  if (cc.exit_code == 127) GTEST_SKIP() << "no C compiler";
+  // The tree builds with a C compiler (scripts/deps.sh installs one): without
+  // it this case would prove nothing.
+  ASSERT_NE(cc.exit_code, 127) << "no C compiler (cc)";
   ASSERT_EQ(cc.exit_code, 0) << cc.err;
 
   auto call = vtest::run(dir.file("call"), {});

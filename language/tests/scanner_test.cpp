@@ -312,6 +312,8 @@ TEST(ScanLex, NumbersAndStrings) {
       {SI, "32768", "C{32768} EOL"},
       {SI, "12.", "C{12} EOL"},
       {SI, "1 2 3", "I(123) EOL"},
+      {SI, "32767+327670 1", "I(32767) '+' C{3276701} EOL"},
+      {SI, "007 ,00032768", "I(7) ',' C{32768} EOL"},
       {SI, "1.5E+3", "C{1500} EOL"},
       {SI, "2.5e-1", "C{0.25} EOL"},
       {SI, ".5", "C{0.5} EOL"},
@@ -339,6 +341,8 @@ TEST(ScanLex, WordsNamesAndCharacters) {
     const char* tokens;
   } cases[] = {
       {SI, ">= > <> <= < ** + - * / ^", "GE GT NE LE LT '^' '+' '-' '*' '/' '^' EOL"},
+      {SI, "> = < > < = * *<", "GE NE LE '^' LT EOL"},
+      {SI, "A*-B", "SYM(A) '*' '-' SYM(B) EOL"},
       {SI, "A OR B EXOR C AND NOT D DIV E MOD F",
        "SYM(A) OR SYM(B) EXOR SYM(C) AND NOT SYM(D) DIV SYM(E) MOD SYM(F) EOL"},
       {SI, "REAL INTEGER SHORT DINTEGER NUMERIC STRUCT", "REAL INTEGER SHORT DINTEGER NUMERIC STRUCT EOL"},
@@ -349,6 +353,8 @@ TEST(ScanLex, WordsNamesAndCharacters) {
       {SI, "FNAME$(1)", "SEC(FNAME$) Rsn_ '(' I(1) ')' EOL"},
       {SI, "LEX(A$,B$)", "SEC(LEX) Rnss '(' SYM(A) '$' ',' SYM(B) '$' ')' EOL"},
       {SI, "Abcdefghijklmno", "SYM(Abcdefghijklmno) EOL"},
+      {SI, "Abcdefghijklmno+Xy2", "SYM(Abcdefghijklmno) '+' SYM(Xy2) EOL"},
+      {SI, "Xy2+Abcdefghijklmnop", "SYM(Xy2) '+' ERR 4 SYMBOL TOO LONG"},
       {SI, "Abcdefghijklmnop", "ERR 0 SYMBOL TOO LONG"},
       {SI, "A_1 b", "SYM(A_1b) EOL"},
       {SI, "A+x", "SYM(A) '+' ERR 2 IMPROPER CHARACTER"},

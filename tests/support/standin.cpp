@@ -5,9 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <stdexcept>
-#include <thread>
 
 namespace vtest {
 
@@ -53,6 +51,10 @@ StandIn::StandIn(const std::string& program, const std::vector<std::string>& opt
 
 StandIn::~StandIn() { stop(); }
 
+void StandIn::signal(int sig) const {
+  if (pid_ > 0) ::kill(pid_, sig);
+}
+
 void StandIn::stop() {
   if (stdin_fd_ >= 0) close(stdin_fd_);
   stdin_fd_ = -1;
@@ -73,12 +75,7 @@ void StandIn::stop() {
 std::string StandIn::log() const { return file_exists(log_path_) ? read_file(log_path_) : ""; }
 
 bool StandIn::wait_for_log(const std::string& text, int timeout_ms) const {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  for (;;) {
-    if (log().find(text) != std::string::npos) return true;
-    if (std::chrono::steady_clock::now() >= until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  return wait_until([&] { return log().find(text) != std::string::npos; }, timeout_ms);
 }
 
 }  // namespace vtest

@@ -149,9 +149,22 @@ RunResult run(const std::string& program, const std::vector<std::string>& args, 
   return result;
 }
 
-TempDir::TempDir() {
+bool wait_until(const std::function<bool()>& done, int timeout_ms) {
+  const long long until = now_ms() + timeout_ms;
+  for (;;) {
+    if (done()) return true;
+    if (now_ms() >= until) return false;
+    usleep(2000);
+  }
+}
+
+std::string temp_root() {
   const char* base = std::getenv("TMPDIR");
-  std::string tmpl = std::string(base && *base ? base : "/tmp") + "/varnica-test-XXXXXX";
+  return base && *base ? base : "/tmp";
+}
+
+TempDir::TempDir() {
+  std::string tmpl = temp_root() + "/varnica-test-XXXXXX";
   if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
   path_ = tmpl;
 }
@@ -210,8 +223,8 @@ bool file_exists(const std::string& path) {
 
 CaptureOutput::CaptureOutput(FILE* stream) : stream_(stream) {
   std::fflush(stream_);
-  char name[] = "/tmp/vtest-capture-XXXXXX";
-  int fd = mkstemp(name);
+  std::string name = temp_root() + "/vtest-capture-XXXXXX";
+  int fd = mkstemp(name.data());
   if (fd < 0) throw std::runtime_error("cannot make a capture file");
   path_ = name;
   saved_fd_ = dup(fileno(stream_));

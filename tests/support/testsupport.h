@@ -4,10 +4,25 @@
 
 #include <map>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace vtest {
+
+// How long a test waits for something that a working program does at once
+// (a window takes the focus, a peer logs a line, a child ends, a limit of a
+// few seconds runs out) before it gives up: so many times what it takes on
+// a machine busy with other work that only a fault runs it out. A test
+// asserts that a thing happens (and, for a limit, not before it), never how
+// soon.
+constexpr int kEventWaitMs = 30000;
+// How long a built program that a test runs may take before it is killed.
+constexpr int kRunSeconds = 120;
+
+// Calls `done` until it gives true (true) or `timeout_ms` have passed
+// (false), sleeping a moment between calls.
+bool wait_until(const std::function<bool()>& done, int timeout_ms = kEventWaitMs);
 
 struct RunResult {
   int exit_code = -1;  // exit status, or 128 + signal number
@@ -20,7 +35,7 @@ struct RunOptions {
   std::string cwd;                         // working folder; empty keeps ours
   std::map<std::string, std::string> env;  // added to (or replacing) our environment
   std::vector<std::string> unset_env;      // removed from the environment
-  int timeout_seconds = 60;                // the child is killed after this
+  int timeout_seconds = kRunSeconds;       // the child is killed after this
 };
 
 // Folder of the built programs (VARNICA_BIN_DIR, else the build's own).
@@ -35,6 +50,10 @@ RunOptions in_folder(const std::string& cwd);
 
 // Runs `program` (a path, or a name in bin_dir()) with `args`.
 RunResult run(const std::string& program, const std::vector<std::string>& args, const RunOptions& options = {});
+
+// The folder temporary files go in: $TMPDIR (a test's own, as CTest runs it),
+// else /tmp.
+std::string temp_root();
 
 // A fresh folder under $TMPDIR that is removed with everything in it when the
 // object goes.

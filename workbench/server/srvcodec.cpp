@@ -182,7 +182,8 @@ bool SrvDecoder::GetObject(const uint8_t** data, uint32_t* size) {
 // ------------------------------------------------------------ frame reader
 
 namespace {
-// The payload buffer starts at most this large and doubles as bytes come.
+// The payload's room starts at most this large and grows as bytes come:
+// never more than this ahead of them, or than what came already.
 const size_t kFirstPiece = 64 * 1024;
 }  // namespace
 
@@ -205,18 +206,21 @@ uint8_t* SrvFrameReader::Room(size_t* room) {
     return header_ + header_got_;
   }
   size_t left = length_ - got_;
-  const size_t chunk = SRV_IO_CHUNK;
-  *room = left < chunk ? left : chunk;
   if (discard_) {
+    const size_t chunk = SRV_IO_CHUNK;
+    *room = left < chunk ? left : chunk;
     if (scratch_.size() < SRV_IO_CHUNK) scratch_.resize(SRV_IO_CHUNK);
     return scratch_.data();
   }
-  // The buffer grows with what has come, not with what was announced.
-  size_t need = got_ + *room;
+  // The room grows with what has come, not with what was announced; the
+  // buffer was reserved for the whole message (an address range, not yet
+  // memory in use), so that growing moves nothing.
+  const size_t ahead = std::max<size_t>(kFirstPiece, got_);
+  *room = std::min(left, ahead);
+  const size_t need = got_ + *room;
   if (payload_.size() < need) {
-    size_t grown = std::max(need, payload_.size() * 2);
     try {
-      payload_.resize(std::min<size_t>(grown, length_));
+      payload_.resize(need);
     } catch (const std::bad_alloc&) {
       *room = 0;
       return nullptr;
@@ -247,6 +251,7 @@ SrvFrameReader::Status SrvFrameReader::Took(size_t n) {
     }
     if (!discard_) {
       try {
+        payload_.reserve(length_);
         payload_.resize(std::min<size_t>(length_, kFirstPiece));
       } catch (const std::bad_alloc&) {
         return NO_MEMORY;

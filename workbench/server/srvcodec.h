@@ -135,10 +135,13 @@ class SrvDecoder {
 };
 
 // Collects one message from partial reads: Room() says where the next read
-// goes and how much it may bring (at most SRV_IO_CHUNK; null with room 0
-// when memory ran out), Took() records what came. The buffer grows with the
-// bytes received, never ahead of them by more than 64 KiB. In discard mode the payload goes to a scratch buffer and is
-// thrown away (the reply of a cancelled exchange). With `skip_too_large` a
+// goes and how much it may bring (null with room 0 when memory ran out),
+// Took() records what came. The room in use grows with the bytes received,
+// never ahead of them by more than 64 KiB or than what came already; the
+// buffer is reserved for the whole message once its length is known and
+// checked, so that it is filled in place without being moved. In discard
+// mode the payload goes to a scratch buffer, at most SRV_IO_CHUNK bytes a
+// read, and is thrown away (the reply of a cancelled exchange). With `skip_too_large` a
 // message longer than the limit is not refused but read past in the same
 // way, and Skipped() tells so (the connection stays in step).
 class SrvFrameReader {

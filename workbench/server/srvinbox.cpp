@@ -8,6 +8,18 @@
 
 long SrvInbox::Take(int fd, void* data, size_t n) {
   if (n == 0) return 0;
+  if (Held() == 0 && n >= SRV_INBOX_SIZE) {
+    // Room for a whole read-ahead and nothing held: the bytes go where
+    // they are wanted, without a copy.
+    const long got = Net_RecvSome(fd, data, n);
+    const int err = errno;
+    if (got <= 0 || static_cast<size_t>(got) < n)
+      drained_at_ = Clock::now();
+    else
+      drained_at_.reset();
+    errno = err;
+    return got;
+  }
   if (Held() == 0) {
     begin_ = end_ = 0;
     if (buffer_.size() < SRV_INBOX_SIZE) buffer_.resize(SRV_INBOX_SIZE);

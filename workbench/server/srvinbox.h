@@ -23,7 +23,8 @@ class SrvInbox {
   using Clock = std::chrono::steady_clock;
 
   // Up to `n` bytes: from what was read ahead, else from one receive call
-  // on `fd`, which never blocks. As Net_RecvSome: the count, 0 when the
+  // on `fd`, which never blocks (into the caller's room itself when that
+  // holds a whole read-ahead). As Net_RecvSome: the count, 0 when the
   // peer has closed, -1 with errno (EAGAIN when nothing waits). The end of
   // the stream and a failure are seen only once the bytes before them have
   // been taken.

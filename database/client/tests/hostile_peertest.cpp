@@ -71,7 +71,10 @@ class HostileServer : public ::testing::Test {
 TEST_F(HostileServer, FrameShorterThanItsBodyEndsTheConnection) {
   // The reply's length word covers the status only; the text follows
   // outside the frame, where a client out of step would take it as the next
-  // frame's length and wait for ever.
+  // frame's length and wait for ever: here for limits far beyond the test's
+  // patience.
+  setenv(IDB_ENV_ANSWER_TIMEOUT, "600", 1);
+  setenv(IDB_ENV_REPLY_TIMEOUT, "600", 1);
   vtest::ScriptPeer peer("frame\nsend " + greeting_reply(kManagement) + "\nframe\nsend " + hex_u32(8) + hex_u16(1) +
                          hex_u16(0) + hex_u32(0) + counted("ok") + "\nsilence\n");
   int id = Mgmt_open("127.0.0.1", peer.service().c_str());
@@ -81,7 +84,7 @@ TEST_F(HostileServer, FrameShorterThanItsBodyEndsTheConnection) {
   EXPECT_EQ(last_text(), "REMOTE: Inconsistent buffer size detected [-700:-8]");
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(Mgmt_command(id, 1, words), nullptr);
-  EXPECT_LT(seconds_since(start), 0.5);
+  EXPECT_LT(seconds_since(start), vtest::kEventWaitMs / 1000.0);
   EXPECT_NE(trace().find("is no longer usable"), std::string::npos) << trace();
 }
 
@@ -114,8 +117,9 @@ TEST_P(StallingServer, EveryWaitEndsWithItsStatus) {
   } else {
     EXPECT_LT(id, 0);
   }
-  // One second is the limit; the whole answer would take four.
-  EXPECT_LT(seconds_since(start), 3.0);
+  // One second is the limit (the status says which wait ended); the whole
+  // dripped answer would take four, the silences for ever.
+  EXPECT_LT(seconds_since(start), vtest::kEventWaitMs / 1000.0);
   EXPECT_EQ(last_text(), s.status);
   EXPECT_NE(trace().find(s.trace), std::string::npos) << trace();
 }

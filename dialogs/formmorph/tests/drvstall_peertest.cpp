@@ -77,7 +77,9 @@ TEST_P(StallingDialogServer, EveryWaitEndsWithinItsLimit) {
     EXPECT_EQ(drv_exchange(&client, "VUZ", get, &r), DRV_ERR_BROKEN);
     EXPECT_EQ(drv_exchange(&client, "VUZ", get, &r), DRV_ERR_BROKEN);  // closed: at once
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  // Within its limit (the trace says which), not at the default one (a
+  // minute).
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(vtest::kEventWaitMs));
   EXPECT_NE(trace().find(s.trace), std::string::npos) << trace();
 }
 

@@ -38,7 +38,6 @@ class FormmorphTool : public ::testing::Test {
     o.env = env;
     o.env["VARNICA_REGISTRY"] = dir.path();
     if (!env.count("DRIVER")) o.unset_env.push_back("DRIVER");
-    o.timeout_seconds = 30;
     vtest::RunResult r = vtest::run(program, args, o);
     // The banner stands first, without an empty line after it.
     EXPECT_EQ(r.err.compare(0, sizeof kBanner - 1, kBanner), 0) << r.err;

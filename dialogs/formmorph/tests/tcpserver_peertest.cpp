@@ -10,6 +10,7 @@
 
 #include "database/client/tcp.h"
 #include "dialogs/formmorph/fmtrace.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 
@@ -41,11 +42,11 @@ TEST_F(TcpServer, AcceptsAConnectionAndPollsIt) {
   ASSERT_GT(port, 0);
   int client = tcp_connect("127.0.0.1", std::to_string(port).c_str());
   ASSERT_GE(client, 0);
-  int server = tcp_accept(listener, 2000);
+  int server = tcp_accept(listener, vtest::kEventWaitMs);
   ASSERT_GE(server, 0);
   EXPECT_EQ(tcp_poll(server), 0);
   ASSERT_EQ(tcp_send(client, "ping", 4), 0);
-  for (int i = 0; i < 200 && tcp_poll(server) == 0; ++i) usleep(5000);
+  EXPECT_TRUE(vtest::wait_until([&] { return tcp_poll(server) != 0; }));
   EXPECT_EQ(tcp_poll(server), 1);
   char got[4];
   ASSERT_EQ(tcp_recv(server, got, 4), 0);
@@ -78,7 +79,9 @@ TEST_F(TcpServer, BadServicesAndTimeOutsFail) {
   ASSERT_GE(listener, 0);
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(tcp_accept(listener, 200), -1);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, std::chrono::milliseconds(200));
+  EXPECT_LT(took, std::chrono::milliseconds(vtest::kEventWaitMs));
   tcp_close(listener);
   EXPECT_EQ(tcp_port(-1), -1);
   EXPECT_NE(traced().find("formmorph: getsockname failed. [10009]"), std::string::npos) << traced();

@@ -39,7 +39,9 @@ std::string WithoutLines(const std::string& dump) {
 class DialogSaveLoad : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (access(vtest::tool_path("dlghost").c_str(), X_OK) != 0) GTEST_SKIP() << "dlghost is not built";
+    // The host is built with the plug-ins: without it these cases would
+    // prove nothing.
+    ASSERT_EQ(access(vtest::tool_path("dlghost").c_str(), X_OK), 0) << "dlghost is not built";
     // An empty registry: the plug-ins' default setup.
     ASSERT_TRUE(fs::create_directory(tmp.file("registry")));
   }

@@ -12,8 +12,8 @@ demo_start() {
   shift 3
   "$BIN/$program" "$@" > "$file" &
   demo_servers+=("$!")
-  for _ in $(seq 50); do
-    [ -s "$file" ] && break
+  # Until it prints its port or ends; a busy machine may take seconds.
+  while [ ! -s "$file" ] && kill -0 "$!" 2>/dev/null; do
     sleep 0.1
   done
   printf -v "$var" '%s' "$(head -n1 "$file")"

@@ -17,7 +17,6 @@ namespace dbserver_test {
 inline vtest::RunResult compile_schema(const StandIn& server, const std::string& schema_file,
                                        const std::string& user = "tester", const std::string& registry = "") {
   vtest::RunOptions options;
-  options.timeout_seconds = 30;
   if (!registry.empty()) options.env["VARNICA_REGISTRY"] = registry;
   return vtest::run("schema", {"-h", "127.0.0.1", "-s", server.service(), "-u", user, schema_file}, options);
 }

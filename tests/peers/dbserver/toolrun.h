@@ -29,7 +29,6 @@ inline std::string without_getopt_lines(std::string err, const std::string& prog
 
 inline vtest::RunResult run_tool(const std::string& tool, const std::vector<std::string>& args) {
   vtest::RunOptions options;
-  options.timeout_seconds = 30;
   options.env["LOGNAME"] = "tester";
   return vtest::run(tool, args, options);
 }

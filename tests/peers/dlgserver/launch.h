@@ -15,16 +15,15 @@ namespace dlgserver_test {
 using StandIn = vtest::StandIn;
 
 // The lines of a dialog server's log file once `sessions` sessions have
-// closed (waiting up to five seconds), without the "# " event lines.
+// closed (waiting up to vtest::kEventWaitMs), without the "# " event lines.
 inline std::vector<std::string> requests(const std::string& path, int sessions = 1) {
   std::string text;
-  for (int i = 0; i < 500; ++i) {
+  vtest::wait_until([&] {
     text = vtest::file_exists(path) ? vtest::read_file(path) : "";
     int closed = 0;
     for (size_t at = 0; (at = text.find("# closed", at)) != std::string::npos; ++at) ++closed;
-    if (closed >= sessions) break;
-    usleep(10000);
-  }
+    return closed >= sessions;
+  });
   std::vector<std::string> lines;
   size_t at = 0;
   while (at < text.size()) {

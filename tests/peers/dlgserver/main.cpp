@@ -156,6 +156,10 @@ const ServerClass kServerClasses[] = {
     {"StaticText", "statictext"}, {"EditText", "edittext"}, {"CheckBox", "checkbox"}, {"ListBox", "listbox"},
 };
 
+// The character cell of the written dialogs, in pixels.
+constexpr int kCellWidth = 8;
+constexpr int kCellHeight = 16;
+
 // The attributes the server names otherwise in its files.
 struct ServerAttribute {
   const char* name;
@@ -348,6 +352,9 @@ class Session {
   int save(const std::string& file) const {
     std::ostringstream out;
     out << "!! written by dlgserver\n";
+    // The character cell the dialog's positions and sizes count in, as a
+    // dialog server states it for a dialog made of character-screen units.
+    out << "dialog\n{\n  .xraster " << kCellWidth << ";\n  .yraster " << kCellHeight << ";\n}\n";
     for (size_t i = 0; i < nodes_.size(); ++i)
       if (nodes_[i].alive && nodes_[i].parent < 0) write_node(out, static_cast<int>(i), 0);
     std::string temp = file + ".tmp";

@@ -33,6 +33,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "refcrypto.h"
@@ -87,65 +88,71 @@ bool write_all(int fd, const uint8_t* p, size_t n) {
   return true;
 }
 
-bool read_all(int fd, uint8_t* p, size_t n) {
-  while (n > 0) {
-    ssize_t r = recv(fd, p, n, 0);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    p += r;
-    n -= static_cast<size_t>(r);
-  }
-  return true;
-}
-
 // ------------------------------------------------------------ our codec
 
+// The payload of a received frame, where the connection's input holds it
+// (valid until the next frame is read).
+struct Payload {
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+};
+
 struct Reader {
-  const Bytes& b;
+  Payload b;
   size_t at = 0;
   bool ok = true;
 
   bool need(size_t n) {
-    if (!ok || b.size() - at < n) ok = false;
+    if (!ok || b.size - at < n) ok = false;
     return ok;
   }
   unsigned byte() {
     if (!need(1)) return 0;
-    return b[at++];
+    return b.data[at++];
   }
   int16_t i16() {
     if (!need(2)) return 0;
-    int16_t v = static_cast<int16_t>(b[at] << 8 | b[at + 1]);
+    int16_t v = static_cast<int16_t>(b.data[at] << 8 | b.data[at + 1]);
     at += 2;
     return v;
   }
   uint32_t u32() {
     if (!need(4)) return 0;
-    uint32_t v = static_cast<uint32_t>(b[at]) << 24 | static_cast<uint32_t>(b[at + 1]) << 16 |
-                 static_cast<uint32_t>(b[at + 2]) << 8 | b[at + 3];
+    uint32_t v = static_cast<uint32_t>(b.data[at]) << 24 | static_cast<uint32_t>(b.data[at + 1]) << 16 |
+                 static_cast<uint32_t>(b.data[at + 2]) << 8 | b.data[at + 3];
     at += 4;
     return v;
   }
   std::string str() {
     size_t n = static_cast<uint16_t>(i16());
-    if (!ok || n == 0 || !need(n) || b[at + n - 1] != 0) {
+    if (!ok || n == 0 || !need(n) || b.data[at + n - 1] != 0) {
       ok = false;
       return "";
     }
-    std::string s(reinterpret_cast<const char*>(b.data() + at), n - 1);
+    std::string s(reinterpret_cast<const char*>(b.data + at), n - 1);
     at += n;
     return s;
   }
-  Bytes raw(size_t n) {
-    if (!need(n)) return {};
-    Bytes out(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at + n));
+  // n bytes in place; null when fewer remain.
+  const uint8_t* raw(size_t n) {
+    if (!need(n)) return nullptr;
+    const uint8_t* p = b.data + at;
     at += n;
-    return out;
+    return p;
   }
 };
 
+// The room a reply starts with.
+constexpr size_t kFirstRoom = 256;
+
+// A reply, built in place behind the four bytes of its frame's length:
+// frame() fills them in, and the frame goes out as it was built.
 struct Writer {
   Bytes b;
+  Writer() {
+    b.reserve(kFirstRoom);
+    b.resize(4);
+  }
   void byte(unsigned v) { b.push_back(static_cast<uint8_t>(v)); }
   void i16(int v) {
     byte(static_cast<unsigned>(v) >> 8 & 0xFF);
@@ -159,19 +166,83 @@ struct Writer {
     b.insert(b.end(), s.begin(), s.end());
     byte(0);
   }
-  void object(const std::string& data) {
-    u32(static_cast<uint32_t>(data.size() + 1));
-    b.insert(b.end(), data.begin(), data.end());
-    byte(0);
+  // An object of n bytes (int32 n + 1, the bytes, 0): the offset of the
+  // bytes, which the caller writes there.
+  size_t object_room(size_t n) {
+    u32(static_cast<uint32_t>(n + 1));
+    const size_t at = b.size();
+    b.resize(at + n + 1);
+    return at;
+  }
+  // Cuts the object at `at` (made by object_room, the last item) to n bytes.
+  void object_cut(size_t at, size_t n) {
+    b.resize(at + n + 1);
+    b[at + n] = 0;
+    const uint32_t count = static_cast<uint32_t>(n + 1);
+    for (int i = 0; i < 4; ++i) b[at - 4 + static_cast<size_t>(i)] = static_cast<uint8_t>(count >> (24 - 8 * i));
+  }
+  const Bytes& frame() {
+    const uint32_t n = static_cast<uint32_t>(b.size() - 4);
+    for (int i = 0; i < 4; ++i) b[static_cast<size_t>(i)] = static_cast<uint8_t>(n >> (24 - 8 * i));
+    return b;
   }
 };
 
-Bytes frame_of(const Bytes& payload) {
-  Writer w;
-  w.b.reserve(payload.size() + 4);
-  w.u32(static_cast<uint32_t>(payload.size()));
-  w.b.insert(w.b.end(), payload.begin(), payload.end());
-  return w.b;
+// The frames a connection receives. One receive call takes whatever waits,
+// so that a request's length and body come in one call, and a frame is
+// handed out where it lies.
+class FrameInput {
+ public:
+  explicit FrameInput(int fd) : fd_(fd) {}
+
+  // The next frame, its length word included; false when the connection
+  // ended or failed, or when the frame's payload length (in *length) is
+  // above `max_payload`.
+  bool next(Payload* frame, size_t max_payload, uint32_t* length) {
+    *length = 0;
+    if (!fill(4)) return false;
+    const uint8_t* h = buf_.data() + begin_;
+    const uint32_t n =
+        static_cast<uint32_t>(h[0]) << 24 | static_cast<uint32_t>(h[1]) << 16 | static_cast<uint32_t>(h[2]) << 8 | h[3];
+    *length = n;
+    if (n > max_payload) return false;
+    if (!fill(4 + size_t{n})) return false;
+    *frame = Payload{buf_.data() + begin_, 4 + size_t{n}};
+    begin_ += 4 + size_t{n};
+    return true;
+  }
+  // Bytes received and not handed out yet.
+  size_t held() const { return end_ - begin_; }
+
+ private:
+  // Until `need` bytes are held; false when the connection ended first.
+  bool fill(size_t need) {
+    if (held() >= need) return true;
+    if (buf_.size() - begin_ < need) {
+      std::memmove(buf_.data(), buf_.data() + begin_, held());
+      end_ -= begin_;
+      begin_ = 0;
+      if (buf_.size() < need) buf_.resize(need);
+    }
+    while (held() < need) {
+      ssize_t r = recv(fd_, buf_.data() + end_, buf_.size() - end_, 0);
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) return false;
+      end_ += static_cast<size_t>(r);
+    }
+    return true;
+  }
+
+  static constexpr size_t kFirstRoom = 64 * 1024;
+  int fd_;
+  Bytes buf_ = Bytes(kFirstRoom);
+  size_t begin_ = 0;
+  size_t end_ = 0;
+};
+
+bool logging() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return g.log != nullptr;
 }
 
 // ------------------------------------------------------------ the tree
@@ -292,7 +363,7 @@ void list_dir(const std::string& dir, const std::string& pattern, int mode, Writ
 
 class Session {
  public:
-  explicit Session(int fd) : fd_(fd) {}
+  explicit Session(int fd) : fd_(fd), input_(fd) {}
 
   void run() {
     log_line("# session open");
@@ -306,8 +377,8 @@ class Session {
         wait_for_close(false);
         break;
       }
-      Bytes body;
-      if (!read_frame(body)) break;
+      Payload body;
+      if (!read_frame(&body)) break;
       if (!request(body)) break;
     }
     log_line("# closed");
@@ -333,25 +404,21 @@ class Session {
     }
   }
 
-  bool read_frame(Bytes& body) {
-    uint8_t head[4];
-    if (!read_all(fd_, head, 4)) return false;
-    uint32_t n = static_cast<uint32_t>(head[0]) << 24 | static_cast<uint32_t>(head[1]) << 16 |
-                 static_cast<uint32_t>(head[2]) << 8 | head[3];
-    if (n > kMaxRequest) {
-      log_line("# frame too large: " + std::to_string(n));
+  // The next request's payload, valid until the next read.
+  bool read_frame(Payload* body) {
+    Payload whole;
+    uint32_t n = 0;
+    if (!input_.next(&whole, kMaxRequest, &n)) {
+      if (n > kMaxRequest) log_line("# frame too large: " + std::to_string(n));
       return false;
     }
-    body.resize(n);
-    if (!read_all(fd_, body.data(), n)) return false;
-    Bytes whole(head, head + 4);
-    whole.insert(whole.end(), body.begin(), body.end());
-    log_line("recv " + hex(whole.data(), whole.size()));
+    if (logging()) log_line("recv " + hex(whole.data, whole.size));
+    *body = Payload{whole.data + 4, whole.size - 4};
     return true;
   }
 
-  bool reply(const Writer& w) {
-    Bytes f = frame_of(w.b);
+  bool reply(Writer& w) {
+    const Bytes& f = w.frame();
     return write_all(fd_, f.data(), f.size());
   }
 
@@ -363,15 +430,15 @@ class Session {
   }
 
   bool greeting() {
-    Bytes body;
-    if (!read_frame(body)) return false;
+    Payload body;
+    if (!read_frame(&body)) return false;
     Reader r{body};
-    Bytes magic = r.raw(8);
+    const uint8_t* magic = r.raw(8);
     int revision = r.i16();
     int bom = r.i16();
     std::string platform = r.str();
     std::string codeset = r.str();
-    if (!r.ok || std::string(magic.begin(), magic.end()) != "YQ.ZELLD" || revision != 5) {
+    if (!r.ok || std::memcmp(magic, "YQ.ZELLD", 8) != 0 || revision != 5) {
       log_line("# greeting refused: not a client of revision 5");
       status(1, "Unknown client or protocol revision");
       return false;
@@ -403,8 +470,8 @@ class Session {
   }
 
   bool login() {
-    Bytes body;
-    if (!read_frame(body)) return false;
+    Payload body;
+    if (!read_frame(&body)) return false;
     Reader r{body};
     int code = r.i16();
     std::string name = r.str();
@@ -438,7 +505,7 @@ class Session {
 
   // Sends a reply, bent by the faults that aim at the next request. False
   // ends the session.
-  bool answer(const Writer& w) {
+  bool answer(Writer w) {
     std::string arg;
     if (take_fault("delay", &arg)) {
       long ms = arg.empty() ? 1000 : std::strtol(arg.c_str(), nullptr, 10);
@@ -450,7 +517,7 @@ class Session {
       wait_for_close(true);
       return false;
     }
-    Bytes f = frame_of(w.b);
+    const Bytes& f = w.frame();
     if (take_fault("drip", &arg)) {
       long ms = arg.empty() ? 100 : std::strtol(arg.c_str(), nullptr, 10);
       log_line("# fault drip=" + std::to_string(ms));
@@ -484,13 +551,13 @@ class Session {
       bad.i16(1);
       bad.i16(4);
       for (char c : std::string("oops")) bad.byte(static_cast<unsigned char>(c));
-      Bytes g2 = frame_of(bad.b);
+      const Bytes& g2 = bad.frame();
       return write_all(fd_, g2.data(), g2.size());
     }
     return write_all(fd_, f.data(), f.size());
   }
 
-  bool request(const Bytes& body) {
+  bool request(const Payload& body) {
     Reader r{body};
     int code = r.i16();
     Writer w;
@@ -530,7 +597,7 @@ class Session {
           }
         }
         list_dir(real, pattern, mode, w);
-        return answer(w);
+        return answer(std::move(w));
       }
       case 6:
       case 70: {
@@ -539,31 +606,40 @@ class Session {
         log_line((code == 6 ? "# debug-read \"" : "# read \"") + path + "\"");
         std::string real = resolve(path, true);
         if (real.empty()) return answer(error(2, "Path \"" + path + "\" is outside the server's tree"));
-        std::ifstream in(real, std::ios::binary);
         struct stat st;
-        if (!in || stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-          return answer(error(1, "File \"" + path + "\" not found"));
-        // One read of the whole file, as a server reads it.
-        std::string data(static_cast<size_t>(st.st_size), '\0');
-        in.read(data.data(), static_cast<std::streamsize>(data.size()));
-        data.resize(static_cast<size_t>(in.gcount()));
+        const int fd =
+            stat(real.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? open(real.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+        if (fd < 0) return answer(error(1, "File \"" + path + "\" not found"));
+        // The whole file in one read, as a server reads it, straight into
+        // the reply.
+        const size_t size = static_cast<size_t>(st.st_size);
+        w.b.reserve(w.b.size() + 2 + 4 + size + 1);
         w.i16(0);
-        w.object(data);
-        return answer(w);
+        const size_t at = w.object_room(size);
+        size_t got = 0;
+        while (got < size) {
+          ssize_t n = read(fd, w.b.data() + at + got, size - got);
+          if (n < 0 && errno == EINTR) continue;
+          if (n <= 0) break;
+          got += static_cast<size_t>(n);
+        }
+        close(fd);
+        if (got < size) w.object_cut(at, got);
+        return answer(std::move(w));
       }
       case 71: {
         std::string path = r.str();
         unsigned flag = r.byte();
         uint32_t n = r.u32();
-        Bytes data = r.raw(n);
-        if (!r.ok || n == 0 || data.back() != 0 || r.at != body.size()) return answer(error(9, "Malformed request"));
+        const uint8_t* data = r.raw(n);
+        if (!r.ok || n == 0 || data[n - 1] != 0 || r.at != body.size) return answer(error(9, "Malformed request"));
         log_line("# save \"" + path + "\" flag=" + std::to_string(flag) + " bytes=" + std::to_string(n - 1));
         std::string real = resolve(path, false);
         if (real.empty()) return answer(error(2, "Path \"" + path + "\" is outside the server's tree"));
         if (real == "\x01") return answer(error(1, "Folder of \"" + path + "\" not found"));
         std::string tmp = real + ".tmp-progserver";
         FILE* f = std::fopen(tmp.c_str(), "wb");
-        bool ok = f && std::fwrite(data.data(), 1, n - 1, f) == n - 1;
+        bool ok = f && std::fwrite(data, 1, n - 1, f) == n - 1;
         if (f && std::fclose(f) != 0) ok = false;
         if (!ok || std::rename(tmp.c_str(), real.c_str()) != 0) {
           std::string why = std::strerror(errno);
@@ -571,7 +647,7 @@ class Session {
           return answer(error(1, "File \"" + path + "\" could not be written: " + why));
         }
         w.i16(0);
-        return answer(w);
+        return answer(std::move(w));
       }
       case 51: return remote_debug(r);
       case 63:
@@ -587,7 +663,7 @@ class Session {
           return answer(error(1, "File \"" + path + "\" not found"));
         w.i16(0);
         w.str(real.size() > g.root.size() ? real.substr(g.root.size() + 1) : std::string());
-        return answer(w);
+        return answer(std::move(w));
       }
       default: return answer(error(9, "Unknown request " + std::to_string(code)));
     }
@@ -603,7 +679,9 @@ class Session {
     std::vector<std::string> words, env;
     for (int i = 0, n = r.i16(); r.ok && i < n; ++i) words.push_back(r.str());
     for (int i = 0, n = r.i16(); r.ok && i < n; ++i) env.push_back(r.str());
-    if (!r.ok) return answer(error(9, "Malformed request"));
+    // The run-time takes the socket over: bytes read ahead of it would be
+    // lost to it (a client waits for this reply before it sends again).
+    if (!r.ok || input_.held() != 0) return answer(error(9, "Malformed request"));
     std::string line = "# remote-debug dir=\"" + dir + "\" tty=\"" + tty + "\" command=";
     for (const auto& word : words) line += "[" + word + "]";
     line += " environment=";
@@ -650,6 +728,7 @@ class Session {
   }
 
   int fd_;
+  FrameInput input_;
   std::string key_;
 };
 

@@ -37,6 +37,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdarg>
@@ -52,6 +53,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -61,8 +63,10 @@ constexpr int kSilentSeconds = 60;
 
 // ------------------------------------------------------------ codec
 
+// A message, built in place behind the four bytes of its length, which
+// send_frame fills in.
 struct Out {
-  std::string b;
+  std::string b = std::string(4, '\0');
   void u8(unsigned v) { b += static_cast<char>(v); }
   void u16(unsigned v) {
     u8(v >> 8 & 0xFF);
@@ -108,6 +112,26 @@ struct In {
 FILE* g_log = nullptr;
 int g_sock = -1;
 std::set<std::string> g_faults;
+// The faults that bend every message of a kind, looked at once.
+bool g_hugelen = false, g_nonul = false, g_cutloc = false, g_badkind = false;
+
+// What the connection has received and not handed out yet: one receive call
+// takes everything that waits, so that a request's length and body come in
+// one call.
+struct Received {
+  std::string b = std::string(64 * 1024, '\0');
+  size_t begin = 0, end = 0;
+  size_t held() const { return end - begin; }
+  // A whole frame is held.
+  bool frame_held() const {
+    if (held() < 4) return false;
+    const auto* h = reinterpret_cast<const unsigned char*>(b.data() + begin);
+    const uint32_t n =
+        static_cast<uint32_t>(h[0]) << 24 | static_cast<uint32_t>(h[1]) << 16 | static_cast<uint32_t>(h[2]) << 8 | h[3];
+    return held() - 4 >= n;
+  }
+};
+Received g_in;
 
 void logf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void logf(const char* format, ...) {
@@ -120,48 +144,79 @@ void logf(const char* format, ...) {
   std::fflush(g_log);
 }
 
-bool send_frame(const std::string& payload) {
-  Out f;
-  f.u32(g_faults.count("hugelen") ? 0x7FFFFFFFu : static_cast<uint32_t>(payload.size()));
-  f.b += payload;
+bool send_frame(Out& o) {
+  const uint32_t n = g_hugelen ? 0x7FFFFFFFu : static_cast<uint32_t>(o.b.size() - 4);
+  for (int i = 0; i < 4; ++i) o.b[static_cast<size_t>(i)] = static_cast<char>(n >> (24 - 8 * i) & 0xFF);
   size_t sent = 0;
-  while (sent < f.b.size()) {
-    ssize_t n = send(g_sock, f.b.data() + sent, f.b.size() - sent, MSG_NOSIGNAL);
-    if (n <= 0) return false;
-    sent += static_cast<size_t>(n);
+  while (sent < o.b.size()) {
+    ssize_t got = send(g_sock, o.b.data() + sent, o.b.size() - sent, MSG_NOSIGNAL);
+    if (got <= 0) return false;
+    sent += static_cast<size_t>(got);
   }
   return true;
 }
 
-bool recv_all(char* p, size_t n) {
-  while (n > 0) {
-    ssize_t got = recv(g_sock, p, n, 0);
+// Receives until `need` bytes are held; false when the connection ended.
+bool recv_held(size_t need) {
+  Received& r = g_in;
+  if (r.b.size() - r.begin < need) {
+    r.b.erase(0, r.begin);
+    r.end -= r.begin;
+    r.begin = 0;
+    if (r.b.size() < need) r.b.resize(need);
+  }
+  while (r.held() < need) {
+    ssize_t got = recv(g_sock, r.b.data() + r.end, r.b.size() - r.end, 0);
     if (got <= 0) return false;
-    p += got;
-    n -= static_cast<size_t>(got);
+    r.end += static_cast<size_t>(got);
   }
   return true;
 }
 
 bool recv_frame(In* in) {
-  char head[4];
-  if (!recv_all(head, 4)) return false;
-  uint32_t n = static_cast<uint32_t>(static_cast<unsigned char>(head[0])) << 24 |
-               static_cast<uint32_t>(static_cast<unsigned char>(head[1])) << 16 |
-               static_cast<uint32_t>(static_cast<unsigned char>(head[2])) << 8 | static_cast<unsigned char>(head[3]);
+  if (!recv_held(4)) return false;
+  const auto* h = reinterpret_cast<const unsigned char*>(g_in.b.data() + g_in.begin);
+  uint32_t n =
+      static_cast<uint32_t>(h[0]) << 24 | static_cast<uint32_t>(h[1]) << 16 | static_cast<uint32_t>(h[2]) << 8 | h[3];
   if (n > (1u << 24)) return false;
-  in->b.assign(n, '\0');
+  if (!recv_held(4 + size_t{n})) return false;
+  in->b.assign(g_in.b, g_in.begin + 4, n);
   in->at = 0;
   in->ok = true;
-  return n == 0 || recv_all(in->b.data(), n);
+  g_in.begin += 4 + size_t{n};
+  return true;
 }
 
 // ------------------------------------------------------------ script
 
+// The directives of the script, told apart once as it is read.
+enum class Directive { STOP, OUTPUT, PRINT, VAR, ERROR, SPIN, SLEEP, EXIT, OTHER };
+
+Directive directive_of(const std::string& kind) {
+  static const std::pair<const char*, Directive> kNames[] = {
+      {"stop", Directive::STOP},   {"output", Directive::OUTPUT}, {"print", Directive::PRINT},
+      {"var", Directive::VAR},     {"error", Directive::ERROR},   {"spin", Directive::SPIN},
+      {"sleep", Directive::SLEEP}, {"exit", Directive::EXIT},
+  };
+  for (const auto& [name, d] : kNames)
+    if (kind == name) return d;
+  return Directive::OTHER;
+}
+
+// A variable directive, taken apart as it is read: the names of its path,
+// its kind and its value.
+struct VarSetting {
+  std::vector<std::string> path;
+  unsigned kind = 'I';
+  std::string value;
+};
+
 struct Stmt {
   std::string kind, file, text1, text2, text3, arg;
+  Directive directive = Directive::OTHER;
   unsigned segment = 0, line = 0;
   int depth = 0;
+  VarSetting var;
 };
 
 struct Var {
@@ -169,10 +224,13 @@ struct Var {
   unsigned kind = 'I';
   std::string value;
   std::vector<std::unique_ptr<Var>> children;
+  // The children by name (each name once).
+  std::map<std::string, Var*> by_name;
 };
 
 std::vector<Stmt> g_script;
 std::vector<std::unique_ptr<Var>> g_vars;
+std::map<std::string, Var*> g_vars_by_name;
 int g_exit_code = 0;
 std::vector<std::tuple<std::string, unsigned, unsigned>> g_breakpoints;
 std::string g_script_dir = ".";
@@ -182,23 +240,36 @@ unsigned kind_code(const std::string& k) {
   return static_cast<unsigned>(std::strtoul(k.c_str(), nullptr, 0));
 }
 
-Var* find_or_make(const std::string& path) {
+Var* find_or_make(const std::vector<std::string>& path) {
   std::vector<std::unique_ptr<Var>>* level = &g_vars;
+  std::map<std::string, Var*>* names = &g_vars_by_name;
   Var* v = nullptr;
-  std::stringstream parts(path);
-  std::string part;
-  while (std::getline(parts, part, '.')) {
-    v = nullptr;
-    for (auto& c : *level)
-      if (c->name == part) v = c.get();
-    if (!v) {
+  for (const std::string& part : path) {
+    Var*& found = (*names)[part];
+    if (!found) {
       level->push_back(std::make_unique<Var>());
-      v = level->back().get();
-      v->name = part;
+      found = level->back().get();
+      found->name = part;
     }
+    v = found;
     level = &v->children;
+    names = &v->by_name;
   }
   return v;
+}
+
+VarSetting parse_var(const std::string& arg) {
+  std::istringstream words(arg);
+  std::string path, kind;
+  VarSetting var;
+  words >> path >> kind;
+  std::getline(words, var.value);
+  if (!var.value.empty() && var.value[0] == ' ') var.value.erase(0, 1);
+  var.kind = kind_code(kind);
+  std::stringstream parts(path);
+  std::string part;
+  while (std::getline(parts, part, '.')) var.path.push_back(part);
+  return var;
 }
 
 void load_script(const std::string& path) {
@@ -228,23 +299,21 @@ void load_script(const std::string& path) {
       std::getline(words, s.arg);
       if (!s.arg.empty() && s.arg[0] == ' ') s.arg.erase(0, 1);
     }
+    s.directive = directive_of(s.kind);
+    if (s.directive == Directive::VAR) s.var = parse_var(s.arg);
     g_script.push_back(s);
   }
 }
 
-void apply_var(const std::string& arg) {
-  std::istringstream words(arg);
-  std::string path, kind, value;
-  words >> path >> kind;
-  std::getline(words, value);
-  if (!value.empty() && value[0] == ' ') value.erase(0, 1);
-  Var* v = find_or_make(path);
-  v->kind = kind_code(kind);
-  v->value = value;
+void apply_var(const VarSetting& var) {
+  Var* v = find_or_make(var.path);
+  if (!v) return;
+  v->kind = var.kind;
+  v->value = var.value;
 }
 
 void put_location(Out& o, const Stmt& s) {
-  if (g_faults.count("nonul")) {
+  if (g_nonul) {
     o.u16(static_cast<unsigned>(s.file.size() + 1));
     o.b += s.file;
     o.b += 'x';
@@ -253,7 +322,7 @@ void put_location(Out& o, const Stmt& s) {
   }
   o.u16(s.segment);
   o.u16(s.line);
-  if (g_faults.count("cutloc")) return;
+  if (g_cutloc) return;
   o.str(s.text1);
   o.str(s.text2);
   o.str(s.text3);
@@ -282,7 +351,8 @@ void poll_break(int ms) {
         std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
     if (left < 0) left = 0;
     pollfd p{g_sock, POLLIN, 0};
-    if (poll(&p, 1, left) <= 0) return;
+    // A request received already is read before the socket is looked at.
+    if (!g_in.frame_held() && poll(&p, 1, left) <= 0) return;
     In in;
     if (!recv_frame(&in)) std::exit(g_exit_code);
     int code = in.s16();
@@ -321,7 +391,7 @@ void run(int mode) {
   int depth0 = g_script[g_pc].depth;
   for (size_t i = g_pc + 1; i < g_script.size(); ++i) {
     const Stmt& s = g_script[i];
-    if (s.kind == "output") {
+    if (s.directive == Directive::OUTPUT) {
       // One message; '|' separates its lines.
       Out o;
       o.u16(1);
@@ -336,21 +406,21 @@ void run(int mode) {
         at = bar + 1;
       }
       std::fflush(stdout);
-      send_frame(o.b);
-    } else if (s.kind == "print") {
+      send_frame(o);
+    } else if (s.directive == Directive::PRINT) {
       std::printf("%s\n", s.arg.c_str());
       std::fflush(stdout);
-    } else if (s.kind == "sleep") {
+    } else if (s.directive == Directive::SLEEP) {
       std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(s.arg.c_str())));
-    } else if (s.kind == "var") {
-      apply_var(s.arg);
-    } else if (s.kind == "error") {
+    } else if (s.directive == Directive::VAR) {
+      apply_var(s.var);
+    } else if (s.directive == Directive::ERROR) {
       g_pending_error = s.arg;
-    } else if (s.kind == "spin") {
+    } else if (s.directive == Directive::SPIN) {
       poll_break(std::atoi(s.arg.c_str()));
-    } else if (s.kind == "exit") {
+    } else if (s.directive == Directive::EXIT) {
       g_exit_code = std::atoi(s.arg.c_str());
-    } else if (s.kind == "stop") {
+    } else if (s.directive == Directive::STOP) {
       bool stop = g_break || is_breakpoint(s) || mode == 1 || (mode == 2 && s.depth <= depth0) ||
                   (mode == 3 && s.depth < depth0);
       if (stop) {
@@ -369,12 +439,12 @@ void reply_stop() {
     o.u16(2);
     o.str(g_pending_error);
     g_pending_error.clear();
-    send_frame(o.b);
+    send_frame(o);
     return;
   }
   o.u16(0);
   put_location(o, g_script[g_pc]);
-  send_frame(o.b);
+  send_frame(o);
 }
 
 Var* resolve(In& in, std::vector<std::unique_ptr<Var>>** level) {
@@ -391,6 +461,108 @@ Var* resolve(In& in, std::vector<std::unique_ptr<Var>>** level) {
   return v;
 }
 
+// CALLSTACK: the statement where the program stands and the stops that
+// called it, innermost first.
+void reply_callstack() {
+  logf("CALLSTACK");
+  std::vector<const Stmt*> stack{&g_script[g_pc]};
+  int depth = g_script[g_pc].depth;
+  for (size_t i = g_pc; i-- > 0 && depth > 0;)
+    if (g_script[i].directive == Directive::STOP && g_script[i].depth < depth) {
+      stack.push_back(&g_script[i]);
+      depth = g_script[i].depth;
+    }
+  Out o;
+  o.u16(0);
+  o.u16(static_cast<unsigned>(stack.size()));
+  for (const Stmt* s : stack) put_location(o, *s);
+  send_frame(o);
+}
+
+// DEBUG_SOURCE: the whole file in one read, straight into the reply.
+void reply_source(In& in) {
+  std::string path = in.str();
+  logf("DEBUG_SOURCE %s", path.c_str());
+  Out o;
+  std::ifstream f(g_script_dir + "/" + path, std::ios::binary);
+  if (!f) {
+    o.u16(1);
+    o.str("No such source file: " + path);
+    send_frame(o);
+    return;
+  }
+  f.seekg(0, std::ios::end);
+  const auto size = static_cast<size_t>(std::max<std::streamoff>(f.tellg(), 0));
+  f.seekg(0, std::ios::beg);
+  o.u16(0);
+  o.u32(static_cast<uint32_t>(size + 1));
+  const size_t at = o.b.size();
+  o.b.resize(at + size);
+  f.read(o.b.data() + at, static_cast<std::streamsize>(size));
+  o.b.resize(at + static_cast<size_t>(f.gcount()));
+  if (o.b.size() - at < size) {
+    // The file shrank meanwhile: its length as read.
+    const uint32_t n = static_cast<uint32_t>(o.b.size() - at + 1);
+    for (int i = 0; i < 4; ++i) o.b[at - 4 + static_cast<size_t>(i)] = static_cast<char>(n >> (24 - 8 * i) & 0xFF);
+  }
+  o.b += '\0';
+  send_frame(o);
+}
+
+// GET_ELEMENTS: the children of the variable the request names.
+void reply_elements(In& in) {
+  std::vector<std::unique_ptr<Var>>* level = nullptr;
+  Var* v = resolve(in, &level);
+  logf("GET_ELEMENTS %s", v ? v->name.c_str() : "(top)");
+  Out o;
+  o.u16(0);
+  o.u32(7);
+  o.u16(static_cast<unsigned>(level->size()));
+  for (size_t i = 0; i < level->size(); ++i) {
+    const Var& c = *(*level)[i];
+    o.u16(static_cast<unsigned>(i));
+    o.str(c.name);
+    o.u8(g_badkind ? 'Z' : c.kind);
+    o.str(c.value);
+  }
+  send_frame(o);
+}
+
+// SET_ELEMENT: a new value for the variable the request names.
+void reply_set_element(In& in) {
+  std::vector<std::unique_ptr<Var>>* level = nullptr;
+  Var* v = resolve(in, &level);
+  std::string value = in.str();
+  logf("SET_ELEMENT %s = %s", v ? v->name.c_str() : "?", value.c_str());
+  Out o;
+  if (g_faults.count("setrefused")) {
+    o.u16(2);
+    o.str("Variable " + (v ? v->name : std::string("?")) + " is read-only");
+    send_frame(o);
+    return;
+  }
+  if (v) v->value = value;
+  o.u16(0);
+  send_frame(o);
+}
+
+// SET_BREAKPT: the whole list of breakpoints, replacing the last.
+void reply_breakpoints(In& in) {
+  int n = in.s16();
+  g_breakpoints.clear();
+  std::string body;
+  for (int i = 0; i < n && in.ok; ++i) {
+    std::string file = in.str();
+    unsigned seg = in.u16(), line = in.u16();
+    g_breakpoints.emplace_back(file, seg, line);
+    body += " " + file + ":" + std::to_string(seg) + ":" + std::to_string(line);
+  }
+  logf("SET_BREAKPT %d%s", n, body.c_str());
+  Out o;
+  o.u16(0);
+  send_frame(o);
+}
+
 void serve(const std::string& program) {
   bool first_cont = true;
   bool stalled = false;  // a CONT left unanswered by the fault stall
@@ -398,7 +570,6 @@ void serve(const std::string& program) {
   for (;;) {
     if (!recv_frame(&in)) break;
     int code = in.s16();
-    Out o;
     switch (code) {
       case 2: {
         int mode = in.s16();
@@ -411,8 +582,9 @@ void serve(const std::string& program) {
         }
         if (first_cont && g_faults.count("reply9")) {
           first_cont = false;
+          Out o;
           o.u16(9);
-          send_frame(o.b);
+          send_frame(o);
           break;
         }
         first_cont = false;
@@ -420,38 +592,8 @@ void serve(const std::string& program) {
         reply_stop();
         break;
       }
-      case 5: {
-        logf("CALLSTACK");
-        std::vector<const Stmt*> stack{&g_script[g_pc]};
-        int depth = g_script[g_pc].depth;
-        for (size_t i = g_pc; i-- > 0 && depth > 0;)
-          if (g_script[i].kind == "stop" && g_script[i].depth < depth) {
-            stack.push_back(&g_script[i]);
-            depth = g_script[i].depth;
-          }
-        o.u16(0);
-        o.u16(static_cast<unsigned>(stack.size()));
-        for (const Stmt* s : stack) put_location(o, *s);
-        send_frame(o.b);
-        break;
-      }
-      case 6: {
-        std::string path = in.str();
-        logf("DEBUG_SOURCE %s", path.c_str());
-        std::ifstream f(g_script_dir + "/" + path, std::ios::binary);
-        if (!f) {
-          o.u16(1);
-          o.str("No such source file: " + path);
-        } else {
-          std::string body((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-          o.u16(0);
-          o.u32(static_cast<uint32_t>(body.size() + 1));
-          o.b += body;
-          o.b += '\0';
-        }
-        send_frame(o.b);
-        break;
-      }
+      case 5: reply_callstack(); break;
+      case 6: reply_source(in); break;
       case 7:
         // BREAK is one-way: a stalled CONT is answered with a stop where the
         // program stands; otherwise nothing runs and nothing is answered.
@@ -461,60 +603,17 @@ void serve(const std::string& program) {
           reply_stop();
         }
         break;
-      case 8: {
-        std::vector<std::unique_ptr<Var>>* level = nullptr;
-        Var* v = resolve(in, &level);
-        logf("GET_ELEMENTS %s", v ? v->name.c_str() : "(top)");
-        o.u16(0);
-        o.u32(7);
-        o.u16(static_cast<unsigned>(level->size()));
-        for (size_t i = 0; i < level->size(); ++i) {
-          const Var& c = *(*level)[i];
-          o.u16(static_cast<unsigned>(i));
-          o.str(c.name);
-          o.u8(g_faults.count("badkind") ? 'Z' : c.kind);
-          o.str(c.value);
-        }
-        send_frame(o.b);
-        break;
-      }
-      case 9: {
-        std::vector<std::unique_ptr<Var>>* level = nullptr;
-        Var* v = resolve(in, &level);
-        std::string value = in.str();
-        logf("SET_ELEMENT %s = %s", v ? v->name.c_str() : "?", value.c_str());
-        if (g_faults.count("setrefused")) {
-          o.u16(2);
-          o.str("Variable " + (v ? v->name : std::string("?")) + " is read-only");
-          send_frame(o.b);
-          break;
-        }
-        if (v) v->value = value;
-        o.u16(0);
-        send_frame(o.b);
-        break;
-      }
-      case 11: {
-        int n = in.s16();
-        g_breakpoints.clear();
-        std::string body;
-        for (int i = 0; i < n && in.ok; ++i) {
-          std::string file = in.str();
-          unsigned seg = in.u16(), line = in.u16();
-          g_breakpoints.emplace_back(file, seg, line);
-          body += " " + file + ":" + std::to_string(seg) + ":" + std::to_string(line);
-        }
-        logf("SET_BREAKPT %d%s", n, body.c_str());
-        o.u16(0);
-        send_frame(o.b);
-        break;
-      }
-      default:
+      case 8: reply_elements(in); break;
+      case 9: reply_set_element(in); break;
+      case 11: reply_breakpoints(in); break;
+      default: {
         logf("request %d", code);
+        Out o;
         o.u16(2);
         o.str("Unknown request " + std::to_string(code));
-        send_frame(o.b);
+        send_frame(o);
         break;
+      }
     }
   }
   (void)program;
@@ -562,6 +661,10 @@ int main(int argc, char** argv) {
     else
       program = a;
   }
+  g_hugelen = g_faults.count("hugelen") != 0;
+  g_nonul = g_faults.count("nonul") != 0;
+  g_cutloc = g_faults.count("cutloc") != 0;
+  g_badkind = g_faults.count("badkind") != 0;
   if (!log_path.empty()) g_log = std::fopen(log_path.c_str(), "a");
   logf("started: pid %d", static_cast<int>(getpid()));
   logf("started: connect %s, script %s, program %s", open_fd >= 0 ? "(open)" : target.c_str(), script.c_str(),
@@ -596,13 +699,14 @@ int main(int argc, char** argv) {
   }
   // The first stop: the first statement of the script.
   size_t first = 0;
-  while (first < g_script.size() && g_script[first].kind != "stop") {
-    if (g_script[first].kind == "var") apply_var(g_script[first].arg);
+  while (first < g_script.size() && g_script[first].directive != Directive::STOP) {
+    if (g_script[first].directive == Directive::VAR) apply_var(g_script[first].var);
     ++first;
   }
   if (first == g_script.size()) {
     Stmt s;
     s.kind = "stop";
+    s.directive = Directive::STOP;
     s.file = program;
     s.text3 = "main";
     g_script.push_back(s);
@@ -611,7 +715,7 @@ int main(int argc, char** argv) {
   Out o;
   o.u16(0);
   put_location(o, g_script[g_pc]);
-  send_frame(o.b);
+  send_frame(o);
   serve(program);
   return g_exit_code;
 }

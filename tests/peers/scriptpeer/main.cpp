@@ -27,8 +27,9 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-// How long a flood keeps sending into a client that stopped reading.
-constexpr int kFloodStallMs = 10000;
+// How long a flood keeps sending into a client that stopped reading: long
+// enough that a client slowed by a busy machine is never taken for one.
+constexpr int kFloodStallMs = 60000;
 // The most a `frame` command takes.
 constexpr uint32_t kMaxFrame = 64u * 1024u * 1024u;
 

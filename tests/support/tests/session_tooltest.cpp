@@ -13,7 +13,6 @@ namespace {
 vtest::RunResult Probe(const std::vector<std::string>& args, const std::string& fault = "") {
   vtest::RunOptions o;
   o.env["SESSIONPROBE_FAULT"] = fault;
-  o.timeout_seconds = 60;
   return vtest::run("sessionprobe", args, o);
 }
 

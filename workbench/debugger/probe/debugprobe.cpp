@@ -34,6 +34,7 @@
 #include "workbench/editor/view/outputdoc.h"
 #include "workbench/framework/fwcommandids.h"
 #include "workbench/framework/fwmessage.h"
+#include "workbench/framework/fwsnapshot.h"
 #include "workbench/programs/view/programsplug.h"
 #include "workbench/server/srvnet.h"
 #include "workbench/shell/frames/mainframe.h"
@@ -41,8 +42,9 @@
 
 namespace {
 
-// How long a command may take before the probe gives up on it (ms).
-constexpr int kCommandLimitMs = 20000;
+// How long a command may take before the probe gives up on it (ms): many
+// times what one takes on a machine busy with other work.
+constexpr int kCommandLimitMs = 60000;
 // The main window's size for pictures.
 constexpr int kShotWidth = 1280;
 constexpr int kShotHeight = 860;
@@ -280,7 +282,7 @@ class Probe {
     main_->resize(kShotWidth, kShotHeight);
     if (QMdiArea* mdi = main_->MdiArea()) mdi->tileSubWindows();
     for (int i = 0; i < 5; ++i) Pump();
-    const bool ok = main_->grab().save(QString::fromStdString(file), "PNG");
+    const bool ok = Fw_SavePicture(main_->grab(), QString::fromStdString(file));
     std::printf("%s %s\n", ok ? "picture" : "cannot write", file.c_str());
     return ok;
   }

@@ -90,9 +90,15 @@ class DebugCore {
   void SetHost(DebugHost* host);
   DebugHost* Host() const { return host_; }
   // From the worker threads: DebugHost::PostOutput and PostEnded of the
-  // host in force, if any.
-  void PostOutput(std::string text);
+  // host in force, if any. Output of a run-time whose session a newer one
+  // followed does not count as the Debug tab's text.
+  void PostOutput(std::string text, uint64_t run);
   void PostEnded();
+  // The local run whose output the Debug tab shows (0: none, a remote
+  // session's or none since the tab was cleared); a new local run takes
+  // the tab.
+  void ShowRunInTab(uint64_t run) { tab_run_ = run; }
+  bool RunInTab(uint64_t run) const { return run == tab_run_.load(); }
 
   // The exchange of the running session; null when there is none.
   SrvQueue* Queue() const { return queue_; }
@@ -125,7 +131,8 @@ class DebugCore {
   // True while the session's exchange waits for the target.
   bool SessionWaiting() const;
   // Cancels the exchange the session waits for (Terminate while running, the
-  // run-time's end).
+  // run-time's end); between the waits of a local start, the start's next
+  // wait.
   void CancelPending();
   // A debug command is in progress (the main frame's busy flag).
   bool Busy() const { return busy_; }
@@ -177,11 +184,15 @@ class DebugCore {
   SrvQueue& BeginRequest(const char* trace_line);
 
   DebugHost* host_ = nullptr;
+  // Terminate came while a local start was between its waits (as the
+  // run-time connected): the start ends before its next wait.
+  bool start_cancelled_ = false;
   // Held by a worker thread while it calls the host, and to replace it.
   std::mutex host_mutex_;
   SrvQueue* queue_ = nullptr;
   StopState stop_;
   std::atomic<bool> tab_has_text_{false};
+  std::atomic<uint64_t> tab_run_{0};
   bool busy_ = false;
   // Declared last: it goes first, while what its threads use is still there.
   std::unique_ptr<DebugLocalRuns> local_;

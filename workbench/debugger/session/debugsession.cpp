@@ -65,9 +65,10 @@ void DebugCore::SetHost(DebugHost* host) {
   host_ = host;
 }
 
-void DebugCore::PostOutput(std::string text) {
+void DebugCore::PostOutput(std::string text, uint64_t run) {
+  if (RunInTab(run)) tab_has_text_ = true;
   std::lock_guard<std::mutex> lock(host_mutex_);
-  if (host_) host_->PostOutput(std::move(text));
+  if (host_) host_->PostOutput(std::move(text), run);
 }
 
 void DebugCore::PostEnded() {
@@ -119,6 +120,7 @@ bool DebugCore::ResetState() {
     h->ClearCallStack();
   }
   tab_has_text_ = false;
+  tab_run_ = 0;
   stop_ = StopState();
   return true;
 }
@@ -151,7 +153,10 @@ void DebugCore::EndSession() {
 bool DebugCore::SessionWaiting() const { return queue_ && (queue_->flags & SrvQueue::SrvQueue_BUSY); }
 
 void DebugCore::CancelPending() {
-  if (SessionWaiting()) queue_->Cancel();
+  if (SessionWaiting())
+    queue_->Cancel();
+  else if (queue_)
+    start_cancelled_ = true;
 }
 
 void DebugCore::RunTimeEnded() {
@@ -341,6 +346,8 @@ bool DebugCore::AcceptLocalTarget(bool wait_stop) {
     // cancels either at once.
     queue_->LimitNextWait(start_wait_ms);
     queue_->Accept();
+    // A Terminate that came as the run-time connected.
+    if (start_cancelled_) throw CUserException();
     queue_->LimitNextWait(start_wait_ms);
     queue_->Continue();
     FinishStart(wait_stop);
@@ -379,6 +386,7 @@ SrvQueue* DebugCore::StartLocal(const std::string& entry, bool wait_stop) {
   DropQueue();
   queue_ = Shell_Neighbours().server->DebugListen(false);
   if (!queue_) return nullptr;
+  start_cancelled_ = false;
   if (!LaunchLocalTarget(executable, command, environment, start_dir, hide)) {
     DropQueue();
     return nullptr;

@@ -17,6 +17,7 @@
 #include "workbench/dialogs/document/dlgdesigner.h"
 #include "workbench/dialogs/document/dlgeditdoc.h"
 #include "workbench/dialogs/document/dlgnotify.h"
+#include "workbench/dialogs/document/dlgreader.h"
 #include "workbench/dialogs/model/dlg_obj.h"
 #include "workbench/dialogs/model/dlg_rootanchor.h"
 #include "workbench/files/dirutil.h"
@@ -29,31 +30,29 @@ namespace {
 
 const char kCaption[] = "Plug-In Manager";
 
-std::string Format(const char* fmt, va_list ap) {
-  char buf[DIAG_MESSAGE_MAX];
-  std::vsnprintf(buf, sizeof buf, fmt, ap);
-  return buf;
-}
-
 // Host callbacks.
 
+// A failure the plug-in reports fails the work it does for a document.
 void HostFailure(const char* fmt, ...) {
   SYS_ASSERT(fmt);
+  DlgPluginWork::PluginFailed();
+  char text[DIAG_MESSAGE_MAX];
   va_list ap;
   va_start(ap, fmt);
-  std::string text = Format(fmt, ap);
+  std::vsnprintf(text, sizeof text, fmt, ap);
   va_end(ap);
-  Diag_ErrorBox("Plug-In Failure", "%s", text.c_str());
+  Diag_ErrorBox("Plug-In Failure", "%s", text);
 }
 
 void HostTrace(int level, const char* fmt, ...) {
   SYS_ASSERT(fmt);
   if (!Diag_TraceEnabled('P', level)) return;
+  char text[DIAG_MESSAGE_MAX];
   va_list ap;
   va_start(ap, fmt);
-  std::string text = Format(fmt, ap);
+  std::vsnprintf(text, sizeof text, fmt, ap);
   va_end(ap);
-  Diag_Trace('P', level, "%s", text.c_str());
+  Diag_Trace('P', level, "%s", text);
 }
 
 prop_val* HostFindObjProp(obj_hndl obj, const prop_def* def) {
@@ -162,16 +161,16 @@ bool PluginID_IsCandidate(const char* name) {
 void PluginID_FillHostCallbacks(PluginHostCallbacks* host) {
   host->Failure = &HostFailure;
   host->Trace = &HostTrace;
-  host->FindObjProp = &HostFindObjProp;
-  host->FindClassProp = &HostFindClassProp;
-  host->GetProp = &HostGetProp;
-  host->SetGuiInfo = &HostSetGuiInfo;
-  host->ConvertCharset = &HostConvertCharset;
-  host->FileExists = &HostFileExists;
-  host->GetProfileString = &HostGetProfileString;
-  host->GetProfileInt = &HostGetProfileInt;
-  host->WriteProfileString = &HostWriteProfileString;
-  host->WriteProfileInt = &HostWriteProfileInt;
+  host->FindObjProp = &DlgGuarded<&HostFindObjProp>::Call;
+  host->FindClassProp = &DlgGuarded<&HostFindClassProp>::Call;
+  host->GetProp = &DlgGuarded<&HostGetProp>::Call;
+  host->SetGuiInfo = &DlgGuarded<&HostSetGuiInfo>::Call;
+  host->ConvertCharset = &DlgGuarded<&HostConvertCharset>::Call;
+  host->FileExists = &DlgGuarded<&HostFileExists>::Call;
+  host->GetProfileString = &DlgGuarded<&HostGetProfileString>::Call;
+  host->GetProfileInt = &DlgGuarded<&HostGetProfileInt>::Call;
+  host->WriteProfileString = &DlgGuarded<&HostWriteProfileString>::Call;
+  host->WriteProfileInt = &DlgGuarded<&HostWriteProfileInt>::Call;
 }
 
 void PluginList::UnloadAll() {
@@ -303,7 +302,11 @@ PluginID* PluginList::LoadModule(const char* path) {
   };
   auto get_plugin = reinterpret_cast<GetPluginFn>(dynlib_symbol(lib, "GetPlugin"));
   if (!get_plugin) return reject("%s\nis not recognized as QX Varnica Plug-In module.", path);
+  // A module out of memory before the host could hand it its callbacks
+  // says so the C way, in errno (dlgplugin.h).
+  errno = 0;
   PluginDesc* desc = get_plugin();
+  if (!desc && errno == ENOMEM) return reject("Unable to load Plug-In module:\n%s\n%s", path, std::strerror(ENOMEM));
   if (!desc) return reject("Unable to load Plug-In module:\n%s", path);
   if (desc->Version != PLUGIN_VERSION)
     return reject("Version mismatch in Plug-In module:\n%s\nCurrent version is %d, module has %d", path, PLUGIN_VERSION,

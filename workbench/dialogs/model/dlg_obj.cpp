@@ -143,9 +143,11 @@ DlgObject::DlgObject(const DlgObject& src, DlgAnchor* anchor, DlgObject* ref, in
   style_ = src.style_;
   font_id_ = src.font_id_;
   flags_ = src.flags_ & ~(DLG_F_LINKED | DLG_F_SEL_TOOK_RECT);
-  Link(ref, mode);
+  // The texts are copied before the object joins its parent: a failed
+  // allocation must not leave a half-made object among the children.
   wnd_class_ = src.wnd_class_;
   text_ = src.text_;
+  Link(ref, mode);
   int32_t x = 0, y = 0, w = 0, h = 0;
   src.GetGeometry(&x, &y, &w, &h);
   SetGeometry(x, y, w, h);
@@ -345,18 +347,14 @@ bool DlgObject::CheckNameUnder(const DlgObject* parent, const char* name) const 
     return true;
   }
   DlgRootAnchor* root = RootAnchor();
-  if (!root) return true;
-  for (DlgAnchor* a = root->head; a; a = a->next) {
-    DlgObject* r = a->RootObject();
-    if (r && r != this && NamesEqual(r->Name(), name)) return false;
-  }
-  return true;
+  return !root || !root->RootNameTaken(name, this);
 }
 
 bool DlgObject::SetName(const char* name) {
   if (!CheckName(name)) return false;
   if (auto* c = dynamic_cast<DlgContainer*>(parent_)) c->ChildrenChanged();
   obj_name_ = name;
+  if (DlgRootAnchor* root = parent_ ? nullptr : RootAnchor()) root->RootNamesChanged();
   return true;
 }
 
@@ -413,6 +411,27 @@ void DlgObject::SetGuiInfo(const gui_info* info) {
   if (info->clrflags) flags_ &= ~DesignerFlags(*info->clrflags);
   if (info->setws) style_ |= static_cast<uint32_t>(*info->setws);
   if (info->setflags) flags_ |= DesignerFlags(*info->setflags);
+}
+
+namespace {
+
+// The flags SetGuiInfo sets or clears.
+constexpr uint32_t kGuiFlags =
+    DLG_F_GUI_APPLIED | DLG_F_PLACEHOLDER | DLG_F_VCENTER | DLG_F_CHECK | DLG_F_CHECK_INDETERMINATE;
+
+}  // namespace
+
+DlgGuiState DlgObject::Gui() const { return {wnd_class_, style_, flags_ & kGuiFlags, font_id_, gui_data_}; }
+
+void DlgObject::SetGui(const DlgGuiState& state) {
+  if (state == Gui()) return;
+  DestroyCtrlWnd();
+  wnd_class_ = state.wnd_class;
+  style_ = state.style;
+  flags_ = (flags_ & ~kGuiFlags) | (state.flags & kGuiFlags);
+  font_id_ = state.font_id;
+  gui_data_ = state.data;
+  Invalidate();
 }
 
 bool DlgObject::IsShown() const {
@@ -708,10 +727,8 @@ void DlgObject::ApplyGeometryProps(bool) {
   int32_t ybottom = present[3] ? ToPixelY(v[3]) : 0;
   int32_t width = present[4] ? SizeToPixelX(v[4]) : 0;
   int32_t height = present[5] ? SizeToPixelY(v[5]) : 0;
-  if (width == 0) {
-    width = present[0] && present[2] ? SizeToPixelX(Clamp(int64_t{v[2]} - v[0] + 1)) : DefaultWidth();
-  }
-  if (height == 0) height = present[1] && present[3] ? SizeToPixelY(Clamp(int64_t{v[3]} - v[1] + 1)) : SizeToPixelY(1);
+  if (width == 0) width = SizeToPixelX(SizeForNone(true));
+  if (height == 0) height = SizeToPixelY(SizeForNone(false));
   DlgRootAnchor* root = RootAnchor();
   bool attachments = root && (root->Flags() & F_ATTACHMENTS);
   if (attachments) {
@@ -794,6 +811,14 @@ void DlgObject::StoreGeometryProps() {
   }
   SyncTracker();
   NotifyChanged();
+}
+
+int32_t DlgObject::SizeForNone(bool width) const {
+  const DlgPropValue* from = props_.FindNative(width ? PROP_NATIVE_XLEFT : PROP_NATIVE_YTOP, true);
+  const DlgPropValue* to = props_.FindNative(width ? PROP_NATIVE_XRIGHT : PROP_NATIVE_YBOTTOM, true);
+  if (from && to && from->Val().type == VAL_INT && to->Val().type == VAL_INT)
+    return Clamp(int64_t{to->Val().data.num} - from->Val().data.num + 1);
+  return width ? SizeToUnitX(DefaultWidth()) : 1;
 }
 
 int32_t DlgObject::DefaultWidth() const {

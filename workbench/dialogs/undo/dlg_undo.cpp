@@ -511,6 +511,9 @@ void DlgUndoItem_PROP::Step(bool undo) {
     geometry->Replay(obj, undo, set);
   else
     set();
+  if (undo && gui_before) obj->SetGui(*gui_before);
+  // What the value shows (a text, a font, a colour) is drawn again.
+  obj->Invalidate();
   doc->ShowProperty(obj, def.Get());
 }
 

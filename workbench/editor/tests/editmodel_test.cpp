@@ -10,10 +10,11 @@
 #include "workbench/editor/tests/edittest.h"
 #include "workbench/editor/tests/txttest.h"
 
-using edittest::Fixture;
+// The editor model over a small text, driven as a view drives it.
+using EditorModelTest = edittest::Fixture;
 using txttest::Lines;
 
-TEST_F(Fixture, WrappedLineTakesTwoRowsAndColumnTenEndsTheFirst) {
+TEST_F(EditorModelTest, WrappedLineTakesTwoRowsAndColumnTenEndsTheFirst) {
   Open({std::string(20, 'x')}, /*cols=*/11);
   model->SetLineWrap(true);
   EXPECT_EQ(model->MaxCols(), 10u);
@@ -41,14 +42,14 @@ TEST_F(Fixture, WrappedLineTakesTwoRowsAndColumnTenEndsTheFirst) {
   EXPECT_EQ(c, 10u);
 }
 
-TEST_F(Fixture, NarrowWrappedViewKeepsWrapWidthTwo) {
+TEST_F(EditorModelTest, NarrowWrappedViewKeepsWrapWidthTwo) {
   Open({std::string(7, 'x')}, /*cols=*/1);
   model->SetLineWrap(true);
   EXPECT_EQ(model->MaxCols(), 2u);
   EXPECT_EQ(model->TotalRows(), 4u);
 }
 
-TEST_F(Fixture, CaretOneRowBelowIsPlacedTwoRowsBelowIsParked) {
+TEST_F(EditorModelTest, CaretOneRowBelowIsPlacedTwoRowsBelowIsParked) {
   std::vector<std::string> lines(30, "abc");
   Open(lines, 20, /*rows=*/5);
   int x, y;
@@ -61,7 +62,7 @@ TEST_F(Fixture, CaretOneRowBelowIsPlacedTwoRowsBelowIsParked) {
   EXPECT_EQ(y, -16 - 1);
 }
 
-TEST_F(Fixture, CaretShapes) {
+TEST_F(EditorModelTest, CaretShapes) {
   Open({"abc"});
   CfgEditItem* item = model->EditItem();
   struct Case {
@@ -78,11 +79,11 @@ TEST_F(Fixture, CaretShapes) {
   }
 }
 
-TEST_F(Fixture, ReturnAtColumnZeroKeepsNumberAndMarksOnTheMovedText) {
+TEST_F(EditorModelTest, ReturnAtColumnZeroKeepsNumberAndMarksOnTheMovedText) {
   Open({"10 PRINT", "20 END"});
   TextLine* first = text.FirstLine();
   first->line_number = 10;
-  first->line_flags |= TextLine_BREAKPOINT;
+  text.MarkLine(first, TextLine_BREAKPOINT, true);
   const uint32_t ident = first->ident;
   model->PlaceCaret(0, 0);
   model->KeyDown(EditKey::Return, false, false);
@@ -92,13 +93,13 @@ TEST_F(Fixture, ReturnAtColumnZeroKeepsNumberAndMarksOnTheMovedText) {
   EXPECT_EQ(empty->line_number, 0);
   EXPECT_EQ(moved->line_number, 10);
   EXPECT_EQ(moved->ident, ident);
-  EXPECT_TRUE(moved->line_flags & TextLine_BREAKPOINT);
-  EXPECT_FALSE(empty->line_flags & TextLine_BREAKPOINT);
+  EXPECT_TRUE(moved->HasFlag(TextLine_BREAKPOINT));
+  EXPECT_FALSE(empty->HasFlag(TextLine_BREAKPOINT));
   EXPECT_EQ(model->CaretLine(), 1u);
   EXPECT_EQ(model->CaretCol(), 0u);
 }
 
-TEST_F(Fixture, ReturnIndentsAfterABlockOpenerAndOutdentsABlockCloser) {
+TEST_F(EditorModelTest, ReturnIndentsAfterABlockOpenerAndOutdentsABlockCloser) {
   ProgramFile();
   Open({"FOR I=1 TO 3", "   X=1", "   NEXT I"});
   text.Line(0)->line_aux = 4;  // opens a block
@@ -115,7 +116,7 @@ TEST_F(Fixture, ReturnIndentsAfterABlockOpenerAndOutdentsABlockCloser) {
   EXPECT_EQ(model->CaretCol(), 0u);
 }
 
-TEST_F(Fixture, ReturnSplitsAndKeepsAttributesOfTheTail) {
+TEST_F(EditorModelTest, ReturnSplitsAndKeepsAttributesOfTheTail) {
   text.SetUseEnhancements(true);
   Open({txttest::S({'a', 'b', 0x81, 'c', 'd'})});
   model->PlaceCaret(0, 3);
@@ -123,7 +124,7 @@ TEST_F(Fixture, ReturnSplitsAndKeepsAttributesOfTheTail) {
   EXPECT_EQ(txttest::RenderAll(text), (std::vector<std::string>{"abc{c0,e1}", "d{c0,e1}"}));
 }
 
-TEST_F(Fixture, TypingAndLeftUndoAsOneGroup) {
+TEST_F(EditorModelTest, TypingAndLeftUndoAsOneGroup) {
   Open({"xy", "z"});
   model->PlaceCaret(0, 1);
   for (char c : std::string("abc")) model->Char(static_cast<unsigned char>(c));
@@ -135,7 +136,7 @@ TEST_F(Fixture, TypingAndLeftUndoAsOneGroup) {
   EXPECT_EQ(host.LastStatus(), "Undo completed.");
 }
 
-TEST_F(Fixture, TypingAcrossDownStaysOneGroup) {
+TEST_F(EditorModelTest, TypingAcrossDownStaysOneGroup) {
   Open({"aa", "bb"});
   model->Char('1');
   model->KeyDown(EditKey::Down, false, false);
@@ -146,7 +147,7 @@ TEST_F(Fixture, TypingAcrossDownStaysOneGroup) {
   EXPECT_FALSE(text.CanUndo());
 }
 
-TEST_F(Fixture, BackspaceAtTheStartChangesNothingButClosesTheGroup) {
+TEST_F(EditorModelTest, BackspaceAtTheStartChangesNothingButClosesTheGroup) {
   Open({"ab"});
   model->PlaceCaret(0, 2);
   model->Char('c');
@@ -159,7 +160,7 @@ TEST_F(Fixture, BackspaceAtTheStartChangesNothingButClosesTheGroup) {
   EXPECT_EQ(text.Line(0)->data, "abc");
 }
 
-TEST_F(Fixture, BackspaceAndDeleteJoinLines) {
+TEST_F(EditorModelTest, BackspaceAndDeleteJoinLines) {
   Open({"ab", "cd", "", "ef"});
   model->PlaceCaret(1, 0);
   model->KeyDown(EditKey::Back, false, false);
@@ -173,7 +174,7 @@ TEST_F(Fixture, BackspaceAndDeleteJoinLines) {
   EXPECT_EQ(text.Line(1)->ident, ident);
 }
 
-TEST_F(Fixture, HomeTogglesBetweenFirstNonBlankAndColumnZero) {
+TEST_F(EditorModelTest, HomeTogglesBetweenFirstNonBlankAndColumnZero) {
   Open({"   abc", "xyz"});
   model->PlaceCaret(0, 5);
   struct Step {
@@ -188,7 +189,7 @@ TEST_F(Fixture, HomeTogglesBetweenFirstNonBlankAndColumnZero) {
   EXPECT_EQ(model->CaretCol(), 0u);
 }
 
-TEST_F(Fixture, TabInOverwriteModeMovesInsideAndAppendsAtTheEnd) {
+TEST_F(EditorModelTest, TabInOverwriteModeMovesInsideAndAppendsAtTheEnd) {
   Open({"abcdefghijk", "ab"});
   model->SetOverwrite(true);  // text files: stops every 8 columns
   model->PlaceCaret(0, 1);
@@ -206,14 +207,14 @@ TEST_F(Fixture, TabInOverwriteModeMovesInsideAndAppendsAtTheEnd) {
   EXPECT_EQ(text.Line(0)->data, "a       bcdefghijk");
 }
 
-TEST_F(Fixture, ShiftTabWithoutMultiLineSelectionBeeps) {
+TEST_F(EditorModelTest, ShiftTabWithoutMultiLineSelectionBeeps) {
   Open({"abc"});
   model->KeyDown(EditKey::Tab, true, false);
   EXPECT_EQ(host.beeps, 1);
   EXPECT_EQ(text.Line(0)->data, "abc");
 }
 
-TEST_F(Fixture, IndentSkipsCommentsAndTreatsLabelsFromTheColon) {
+TEST_F(EditorModelTest, IndentSkipsCommentsAndTreatsLabelsFromTheColon) {
   ProgramFile();
   Open({"! note", "Loop: X=1", "Done: ! end", "Y=2", "rest"});
   model->PlaceCaret(0, 0);
@@ -239,7 +240,7 @@ TEST_F(Fixture, IndentSkipsCommentsAndTreatsLabelsFromTheColon) {
   EXPECT_EQ(text.Line(1)->data, "Loop:X=1");
 }
 
-TEST_F(Fixture, UnderlineRefusesTwoLineSelectionAndTogglesOnOne) {
+TEST_F(EditorModelTest, UnderlineRefusesTwoLineSelectionAndTogglesOnOne) {
   text.SetUseEnhancements(true);
   Open({"abcd", "efgh"});
   model->PlaceCaret(0, 2);
@@ -260,7 +261,7 @@ TEST_F(Fixture, UnderlineRefusesTwoLineSelectionAndTogglesOnOne) {
   EXPECT_EQ(text.Line(0)->data, "abcd");
 }
 
-TEST_F(Fixture, FindWrapsPastTheEnd) {
+TEST_F(EditorModelTest, FindWrapsPastTheEnd) {
   Open({"one two", "two three", "end"});
   host.find = "two";
   model->PlaceCaret(1, 5);
@@ -282,7 +283,7 @@ TEST_F(Fixture, FindWrapsPastTheEnd) {
   EXPECT_EQ(host.beeps, 1);
 }
 
-TEST_F(Fixture, ReplaceAllReportsCountOrNothingFound) {
+TEST_F(EditorModelTest, ReplaceAllReportsCountOrNothingFound) {
   Open({"cat cat", "dog cat"});
   host.find = "bird";
   EXPECT_EQ(model->ReplaceAll("x", true, false), 0u);
@@ -296,7 +297,7 @@ TEST_F(Fixture, ReplaceAllReportsCountOrNothingFound) {
   EXPECT_EQ(Lines(text), (std::vector<std::string>{"cat cat", "dog cat"}));
 }
 
-TEST_F(Fixture, ReplaceReplacesAndSelectsTheNext) {
+TEST_F(EditorModelTest, ReplaceReplacesAndSelectsTheNext) {
   Open({"a cat", "cat"});
   host.find = "cat";
   EXPECT_TRUE(model->Replace("dog", true, true, false));
@@ -307,7 +308,7 @@ TEST_F(Fixture, ReplaceReplacesAndSelectsTheNext) {
   EXPECT_EQ(host.LastStatus(), "Finished searching for \"cat\".");
 }
 
-TEST_F(Fixture, GoToLineNumberMarksThenStopReplacesTheArrow) {
+TEST_F(EditorModelTest, GoToLineNumberMarksThenStopReplacesTheArrow) {
   Open({"a", "b", "c"});
   text.Line(1)->line_number = 20;
   text.Line(2)->line_number = 30;
@@ -321,7 +322,7 @@ TEST_F(Fixture, GoToLineNumberMarksThenStopReplacesTheArrow) {
   EXPECT_EQ(model->PaintRow(2).markers, EV_MARK_STOP);
 }
 
-TEST_F(Fixture, PasteDropsControlAndSwitchBytes) {
+TEST_F(EditorModelTest, PasteDropsControlAndSwitchBytes) {
   text.SetUseEnhancements(true);
   Open({"xy"});
   model->PlaceCaret(0, 1);
@@ -333,7 +334,7 @@ TEST_F(Fixture, PasteDropsControlAndSwitchBytes) {
   EXPECT_EQ(model->CaretCol(), 1u);
 }
 
-TEST_F(Fixture, TypedCharacterRules) {
+TEST_F(EditorModelTest, TypedCharacterRules) {
   text.SetUseEnhancements(true);
   Open({"ab"});
   struct Case {
@@ -351,7 +352,7 @@ TEST_F(Fixture, TypedCharacterRules) {
 
 // A character the file's code page cannot hold (a euro sign in an ISO
 // 8859-1 text) is refused with a beep and the status bar says why.
-TEST_F(Fixture, ACharacterTheCodePageCannotHoldIsRefusedAloud) {
+TEST_F(EditorModelTest, ACharacterTheCodePageCannotHoldIsRefusedAloud) {
   Open({"ab"});
   EXPECT_TRUE(model->Char(0x20AC));
   EXPECT_EQ(host.beeps, 1);
@@ -361,7 +362,7 @@ TEST_F(Fixture, ACharacterTheCodePageCannotHoldIsRefusedAloud) {
   EXPECT_FALSE(text.IsModified());
 }
 
-TEST_F(Fixture, ReadOnlyTextBeepsOnEdits) {
+TEST_F(EditorModelTest, ReadOnlyTextBeepsOnEdits) {
   Open({"ab"});
   text.SetFlag(TextObj_READ_ONLY);
   model->KeyDown(EditKey::Return, false, false);
@@ -371,7 +372,7 @@ TEST_F(Fixture, ReadOnlyTextBeepsOnEdits) {
   EXPECT_EQ(text.Line(0)->data, "ab");
 }
 
-TEST_F(Fixture, CopyCutAndSelectAll) {
+TEST_F(EditorModelTest, CopyCutAndSelectAll) {
   Open({"abc", "def"});
   model->SelectAll();
   EXPECT_EQ(model->CopyText(), "abc\r\ndef");
@@ -384,7 +385,7 @@ TEST_F(Fixture, CopyCutAndSelectAll) {
   EXPECT_EQ(text.Line(0)->data, "ac");
 }
 
-TEST_F(Fixture, AppendTextDropsCarriageReturns) {
+TEST_F(EditorModelTest, AppendTextDropsCarriageReturns) {
   Open({""});
   text.SetFlag(TextObj_READ_ONLY);
   model->AppendText("a\r\nb");
@@ -395,7 +396,7 @@ TEST_F(Fixture, AppendTextDropsCarriageReturns) {
   EXPECT_EQ(Lines(text), (std::vector<std::string>{""}));
 }
 
-TEST_F(Fixture, PaintRowColoursRuns) {
+TEST_F(EditorModelTest, PaintRowColoursRuns) {
   text.SetUseEnhancements(true);
   Open({txttest::S({'a', 0x81, 'b', 0x88, 'c', 0x84, 'd'})});
   EditorRowPaint r = model->PaintRow(0);
@@ -411,7 +412,7 @@ TEST_F(Fixture, PaintRowColoursRuns) {
   EXPECT_EQ(r.runs[3].col, 3u);
 }
 
-TEST_F(Fixture, StatusFields) {
+TEST_F(EditorModelTest, StatusFields) {
   Open({"abc", "def"});
   text.Line(1)->line_number = 120;
   model->PlaceCaret(1, 2);
@@ -420,7 +421,7 @@ TEST_F(Fixture, StatusFields) {
   EXPECT_EQ(model->LineNumberField(), "120");
 }
 
-TEST_F(Fixture, PrintLayoutPagesAndMargins) {
+TEST_F(EditorModelTest, PrintLayoutPagesAndMargins) {
   std::vector<std::string> lines(200, "line");
   Open(lines);
   CfgPageSetup setup;
@@ -452,7 +453,7 @@ TEST(EditDocSlots, BaseAnswers) {
   EXPECT_FALSE(ui.enabled);
 }
 
-TEST_F(Fixture, BaseDocumentWithoutTextIsAFailedCheck) {
+TEST_F(EditorModelTest, BaseDocumentWithoutTextIsAFailedCheck) {
   EditDocSlots slots;
   EXPECT_THROW(slots.GetTextObj(), SysAssertError);
   EXPECT_THROW(slots.GetDocConfig(), SysAssertError);
@@ -461,7 +462,7 @@ TEST_F(Fixture, BaseDocumentWithoutTextIsAFailedCheck) {
 // The right button outside the selection moves the caret to the line
 // pointed at (in the margin it selects that line, as a click there does);
 // inside the selection the selection and the caret stay.
-TEST_F(Fixture, RightClickOutsideTheSelectionPlacesTheCaretInsideKeepsIt) {
+TEST_F(EditorModelTest, RightClickOutsideTheSelectionPlacesTheCaretInsideKeepsIt) {
   Open({"alpha", "beta", "gamma", "delta"});
   model->Click(0, 1, false, false);
   model->Click(1, 3, false, true);  // "lpha" and "bet"
@@ -487,7 +488,7 @@ TEST_F(Fixture, RightClickOutsideTheSelectionPlacesTheCaretInsideKeepsIt) {
 // view loses the focus to the Line Draw dialog) keeps the selection within
 // it: the glyph or character then typed over the selected blank past the
 // end ended the process on a failed check.
-class ListedAway : public Fixture {
+class ListedAway : public EditorModelTest {
  protected:
   void SelectBlankThenListIt() {
     doc.trim_on_edit_end = true;
@@ -527,7 +528,7 @@ TEST_F(ListedAway, ACharacterGoesAtTheEnd) {
 // edit that takes the anchor's line away leaves it beyond the text, and the
 // next Shift+key once made a selection from there (a random session found
 // it: a word selected leftwards after a Backspace that joined the last line).
-TEST_F(Fixture, ASelectionAnchorTakenAwayByAnEditStaysWithinTheText) {
+TEST_F(EditorModelTest, ASelectionAnchorTakenAwayByAnEditStaysWithinTheText) {
   Open({"one", "two", "three"});
   model->PlaceCaret(2, 0);
   model->KeyDown(EditKey::Up, true, false);     // a selection from line 2

@@ -433,17 +433,17 @@ TEST_F(TextUndoTest, ReplaceAllReplacesExactlyTheMatchedCharacters) {
 // Undo changes loses it, a line they leave keeps it.
 TEST_F(TextUndoTest, ChangedLinesLoseTheirErrorMarks) {
   Load(t, {"PRINT x(", "PRINT y(", "PRINT 1"});
-  for (uint32_t i = 0; i < 2; ++i) t.Line(i)->line_flags |= TextLine_ERROR_MARK;
+  for (uint32_t i = 0; i < 2; ++i) t.MarkLine(t.Line(i), TextLine_ERROR_MARK, true);
   EXPECT_EQ(TxtReplaceAll(&t, "x(", "x", true, false, 0, 0), 1u);
-  EXPECT_FALSE(t.Line(0)->line_flags & TextLine_ERROR_MARK);
-  EXPECT_TRUE(t.Line(1)->line_flags & TextLine_ERROR_MARK);
+  EXPECT_FALSE(t.Line(0)->HasFlag(TextLine_ERROR_MARK));
+  EXPECT_TRUE(t.Line(1)->HasFlag(TextLine_ERROR_MARK));
 
-  t.Line(0)->line_flags |= TextLine_ERROR_MARK;  // judged again, wrongly or not
+  t.MarkLine(t.Line(0), TextLine_ERROR_MARK, true);  // judged again, wrongly or not
   uint32_t l = 0, c = 0;
   t.Undo(&l, &c);
   EXPECT_EQ(Lines(t), (std::vector<std::string>{"PRINT x(", "PRINT y(", "PRINT 1"}));
-  EXPECT_FALSE(t.Line(0)->line_flags & TextLine_ERROR_MARK);
-  EXPECT_TRUE(t.Line(1)->line_flags & TextLine_ERROR_MARK);
+  EXPECT_FALSE(t.Line(0)->HasFlag(TextLine_ERROR_MARK));
+  EXPECT_TRUE(t.Line(1)->HasFlag(TextLine_ERROR_MARK));
 }
 
 TEST_F(TextUndoTest, ReplaceAllCases) {

@@ -47,6 +47,7 @@
 #include "workbench/framework/tests/fwtest.h"
 #include "workbench/base/settings/config.h"
 #include "platform/registry.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ class TestView : public FwView {
         Frame()->close();
         QTimer::singleShot(0, [&wait] { wait.Exit(0); });
       });
-      wait.Run(5000);
+      wait.Run(vtest::kEventWaitMs);
       after_wait.push_back("after the wait");
       alive_after_wait = QPointer<QWidget>(this) != nullptr && !Frame()->isVisible();
       return true;
@@ -315,8 +316,8 @@ TEST_F(FrameworkTest, AContextMenuShowsTheRowsOfItsWindowsKind) {
 // The picture of the main window is taken after the named commands ran as
 // their menu items would run them; an unknown or disabled one is skipped.
 TEST_F(FrameworkTest, TheSnapshotRunsTheNamedCommandsFirst) {
-  char templ[] = "/tmp/fwsnapshot-XXXXXX";
-  const std::string dir = mkdtemp(templ);
+  std::string templ = vtest::temp_root() + "/fwsnapshot-XXXXXX";
+  const std::string dir = mkdtemp(templ.data());
   const std::string shot = dir + "/shot.png";
   setenv("VARNICA_SNAPSHOT", shot.c_str(), 1);
   setenv("VARNICA_SNAPSHOT_COMMANDS", "View,Guarded,Unknown,Doc", 1);
@@ -325,7 +326,7 @@ TEST_F(FrameworkTest, TheSnapshotRunsTheNamedCommandsFirst) {
   window.resize(200, 100);
   ASSERT_TRUE(Fw_WatchForSnapshot(&window));
   window.show();
-  ASSERT_TRUE(QTest::qWaitFor([&window] { return !window.isVisible(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&window] { return !window.isVisible(); }, vtest::kEventWaitMs));
   unsetenv("VARNICA_SNAPSHOT");
   unsetenv("VARNICA_SNAPSHOT_COMMANDS");
   EXPECT_EQ(g_trail, (std::vector<std::string>{"view", "doc"}));
@@ -338,8 +339,8 @@ TEST_F(FrameworkTest, TheSnapshotRunsTheNamedCommandsFirst) {
 // opening from a server) is photographed only after the wait: a close in
 // the middle would cut the request short and the picture would miss its end.
 TEST_F(FrameworkTest, TheSnapshotWaitsForARequestInProgress) {
-  char templ[] = "/tmp/fwsnapshot-XXXXXX";
-  const std::string dir = mkdtemp(templ);
+  std::string templ = vtest::temp_root() + "/fwsnapshot-XXXXXX";
+  const std::string dir = mkdtemp(templ.data());
   const std::string shot = dir + "/shot.png";
   setenv("VARNICA_SNAPSHOT", shot.c_str(), 1);
   QWidget window;
@@ -353,9 +354,9 @@ TEST_F(FrameworkTest, TheSnapshotWaitsForARequestInProgress) {
     taken_during_wait = access(shot.c_str(), F_OK) == 0 || !window.isVisible();
     request.Exit(kRequestDone);
   });
-  EXPECT_EQ(request.Run(5000), kRequestDone);
+  EXPECT_EQ(request.Run(vtest::kEventWaitMs), kRequestDone);
   EXPECT_FALSE(taken_during_wait);
-  ASSERT_TRUE(QTest::qWaitFor([&window] { return !window.isVisible(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&window] { return !window.isVisible(); }, vtest::kEventWaitMs));
   unsetenv("VARNICA_SNAPSHOT");
   EXPECT_EQ(access(shot.c_str(), R_OK), 0);
   std::remove(shot.c_str());
@@ -366,8 +367,8 @@ TEST_F(FrameworkTest, TheSnapshotWaitsForARequestInProgress) {
 // is photographed and cancelled, and so is every later one, so that the run
 // for a picture goes on to its end instead of waiting for a user.
 TEST_F(FrameworkTest, TheDialogSnapshotTakesTheFirstQuestionAndCancelsEveryOne) {
-  char templ[] = "/tmp/fwsnapshot-XXXXXX";
-  const std::string dir = mkdtemp(templ);
+  std::string templ = vtest::temp_root() + "/fwsnapshot-XXXXXX";
+  const std::string dir = mkdtemp(templ.data());
   const std::string shot = dir + "/shot.png", dialog_shot = dir + "/dialog.png";
   setenv("VARNICA_SNAPSHOT", shot.c_str(), 1);
   setenv("VARNICA_SNAPSHOT_DIALOG", dialog_shot.c_str(), 1);
@@ -379,7 +380,7 @@ TEST_F(FrameworkTest, TheDialogSnapshotTakesTheFirstQuestionAndCancelsEveryOne) 
     EXPECT_EQ(ask.exec(), QDialog::Rejected) << "question " << question;
   }
   window.show();
-  ASSERT_TRUE(QTest::qWaitFor([&window] { return !window.isVisible(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&window] { return !window.isVisible(); }, vtest::kEventWaitMs));
   unsetenv("VARNICA_SNAPSHOT");
   unsetenv("VARNICA_SNAPSHOT_DIALOG");
   EXPECT_EQ(access(dialog_shot.c_str(), R_OK), 0);
@@ -404,10 +405,10 @@ TEST_F(FrameworkTest, TheFocusedDockContentIsTheFirstTarget) {
   dock->setWidget(pane);
   main->addDockWidget(Qt::LeftDockWidgetArea, dock);
   main->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main, vtest::kEventWaitMs));
 
   field->setFocus();
-  QTRY_COMPARE(QApplication::focusWidget(), field);
+  QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), field, vtest::kEventWaitMs);
   EXPECT_TRUE(app->RouteCommand(ID_VIEW));
   // What the dock does not handle goes on to the view's chain.
   EXPECT_TRUE(app->RouteCommand(ID_DOC));
@@ -415,7 +416,7 @@ TEST_F(FrameworkTest, TheFocusedDockContentIsTheFirstTarget) {
 
   g_trail.clear();
   main->ActiveChild()->ActiveView()->setFocus();
-  QTRY_VERIFY(!field->hasFocus());
+  QTRY_VERIFY_WITH_TIMEOUT(!field->hasFocus(), vtest::kEventWaitMs);
   EXPECT_TRUE(app->RouteCommand(ID_VIEW));
   EXPECT_EQ(g_trail, std::vector<std::string>{"view"});
 }
@@ -424,7 +425,7 @@ TEST_F(FrameworkTest, AShortcutRunsOnlyWhatItsUpdateEnables) {
   auto* doc = dynamic_cast<TestDoc*>(tmpl->OpenDocument(nullptr));
   ASSERT_NE(doc, nullptr);
   main->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main, vtest::kEventWaitMs));
   main->ActiveChild()->ActiveView()->setFocus();
   // No menu opened and no idle update ran: the action itself still says
   // enabled, the update handler says no.
@@ -450,7 +451,7 @@ TEST_F(FrameworkTest, AViewClosedDuringItsOwnNestedWaitIsFreedAfterTheRoute) {
   // The document left the list at once; the window goes at the next turn of
   // the event loop.
   EXPECT_TRUE(tmpl->Documents().empty());
-  QTRY_VERIFY(guard.isNull() && frame.isNull());
+  QTRY_VERIFY_WITH_TIMEOUT(guard.isNull() && frame.isNull(), vtest::kEventWaitMs);
   EXPECT_EQ(main->ActiveChild(), nullptr);
 }
 
@@ -581,7 +582,7 @@ TEST_F(FrameworkTest, PrivateMessagesKeepTheirNumbersAndOwnTheirBlocks) {
   Fw_PostBlock(main, FW_MSG_OUTPUT_LINE, "hello");
   Fw_SendMessage(main, FW_MSG_INPLACE_ENDED);
   EXPECT_EQ(main->messages, std::vector<int>{0x721});
-  QTRY_COMPARE(main->messages.size(), 3u);
+  QTRY_COMPARE_WITH_TIMEOUT(main->messages.size(), 3u, vtest::kEventWaitMs);
   EXPECT_EQ(main->messages[1], 0x71c);
   EXPECT_EQ(main->messages[2], 0x71f);
   EXPECT_EQ(main->blocks, std::vector<std::string>{"hello"});
@@ -599,7 +600,7 @@ TEST_F(FrameworkTest, TimersAnswerToTheWindowsOwnIds) {
   EXPECT_EQ(main->Timers().SetTimer(7, 5), 7);
   EXPECT_TRUE(main->Timers().KillTimer(7));
   EXPECT_FALSE(main->Timers().KillTimer(7));
-  QTRY_VERIFY(main->ticks.size() >= 2);
+  QTRY_VERIFY_WITH_TIMEOUT(main->ticks.size() >= 2, vtest::kEventWaitMs);
   for (int id : main->ticks) EXPECT_EQ(id, 1);
   main->Timers().KillAll();
   EXPECT_FALSE(main->Timers().Running(1));
@@ -622,7 +623,7 @@ TEST_F(FrameworkTest, IdleRunsWithGrowingCountsAlsoInsideANestedWait) {
     wait.Exit(5);
   });
   poll.start(FwApp::kIdleFrameMs);
-  EXPECT_EQ(wait.Run(5000), 5);
+  EXPECT_EQ(wait.Run(vtest::kEventWaitMs), 5);
   poll.stop();
   EXPECT_EQ(depth_inside, 1);
   ASSERT_GE(app->counts.size(), 3u);
@@ -923,8 +924,8 @@ class WindowKindsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     static std::string dir = [] {
-      char name[] = "/tmp/fwwindows-guitest-XXXXXX";
-      return std::string(mkdtemp(name));
+      std::string name = vtest::temp_root() + "/fwwindows-guitest-XXXXXX";
+      return std::string(mkdtemp(name.data()));
     }();
     // Registered after the folder's name, so it runs before the name goes.
     static const bool removed_at_exit = std::atexit([] {
@@ -975,7 +976,7 @@ class WindowKindsTest : public ::testing::Test {
     w.Register({ID_KIND_DOCUMENT, ID_NONE, nullptr, FwKindScope::PerDocument, FwKindHost::MdiChild, nullptr});
     main->resize(800, 600);
     main->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main, vtest::kEventWaitMs));
   }
   void Stop() {
     if (main != nullptr) main->close();
@@ -1048,7 +1049,7 @@ TEST_F(WindowKindsTest, AToggleOpensClosesAndChecksItsKind) {
   // The closed pane's frame is freed later; the registry lets go of it.
   QPointer<QWidget> pane = w.Find(ID_KIND_PANE);
   Toggle(ID_TOGGLE_PANE);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return pane.isNull(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pane.isNull(); }, vtest::kEventWaitMs));
   EXPECT_EQ(w.Find(ID_KIND_PANE), nullptr);
   EXPECT_EQ(w.Window<PaneFrame>(), nullptr);
 }

@@ -3,6 +3,8 @@
 // and a bar too short for its buttons still shows its arrow. Its fonts, read
 // on a thread of their own: text measured while they are read is measured as
 // it is afterwards, and a start that ends early ends the thread.
+#include <filesystem>
+#include <iterator>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 
 #include "workbench/framework/fwfontpreload.h"
 #include "workbench/framework/fwstyle.h"
+#include "tests/support/testsupport.h"
 #include "workbench/framework/tests/fwtest.h"
 
 namespace {
@@ -98,11 +101,25 @@ TEST(FwFontPreloadTest, TextMeasuredWhileTheFontsAreReadIsMeasuredAsAfterwards) 
   EXPECT_EQ(after.sizeHint().width(), during);
 }
 
+// The threads of this process, as the system lists them.
+size_t ThreadCount() {
+  return static_cast<size_t>(
+      std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator()));
+}
+
 // A start that ends before its application object is made (a display that
-// cannot be opened, say) ends the thread waiting for its listing.
+// cannot be opened, say) ends the thread waiting for its listing: the thread
+// runs while the preload lasts and is gone with it.
 TEST(FwFontPreloadTest, EndsWithoutAListing) {
-  for (int i = 0; i < 3; ++i) FwFontPreload fonts;
-  SUCCEED();
+  const size_t before = ThreadCount();
+  for (int i = 0; i < 3; ++i) {
+    {
+      FwFontPreload fonts;
+      EXPECT_EQ(ThreadCount(), before + 1);
+    }
+    // A joined thread leaves the system's list a moment after the join.
+    EXPECT_TRUE(vtest::wait_until([&] { return ThreadCount() == before; })) << ThreadCount();
+  }
 }
 
 }  // namespace

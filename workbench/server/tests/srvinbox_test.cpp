@@ -90,4 +90,32 @@ TEST(SrvInbox, TellsWhetherTheLastReadEmptiedTheSocket) {
   EXPECT_GE(*inbox.DrainedAt(), before);
 }
 
+// A taker with room for a whole read-ahead, when nothing is held, is given
+// the socket's bytes straight into its room: in order behind what was held,
+// and with the same word on whether the socket was emptied.
+TEST(SrvInbox, ALargeRoomIsFilledStraightFromTheSocket) {
+  Pair p;
+  int size = 4 * SRV_INBOX_SIZE;
+  setsockopt(p.fd[1], SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+  setsockopt(p.fd[0], SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+  SrvInbox inbox;
+  p.Send("0123456789");
+  EXPECT_EQ(p.Take(inbox, 3), "012");
+  p.Send("abc");
+  // What is held goes first, however large the room.
+  EXPECT_EQ(p.Take(inbox, SRV_INBOX_SIZE), "3456789");
+  EXPECT_EQ(p.Take(inbox, SRV_INBOX_SIZE), "abc");
+  EXPECT_EQ(inbox.Held(), 0u);
+  ASSERT_TRUE(inbox.DrainedAt());
+  // A room the bytes fill exactly: more may wait.
+  const std::string big(SRV_INBOX_SIZE + 5, 'y');
+  p.Send(big);
+  EXPECT_EQ(p.Take(inbox, SRV_INBOX_SIZE), big.substr(0, SRV_INBOX_SIZE));
+  EXPECT_FALSE(inbox.DrainedAt());
+  EXPECT_EQ(p.Take(inbox, 2 * SRV_INBOX_SIZE), "yyyyy");
+  EXPECT_TRUE(inbox.DrainedAt());
+  EXPECT_EQ(p.Take(inbox, SRV_INBOX_SIZE), "#-1");
+  EXPECT_EQ(errno, EAGAIN);
+}
+
 }  // namespace

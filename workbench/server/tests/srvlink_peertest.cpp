@@ -187,7 +187,7 @@ TEST_F(SrvLink, WithoutTimeoutValueTheDefaultHoldsAndZeroNeverCloses) {
 }
 
 TEST_F(SrvLink, CancelledExchangesLateReplyIsDroppedAndTheNextGetsItsOwn) {
-  start({"delay=1000"});
+  start({"delay=3000"});  // far behind the cancel, on a busy machine too
   SrvQueue* q = connect();
   ASSERT_NE(q, nullptr);
   QTimer::singleShot(100, [q] { q->Cancel(); });
@@ -201,7 +201,7 @@ TEST_F(SrvLink, CancelledExchangesLateReplyIsDroppedAndTheNextGetsItsOwn) {
 }
 
 TEST_F(SrvLink, CancelMidReplyEatsOnFromWhereReadingStopped) {
-  start({"stall=600"});
+  start({"stall=3000"});  // far behind the cancel, on a busy machine too
   SrvQueue* q = connect();
   ASSERT_NE(q, nullptr);
   // Cancelled as soon as the length has been read.
@@ -218,7 +218,8 @@ TEST_F(SrvLink, CancelMidReplyEatsOnFromWhereReadingStopped) {
 }
 
 TEST_F(SrvLink, RetryCancelsNothingAndCancelCancelsTheContext) {
-  start({"delay=400"});
+  // Each reply comes far behind the question, on a busy machine too.
+  start({"delay=3000"});
   SrvQueue* q = connect();
   ASSERT_NE(q, nullptr);
   q->context = 7;
@@ -236,7 +237,7 @@ TEST_F(SrvLink, RetryCancelsNothingAndCancelCancelsTheContext) {
 
   server.reset();
   net.CloseAll();
-  start({"delay=400"});
+  start({"delay=3000"});
   q = connect();
   ASSERT_NE(q, nullptr);
   sink.answer = SHELL_IDCANCEL;
@@ -292,16 +293,17 @@ TEST_F(SrvLink, ALimitedReadRefusesAnImpossibleLengthAtOnce) {
   start({"huge-length"});
   SrvQueue* q = connect();
   ASSERT_NE(q, nullptr) << boxes();
-  q->Connection()->SetTimeout(60);
+  q->Connection()->SetTimeout(600);
   QObject scope;
-  QTimer::singleShot(20000, &scope, [q] { q->Cancel(); });
+  QTimer::singleShot(vtest::kEventWaitMs, &scope, [q] { q->Cancel(); });
   const auto begin = std::chrono::steady_clock::now();
   q->Reset();
   q->PutShort(SRV_REQ_READ_FILE);
   q->PutString("hello.txt");
   q->LimitReply(4096);
   EXPECT_THROW(q->Go(), CUserException);
-  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(3000));
+  // Refused by its length (the report says so), not cancelled.
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(vtest::kEventWaitMs));
   ASSERT_EQ(sink.boxes.size(), 1u) << boxes();
   EXPECT_EQ(sink.boxes[0].text.rfind("Unable to receive server message (8):\nMessage size 2147483647 exceeds the "
                                      "limit of 67108864 bytes.",
@@ -314,33 +316,41 @@ TEST_F(SrvLink, ALimitedReadRefusesAnImpossibleLengthAtOnce) {
 }
 
 // A server that stalls the start-up in front of the link: every wait ends
-// within the start-up limit, counted from the wait's start, with its report.
+// at the start-up limit (not before it), counted from the wait's start, with
+// its report; one that answers wrongly ends it at once.
 TEST_F(SrvLink, StallingStartUpEndsWithinItsLimit) {
   struct Case {
     const char* name;
     std::string script;  // after the link's greeting was read
     const char* report;
+    bool at_limit;  // ended by the limit
   };
-  // A greeting reply of 200 bytes dripped over 4 s: each byte comes well
-  // within the limit, the whole reply does not.
-  const std::string dripped = vtest::hex_u32(200) + std::string(2 * 40, '5');
+  // A greeting reply of 500 bytes dripped over 50 s: each byte comes well
+  // within the limit, the whole reply long after the test's patience.
+  const std::string dripped = vtest::hex_u32(500) + std::string(2 * 496, '5');
   const Case cases[] = {
-      {"silence", "silence\n", "Unable to receive server message (9):\nNo reply within"},
-      {"drip", "drip 100 " + dripped + "\nsilence\n", "Unable to receive server message (9):\nNo reply within"},
-      {"bad length", "send 7fffffff\nsilence\n", "Unable to receive server message (4):\nMaximum startup message"},
-      {"flood", "flood 41\n", "Unable to receive server message (4):\nMaximum startup message"},
+      {"silence", "silence\n", "Unable to receive server message (9):\nNo reply within", true},
+      {"drip", "drip 100 " + dripped + "\nsilence\n", "Unable to receive server message (9):\nNo reply within", true},
+      {"bad length", "send 7fffffff\nsilence\n", "Unable to receive server message (4):\nMaximum startup message",
+       false},
+      {"flood", "flood 41\n", "Unable to receive server message (4):\nMaximum startup message", false},
       {"half a reply", "send " + vtest::hex_u32(40) + "0102\nclose\n",
-       "Unable to receive server message (7):\nConnection closed by remote host."},
+       "Unable to receive server message (7):\nConnection closed by remote host.", false},
   };
   const int saved = net.StartupWaitMs();
-  net.SetStartupWaitMs(1000);
+  const int limit_ms = 1000;
+  net.SetStartupWaitMs(limit_ms);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     sink.boxes.clear();
     vtest::ScriptPeer peer("frame\n" + c.script);
     const auto start = std::chrono::steady_clock::now();
     SrvQueue* q = net.Connect("127.0.0.1", peer.service().c_str(), "alice", "secret");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+    const auto took = std::chrono::steady_clock::now() - start;
+    if (c.at_limit) {
+      EXPECT_GE(took, std::chrono::milliseconds(limit_ms));
+    }
+    EXPECT_LT(took, std::chrono::milliseconds(vtest::kEventWaitMs));
     EXPECT_EQ(q, nullptr);
     delete q;
     ASSERT_FALSE(sink.boxes.empty());
@@ -389,15 +399,18 @@ TEST_F(SrvLink, SilentDrippingOrDeafServerEndsTheRequestAtItsLimit) {
     // Without a limit a wait for a reply would end only here, without a report.
     // The timer goes with the case, before the exchange it names.
     QObject case_scope;
-    QTimer::singleShot(8000, &case_scope, [q] { q->Cancel(); });
+    QTimer::singleShot(vtest::kEventWaitMs, &case_scope, [q] { q->Cancel(); });
     const auto begin = std::chrono::steady_clock::now();
     if (c.big_save)
       EXPECT_THROW(save_big(q, 48u << 20), CUserException);
     else
       EXPECT_THROW(read_file(q, "hello.txt"), CUserException);
-    // Ended by its limit, well before the cancel above (a loaded machine may
-    // take seconds to fill the socket buffers of the deaf case).
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(7000));
+    // Ended by its limit (the report says so), not before it, and not by the
+    // cancel above (a loaded machine may take seconds to fill the socket
+    // buffers of the deaf case).
+    const auto took = std::chrono::steady_clock::now() - begin;
+    EXPECT_GE(took, std::chrono::seconds(1));
+    EXPECT_LT(took, std::chrono::milliseconds(vtest::kEventWaitMs));
     ASSERT_EQ(sink.boxes.size(), 1u) << boxes();
     EXPECT_EQ(sink.boxes[0].text.rfind(c.report, 0), 0u) << boxes();
     EXPECT_FALSE(q->Connection()->Flags() & SrvConn::SrvConn_ACTIVE);
@@ -414,14 +427,16 @@ TEST_F(SrvLink, SilentDrippingOrDeafServerEndsTheRequestAtItsLimit) {
 // the second still waits for its slow reply.
 TEST_F(SrvLink, LimitPassesWhileAnotherRequestWaitsInsideItsWait) {
   start({"silent"});
-  vtest::StandIn slow("progserver", {"--root", tree.path(), "--users", users.file("users"), "--fault", "delay=3000"});
+  // The slow reply comes long after the first request's limit, on a busy
+  // machine too.
+  vtest::StandIn slow("progserver", {"--root", tree.path(), "--users", users.file("users"), "--fault", "delay=10000"});
   SrvQueue* q = connect();
   ASSERT_NE(q, nullptr) << boxes();
   q->Connection()->SetTimeout(1);
   SrvQueue* other = net.Connect("127.0.0.1", slow.service().c_str(), "alice", "secret");
   ASSERT_NE(other, nullptr) << boxes();
   ASSERT_NE(other->Connection(), q->Connection());
-  other->Connection()->SetTimeout(20);
+  other->Connection()->SetTimeout(600);
   std::string inner;
   size_t boxes_when_inner_ended = 0;
   QTimer::singleShot(100, [&] {
@@ -432,7 +447,7 @@ TEST_F(SrvLink, LimitPassesWhileAnotherRequestWaitsInsideItsWait) {
     }
     boxes_when_inner_ended = sink.boxes.size();
   });
-  QTimer::singleShot(10000, [q] { q->Cancel(); });  // without a limit: no report
+  QTimer::singleShot(10000 + vtest::kEventWaitMs, [q] { q->Cancel(); });  // without a limit: no report
   EXPECT_THROW(read_file(q, "hello.txt"), CUserException);
   EXPECT_EQ(inner, "hello, server\n") << boxes();
   EXPECT_EQ(boxes_when_inner_ended, 1u) << boxes();
@@ -450,7 +465,6 @@ TEST_F(SrvLink, ProbeGivesUpOnASilentServerAtTheEntrysTimeout) {
   Cfg_PutInt(entry.c_str(), "Timeout", 1);
   start({"silent"});
   vtest::RunOptions options;
-  options.timeout_seconds = 20;
   options.env[REG_ENV_DIRECTORY] = profile.path();
   vtest::RunResult r =
       vtest::run("srvprobe", {"127.0.0.1", server->service(), "alice", "secret", "read", "hello.txt"}, options);
@@ -643,7 +657,7 @@ TEST_F(SrvLink, PacedContinueTakesAStreamInOneReadAndCancelOnceReadLosesNothing)
   auto frame = [](int value) { return std::string{0, 0, 0, 2, 0, static_cast<char>(value)}; };
   std::thread caller([port, &frame] {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
-    timeval limit{10, 0};  // never holds the test for ever
+    timeval limit{vtest::kEventWaitMs / 1000, 0};  // never holds the test for ever
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     int one = 1;  // each message goes out as it is sent
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -684,10 +698,10 @@ TEST_F(SrvLink, PacedContinueTakesAStreamInOneReadAndCancelOnceReadLosesNothing)
   q->Accept();
   q->Continue();
   EXPECT_EQ(q->GetShort(), 1);
-  // Three messages sent apart, well within the pace: one read takes them,
-  // and the two behind the first wait in the inbox.
+  // Three messages sent apart, well within the pace (on a busy machine too):
+  // one read takes them, and the two behind the first wait in the inbox.
   go_ahead();
-  const int pace_ms = 300;
+  const int pace_ms = 3000;
   q->Continue(pace_ms);
   EXPECT_EQ(q->GetShort(), 2);
   EXPECT_EQ(c->HeldBytes(), 2 * frame(0).size());

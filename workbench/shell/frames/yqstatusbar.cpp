@@ -1,5 +1,6 @@
 #include "workbench/shell/frames/yqstatusbar.h"
 
+#include <algorithm>
 #include <cstdarg>
 
 #include <QMouseEvent>
@@ -15,6 +16,13 @@
 #include "workbench/base/sysassert.h"
 
 namespace {
+
+// The progress text takes at most this part of the bar: an open or a save
+// of a deep path shows the path shortened in its middle, and the window
+// that holds the bar keeps its width.
+constexpr int kProgressTextShare = 3;
+// Room beside the progress text for the pane's border and margins.
+constexpr int kProgressTextPadding = 8;
 
 // A pane of the environment's bar: the message pane paints its kind's
 // colours, the network pane its circle.
@@ -225,8 +233,11 @@ void CYqStatusBar::ShowProgress(const char* text, int64_t lower, int64_t upper) 
   if (text != nullptr && *text != '\0' && upper != 0) {
     model_.ShowProgress(text, lower, upper);
     Pane(SP_MESSAGE)->SetText(QString());
-    Pane(SP_PROGRESS_TEXT)->SetPaneWidth(GUI_GetTextExtent(this, text).width() + 8);
-    Pane(SP_PROGRESS_TEXT)->SetText(QString::fromUtf8(text));
+    const int widest = width() / kProgressTextShare;
+    const QString whole = QString::fromUtf8(text);
+    Pane(SP_PROGRESS_TEXT)
+        ->SetPaneWidth(std::min(GUI_GetTextExtent(this, text).width() + kProgressTextPadding, widest));
+    Pane(SP_PROGRESS_TEXT)->SetText(fontMetrics().elidedText(whole, Qt::ElideMiddle, widest - kProgressTextPadding));
     progress_->setValue(0);
     ++progress_repaints_;
   } else {

@@ -75,7 +75,6 @@ class Catadmin : public ::testing::Test {
                           vtest::source_dir() + "/examples/schemas/lib\"\n");
     vtest::RunOptions run_options;
     run_options.env["VARNICA_REGISTRY"] = dir_.file("reg");
-    run_options.timeout_seconds = 30;
     vtest::RunResult r = vtest::run("schema",
                                     {"-h", "127.0.0.1", "-s", server_->service(), "-u", "admin", "-p", kAdminPassword,
                                      vtest::source_dir() + "/examples/schemas/orders.schema"},
@@ -92,7 +91,6 @@ class Catadmin : public ::testing::Test {
     vtest::write_file(dir_.file("commands"), commands);
     args.push_back(dir_.file("commands"));
     vtest::RunOptions options;
-    options.timeout_seconds = 30;
     return vtest::run("catadmin", args, options);
   }
 

@@ -37,7 +37,6 @@ class Catspill : public ::testing::Test {
   }
   static vtest::RunResult run(const std::vector<std::string>& args) {
     vtest::RunOptions options;
-    options.timeout_seconds = 20;
     options.env["LOGNAME"] = "alice";
     return vtest::run("catspill", args, options);
   }

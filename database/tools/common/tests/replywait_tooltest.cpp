@@ -30,7 +30,6 @@ class ReplyWait : public ::testing::Test {
  protected:
   vtest::RunResult run(const ToolCase& t, const StandIn& server, const std::string& database) {
     vtest::RunOptions options = vtest::in_folder(dir_.path());
-    options.timeout_seconds = 30;
     options.env["LOGNAME"] = "tester";
     options.env[IDB_ENV_REPLY_TIMEOUT] = "1";
     std::vector<std::string> args;
@@ -53,8 +52,10 @@ TEST_F(ReplyWait, AReplyThatNeverBeginsEndsEveryToolAtTheLimit) {
     StandIn server({"--fault", "silent-after-logon"});
     const auto start = std::chrono::steady_clock::now();
     vtest::RunResult r = run(t, server, "SHOP");
-    // One second is the limit; without it the tool waited until killed.
-    EXPECT_LT(seconds_since(start), 10.0);
+    // One second is the limit (the report says so); without it the tool
+    // waited until killed.
+    EXPECT_GE(seconds_since(start), 1.0);
+    EXPECT_LT(seconds_since(start), vtest::kEventWaitMs / 1000.0);
     EXPECT_EQ(r.exit_code, 1) << r.err;
     EXPECT_NE(r.err.find("no reply from server 127.0.0.1:" + server.service() + " within 1 seconds"), std::string::npos)
         << r.err;
@@ -84,9 +85,9 @@ TEST_F(ReplyWait, AFailedLastReplyEndsWithOne) {
     SCOPED_TRACE(c.tool.tool);
     StandIn server({"--root-file", root, "--refuse", c.silent});
     vtest::RunOptions options = vtest::in_folder(dir_.path());
-    options.timeout_seconds = 30;
     options.env["LOGNAME"] = "tester";
-    options.env[IDB_ENV_REPLY_TIMEOUT] = "1";
+    // Long enough for every reply before the silent one, on a busy machine too.
+    options.env[IDB_ENV_REPLY_TIMEOUT] = "3";
     std::vector<std::string> args = c.extra;
     if (c.tool.by_server) {
       args.insert(args.end(), {"-h", "127.0.0.1", "-s", server.service()});

@@ -234,7 +234,6 @@ TEST_F(Transfer, ExportOnStandardOutputCarriesNothingElse) {
     std::vector<std::string> fill = extra;
     fill.insert(fill.end(), {"-r", "-", "-s", "-", db_});
     vtest::RunOptions options;
-    options.timeout_seconds = 30;
     options.env["LOGNAME"] = "tester";
     options.input = first.out;
     vtest::RunResult r = vtest::run("fillbase", fill, options);

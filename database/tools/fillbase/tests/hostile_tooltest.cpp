@@ -209,7 +209,7 @@ TEST(ImportBatches, AKilledRunLeavesExactlyTheCommittedBatches) {
     _exit(127);
   }
   // Kill it once three batches are in, while it puts the next.
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(vtest::kEventWaitMs);
   while (count_of(shop.server.log(), kCommit) - before < 3 && std::chrono::steady_clock::now() < give_up)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   kill(pid, SIGKILL);
@@ -217,10 +217,12 @@ TEST(ImportBatches, AKilledRunLeavesExactlyTheCommittedBatches) {
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFSIGNALED(status)) << "fillbase ended before it was killed";
 
-  // The stand-in notices the closed connection on its own time.
+  // The stand-in notices the closed connection on its own time (a busy
+  // machine may take seconds).
   vtest::RunResult r;
   long entries = -1;
-  for (int tries = 0; tries < 100; ++tries) {
+  const auto settled_by = std::chrono::steady_clock::now() + std::chrono::milliseconds(vtest::kEventWaitMs);
+  while (std::chrono::steady_clock::now() < settled_by) {
     r = run_tool("probebase", {"-n", shop.db, "CUSTOMERS"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     entries = std::stol(r.out.substr(r.out.find_last_of(' ') + 1));

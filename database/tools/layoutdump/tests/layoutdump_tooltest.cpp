@@ -32,7 +32,6 @@ class Layoutdump : public ::testing::Test {
   }
   vtest::RunResult compile(const StandIn& server, const std::string& file, std::vector<std::string> extra = {}) {
     vtest::RunOptions options;
-    options.timeout_seconds = 30;
     options.env["VARNICA_REGISTRY"] = dir_.file("reg");
     extra.insert(extra.end(), {"-h", "127.0.0.1", "-s", server.service(), "-u", "tester", file});
     return vtest::run("schema", extra, options);

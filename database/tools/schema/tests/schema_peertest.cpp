@@ -87,7 +87,6 @@ class SchemaCatalog : public ::testing::Test {
     args.push_back(file);
     vtest::RunOptions options;
     options.env["VARNICA_REGISTRY"] = dir_.file("reg");
-    options.timeout_seconds = 30;
     return vtest::run("schema", args, options);
   }
   vtest::TempDir dir_;

@@ -1444,7 +1444,6 @@ class Schema : public ::testing::Test {
   vtest::RunResult run_args(const std::vector<std::string>& args) {
     vtest::RunOptions options;
     options.env["VARNICA_REGISTRY"] = dir_.file("reg");
-    options.timeout_seconds = 20;
     return vtest::run("schema", args, options);
   }
 

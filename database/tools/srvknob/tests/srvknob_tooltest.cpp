@@ -27,7 +27,6 @@ class Srvknob : public ::testing::Test {
     vtest::write_file(users_, "alice:" + refcrypto::md5_hex("secret") + "\n");
   }
   vtest::RunResult run(const std::vector<std::string>& args, vtest::RunOptions options = {}) {
-    options.timeout_seconds = 20;
     return vtest::run("srvknob", args, options);
   }
   vtest::TempDir dir_;

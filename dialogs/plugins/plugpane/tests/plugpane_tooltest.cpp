@@ -22,7 +22,9 @@ std::string slurp(const std::string& path) {
 class DlghostCopy : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (access(vtest::tool_path("dlghost").c_str(), X_OK) != 0) GTEST_SKIP() << "dlghost is not built";
+    // The host is built with the plug-ins: without it these cases would
+    // prove nothing.
+    ASSERT_EQ(access(vtest::tool_path("dlghost").c_str(), X_OK), 0) << "dlghost is not built";
   }
   // Copies `in` to `out` from the folder `dir`; the exit code.
   int copy(const std::string& dir, const std::string& in, const std::string& out) {

@@ -34,7 +34,9 @@ std::string dword(int v) {
 class DlghostPlugtext : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (access(vtest::tool_path("dlghost").c_str(), X_OK) != 0) GTEST_SKIP() << "dlghost is not built";
+    // The host is built with the plug-ins: without it these cases would
+    // prove nothing.
+    ASSERT_EQ(access(vtest::tool_path("dlghost").c_str(), X_OK), 0) << "dlghost is not built";
     registry_ = tmp_.file("registry");
     ASSERT_EQ(mkdir(registry_.c_str(), 0700), 0);
     profile(-1, -1, "");

@@ -39,7 +39,6 @@ class DbgProbe : public ::testing::Test {
     vtest::RunOptions options;
     options.env["VARNICA_REGISTRY"] = dir.path();
     options.env["QT_QPA_PLATFORM"] = "offscreen";
-    options.timeout_seconds = 60;
     return vtest::run("dbgprobe", args, options);
   }
 
@@ -93,7 +92,6 @@ TEST_F(DbgProbe, ASessionWithoutAScriptSaysWhatTheStandInWants) {
   vtest::RunOptions options;
   options.env["VARNICA_REGISTRY"] = dir.path();
   options.env["QT_QPA_PLATFORM"] = "offscreen";
-  options.timeout_seconds = 60;
   vtest::RunResult r = vtest::run("dbgprobe", {"setup", "p", "run"}, options);
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("| zazovadi: this stand-in run-time runs no program; it plays a script of stops given with "

@@ -42,7 +42,7 @@ namespace {
 class RecordingHost : public DebugHost {
  public:
   explicit RecordingHost(DebugCore& debug_core) : core(debug_core) {}
-  void PostOutput(std::string text) override {
+  void PostOutput(std::string text, uint64_t) override {
     QMetaObject::invokeMethod(
         &receiver,
         [this, text] {
@@ -131,7 +131,7 @@ class DebugSession : public ::testing::Test {
   }
   void TearDown() override {
     if (core.Queue()) core.EndSession();
-    EXPECT_TRUE(core.LocalRuns().WaitAll(10000));
+    EXPECT_TRUE(core.LocalRuns().WaitAll(vtest::kEventWaitMs));
     core.SetHost(nullptr);
     net.CloseAll();
     Sys_SetAssertHandler(previous_);
@@ -164,7 +164,7 @@ class DebugSession : public ::testing::Test {
   }
   // Runs the GUI thread's events until `done` or the time runs out.
   template <typename F>
-  bool wait_for(F done, int ms = 8000) {
+  bool wait_for(F done, int ms = vtest::kEventWaitMs) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!done()) {
       if (std::chrono::steady_clock::now() > end) return false;
@@ -244,7 +244,7 @@ TEST_F(DebugSession, AProgramEndIsQuietWhicheverNewsComesFirst) {
     EXPECT_NE(joined(host.posted).find("\nProcess terminated with exit code 2 (0x2)."), std::string::npos)
         << joined(host.posted);
     // Late news of the ended session finds nothing to do.
-    ASSERT_TRUE(core.LocalRuns().WaitAll(8000));
+    ASSERT_TRUE(core.LocalRuns().WaitAll(vtest::kEventWaitMs));
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_TRUE(sink.boxes.empty()) << boxes();
   }
@@ -282,7 +282,7 @@ TEST_F(DebugSession, StreamedOutputArrivesWholeAndInOrderUpToTheEnd) {
     EXPECT_FALSE(cont(DEBUG_MODE_RUN));
     EXPECT_EQ(core.Queue(), nullptr);
     EXPECT_EQ(joined(host.lines), expected);
-    ASSERT_TRUE(core.LocalRuns().WaitAll(8000));
+    ASSERT_TRUE(core.LocalRuns().WaitAll(vtest::kEventWaitMs));
   }
   EXPECT_TRUE(sink.boxes.empty()) << boxes();
 }
@@ -340,7 +340,7 @@ TEST_F(DebugSession, VariablesAreFetchedExpandedAndSet) {
 TEST_F(DebugSession, HaltStopsARunAndTerminateEndsSessionAndProcess) {
   configure(
       "stop m.PROG 1 1 0 A||M\n"
-      "spin 20000\n"
+      "spin 60000\n"  // far beyond the wait below: the halt ends it
       "stop m.PROG 1 2 0 B||M\n"
       "sleep 30000\n"
       "stop m.PROG 1 3 0 C||M\n");
@@ -349,7 +349,7 @@ TEST_F(DebugSession, HaltStopsARunAndTerminateEndsSessionAndProcess) {
   auto started = std::chrono::steady_clock::now();
   ASSERT_TRUE(cont(DEBUG_MODE_RUN)) << boxes();
   EXPECT_EQ(host.stops.back(), "m.PROG:1:2");
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(vtest::kEventWaitMs));
   // Terminate while the program runs cancels the pending exchange; the
   // session ends and the deaf run-time is stopped by a signal.
   QTimer::singleShot(300, [this] {
@@ -359,7 +359,7 @@ TEST_F(DebugSession, HaltStopsARunAndTerminateEndsSessionAndProcess) {
   EXPECT_FALSE(cont(DEBUG_MODE_RUN));
   EXPECT_EQ(core.Queue(), nullptr);
   EXPECT_EQ(joined(host.warnings), "The current debug session has been terminated.\n");
-  ASSERT_TRUE(wait_for([&] { return host.ended > 0; }, 8000));
+  ASSERT_TRUE(wait_for([&] { return host.ended > 0; }));
   EXPECT_NE(joined(host.posted).find("Process terminated with exit code 143 (0x8f)."), std::string::npos)
       << joined(host.posted);
 }
@@ -374,8 +374,8 @@ TEST_F(DebugSession, TerminateIsReportedAsAStopNotAsExitCodeZero) {
   ASSERT_TRUE(cont(DEBUG_MODE_STEP_INTO)) << boxes();  // the Debug tab holds text now
   core.LocalRuns().StoppedByUser();
   core.EndSession();
-  ASSERT_TRUE(wait_for([&] { return host.ended > 0; }, 8000));
-  ASSERT_TRUE(core.LocalRuns().WaitAll(8000));
+  ASSERT_TRUE(wait_for([&] { return host.ended > 0; }));
+  ASSERT_TRUE(core.LocalRuns().WaitAll(vtest::kEventWaitMs));
   QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   EXPECT_EQ(joined(host.posted).find("exit code"), std::string::npos) << joined(host.posted);
   ASSERT_FALSE(host.posted.empty());
@@ -395,7 +395,7 @@ TEST_F(DebugSession, ARunTimeKilledWhileStoppedEndsTheSession) {
   const size_t at = log().rfind(started);
   ASSERT_NE(at, std::string::npos) << log();
   ASSERT_EQ(kill(std::atoi(log().c_str() + at + started.size()), SIGKILL), 0);
-  ASSERT_TRUE(wait_for([&] { return host.ended > 0; }, 8000));
+  ASSERT_TRUE(wait_for([&] { return host.ended > 0; }));
   EXPECT_EQ(core.Queue(), nullptr);
   EXPECT_EQ(joined(host.warnings), "The current debug session has been terminated.\n");
   EXPECT_TRUE(host.stack.empty()) << joined(host.stack);
@@ -409,7 +409,7 @@ TEST_F(DebugSession, ARunTimeThatIgnoresSigtermIsKilled) {
   ASSERT_NE(core.StartSession(true), nullptr) << boxes();
   QTimer::singleShot(200, [this] { core.CancelPending(); });
   EXPECT_FALSE(cont(DEBUG_MODE_RUN));
-  ASSERT_TRUE(wait_for([&] { return host.ended > 0; }, 9000));
+  ASSERT_TRUE(wait_for([&] { return host.ended > 0; }));
   EXPECT_NE(joined(host.posted).find("exit code 137 (0x89)."), std::string::npos) << joined(host.posted);
 }
 
@@ -472,7 +472,7 @@ TEST_F(DebugSession, FaultsEndInTheirTextWithoutHanging) {
     if (std::string(c.fault) == "exit3") {
       EXPECT_EQ(joined(host.posted), "Process terminated with exit code 3 (0x3).\n");
     }
-    EXPECT_TRUE(core.LocalRuns().WaitAll(8000));
+    EXPECT_TRUE(core.LocalRuns().WaitAll(vtest::kEventWaitMs));
   }
   // A run-time that does not answer: Halt brings the stop it owes and no
   // reply of the one-way BREAK is taken for the CONT's answer ...
@@ -488,7 +488,7 @@ TEST_F(DebugSession, FaultsEndInTheirTextWithoutHanging) {
   EXPECT_NE(log().find("BREAK"), std::string::npos) << log();
   core.EndSession();
   ASSERT_TRUE(wait_for([&] { return host.ended > 0; }));
-  EXPECT_TRUE(core.LocalRuns().WaitAll(8000));
+  EXPECT_TRUE(core.LocalRuns().WaitAll(vtest::kEventWaitMs));
   // ... and Terminate ends the wait and the session.
   Cfg_ListClear("Debug");
   configure(kScript, {"stall"});
@@ -512,23 +512,59 @@ TEST_F(DebugSession, ASilentRunTimeEndsTheStartAtItsLimitOrAtTerminate) {
     sink.boxes.clear();
     host.ended = 0;
     configure(kScript, {c.fault});
-    core.start_wait_ms = c.terminate ? 60000 : 1000;
+    // A limit far beyond the test's patience where Terminate ends the wait;
+    // a mute run-time connects well within its limit, on a busy machine too.
+    const bool mute = std::string(c.fault) == "mute";
+    const int limit_ms = c.terminate ? 600000 : mute ? 5000 : 1000;
+    core.start_wait_ms = limit_ms;
     QObject scope;
     if (c.terminate) QTimer::singleShot(700, &scope, [this] { core.CancelPending(); });
     const auto begin = std::chrono::steady_clock::now();
     EXPECT_EQ(core.StartSession(true), nullptr);
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(5000));
+    const auto took = std::chrono::steady_clock::now() - begin;
+    if (!c.terminate) {
+      EXPECT_GE(took, std::chrono::milliseconds(limit_ms));
+    }
+    EXPECT_LT(took, std::chrono::milliseconds(vtest::kEventWaitMs));
     EXPECT_EQ(boxes(),
               "[Local Debug Session [16]] The current local debug session cannot be started:\nFailed to establish "
               "inter-process communication.\n\n");
     EXPECT_EQ(core.Queue(), nullptr);
-    if (std::string(c.fault) == "mute" && !c.terminate) {
+    if (mute && !c.terminate) {
       EXPECT_NE(log().find("connected"), std::string::npos) << log();
     }
     // The run-time the session gave up on is ended with it.
     ASSERT_TRUE(wait_for([&] { return host.ended > 0; }));
-    EXPECT_TRUE(core.LocalRuns().WaitAll(8000));
+    EXPECT_TRUE(core.LocalRuns().WaitAll(vtest::kEventWaitMs));
   }
+}
+
+// A Terminate that comes as the run-time connects, once the connection is
+// taken and before the start waits for the first stop, ends the start too:
+// it waited for the silent run-time's end before.
+TEST_F(DebugSession, ATerminateAsTheRunTimeConnectsEndsTheStart) {
+  configure(kScript, {"mute"});
+  core.start_wait_ms = 600000;  // far beyond the test's patience
+  bool asked = false;
+  QTimer poll;
+  poll.setInterval(0);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    SrvQueue* q = core.Queue();
+    if (asked || q == nullptr || !(q->flags & SrvQueue::SrvQueue_SUCCESS) || core.SessionWaiting()) return;
+    asked = true;
+    core.CancelPending();
+  });
+  poll.start();
+  const auto begin = std::chrono::steady_clock::now();
+  EXPECT_EQ(core.StartSession(true), nullptr);
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(vtest::kEventWaitMs));
+  poll.stop();
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(boxes(),
+            "[Local Debug Session [16]] The current local debug session cannot be started:\nFailed to establish "
+            "inter-process communication.\n\n");
+  ASSERT_TRUE(wait_for([&] { return host.ended > 0; }));
+  EXPECT_TRUE(core.LocalRuns().WaitAll(vtest::kEventWaitMs));
 }
 
 TEST_F(DebugSession, StartFailuresShowTheirBoxes) {

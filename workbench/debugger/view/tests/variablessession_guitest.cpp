@@ -38,7 +38,7 @@ namespace {
 class Host : public DebugHost {
  public:
   explicit Host(VariablesWindow* window) : window_(window) {}
-  void PostOutput(std::string) override {}
+  void PostOutput(std::string, uint64_t) override {}
   void PostEnded() override {}
   VariablesPane* Variables() override { return window_; }
   CfgDebug& DebugSettings() override { return debug; }
@@ -78,7 +78,7 @@ class VariablesSession : public ::testing::Test {
   void TearDown() override {
     window.Show(false);
     if (core.Queue()) core.EndSession();
-    EXPECT_TRUE(core.LocalRuns().WaitAll(10000));
+    EXPECT_TRUE(core.LocalRuns().WaitAll(vtest::kEventWaitMs));
     core.SetHost(nullptr);
     net.CloseAll();
     Sys_SetAssertHandler(previous_);
@@ -117,7 +117,7 @@ class VariablesSession : public ::testing::Test {
     ASSERT_NE(CInPlaceEdit::Current(), nullptr);
     CInPlaceEdit::Current()->setText(text);
     QTest::keyClick(CInPlaceEdit::Current(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([] { return CInPlaceEdit::Current() == nullptr; }, 8000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return CInPlaceEdit::Current() == nullptr; }, vtest::kEventWaitMs));
   }
   std::string RateText() { return window.View()->Rows().GetRowVariable(1)->GetValueText(); }
 

@@ -18,6 +18,7 @@
 #include "workbench/framework/fwcommandids.h"
 #include "workbench/framework/fwmessage.h"
 #include "workbench/framework/tests/fwtest.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ class VariablesWindowTest : public ::testing::Test {
   // Closes the window and lets the closing finish.
   void Close() {
     window.Show(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.IsOpen(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.IsOpen(); }, vtest::kEventWaitMs));
   }
 
   FakeTarget target;

@@ -19,6 +19,7 @@
 #include "workbench/base/shellsink.h"
 #include "workbench/shell/statusmodel.h"
 #include "workbench/base/sysassert.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ class VariableViewTest : public ::testing::Test {
     view = std::make_unique<CVariableView>(nullptr, target, saved);
     view->resize(600, 300);
     view->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }, vtest::kEventWaitMs));
   }
   bool Stop() { return target.GetElements(view->Rows(), nullptr, -1); }
   // The middle of a row, in the rows' widget.
@@ -121,13 +122,13 @@ TEST_F(VariableViewTest, EnterEditsTheValueInPlaceAndTheTargetGetsIt) {
   view->setFocus();
   QTest::keyClick(view.get(), Qt::Key_End);  // R
   QTest::keyClick(view.get(), Qt::Key_Return);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return CInPlaceEdit::Current() != nullptr; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return CInPlaceEdit::Current() != nullptr; }, vtest::kEventWaitMs));
   QLineEdit* edit = CInPlaceEdit::Current();
   EXPECT_EQ(edit->text(), "2.5");
   EXPECT_GE(edit->x(), VARVIEW_NAME_WIDTH + VARVIEW_TYPE_WIDTH);
   edit->setText("1,5");
   QTest::keyClick(edit, Qt::Key_Return);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return CInPlaceEdit::Current() == nullptr; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return CInPlaceEdit::Current() == nullptr; }, vtest::kEventWaitMs));
   ASSERT_EQ(target.set_requests.size(), 1u);
   EXPECT_EQ(target.set_requests[0].first, (std::vector<uint16_t>{2}));
   EXPECT_EQ(target.set_requests[0].second, "1.5");
@@ -140,7 +141,7 @@ TEST_F(VariableViewTest, EnterEditsTheValueInPlaceAndTheTargetGetsIt) {
   ASSERT_NE(CInPlaceEdit::Current(), nullptr);
   CInPlaceEdit::Current()->setText("77");
   QTest::keyClick(CInPlaceEdit::Current(), Qt::Key_Enter);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return CInPlaceEdit::Current() == nullptr; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return CInPlaceEdit::Current() == nullptr; }, vtest::kEventWaitMs));
   EXPECT_EQ(view->Rows().GetRowVariable(0)->GetValueText(), "1");
   EXPECT_EQ(target.statuses.back(),
             (std::pair<int, std::string>{SK_ERROR, "INTEGER variable I does not accept new value [77]"}));
@@ -178,7 +179,7 @@ TEST_F(VariableViewTest, ValueColumnFollowsTheWidestValue) {
   target.top[2] = {2, "S", VARKIND_STRING, wide, {}};
   ASSERT_TRUE(Stop());
   const int need = view->MeasureText(wide) + VARVIEW_VALUE_PADDING;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view->Rows().ValueWidth() > need; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->Rows().ValueWidth() > need; }, vtest::kEventWaitMs));
   EXPECT_EQ(view->RowRect(0).width(), VARVIEW_NAME_WIDTH + VARVIEW_TYPE_WIDTH + view->Rows().ValueWidth());
   // Narrow again: the deferred step gives the value column the rest of the width.
   target.top[2].value = "x";
@@ -188,7 +189,7 @@ TEST_F(VariableViewTest, ValueColumnFollowsTheWidestValue) {
       [&] {
         return view->Rows().ValueWidth() == view->RowsWidget()->width() - VARVIEW_NAME_WIDTH - VARVIEW_TYPE_WIDTH;
       },
-      5000))
+      vtest::kEventWaitMs))
       << view->Rows().ValueWidth();
 }
 

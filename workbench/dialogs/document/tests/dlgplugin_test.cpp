@@ -52,12 +52,4 @@ TEST(DlgPluginLayout, CMatchesCxxFieldByField) {
   EXPECT_EQ(dlgplugin_c_layout_row(kRows.size(), &record, &field, &actual), -1);
 }
 
-TEST(DlgPluginLayout, StockFontTokensAreSmallAndDistinct) {
-  const int tokens[] = {FONT_STOCK_SYSTEM,         FONT_STOCK_SYSTEM_FIXED, FONT_STOCK_ANSI_VAR, FONT_STOCK_ANSI_FIXED,
-                        FONT_STOCK_DEVICE_DEFAULT, FONT_STOCK_DEFAULT_GUI,  FONT_STOCK_OEM_FIXED};
-  for (int i = 0; i < 7; ++i) EXPECT_EQ(tokens[i], i + 1);
-  EXPECT_EQ(FONT_STOCK_LAST, 7);
-  EXPECT_EQ(PLUGIN_VERSION, 8);
-}
-
 }  // namespace

@@ -97,6 +97,44 @@ TEST(DlgFontTable, StockNamesTakeTheStockFont) {
   EXPECT_EQ(table.CharWidth(12345), 8);
 }
 
+// A dialog names a stock font; a plug-in gets the font's handle as the
+// token the plug-in interface gives that font (the numbers are part of the
+// interface, which plug-ins built on their own rely on) and may hand it
+// back: each name has a token of its own, measured as the font of the name.
+// The number past the last token is no stock font: it is measured as the
+// system font.
+TEST(DlgFontTable, EachStockNameReachesAPluginAsItsOwnToken) {
+  const struct {
+    const char* name;
+    uintptr_t token;
+  } cases[] = {
+      {"SYSTEM_FONT", 1},         {"SYSTEM_FIXED_FONT", 2}, {"ANSI_VAR_FONT", 3},  {"ANSI_FIXED_FONT", 4},
+      {"DEVICE_DEFAULT_FONT", 5}, {"DEFAULT_GUI_FONT", 6},  {"OEM_FIXED_FONT", 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DlgFontTable table;
+    font_info named = Desc(c.name);
+    DlgFontEntry* entry = table.AddFont(&named, false);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(entry->Handle()), c.token);
+    font_info handed = Desc("Handed back");
+    handed.hndl = entry->Handle();
+    ASSERT_NE(table.AddFont(&handed, false), nullptr);
+    EXPECT_EQ(handed.cx, named.cx);
+    EXPECT_EQ(handed.cy, named.cy);
+  }
+  DlgFontTable table;
+  font_info system = Desc("SYSTEM_FONT");
+  font_info past = Desc("Past the last");
+  past.hndl = reinterpret_cast<void*>(uintptr_t{FONT_STOCK_LAST} + 1);
+  font_info oem = Desc("OEM_FIXED_FONT");  // measured unlike the system font
+  ASSERT_TRUE(table.AddFont(&system, false) && table.AddFont(&past, false) && table.AddFont(&oem, false));
+  EXPECT_EQ(past.cx, system.cx);
+  EXPECT_EQ(past.cy, system.cy);
+  EXPECT_NE(oem.cy, system.cy);
+}
+
 TEST(DlgFontTable, HeadlessPointFontsAndSamples) {
   DlgFontTable table;
   font_info plain = Desc("9.Arial");  // 90 tenths: height (360 + 15) / 30 = 12

@@ -67,6 +67,7 @@
 #include "workbench/base/settings/cfgprofile.h"
 #include "workbench/base/sysassert.h"
 #include "workbench/base/tests/shelltest.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 
@@ -184,7 +185,7 @@ TEST_F(EditorWindows, PictureMatchesTheModel) {
   view.resize(400, 300);
   view.show();
   view.OnInitialUpdate();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, vtest::kEventWaitMs));
   QImage img = view.grab().toImage();
   EditorModel& m = view.Model();
   const int cw = view.CharWidth(), lh = view.LineHeight();
@@ -267,7 +268,7 @@ TEST_F(EditorWindows, CaretSelectionClicksAndGlyphsAgreeAtColumn100WithAFraction
 
   // The caret behind the 100th character stands at that cell's edge.
   view->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }, vtest::kEventWaitMs));
   m.PlaceCaret(0, 100);
   int cx = 0, cy = 0;
   ASSERT_TRUE(m.CaretPixel(&cx, &cy));
@@ -396,7 +397,7 @@ TEST_F(EditorWindows, FindTakesTheKeyboardAndTheEditBarBoxSearchesRecordsAndRetu
   CProgDoc* doc = OpenText("one " + cafe + "\ntwo " + cafe + "\nthree " + cafe);
   CEditorView* view = ViewOf(doc);
   view->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }, vtest::kEventWaitMs));
   const QString typed = QString::fromLatin1(cafe.c_str());
   app->FindTexts().entries.Clear();
   Shell_EditBar()->FindBox()->Refill();
@@ -405,7 +406,7 @@ TEST_F(EditorWindows, FindTakesTheKeyboardAndTheEditBarBoxSearchesRecordsAndRetu
   QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
   CFindDlg* find = app->Windows().Window<CFindDlg>();
   ASSERT_NE(find, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return find->FindCombo()->hasFocus(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return find->FindCombo()->hasFocus(); }, vtest::kEventWaitMs));
   Type(QApplication::focusWidget(), typed);
   EXPECT_EQ(find->FindCombo()->currentText(), typed);
   find->close();
@@ -414,10 +415,10 @@ TEST_F(EditorWindows, FindTakesTheKeyboardAndTheEditBarBoxSearchesRecordsAndRetu
   // The Edit bar's box: Enter finds and records, Escape goes back to the view.
   main->activateWindow();
   view->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }, vtest::kEventWaitMs));
   CFindCombo* box = Shell_EditBar()->FindBox();
   ASSERT_TRUE(app->RouteCommand(102));  // Ctrl+D
-  ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }, vtest::kEventWaitMs));
   box->lineEdit()->clear();
   Type(QApplication::focusWidget(), typed);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -425,19 +426,19 @@ TEST_F(EditorWindows, FindTakesTheKeyboardAndTheEditBarBoxSearchesRecordsAndRetu
   EXPECT_TRUE(view->Model().SelectionActive());
   EXPECT_EQ(view->Model().AnchorLine(), 0u);
   EXPECT_EQ(view->Model().AnchorCol(), 4u);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }, vtest::kEventWaitMs));
   ASSERT_TRUE(app->RouteCommand(102));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }, vtest::kEventWaitMs));
   // The last search comes back selected: what is typed replaces it.
   EXPECT_FALSE(box->currentText().isEmpty());
   EXPECT_EQ(box->lineEdit()->selectedText(), box->currentText());
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }, vtest::kEventWaitMs));
 
   // The same text typed in the dialog is the same history entry and is found.
   ASSERT_TRUE(view->OnCommand(57636));
   find = app->Windows().Window<CFindDlg>();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return find->FindCombo()->hasFocus(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return find->FindCombo()->hasFocus(); }, vtest::kEventWaitMs));
   find->FindCombo()->lineEdit()->clear();
   Type(QApplication::focusWidget(), typed);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -465,7 +466,7 @@ TEST_F(EditorWindows, ReplaceTakesBothTextsAndF3FindsNext) {
   dlg->FindCombo()->setCurrentText("me");
   dlg->ReplaceCombo()->setCurrentText("found");
   dlg->SetOptions(true, true, true);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dlg, vtest::kEventWaitMs));
   QTest::keyClick(dlg, Qt::Key_F3);
   EXPECT_EQ(view->Model().AnchorCol(), 5u);
   EXPECT_EQ(app->FindTexts().Texts().at(0), "me");
@@ -556,7 +557,7 @@ TEST_F(EditorWindows, OutputAppendedWhileClosedIsThereWithTheCaretAtTheEnd) {
   CEditorView* view = frame->TabView(OUTPUT_TAB_BUILD);
   EXPECT_EQ(view->Model().CaretLine(), t->num_lines - 1);
   // Appending while open goes on at the end.
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame, vtest::kEventWaitMs));
   QCoreApplication::processEvents();
   COutputDoc::AppendText(OUTPUT_TAB_DEBUG, "debug line");
   EXPECT_EQ(frame->ActiveTab(), OUTPUT_TAB_DEBUG);
@@ -580,7 +581,7 @@ TEST_F(EditorWindows, TheOutputToggleKeepsTheTabsUntilTheApplicationEnds) {
   ASSERT_NE(COutputDoc::ActivateTab(OUTPUT_TAB_FIND), nullptr);
   ASSERT_TRUE(app->Commands().Trigger(ID_VIEW_OUTPUT));
   EXPECT_FALSE(*app->RouteUpdate(ID_VIEW_OUTPUT).checked);
-  ASSERT_TRUE(QTest::qWaitFor([] { return !COutputDoc::IsShown(); }));
+  ASSERT_TRUE(QTest::qWaitFor([] { return !COutputDoc::IsShown(); }, vtest::kEventWaitMs));
   ASSERT_TRUE(app->Commands().Trigger(ID_VIEW_OUTPUT));
   ASSERT_TRUE(COutputDoc::IsShown());
   EXPECT_EQ(COutputDoc::Find()->ActiveTab(), OUTPUT_TAB_FIND);
@@ -605,7 +606,7 @@ TEST_F(EditorWindows, OutputBarsShowWhatAPlainBarPaints) {
   COutputDoc::Show(true);
   COutputFrame* frame = COutputDoc::Find()->Frame();
   ASSERT_NE(frame, nullptr);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame, vtest::kEventWaitMs));
   CEditorView* view = frame->TabView(OUTPUT_TAB_DEBUG);
   ASSERT_NE(view, nullptr);
   QScrollBar* bar = view->VerticalBar();
@@ -642,8 +643,8 @@ TEST_F(EditorWindows, BuildMessageJumpsToItsLineAfterLinesAboveWereInserted) {
     ProgramLink* link;
     ~Restore() { Shell_Neighbours().program = link; }
   } restore{std::exchange(Shell_Neighbours().program, &opener)};
-  char path_templ[] = "/tmp/editview-guitest-src-XXXXXX";
-  int fd = mkstemp(path_templ);
+  std::string path_templ = vtest::temp_root() + "/editview-guitest-src-XXXXXX";
+  int fd = mkstemp(path_templ.data());
   ASSERT_GE(fd, 0);
   close(fd);
   const std::string path = path_templ;
@@ -683,8 +684,8 @@ TEST_F(EditorWindows, BuildMessageJumpsToItsLineAfterLinesAboveWereInserted) {
 class TempFile {
  public:
   explicit TempFile(const std::string& content) {
-    char templ[] = "/tmp/editview-guitest-doc-XXXXXX";
-    dir = mkdtemp(templ);
+    std::string templ = vtest::temp_root() + "/editview-guitest-doc-XXXXXX";
+    dir = mkdtemp(templ.data());
     path = dir + "/file.txt";
     std::ofstream(path, std::ios::binary) << content;
   }
@@ -734,7 +735,7 @@ TEST_F(EditorWindows, ClosingAModifiedDocumentAsksYesSavesNoDiscardsCancelKeeps)
     view->setFocus();
     QTest::keyClicks(view, "x");
     app->RouteUpdate(57603);  // the idle update marks the document
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->windowTitle().endsWith(" *"); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->windowTitle().endsWith(" *"); }, vtest::kEventWaitMs));
     QPointer<FwChildFrame> second;
     if (c.how == FILE_CLOSE) {
       ASSERT_TRUE(app->RouteCommand(ID_WINDOW_NEW));
@@ -878,12 +879,12 @@ TEST_F(EditorWindows, PrintingToPdfGivesThePagesTheLayoutPredicts) {
   CEditorView* view = ViewOf(doc);
   CfgPageSetup& setup = doc->Model().Config().PageSetup;
   setup.LeftMargin = setup.RightMargin = setup.TopMargin = setup.BottomMargin = 200;
-  char templ[] = "/tmp/editview-guitest-pdf-XXXXXX";
-  int fd = mkstemp(templ);
+  std::string templ = vtest::temp_root() + "/editview-guitest-pdf-XXXXXX";
+  int fd = mkstemp(templ.data());
   close(fd);
   QPrinter printer(QPrinter::HighResolution);
   printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(templ);
+  printer.setOutputFileName(QString::fromStdString(templ));
   printer.setPageSize(QPageSize(QPageSize::A4));
   const int pages = Editor_Print(view->Model(), "doc.txt", &printer, false);
   ASSERT_GT(pages, 1);
@@ -899,7 +900,7 @@ TEST_F(EditorWindows, PrintingToPdfGivesThePagesTheLayoutPredicts) {
   EXPECT_EQ(sink.boxes.back().caption, "Cannot print file [1]");
   setup.LeftMargin = setup.RightMargin = 500;
   EXPECT_GT(Editor_Print(view->Model(), "doc.txt", &printer, false), 0);
-  std::remove(templ);
+  std::remove(templ.c_str());
 }
 
 // The print preview of a long text opens on its first page at once and
@@ -925,7 +926,7 @@ TEST_F(EditorWindows, PrintPreviewPaintsOnlyThePageItShows) {
     }
     poll.stop();
     seen = true;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dlg->PagesPainted() > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dlg->PagesPainted() > 0; }, vtest::kEventWaitMs));
     QTest::keyClick(dlg, Qt::Key_PageDown);
     page_after = dlg->Page();
     dlg->repaint();
@@ -1010,7 +1011,7 @@ TEST_F(EditorWindows, PageSetupFieldsShowTheirWholeValues) {
   record.FontSize = 240;
   CPageSetupDlg dlg(&record);
   dlg.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg, vtest::kEventWaitMs));
   std::vector<QLineEdit*> fields = {dlg.HeaderEdit(), dlg.FooterEdit(), dlg.SizeCombo()->lineEdit()};
   for (int i = 0; i < 4; ++i) fields.push_back(dlg.Margin(i)->findChild<QLineEdit*>());
   for (QLineEdit* field : fields) {
@@ -1179,7 +1180,7 @@ TEST_F(EditorWindows, EditorCommandsAreInTheMenusAndTheirKeysFollowTheirUpdates)
   CProgDoc* doc = OpenText(text, true);
   CEditorView* view = ViewOf(doc);
   view->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }, vtest::kEventWaitMs));
   app->RunIdle();
   every_item_follows_its_update();
   items = OpenMenu(edit);
@@ -1190,7 +1191,7 @@ TEST_F(EditorWindows, EditorCommandsAreInTheMenusAndTheirKeysFollowTheirUpdates)
 
   // Ctrl+G, 40, Enter: line 40, and nothing typed into the text.
   QTest::keyClick(view, Qt::Key_G, Qt::ControlModifier);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return bar->Field(SP_LINE)->hasSelectedText(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bar->Field(SP_LINE)->hasSelectedText(); }, vtest::kEventWaitMs));
   ASSERT_TRUE(bar->Field(SP_LINE)->hasFocus());
   QTest::keyClicks(QApplication::focusWidget(), "40");
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -1199,7 +1200,7 @@ TEST_F(EditorWindows, EditorCommandsAreInTheMenusAndTheirKeysFollowTheirUpdates)
   EXPECT_EQ(doc->GetTextObj()->num_lines, 51u);
   EXPECT_EQ(doc->GetTextObj()->Line(39)->data, "line 40");
   EXPECT_FALSE(doc->GetTextObj()->IsModified());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }, vtest::kEventWaitMs));
 
   // F3 searches on from the caret for the Edit bar's text.
   Shell_EditBar()->FindBox()->setCurrentText("line 45");
@@ -1220,7 +1221,7 @@ TEST_F(EditorWindows, EditorCommandsAreInTheMenusAndTheirKeysFollowTheirUpdates)
   CProgDoc* plain = OpenText("plain\n", false);
   CEditorView* plain_view = ViewOf(plain);
   plain_view->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return plain_view->hasFocus(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return plain_view->hasFocus(); }, vtest::kEventWaitMs));
   plain_view->Model().SelectAll();
   EXPECT_FALSE(OpenMenu(edit)[ID_ATTR_INVERSE]);
   QTest::keyClick(plain_view, Qt::Key_1, Qt::ControlModifier);
@@ -1235,14 +1236,14 @@ TEST_F(EditorWindows, HelpKeysAskForTheWordOrTheWindowKind) {
   CProgDoc* doc = OpenText("print x\n\n");
   CEditorView* view = ViewOf(doc);
   view->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }, vtest::kEventWaitMs));
   QTest::keyClick(view, Qt::Key_F1);
   app->RunIdle();
 
   COutputDoc::Show(true);
   CEditorView* out = COutputDoc::Find()->Frame()->TabView(COutputDoc::Find()->ActiveTab());
   out->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return out->hasFocus(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return out->hasFocus(); }, vtest::kEventWaitMs));
   QTest::keyClick(out, Qt::Key_F1);  // an empty tab: no word
   app->RunIdle();
 
@@ -1277,7 +1278,7 @@ TEST_F(EditorWindows, OutputPaneMenusCarryItsCommands) {
   CEditorView* out = frame->TabView(OUTPUT_TAB_BUILD);
   main->MdiArea()->setActiveSubWindow(frame);
   out->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return out->hasFocus(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return out->hasFocus(); }, vtest::kEventWaitMs));
   std::map<int, bool> items = OpenMenu(view_menu);
   EXPECT_TRUE(items[ID_CLEAR_OUTPUT]);
   EXPECT_TRUE(items[ID_AUTO_SCROLL]);
@@ -1351,7 +1352,7 @@ TEST_F(EditorWindows, WindowMenuArrangesListsAndMovesBetweenWindows) {
   EXPECT_EQ(main->MdiArea()->activeSubWindow(), a);
   CEditorView* in_a = ViewOf(first);
   in_a->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return in_a->hasFocus(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return in_a->hasFocus(); }, vtest::kEventWaitMs));
   QTest::keyClick(in_a, Qt::Key_F4, Qt::ControlModifier);
   QCoreApplication::processEvents();
   EXPECT_EQ(main->OpenChildren(), std::vector<QMdiSubWindow*>{b});
@@ -1370,12 +1371,12 @@ TEST_F(EditorWindows, CtrlF4ClosesTheActiveWindowWhereverTheFocusIs) {
   CEditorView* view = ViewOf(edited);
   main->activateWindow();
   view->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }, vtest::kEventWaitMs));
   QTest::keyClicks(view, "x");
   ASSERT_TRUE(edited->Model().IsModified());
   CFindCombo* box = Shell_EditBar()->FindBox();
   box->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }, vtest::kEventWaitMs));
   auto ctrl_f4 = [] {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4, Qt::ControlModifier);
     QCoreApplication::processEvents();
@@ -1391,7 +1392,7 @@ TEST_F(EditorWindows, CtrlF4ClosesTheActiveWindowWhereverTheFocusIs) {
   EXPECT_EQ(sink.boxes.size(), 2u);
   // An unmodified document goes without a question.
   box->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }, vtest::kEventWaitMs));
   ctrl_f4();
   EXPECT_TRUE(main->OpenChildren().empty());
   EXPECT_EQ(sink.boxes.size(), 2u);
@@ -1405,8 +1406,8 @@ TEST_F(EditorWindows, ArrangeIconsAndMoreWindows) {
   std::vector<FwChildFrame*> frames;
   for (int i = 0; i < 8; ++i) frames.push_back(OpenText("doc\n")->Frames().at(0));
   // The last two: files of one name in two folders, so of one title.
-  char folder[] = "/tmp/editview-guitest-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
+  std::string folder = vtest::temp_root() + "/editview-guitest-XXXXXX";
+  ASSERT_NE(mkdtemp(folder.data()), nullptr);
   for (const char* sub : {"/a", "/b"}) {
     const std::string dir = std::string(folder) + sub;
     ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);

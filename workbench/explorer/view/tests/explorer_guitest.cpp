@@ -121,8 +121,8 @@ class Explorer : public ShellWindowTest {
   static void SetUpTestSuite() { UseTemporaryProfile("explorer-guitest"); }
 
   void SetUp() override {
-    char templ[] = "/tmp/explorer-files-XXXXXX";
-    root = mkdtemp(templ);
+    std::string templ = vtest::temp_root() + "/explorer-files-XXXXXX";
+    root = mkdtemp(templ.data());
     fs::create_directories(root + "/sub/deeper");
     fs::create_directories(root + "/Another");
     Write("b.txt", "bb");
@@ -215,7 +215,7 @@ TEST_F(Explorer, TreeShowsThePlacesAndTheConfiguredServer) {
   windows->NewExplorer();
   CExploreDoc* doc = windows->Documents().back();
   // The file-name field takes what is typed first.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return Field(doc)->hasFocus(); }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Field(doc)->hasFocus(); }, vtest::kEventWaitMs));
   ExploreNode& computer = doc->GetDriveView()->Tree().Root();
   EXPECT_EQ(computer.text, "My Computer");
   ASSERT_GE(computer.children.size(), 2u);
@@ -347,7 +347,7 @@ TEST_F(Explorer, ASilentProgramServerEndsAtItsTimeoutAndOpensAgain) {
   CDriveView* drives = doc->GetDriveView();
   // Without a limit the window waited here for ever; this ends the wait
   // without a report.
-  QTimer::singleShot(10000, [this] { net->CancelExchanges(0); });
+  QTimer::singleShot(vtest::kEventWaitMs, [this] { net->CancelExchanges(0); });
   drives->SelectPath("localhost://", true);
   ASSERT_FALSE(sink.boxes.empty()) << server.log();
   EXPECT_EQ(sink.boxes.front().text.rfind("Unable to receive server message (9):\nNo reply within 1 seconds.", 0), 0u)
@@ -371,7 +371,7 @@ TEST_F(Explorer, ListShowsTheRowsInTheModelsOrderAndSortsByHeader) {
   EXPECT_EQ(Names(doc), expected);
   // On screen: the rows top to bottom in that order, their names shown.
   QTreeView* v = List(doc)->Details();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(v));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(v, vtest::kEventWaitMs));
   int last_y = -1;
   for (const std::string& name : expected) {
     const QModelIndex index = IndexOf(doc, name);
@@ -494,7 +494,7 @@ TEST_F(Explorer, OpenWindowsAreNamedByTheirFolderAndEscapeClosesOne) {
     const int before = windows->Count();
     w->setFocus();
     QTest::keyClick(w, Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return windows->Count() == before - 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return windows->Count() == before - 1; }, vtest::kEventWaitMs));
   }
   EXPECT_EQ(program.calls.size(), 1u);
 }
@@ -537,7 +537,7 @@ TEST_F(Explorer, APathTypedAfterFileOpenGoesWholeIntoANewWindow) {
   });
   menu_up.start();
   windows->FileOpen();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !program.calls.empty(); }, at + 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !program.calls.empty(); }, at + vtest::kEventWaitMs));
   ASSERT_EQ(windows->Count(), 2);
   EXPECT_EQ(program.calls[0].path, root + "/work/target.txt");
   EXPECT_EQ(Field(first)->text(), "a.txt");
@@ -613,7 +613,7 @@ TEST_F(Explorer, SaveAsUnderANewNameSavesAndRemembersTheFile) {
   EXPECT_EQ(app->MruFiles().GetFile(0), root + "/copy of b.txt");
   EXPECT_EQ(windows->SaveAsDoc(), nullptr);
   EXPECT_TRUE(sink.boxes.empty());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return windows->Count() == 0; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return windows->Count() == 0; }, vtest::kEventWaitMs));
 }
 
 // The proposed name stands selected: a name typed at once replaces it

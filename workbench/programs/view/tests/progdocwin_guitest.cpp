@@ -7,7 +7,10 @@
 
 #include <algorithm>
 
+#include <signal.h>
+
 #include <QApplication>
+#include <QEventLoop>
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QDialog>
@@ -66,6 +69,9 @@
 #include "workbench/shell/appneighbours.h"
 #include "workbench/shell/settings/appsheet.h"
 #include "workbench/shell/settings/passwddlgs.h"
+#include "workbench/server/srvnet.h"
+#include "workbench/server/tests/serverentry.h"
+#include "tests/support/standin.h"
 
 namespace {
 
@@ -104,7 +110,7 @@ class ProgDocWindows : public ShellWindowTest {
     CEditorView* view = doc != nullptr ? ViewOf(doc) : nullptr;
     if (view == nullptr) return nullptr;
     view->setFocus();
-    return QTest::qWaitFor([&] { return view->hasFocus(); }) ? doc : nullptr;
+    return QTest::qWaitFor([&] { return view->hasFocus(); }, vtest::kEventWaitMs) ? doc : nullptr;
   }
 
   static QMenu* MenuTitled(QMenuBar* bar, const QString& title) {
@@ -270,9 +276,9 @@ TEST_F(ProgDocWindows, ProgramCommandsAreReachedByTheirKeysTheProgramMenuAndTheC
   const uint32_t line = view->Model().CaretLine();
   TextLine* caret_line = doc->GetTextObj()->Line(line);
   QTest::keyClick(view, Qt::Key_F9);
-  EXPECT_TRUE(caret_line->line_flags & TextLine_BREAKPOINT);
+  EXPECT_TRUE(caret_line->HasFlag(TextLine_BREAKPOINT));
   QTest::keyClick(view, Qt::Key_F9);
-  EXPECT_FALSE(caret_line->line_flags & TextLine_BREAKPOINT);
+  EXPECT_FALSE(caret_line->HasFlag(TextLine_BREAKPOINT));
 
   std::vector<std::string> context;
   QTimer::singleShot(0, [&context] {
@@ -295,7 +301,7 @@ TEST_F(ProgDocWindows, ProgramCommandsAreReachedByTheirKeysTheProgramMenuAndTheC
   main->activateWindow();  // the closed popup leaves no active window offscreen
   text_doc->ActivateView();
   CEditorView* text_view = ViewOf(text_doc);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return text_view->hasFocus(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return text_view->hasFocus(); }, vtest::kEventWaitMs));
   emit program->aboutToShow();
   EXPECT_EQ(Items(program).at(0), "Co&mpile (off)");
   QTest::keyClick(text_view, Qt::Key_F7);
@@ -327,13 +333,13 @@ TEST_F(ProgDocWindows, BreakpointsSetWithF9OutliveTheirWindowAndTheEnvironment) 
   auto close_all = [&] {
     for (FwDocument* d : Programs_Template()->Documents())
       for (FwChildFrame* f : d->Frames()) f->close();
-    ASSERT_TRUE(QTest::qWaitFor([] { return Programs_Documents().empty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([] { return Programs_Documents().empty(); }, vtest::kEventWaitMs));
   };
 
   CProgDoc* doc = OpenFocused(prog);
   ASSERT_NE(doc, nullptr);
   QTest::keyClick(ViewOf(doc), Qt::Key_F9);  // the caret's line, the first
-  ASSERT_TRUE(doc->GetTextObj()->Line(0)->line_flags & TextLine_BREAKPOINT);
+  ASSERT_TRUE(doc->GetTextObj()->Line(0)->HasFlag(TextLine_BREAKPOINT));
   ASSERT_NO_FATAL_FAILURE(close_all());
   ASSERT_EQ(app->Breakpoints().num_items, 1);
   EXPECT_TRUE(DirUtil_SamePath(app->Breakpoints().head->FileName.c_str(), prog.c_str()));
@@ -343,11 +349,11 @@ TEST_F(ProgDocWindows, BreakpointsSetWithF9OutliveTheirWindowAndTheEnvironment) 
   // environment ends with the window open.
   doc = OpenFocused(prog);
   ASSERT_NE(doc, nullptr);
-  EXPECT_TRUE(doc->GetTextObj()->Line(0)->line_flags & TextLine_BREAKPOINT);
+  EXPECT_TRUE(doc->GetTextObj()->Line(0)->HasFlag(TextLine_BREAKPOINT));
   QTest::keyClick(ViewOf(doc), Qt::Key_Down);
   QTest::keyClick(ViewOf(doc), Qt::Key_Down);
   QTest::keyClick(ViewOf(doc), Qt::Key_F9);
-  ASSERT_TRUE(doc->GetTextObj()->Line(2)->line_flags & TextLine_BREAKPOINT);
+  ASSERT_TRUE(doc->GetTextObj()->Line(2)->HasFlag(TextLine_BREAKPOINT));
   StopShell();
   ASSERT_NO_FATAL_FAILURE(StartShell([this] {
     Settings_Install(settings_pages);
@@ -360,8 +366,8 @@ TEST_F(ProgDocWindows, BreakpointsSetWithF9OutliveTheirWindowAndTheEnvironment) 
   EXPECT_EQ(remove_all_item(), "Remove &all Breakpoints");
   doc = OpenFocused(prog);
   ASSERT_NE(doc, nullptr);
-  EXPECT_TRUE(doc->GetTextObj()->Line(0)->line_flags & TextLine_BREAKPOINT);
-  EXPECT_TRUE(doc->GetTextObj()->Line(2)->line_flags & TextLine_BREAKPOINT);
+  EXPECT_TRUE(doc->GetTextObj()->Line(0)->HasFlag(TextLine_BREAKPOINT));
+  EXPECT_TRUE(doc->GetTextObj()->Line(2)->HasFlag(TextLine_BREAKPOINT));
 
   // Removing them all with no window open leaves nothing to remove, also
   // after the next start; a debug session gets the empty list before the
@@ -411,8 +417,8 @@ TEST_F(ProgDocWindows, TheContextMenusBreakpointGoesToTheLineRightClicked) {
     return items;
   };
   right_click(2, "Insert/Remove &Breakpoint");
-  EXPECT_FALSE(doc->GetTextObj()->Line(0)->line_flags & TextLine_BREAKPOINT);
-  EXPECT_TRUE(doc->GetTextObj()->Line(2)->line_flags & TextLine_BREAKPOINT);
+  EXPECT_FALSE(doc->GetTextObj()->Line(0)->HasFlag(TextLine_BREAKPOINT));
+  EXPECT_TRUE(doc->GetTextObj()->Line(2)->HasFlag(TextLine_BREAKPOINT));
   EXPECT_EQ(view->Model().CaretLine(), 2u);
 
   // Lines 0 and 1 selected: a right click on line 0 keeps them.
@@ -473,7 +479,7 @@ TEST_F(ProgDocWindows, ACompileWithErrorsShowsTheBuildTabAndTheEditorKeepsTheFoc
     }
     main->activateWindow();
     view->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }, vtest::kEventWaitMs));
     view->Model().GoToLineCol(1, 0);
     QTest::keyClicks(view, "(((");
     QTest::keyClick(view, Qt::Key_F7);
@@ -592,7 +598,7 @@ TEST_F(ProgDocWindows, LineDrawCharactersTypedIntoAStringStayBoxes) {
   ASSERT_NE(doc, nullptr);
   CEditorView* view = ViewOf(doc);
   view->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }, vtest::kEventWaitMs));
   QTest::keyClicks(view, "PRINT \"");
   QTest::keyClick(view, Qt::Key_L, Qt::ControlModifier);
   CLineDrawDlg* dlg = app->Windows().Window<CLineDrawDlg>();
@@ -605,7 +611,7 @@ TEST_F(ProgDocWindows, LineDrawCharactersTypedIntoAStringStayBoxes) {
         linedraw::CellRect(static_cast<unsigned char>(code), table->CellWidth(), table->CellHeight()).center());
   dlg->close();
   view->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }, vtest::kEventWaitMs));
   ASSERT_EQ(LineDrawOf(doc->GetTextObj()), glyphs) << "as typed";
   // The quote typed behind them goes on in their character set (shown as
   // a quote all the same).
@@ -614,14 +620,14 @@ TEST_F(ProgDocWindows, LineDrawCharactersTypedIntoAStringStayBoxes) {
   ASSERT_EQ(typed.substr(0, glyphs.size()), glyphs);
   QTest::keyClick(view, Qt::Key_Return);
   EXPECT_EQ(LineDrawOf(doc->GetTextObj()), typed) << "checked";
-  EXPECT_EQ(doc->GetTextObj()->Line(0)->line_flags & TextLine_ERROR_MARK, 0u);
+  EXPECT_FALSE(doc->GetTextObj()->Line(0)->HasFlag(TextLine_ERROR_MARK));
   QTest::keyClick(view, Qt::Key_F7);
   EXPECT_NE(tab_text(OUTPUT_TAB_BUILD).find("0 errors"), std::string::npos) << tab_text(OUTPUT_TAB_BUILD);
   EXPECT_EQ(LineDrawOf(doc->GetTextObj()), typed) << "compiled";
   const std::string path = dir.file("boxes.PROG");
   ASSERT_TRUE(doc->Save(path));
   doc->Frames().at(0)->close();
-  ASSERT_TRUE(QTest::qWaitFor([] { return Programs_Template()->Documents().empty(); }));
+  ASSERT_TRUE(QTest::qWaitFor([] { return Programs_Template()->Documents().empty(); }, vtest::kEventWaitMs));
   CProgDoc* again = OpenFocused(path);
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(LineDrawOf(again->GetTextObj()), typed) << "reopened";
@@ -636,7 +642,7 @@ TEST_F(ProgDocWindows, ABuildMessageOfAnUnsavedProgramGoesToItsLine) {
   ASSERT_TRUE(doc->PathName().empty());
   CEditorView* view = ViewOf(doc);
   view->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }, vtest::kEventWaitMs));
   for (const char* line : {"PRINT 1", "X=1+", "PRINT 2"}) {
     QTest::keyClicks(view, line);
     QTest::keyClick(view, Qt::Key_Return);
@@ -664,7 +670,7 @@ TEST_F(ProgDocWindows, TheStatusBarAndTheArrowFollowTheBuildMessages) {
   ASSERT_NE(doc, nullptr);
   CEditorView* view = ViewOf(doc);
   view->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }, vtest::kEventWaitMs));
   for (const char* line : {"PRINT 1", "X=1+", "PRINT 2", "Y=2*"}) {
     QTest::keyClicks(view, line);
     QTest::keyClick(view, Qt::Key_Return);
@@ -677,7 +683,7 @@ TEST_F(ProgDocWindows, TheStatusBarAndTheArrowFollowTheBuildMessages) {
   // The caret edits the other wrong line when the first message is chosen.
   view->Model().GoToLineCol(3, 4);
   view->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }, vtest::kEventWaitMs));
   QTest::keyClicks(view, "+");
 
   CEditorView* out = COutputDoc::ActivateTab(OUTPUT_TAB_BUILD);
@@ -739,7 +745,7 @@ TEST_F(ProgDocWindows, ACompileKeepsTheCaretOnItsCharacter) {
   ASSERT_NE(doc, nullptr);
   CEditorView* view = ViewOf(doc);
   view->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }, vtest::kEventWaitMs));
   QTest::keyClicks(view, "X=1+2");
   ASSERT_EQ(view->Model().CaretCol(), 5u);
   QTest::keyClick(view, Qt::Key_F7);
@@ -894,7 +900,7 @@ TEST_F(ProgDocWindows, TheCrossReferencePaneShowsTheDocumentAndItsSegments) {
 
   CEditorView* view = ViewOf(doc);
   view->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }, vtest::kEventWaitMs));
   // The pane is told to show the label anew once typing has marked the
   // document, and again once undoing the typing clears the mark.
   QSignalSpy repaints(panes.xref->Model(), &QAbstractItemModel::dataChanged);
@@ -918,7 +924,7 @@ TEST_F(ProgDocWindows, TheCrossReferencePaneShowsTheDocumentAndItsSegments) {
   QTreeView* pane = panes.xref->View();
   main->BrowseBar()->SetShown(true);
   pane->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return pane->hasFocus(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pane->hasFocus(); }, vtest::kEventWaitMs));
   // The question takes the activation, and the desktop gives it back to
   // the main window only later: the frame's window is closed and waits,
   // hidden, to be freed while another window is active.
@@ -926,7 +932,7 @@ TEST_F(ProgDocWindows, TheCrossReferencePaneShowsTheDocumentAndItsSegments) {
     int message_box(void* owner, const char* caption, const char* text, unsigned style) override {
       box.show();
       box.activateWindow();
-      EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
+      EXPECT_TRUE(QTest::qWaitForWindowActive(&box, vtest::kEventWaitMs));
       QTimer::singleShot(0, after);
       return RecordingSink::message_box(owner, caption, text, style);
     }
@@ -948,7 +954,7 @@ TEST_F(ProgDocWindows, TheCrossReferencePaneShowsTheDocumentAndItsSegments) {
     QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Return);
   });
   emit pane->customContextMenuRequested(pane->visualRect(panes.xref->Model()->IndexOf(tree.Roots()[0].get())).center());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return tree.Roots().empty() && checked; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tree.Roots().empty() && checked; }, vtest::kEventWaitMs));
   EXPECT_EQ(asking.boxes.size(), 1u);
   EXPECT_EQ(left, nullptr);
   EXPECT_FALSE(save_enabled);
@@ -958,6 +964,58 @@ TEST_F(ProgDocWindows, TheCrossReferencePaneShowsTheDocumentAndItsSegments) {
 // With the explorer installed, Save As of a program document (and Save of
 // one without a file name) opens the explorer's Save As window in the save
 // folder with the title as the proposed name.
+// A program from a program server that is stopped in the middle of a save
+// and then killed: one box names the failure (it stays up a while, as a
+// user reads it), the window keeps its edit and its " *", and once a server
+// is back on the port the next save writes the program.
+TEST_F(ProgDocWindows, AServerStoppedAndKilledMidSaveLeavesTheEditToTheNextSave) {
+  SrvNet net(app->Neighbours());
+  vtest::TempDir tree;
+  vtest::write_file(dir.file("greet.txt"), "PRINT \"hello\"\n");
+  vtest::RunResult r = vtest::run("store", {"-o", tree.file("greet"), dir.file("greet.txt")});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  auto server = std::make_unique<vtest::StandIn>("progserver", std::vector<std::string>{"--root", tree.path()});
+  const std::string port = server->service();
+  Cfg_ListClear("Server");
+  Test_ListServer("127.0.0.1", port);
+  int depth = 0;
+  sink.chooser = [&depth](const RecordedBox&) {
+    if (++depth == 1) {
+      QEventLoop loop;
+      QTimer::singleShot(200, &loop, &QEventLoop::quit);
+      loop.exec();
+    }
+    --depth;
+    return SHELL_IDOK;
+  };
+  CProgDoc* doc = OpenFocused("127.0.0.1://greet.PROG");
+  ASSERT_NE(doc, nullptr) << (sink.boxes.empty() ? "" : sink.boxes[0].text);
+  CEditorView* view = ViewOf(doc);
+  QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClick(view, Qt::Key_Return);
+  QTest::keyClicks(view, "PRINT 2");
+  ASSERT_TRUE(doc->IsModified());
+  server->signal(SIGSTOP);
+  QTimer::singleShot(300, [&server] { server->signal(SIGKILL); });
+  QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+  ASSERT_EQ(sink.boxes.size(), 1u) << Shell_StatusBar()->Model().Message();
+  EXPECT_EQ(sink.boxes[0].caption, "General Failure");
+  EXPECT_EQ(sink.boxes[0].text.rfind("Unable to receive server message (3):", 0), 0u) << sink.boxes[0].text;
+  EXPECT_TRUE(doc->IsModified());
+  const std::string title = doc->Frames().at(0)->windowTitle().toStdString();
+  EXPECT_EQ(title.substr(title.size() - 2), " *") << title;
+
+  server.reset();
+  server =
+      std::make_unique<vtest::StandIn>("progserver", std::vector<std::string>{"--root", tree.path(), "--port", port});
+  QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(sink.boxes.size(), 1u) << sink.boxes.back().text;
+  EXPECT_FALSE(doc->IsModified());
+  vtest::RunResult listed = vtest::run("list", {tree.file("greet.PROG")});
+  EXPECT_NE(listed.out.find("PRINT 2"), std::string::npos) << listed.out;
+  Cfg_ListClear("Server");
+}
+
 class ProgDocSaveAs : public ProgDocWindows {
  protected:
   void SetUp() override {
@@ -983,7 +1041,7 @@ class ProgDocSaveAs : public ProgDocWindows {
     if (doc == nullptr) return nullptr;
     CEditorView* view = ViewOf(doc);
     view->setFocus();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }, vtest::kEventWaitMs));
     QTest::keyClicks(view, text);
     return doc;
   }
@@ -1029,7 +1087,7 @@ TEST_F(ProgDocSaveAs, SaveAsWritesTheFileUnderTheTypedNameAndTheDocumentTakesIt)
   EXPECT_EQ(frame->windowTitle().toStdString(), "kept.txt");
   EXPECT_TRUE(frame->isEnabled());
   EXPECT_EQ(app->MruFiles().GetFile(0), path);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return windows->Count() == 0; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return windows->Count() == 0; }, vtest::kEventWaitMs));
 
   // Saved once, Save writes the file again without asking for a name.
   ViewOf(doc)->setFocus();
@@ -1051,7 +1109,7 @@ TEST_F(ProgDocSaveAs, SaveAsOfACompiledProgramWritesAProgramFileUnderTheNewName)
   ASSERT_NE(doc, nullptr);
   CEditorView* view = ViewOf(doc);
   view->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }, vtest::kEventWaitMs));
   QTest::keyClick(view, Qt::Key_F7);
   ASSERT_NE(tab_text(OUTPUT_TAB_BUILD).find("3 lines, 0 errors"), std::string::npos) << tab_text(OUTPUT_TAB_BUILD);
   auto save_as = [&](const char* name) {
@@ -1080,11 +1138,11 @@ TEST_F(ProgDocSaveAs, SaveAsOfACompiledProgramWritesAProgramFileUnderTheNewName)
   }
   std::erase(text, ' ');
   EXPECT_EQ(text, "PRINT1\nLETA=2\nPRINTA\n");
-  EXPECT_TRUE(QTest::qWaitFor([&] { return windows->Count() == 0; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return windows->Count() == 0; }, vtest::kEventWaitMs));
 
   // With an error the compile before the save refuses it: nothing written.
   view->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }, vtest::kEventWaitMs));
   QTest::keyClicks(view, "(((");
   ASSERT_TRUE(save_as("broken.PROG"));
   EXPECT_FALSE(std::filesystem::exists(dir.file("broken.PROG")));
@@ -1133,7 +1191,7 @@ TEST_F(ProgDocSaveAs, ASaveAsThatSavesNothingLeavesAnUnchangedDocumentUnchanged)
   EXPECT_FALSE(doc->IsModified());
   EXPECT_EQ(doc->PathName(), path);
   EXPECT_FALSE(std::filesystem::exists(dir.file("plain.PROG")));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return windows->Count() == 0; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return windows->Count() == 0; }, vtest::kEventWaitMs));
   app->RunIdle();
   EXPECT_EQ(doc->Frames().front()->windowTitle().toStdString(), "plain.txt");
 }
@@ -1149,7 +1207,7 @@ TEST_F(ProgDocSaveAs, SaveAllAsksANameForAnUntitledDocumentAndSavesTheNamedOnes)
   auto* first = dynamic_cast<CProgDoc*>(Programs_Template()->Documents().back());
   ASSERT_NE(first, nullptr);
   ViewOf(first)->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ViewOf(first)->hasFocus(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ViewOf(first)->hasFocus(); }, vtest::kEventWaitMs));
   QTest::keyClicks(ViewOf(first), "new ");
   CProgDoc* draft = NewTyped("draft");
   ASSERT_NE(draft, nullptr);
@@ -1170,7 +1228,7 @@ TEST_F(ProgDocSaveAs, SaveAllAsksANameForAnUntitledDocumentAndSavesTheNamedOnes)
   EXPECT_EQ(draft->PathName(), dir.file("draft.txt"));
   EXPECT_FALSE(first->Model().IsModified());
   EXPECT_FALSE(draft->Model().IsModified());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return windows->Count() == 0; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return windows->Count() == 0; }, vtest::kEventWaitMs));
   EXPECT_TRUE(sink.boxes.empty());
 }
 

@@ -23,15 +23,16 @@
 #include "workbench/shell/frames/mainframe.h"
 #include "workbench/shell/frames/yqapp.h"
 #include "workbench/shell/neighbours.h"
+#include "tests/support/testsupport.h"
 
 class ShellWindowTest : public ::testing::Test {
  protected:
-  // Points the profile at a new folder under /tmp named after `name`, once
+  // Points the profile at a new temporary folder named after `name`, once
   // for the test program, and makes its QApplication. From SetUpTestSuite.
   // The folder goes when the test program ends.
   static void UseTemporaryProfile(const char* name) {
     static const std::string dir = [name] {
-      std::string templ = std::string("/tmp/") + name + "-XXXXXX";
+      std::string templ = vtest::temp_root() + "/" + name + "-XXXXXX";
       return std::string(mkdtemp(templ.data()));
     }();
     // Registered after the folder's name, so it runs before the name goes.
@@ -70,14 +71,15 @@ class ShellWindowTest : public ::testing::Test {
   }
 
   // Makes the application, lets `install` plug in what the test needs,
-  // starts it and waits for the main window. Fails the test (fatally) when
-  // it does not start; call through ASSERT_NO_FATAL_FAILURE.
-  void StartShell(const std::function<void()>& install = {}) {
+  // starts it with `args` (a file named there is opened) and waits for the
+  // main window. Fails the test (fatally) when it does not start; call
+  // through ASSERT_NO_FATAL_FAILURE.
+  void StartShell(const std::function<void()>& install = {}, const std::vector<std::string>& args = {"-nologo"}) {
     app = std::make_unique<CYqApp>();
     if (install) install();
-    ASSERT_TRUE(app->InitInstance({"-nologo"}));
+    ASSERT_TRUE(app->InitInstance(args));
     main = app->MainWnd();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main, vtest::kEventWaitMs));
   }
 
   // Closes the main window and ends the application (nothing when it was

@@ -50,6 +50,7 @@
 #include "workbench/shell/settings/appsheet.h"
 #include "workbench/base/settings/cfgprofile.h"
 #include "workbench/base/tests/shelltest.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 
@@ -264,6 +265,27 @@ TEST_F(Tessarine, ProgressShowsWholePercentsAndRepaintsOnlyOnChange) {
   EXPECT_EQ(status->Pane(SP_MESSAGE)->geometry().width(), message.width());
 }
 
+// An open or a save of a file deep in its folders shows the path shortened
+// in its middle: the main window keeps the width the user gave it.
+TEST_F(Tessarine, AProgressOfADeepPathKeepsTheWindowsWidth) {
+  main->resize(640, 480);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return main->width() == 640; }, vtest::kEventWaitMs));
+  CYqStatusBar* status = Shell_StatusBar();
+  const std::string path = "Opening /home/user/" + std::string(200, 'd') + "/report.PROG";
+  status->ShowProgress(path.c_str(), 0, 100);
+  app->RunIdle();
+  QApplication::processEvents();
+  EXPECT_EQ(main->width(), 640);
+  const QString shown = status->Pane(SP_PROGRESS_TEXT)->Text();
+  EXPECT_TRUE(shown.startsWith("Opening /home/user/")) << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith("report.PROG")) << shown.toStdString();
+  EXPECT_LT(status->Pane(SP_PROGRESS_TEXT)->width(), status->width());
+  status->ShowProgress(nullptr, 0, 0);
+  app->RunIdle();
+  QApplication::processEvents();
+  EXPECT_EQ(main->width(), 640);
+}
+
 TEST_F(Tessarine, CloseIsRefusedInOrder) {
   explorer.save_as = true;
   main->close();
@@ -310,9 +332,9 @@ TEST_F(Tessarine, AutoSaveComesAfterIntervalTimesSixTicks) {
 TEST_F(Tessarine, F10PostsStepOver) {
   QTest::keyClick(main, Qt::Key_F10);
   EXPECT_TRUE(debug.starts.empty());  // posted, not yet delivered
-  QTRY_COMPARE(debug.starts, std::vector<int>{1});
+  QTRY_COMPARE_WITH_TIMEOUT(debug.starts, std::vector<int>{1}, vtest::kEventWaitMs);
   app->Commands().Action(32916)->trigger();
-  QTRY_COMPARE(debug.starts.size(), 2u);
+  QTRY_COMPARE_WITH_TIMEOUT(debug.starts.size(), 2u, vtest::kEventWaitMs);
   EXPECT_EQ(debug.starts[1], 0);
 }
 
@@ -410,10 +432,12 @@ TEST_F(Tessarine, AHelpViewerThatFailsIsReportedAndEveryViewerIsReaped) {
     const std::string topic = std::string("TOPIC_") + std::to_string(&c - cases);
     ASSERT_TRUE(app->ShowHelp(topic));
     // Every child is reaped at idle time: none is left behind.
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-      app->RunIdle();
-      return waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
-    }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          app->RunIdle();
+          return waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
+        },
+        vtest::kEventWaitMs));
     if (c.says == nullptr) {
       EXPECT_TRUE(sink.boxes.empty());
       continue;
@@ -429,7 +453,7 @@ TEST_F(Tessarine, AHelpViewerThatFailsIsReportedAndEveryViewerIsReaped) {
 TEST_F(Tessarine, OutputLinesAreQueuedForIdleTimeAsLinesOfTheirOwn) {
   Fw_PostBlock(main, FW_MSG_OUTPUT_LINE, "first piece");
   Fw_PostBlock(main, FW_MSG_OUTPUT_LINE, "second piece");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !app->PendingOutput().empty(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !app->PendingOutput().empty(); }, vtest::kEventWaitMs));
   EXPECT_EQ(app->PendingOutput(), std::string("first piece\nsecond piece"));
   app->RunIdle();
   EXPECT_TRUE(app->PendingOutput().empty());
@@ -638,8 +662,8 @@ TEST_F(Tessarine, APlainStartShowsTheSplashAndAFileStartOpensTheFile) {
 // named by its whole path, goes to this window instead of opening a second
 // one on the same file, where edits could be saved over each other.
 TEST_F(Tessarine, AFileNamedFromTheStartFolderOpensUnderItsWholePath) {
-  char templ[] = "/tmp/tessarine-start-XXXXXX";
-  const std::string dir = mkdtemp(templ);
+  std::string templ = vtest::temp_root() + "/tessarine-start-XXXXXX";
+  const std::string dir = mkdtemp(templ.data());
   char before[PATH_MAX];
   ASSERT_NE(getcwd(before, sizeof before), nullptr);
   ASSERT_EQ(chdir(dir.c_str()), 0);
@@ -695,7 +719,7 @@ TEST_F(Tessarine, TheBrowseToggleClosesTheBarsWindow) {
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(*app->RouteUpdate(ID_VIEW_BROWSE).checked);
   ASSERT_TRUE(app->RouteCommand(ID_VIEW_BROWSE));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, vtest::kEventWaitMs));
   EXPECT_FALSE(browse->Shown());
   EXPECT_FALSE(*app->RouteUpdate(ID_VIEW_BROWSE).checked);
   EXPECT_EQ(browse->widget(), browse->Tabs());
@@ -715,7 +739,7 @@ TEST_F(Tessarine, BarMenusSwitchTheBrowseBarAndListTheBars) {
   app->RouteCommand(ID_VIEW_BROWSE);
   ASSERT_TRUE(browse->isVisible());
   browse->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return browse->hasFocus(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return browse->hasFocus(); }, vtest::kEventWaitMs));
   QTest::keyClick(browse, Qt::Key_F10, Qt::ShiftModifier);
   QAction* docking = nullptr;
   CheckOpenPopup([&](QMenu* menu) {
@@ -727,7 +751,7 @@ TEST_F(Tessarine, BarMenusSwitchTheBrowseBarAndListTheBars) {
   ASSERT_TRUE(app->Commands().Trigger(ID_DOCKING_VIEW));
   ASSERT_TRUE(browse->InWindow());
   EXPECT_FALSE(browse->isVisible());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return browse->Window()->isVisible(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return browse->Window()->isVisible(); }, vtest::kEventWaitMs));
   EXPECT_EQ(browse->Window()->widget(), browse->Tabs());
   EXPECT_TRUE(*app->RouteUpdate(ID_VIEW_BROWSE).checked);
   EXPECT_FALSE(*app->RouteUpdate(ID_DOCKING_VIEW).checked);
@@ -745,7 +769,7 @@ TEST_F(Tessarine, BarMenusSwitchTheBrowseBarAndListTheBars) {
   ASSERT_TRUE(app->Commands().Trigger(ID_DOCKING_VIEW));
   QPointer<QMdiSubWindow> window = browse->Window();
   window->close();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, vtest::kEventWaitMs));
   EXPECT_FALSE(browse->InWindow());
   EXPECT_FALSE(browse->Shown());
   EXPECT_FALSE(*app->RouteUpdate(ID_VIEW_BROWSE).checked);

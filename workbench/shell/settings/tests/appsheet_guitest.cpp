@@ -52,6 +52,7 @@
 #include "workbench/shell/settings/settingslists.h"
 #include "workbench/shell/settings/tests/dialogscript.h"
 #include "workbench/shell/settings/tests/everypage.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 
@@ -529,7 +530,7 @@ TEST_F(AppSheetTest, FilePagePasswordIsSetChangedOnlyWithTheOldOneAndRemoved) {
 // user does without clicking into it first: Tab moves to the next field,
 // Enter presses OK. A dialog still open afterwards is cancelled.
 void type_as_user(QDialog* d, std::initializer_list<const char*> fields) {
-  ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(d, vtest::kEventWaitMs));
   bool first = true;
   for (const char* text : fields) {
     if (!first) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

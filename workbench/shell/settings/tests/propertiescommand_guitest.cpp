@@ -40,6 +40,7 @@
 #include "workbench/shell/settings/appsheet.h"
 #include "workbench/shell/settings/tests/dialogscript.h"
 #include "workbench/shell/settings/tests/everypage.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ class PropertiesCommand : public SettingsTest {
     app = std::make_unique<CYqApp>();
     app->Neighbours().program = &program;
     ASSERT_TRUE(app->InitInstance({"-nologo"}));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->MainWnd()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->MainWnd(), vtest::kEventWaitMs));
   }
   void TearDown() override {
     if (app) {
@@ -208,7 +209,7 @@ TEST_F(PropertiesCommand, F1OnABrowsePaneShowsThePanesOwnTopic) {
     bar->Tabs()->setCurrentIndex(tab);
     app->MainWnd()->activateWindow();
     tree->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([tree = tree] { return tree->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([tree = tree] { return tree->hasFocus(); }, vtest::kEventWaitMs));
     QTest::keyClick(tree, Qt::Key_F1);
     app->RunIdle();
   }
