@@ -77,7 +77,7 @@ endfunction()
 #   the program <name>_session with its own main, run by CTest on the
 #   driver's fixed seeds (ARGS may name others, "--seeds 1-8") with the label
 #   session. scripts/soak.sh finds every *_session program and runs it
-#   longer on new seeds.
+#   longer on new seeds. The target `sessions` builds every driver.
 function(varnica_add_session name)
   cmake_parse_arguments(S "" "TIMEOUT" "SOURCES;LIBS;ARGS" ${ARGN})
   if(NOT S_TIMEOUT)
@@ -93,6 +93,26 @@ function(varnica_add_session name)
   add_test(NAME ${_t} COMMAND ${_t} ${S_ARGS})
   set_tests_properties(${_t} PROPERTIES LABELS session TIMEOUT ${S_TIMEOUT}
                                         ENVIRONMENT "VARNICA_BIN_DIR=${VARNICA_BIN_DIR};QT_QPA_PLATFORM=offscreen")
+  # `sessions` builds every driver with what it runs, and nothing else: a
+  # build that only plays the sessions (scripts/test.sh) asks for it.
+  if(NOT TARGET sessions)
+    add_custom_target(sessions)
+  endif()
+  add_dependencies(sessions ${_t})
+endfunction()
+
+# varnica_replay_sessions(<name> SEEDS <seed>...)
+#   Seeds of a session driver that once found a fault, each replayed as a
+#   test of its own (<name>_session_seed<N>, label session) beside the
+#   driver's fixed seeds, so that the fault stays found.
+function(varnica_replay_sessions name)
+  cmake_parse_arguments(R "" "" "SEEDS" ${ARGN})
+  foreach(_seed IN LISTS R_SEEDS)
+    set(_t ${name}_session_seed${_seed})
+    add_test(NAME ${_t} COMMAND ${name}_session --seeds ${_seed})
+    set_tests_properties(${_t} PROPERTIES LABELS session TIMEOUT 900
+                                          ENVIRONMENT "VARNICA_BIN_DIR=${VARNICA_BIN_DIR};QT_QPA_PLATFORM=offscreen")
+  endforeach()
 endfunction()
 
 # Precompiled headers of the test programs. Each test program is one source

@@ -5,6 +5,9 @@
 # there are cores.
 #   scripts/fuzz.sh [BUILD_DIR]        (default: build-fuzz)
 #   FUZZ_SECONDS=15                    seconds per target
+# A BUILD_DIR already configured for fuzzing (-DVARNICA_FUZZ=ON, as the clang
+# build of scripts/test.sh is) is used as it stands; any other is configured
+# here as a fuzzing build of its own.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$top/build-fuzz}"
@@ -15,8 +18,10 @@ if command -v ccache >/dev/null 2>&1; then
   export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$top}"
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
-cmake -S "$top" -B "$build" -G Ninja "${launcher[@]}" -DVARNICA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+if ! grep -qx 'VARNICA_FUZZ:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
+  cmake -S "$top" -B "$build" -G Ninja "${launcher[@]}" -DVARNICA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+fi
 cmake --build "$build" -j "$jobs" --target fuzzers
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"

@@ -2,13 +2,16 @@
 # Installs what is missing, checks the layout, the include layering, where
 # process-wide state lives and how long functions run, and the command ids,
 # builds, checks the documents against the tools and makes the guide's
-# pictures (without comparing them), and runs every test twice: once in a plain build (warnings are errors) and
-# once in a build with AddressSanitizer and UndefinedBehaviorSanitizer, each
-# test in a home of its own, the runs in a stand-in user's home that they
-# must neither read nor change (scripts/check-own-folders.sh); then
-# runs every fuzzing target for a short fixed time. The seeded random
-# session drivers (label session) run on their fixed seeds in the sanitizer
-# build only; scripts/soak.sh runs them longer.
+# pictures (without comparing them), and runs the tests in two compilers'
+# builds, each test in a home of its own, the runs in a stand-in user's home
+# that they must neither read nor change (scripts/check-own-folders.sh):
+#   - GCC, plain (warnings are errors): every test but the random sessions;
+#   - Clang, every target with warnings as errors, AddressSanitizer and
+#     UndefinedBehaviorSanitizer and the fuzzing targets: every test again;
+#   - the seeded random session drivers (label session) on their fixed
+#     seeds under both compilers' sanitizers (GCC's build makes only them);
+# then runs every fuzzing target of the Clang build for a short fixed time.
+# scripts/soak.sh runs the session drivers longer.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc 2>/dev/null || echo 2)"
@@ -28,8 +31,8 @@ echo "=== command id check"
 "$top/scripts/check-command-ids.sh"
 
 # The test builds carry no full debug information (line tables only in the
-# sanitizer build, for its reports): it makes compiling and linking slower
-# and the tests do not need it. The sanitizer build leaves the benchmarks out.
+# sanitizer builds, for their reports): it makes compiling and linking slower
+# and the tests do not need it.
 echo "=== plain build"
 "$top/scripts/build.sh" "$top/build" -DVARNICA_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
@@ -55,18 +58,31 @@ in_stand_in_home "$top/scripts/pictures.sh" "$pictures" "$top/build" >/dev/null
 python3 "$top/scripts/check-docs.py" "$top/build/bin" "$pictures"
 rm -rf "$pictures"
 
-echo "=== sanitizer build"
-"$top/scripts/build.sh" "$top/build-asan" -DVARNICA_SANITIZE=ON -DVARNICA_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
+# Clang builds every target (tools, libraries, tessarine, plug-ins, tests,
+# benchmarks and the fuzzing targets) with the project's warnings as errors,
+# with its AddressSanitizer and UndefinedBehaviorSanitizer (whose checks of
+# dynamic types and of pointer arithmetic GCC's lack), and runs every test
+# there; the fuzzing step below reuses this build.
+echo "=== clang build (every target, warnings are errors, sanitizers, fuzzing targets)"
+"$top/scripts/build.sh" "$top/build-clang" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DVARNICA_WERROR=ON -DVARNICA_SANITIZE=ON -DVARNICA_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_FLAGS_DEBUG="-g1" -DCMAKE_CXX_FLAGS_DEBUG="-g1"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:halt_on_error=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-(cd "$top/build-asan" && in_stand_in_home ctest --output-on-failure -j "$jobs" -LE session)
+(cd "$top/build-clang" && in_stand_in_home ctest --output-on-failure -j "$jobs" -LE session)
 
-echo "=== session drivers (sanitizer build, fixed seeds)"
+# GCC's sanitizers see the session drivers too: its sanitizer build makes
+# only them and what they run.
+echo "=== gcc sanitizer build (the session drivers)"
+VARNICA_BUILD_TARGET=sessions "$top/scripts/build.sh" "$top/build-asan" -DVARNICA_SANITIZE=ON -DVARNICA_BENCH=OFF \
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-g1" -DCMAKE_CXX_FLAGS_DEBUG="-g1"
+
+echo "=== session drivers (fixed seeds): gcc's sanitizers, then clang's"
 (cd "$top/build-asan" && in_stand_in_home ctest --output-on-failure -j "$jobs" -L session)
+(cd "$top/build-clang" && in_stand_in_home ctest --output-on-failure -j "$jobs" -L session)
 
 echo "=== own folders: the runs neither read nor changed the user's home"
 "$top/scripts/check-own-folders.sh" check "$own_folders"
 
 echo "=== fuzzing (clang, libFuzzer: ${FUZZ_SECONDS:-15}s per target)"
-"$top/scripts/fuzz.sh" "$top/build-fuzz"
+"$top/scripts/fuzz.sh" "$top/build-clang"

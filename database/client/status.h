@@ -19,6 +19,15 @@ enum {
   S_MGMT = -808,
 };
 
+// Server conditions (word 0) that end a walk over records rather than fail
+// it: the end of a set read serially, the end of a chain, and a key with no
+// entry (a master without a chain).
+enum {
+  S_END_OF_FILE = 11,
+  S_END_OF_CHAIN = 15,
+  S_NO_ENTRY = 17,
+};
+
 // Secondary codes of S_REMOTE.
 enum {
   REMOTE_CONNECT = -2,

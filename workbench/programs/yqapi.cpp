@@ -343,15 +343,23 @@ bool YqApiIter::NextSegment() {
 bool YqApiIter::NextLine() {
   SYS_ASSERT(seg);
   for (;;) {
-    const uint16_t* begin = seg->code.data();
-    const uint16_t* end = begin + seg->code.size();
-    const uint16_t* next = lp == nullptr ? begin : lp + (lp[1] & CW_LINE_WORDS_MASK);
-    // A line whose count is below 2 or that runs past the code ends the
-    // segment, as every walk over stored lines does.
-    if (lp != nullptr && (lp[1] & CW_LINE_WORDS_MASK) < 2) next = end;
-    if (next + 2 <= end && (next[1] & CW_LINE_WORDS_MASK) >= 2 && next + (next[1] & CW_LINE_WORDS_MASK) <= end) {
-      lp = next;
-      return true;
+    // Positions are counted in words from the start of the code: a segment
+    // without code has no words and no address to count from.
+    const uint16_t* code = seg->code.data();
+    const size_t size = seg->code.size();
+    size_t next = 0;
+    if (lp != nullptr) {
+      const size_t words = lp[1] & CW_LINE_WORDS_MASK;
+      // A line whose count is below 2 or that runs past the code ends the
+      // segment, as every walk over stored lines does.
+      next = words < 2 ? size : static_cast<size_t>(lp - code) + words;
+    }
+    if (next + 2 <= size) {
+      const size_t words = code[next + 1] & CW_LINE_WORDS_MASK;
+      if (words >= 2 && next + words <= size) {
+        lp = code + next;
+        return true;
+      }
     }
     if (seg->next == nullptr) {
       lp = nullptr;

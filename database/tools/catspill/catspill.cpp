@@ -40,7 +40,7 @@ const int kMaxWidth = 20;
 void last_status_line() {
   char text[81];
   idb__last_status_text(text, sizeof text, nullptr);
-  dbtool_error(text);
+  dbtool_error("%s", text);
 }
 
 int column_width(const SysCatColDesc& c) {
@@ -193,11 +193,9 @@ int main(int argc, char** argv) {
   int server = SysCat_open(logon.host.c_str(), logon.service.c_str());
   if (server <= 0) {
     if (server < 0)
-      std::fprintf(stderr, "%s: Unable to connect server %s:%s\n", dbtool_program, logon.host.c_str(),
-                   logon.service.c_str());
+      dbtool_error("Unable to connect server %s:%s", logon.host.c_str(), logon.service.c_str());
     else
-      std::fprintf(stderr, "%s: Sorry - server %s:%s has insufficient capabilities\n", dbtool_program,
-                   logon.host.c_str(), logon.service.c_str());
+      dbtool_error("Sorry - server %s:%s has insufficient capabilities", logon.host.c_str(), logon.service.c_str());
     last_status_line();
     tool_exit(EXIT_TOOL_FAILURE);
   }
@@ -206,7 +204,7 @@ int main(int argc, char** argv) {
   if (database) {
     db_hndl = SysCat_open_db_by_name(server, database, 0, 0);
     if (db_hndl < 0) {
-      std::fprintf(stderr, "%s: Unable to open database \"%s\"\n", dbtool_program, database);
+      dbtool_error("Unable to open database \"%s\"", database);
       SysCat_close(server);
       tool_exit(EXIT_TOOL_FAILURE);
     }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,8 +29,7 @@ const char kEnd[] = "<$END>";
 [[noreturn]] void exit_flushed(int code) {
   errno = 0;
   if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && code == EXIT_TOOL_OK) {
-    std::fprintf(stderr, "%s: Write error on standard output: %s\n", dbtool_program,
-                 std::strerror(errno ? errno : EIO));
+    dbtool_error("Write error on standard output: %s", std::strerror(errno ? errno : EIO));
     code = EXIT_TOOL_FAILURE;
   }
   std::fflush(stderr);
@@ -116,7 +116,19 @@ void dbtool_usage(const char* const* usage) {
   std::exit(EXIT_TOOL_USAGE);
 }
 
-void dbtool_error(const char* text) { std::fprintf(stderr, "%s: %s\n", dbtool_program, text); }
+void dbtool_error(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  const int size = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  // The whole line goes out in one write, as a single fprintf would.
+  std::string text(size > 0 ? static_cast<size_t>(size) : 0, '\0');
+  std::vsnprintf(text.data(), text.size() + 1, format, again);
+  va_end(again);
+  std::fprintf(stderr, "%s: %s\n", dbtool_program, text.c_str());
+}
 
 const char* dbtool_operand(int argc, char** argv, const char* const* usage) {
   if (optind >= argc) {
@@ -165,7 +177,7 @@ bool dbtool_database_name_ok(const char* database) {
     std::snprintf(problem, sizeof problem, "illegal database name: longer than %d characters",
                   static_cast<int>(BUFFER_MAX_STR));
   if (*problem) {
-    dbtool_error(problem);
+    dbtool_error("%s", problem);
     return false;
   }
   return true;
@@ -185,13 +197,13 @@ DbtoolServerName dbtool_operand_server(const char* database) {
 
 void dbtool_connect_failure(int server, const char* host, const char* service) {
   if (server < 0)
-    std::fprintf(stderr, "%s: Unable to connect server %s:%s\n", dbtool_program, host, service);
+    dbtool_error("Unable to connect server %s:%s", host, service);
   else
-    std::fprintf(stderr, "%s: Sorry - server %s:%s has insufficient capabilities\n", dbtool_program, host, service);
+    dbtool_error("Sorry - server %s:%s has insufficient capabilities", host, service);
   char text[IDB_STATUS_TEXT_MAX];
   text[0] = '\0';
   idb__last_status_text(text, sizeof text, nullptr);
-  dbtool_error(text);
+  dbtool_error("%s", text);
   tool_exit(EXIT_TOOL_FAILURE);
 }
 
@@ -227,7 +239,7 @@ bool dbtool_session(const DbtoolLogon& logon, int charset, FILE* verbose) {
 int dbtool_charset(const char* name) {
   int id = yq__charset_id(name);
   if (id < 0) {
-    std::fprintf(stderr, "%s: Invalid code set \"%s\"\n", dbtool_program, name);
+    dbtool_error("Invalid code set \"%s\"", name);
     std::exit(EXIT_TOOL_USAGE);
   }
   return id;
@@ -236,7 +248,7 @@ int dbtool_charset(const char* name) {
 char dbtool_separator(const char* text) {
   char sep = *text ? *text : ',';
   if (!exp_separator_ok(sep)) {
-    std::fprintf(stderr, "%s: Bad field separator \"%s\"\n", dbtool_program, text);
+    dbtool_error("Bad field separator \"%s\"", text);
     std::exit(EXIT_TOOL_USAGE);
   }
   return sep;

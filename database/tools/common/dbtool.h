@@ -33,8 +33,9 @@ const char* dbtool_default_user();
 // ends with 2.
 [[noreturn]] void dbtool_usage(const char* const* usage);
 
-// "<program>: <text>" on standard error.
-void dbtool_error(const char* text);
+// "<program>: <text>" on standard error, the one way a tool prints an error
+// line of its own; the text is formatted as printf formats it.
+void dbtool_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // The logon options a tool may take, each with its default: -u user (LOGNAME,
 // else USER, else ""), -p password (""), -h host ("localhost"), -s service

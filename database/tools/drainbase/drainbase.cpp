@@ -14,6 +14,7 @@
 #include "database/client/client.h"
 #include "database/client/database.h"
 #include "database/client/recordcalls.h"
+#include "database/client/status.h"
 #include "database/client/trace.h"
 #include "database/tools/common/dbtool.h"
 #include "database/tools/common/export.h"
@@ -67,8 +68,7 @@ struct Run {
 void write_or_die(ExpOutput* out, const std::string& bytes) {
   exp_output_write(out, bytes);
   if (out->error) {
-    std::fprintf(stderr, "%s: %s: %s\n", dbtool_program, out->name == "-" ? "stdout" : out->name.c_str(),
-                 std::strerror(out->error));
+    dbtool_error("%s: %s", out->name == "-" ? "stdout" : out->name.c_str(), std::strerror(out->error));
     exp_output_abandon(out);
     tool_exit(EXIT_TOOL_FAILURE);
   }
@@ -76,8 +76,7 @@ void write_or_die(ExpOutput* out, const std::string& bytes) {
 
 void finish_or_die(ExpOutput* out) {
   if (exp_output_finish(out) != 0) {
-    std::fprintf(stderr, "%s: %s: %s\n", dbtool_program, out->name == "-" ? "stdout" : out->name.c_str(),
-                 std::strerror(errno));
+    dbtool_error("%s: %s", out->name == "-" ? "stdout" : out->name.c_str(), std::strerror(errno));
     tool_exit(EXIT_TOOL_FAILURE);
   }
 }
@@ -154,7 +153,7 @@ void export_serial(SetExport& e, int set) {
   fatal_error(status, 3030, "rewind dset");
   for (;;) {
     idb_get(e.run.dbid, &set, 2, status, "@", e.record.data(), nullptr);
-    if (status[0] == 11) break;
+    if (status[0] == S_END_OF_FILE) break;
     fatal_error(status, 3040, "serial get");
     e.write_record();
   }
@@ -174,14 +173,14 @@ void export_chained(SetExport& e, int set, int32_t master, int32_t search) {
   fatal_error(status, 3060, "rewind mset");
   for (;;) {
     idb_get(e.run.dbid, &master, 2, status, "@", argument.data() + 4, nullptr);
-    if (status[0] == 11) break;
+    if (status[0] == S_END_OF_FILE) break;
     fatal_error(status, 3070, "serial get (master)");
     idb_find(e.run.dbid, &set, 1, status, &search, argument.data());
-    if (status[0] == 17) continue;
+    if (status[0] == S_NO_ENTRY) continue;
     fatal_error(status, 3080, "get chain head");
     for (;;) {
       idb_get(e.run.dbid, &set, 5, status, "@", e.record.data(), nullptr);
-      if (status[0] == 15) break;
+      if (status[0] == S_END_OF_CHAIN) break;
       fatal_error(status, 3090, "chained get");
       e.write_record();
     }
@@ -221,7 +220,7 @@ void export_set(Run& run, int32_t number) {
   if (run.opt.verbose) std::fprintf(stderr, "%8ld\n", e.count);
   if (single) return;
   if (exp_output_close(&file) != 0) {
-    std::fprintf(stderr, "%s: %s: %s\n", dbtool_program, file.name.c_str(), std::strerror(errno));
+    dbtool_error("%s: %s", file.name.c_str(), std::strerror(errno));
     tool_exit(EXIT_TOOL_FAILURE);
   }
   run.written.push_back(file);
@@ -233,8 +232,8 @@ void commit_written(Run& run) {
   std::string renamed;
   for (ExpOutput& file : run.written) {
     if (exp_output_commit(&file) != 0) {
-      std::fprintf(stderr, "%s: %s: %s\n", dbtool_program, file.name.c_str(), std::strerror(errno));
-      if (!renamed.empty()) std::fprintf(stderr, "%s: new files: %s\n", dbtool_program, renamed.c_str());
+      dbtool_error("%s: %s", file.name.c_str(), std::strerror(errno));
+      if (!renamed.empty()) dbtool_error("new files: %s", renamed.c_str());
       tool_exit(EXIT_TOOL_FAILURE);
     }
     renamed += renamed.empty() ? file.name : " " + file.name;
@@ -264,7 +263,7 @@ int main(int argc, char** argv) {
       case 'z': charset = dbtool_charset(optarg); break;
       case 'w':
         if (std::strcmp(optarg, "2") != 0 && std::strcmp(optarg, "3") != 0 && std::strcmp(optarg, "4") != 0) {
-          std::fprintf(stderr, "%s: Bad dset id width \"%s\"\n", dbtool_program, optarg);
+          dbtool_error("Bad dset id width \"%s\"", optarg);
           std::exit(EXIT_TOOL_USAGE);
         }
         run.opt.width = optarg[0] - '0';

@@ -126,7 +126,7 @@ void fatal_in_set(const Run& run, const int32_t* status, long step, const char* 
 }
 
 [[noreturn]] void fatal_text(const char* message) {
-  std::fprintf(stderr, "%s: %s\n", dbtool_program, message);
+  dbtool_error("%s", message);
   tool_exit(EXIT_TOOL_FAILURE);
 }
 

@@ -130,12 +130,12 @@ template <typename Take>
 bool read_table(const Catalog& cat, uint32_t table, const char* label, const std::vector<Wanted>& wanted, Take take) {
   SysCatResultSet* rs = SysCat_select(cat.server, cat.db, table, SysSelect_ALL);
   if (!rs) {
-    std::fprintf(stderr, "%s: Unable to read catalog table %s\n", dbtool_program, label);
+    dbtool_error("Unable to read catalog table %s", label);
     return false;
   }
   std::vector<int> at;
   if (!find_columns(rs, wanted, at)) {
-    std::fprintf(stderr, "%s: Inconsistent catalog table %s\n", dbtool_program, label);
+    dbtool_error("Inconsistent catalog table %s", label);
     SysCat_close_query(rs);
     return false;
   }
@@ -143,7 +143,7 @@ bool read_table(const Catalog& cat, uint32_t table, const char* label, const std
   for (uint32_t n = 0; n < rs->row_count; ++n) {
     SysCatRow* row = SysCat_fetch(rs);
     if (!row) {
-      std::fprintf(stderr, "%s: Unable to read catalog table %s\n", dbtool_program, label);
+      dbtool_error("Unable to read catalog table %s", label);
       SysCat_close_query(rs);
       return false;
     }
@@ -376,7 +376,7 @@ int main(int argc, char** argv) {
   cat.db = SysCat_open_db_by_name(cat.server, name, 0, 0);
   if (cat.db <= 0) {
     cat.db = 0;
-    std::fprintf(stderr, "%s: Unable to open database \"%s\"\n", dbtool_program, name);
+    dbtool_error("Unable to open database \"%s\"", name);
     tool_exit(EXIT_TOOL_FAILURE);
   }
   if (!load_catalog(cat, root)) fail_exit(cat);

@@ -317,7 +317,7 @@ int main(int argc, char** argv) {
       case 's': short_listing = true; break;
       case 'l':
         if (!page_length_value(optarg, &page_length)) {
-          std::fprintf(stderr, "%s: Illegal page length\n", dbtool_program);
+          dbtool_error("Illegal page length");
           option_error = true;
         }
         break;
@@ -333,11 +333,11 @@ int main(int argc, char** argv) {
   if (option_error) dbtool_usage(usage_table);
   const char* database = dbtool_operand(argc, argv, usage_table);
   if (argc - optind > 1) {
-    std::fprintf(stderr, "%s: Unexpected arguments\n", dbtool_program);
+    dbtool_error("Unexpected arguments");
     dbtool_usage(usage_table);
   }
   if (!*database) {
-    std::fprintf(stderr, "%s: Illegal data base name\n", dbtool_program);
+    dbtool_error("Illegal data base name");
     return EXIT_TOOL_FAILURE;
   }
   if (!dbtool_database_name_ok(database)) return EXIT_TOOL_FAILURE;

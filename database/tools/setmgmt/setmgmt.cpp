@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
   StatusArray status = {};
   int dbid = idb_open(database, logon.password.c_str(), IDB_OPEN_MANAGE, status);
   if (status[0] != 0) {
-    std::fprintf(stderr, "%s: %s: %s\n", dbtool_program, database, "unable to access database");
+    dbtool_error("%s: unable to access database", database);
     fatal_error(status, 2010, "opening data base");
   }
 

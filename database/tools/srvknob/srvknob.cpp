@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
   });
   if (option_error) dbtool_usage(usage_table);
   if (optind >= argc) {
-    std::fprintf(stderr, "%s: Missing command\n", dbtool_program);
+    dbtool_error("Missing command");
     dbtool_usage(usage_table);
   }
 
@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     // The server refused the command or the exchange failed: say so and
     // end with 1 rather than report success.
     idb__last_status_text(text, sizeof text, nullptr);
-    dbtool_error(text);
+    dbtool_error("%s", text);
     code = EXIT_TOOL_FAILURE;
   }
   Mgmt_close(server);

@@ -216,6 +216,25 @@ TEST_F(Facade, TheLineAfterNumber32767IsRefused) {
   EXPECT_EQ(p.CurrentLine(), 1u);
 }
 
+// A walk over the lines steps over a segment that holds no code (the main
+// part of a program that is all SUB, or a program without lines): no line,
+// and no position counted from its missing code.
+TEST_F(Facade, AWalkOverTheLinesPassesSegmentsWithoutCode) {
+  YqApiProgram p;
+  ASSERT_TRUE(p.NewProgram());
+  YqApiIter it;
+  ASSERT_TRUE(it.First(p));
+  EXPECT_TRUE(it.seg->code.empty());
+  EXPECT_FALSE(it.NextLine());
+
+  compile_all(&p, {"SUB S(N)", "PRINT N", "SUBEND"});
+  ASSERT_TRUE(it.First(p));
+  EXPECT_TRUE(it.seg->code.empty()) << "the main part should have no code";
+  std::vector<unsigned> numbers;
+  while (it.NextLine()) numbers.push_back(it.LineNumber());
+  EXPECT_EQ(numbers, (std::vector<unsigned>{1, 2, 3}));
+}
+
 // Indentation: the column of each line's keyword as the lister pads it.
 TEST_F(Facade, IndentationFollowsTheBlocks) {
   YqApiProgram p;

@@ -78,8 +78,13 @@ QPushButton* button_of(QWidget* page, QHBoxLayout* row, const char* text, std::f
 // Buttons that act on the selected row are enabled only while there is
 // one, so that none of them is a button that does nothing.
 void enable_with_selection(QTreeWidget* list, std::initializer_list<QPushButton*> buttons) {
-  auto refresh = [list, held = std::vector<QPushButton*>(buttons)] {
-    const bool any = !list->selectedItems().isEmpty();
+  QObject* owner = list;
+  auto refresh = [owner, held = std::vector<QPushButton*>(buttons)] {
+    // The list resets its own model while it is torn down, when it is no
+    // longer a tree widget: there is nothing to refresh then.
+    auto* tree = qobject_cast<QTreeWidget*>(owner);
+    if (tree == nullptr) return;
+    const bool any = !tree->selectedItems().isEmpty();
     for (QPushButton* b : held) b->setEnabled(any);
   };
   refresh();

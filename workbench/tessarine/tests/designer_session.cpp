@@ -64,6 +64,7 @@
 #include "workbench/dialogs/document/dlgeditdoc.h"
 #include "workbench/dialogs/document/pluginid.h"
 #include "workbench/dialogs/model/dlg_anchor.h"
+#include "workbench/dialogs/model/dlg_defcopy.h"
 #include "workbench/dialogs/model/dlg_obj.h"
 #include "workbench/dialogs/model/dlg_rootanchor.h"
 #include "workbench/dialogs/model/dlg_selection.h"
@@ -883,7 +884,10 @@ class DesignerRig {
       if (!grid->Rows().IsGroupRow(r)) rows.push_back(r);
     if (rows.empty()) return;
     const int row = s_.pick(rows);
-    const prop_def* def = grid->Rows().Row(row)->PropDef();
+    // A copy: taking or dropping the edit refills the grid, and its rows
+    // with their definitions go.
+    const DlgDefCopy held(grid->Rows().Row(row)->PropDef());
+    const prop_def* def = held.Get();
     const int type = def ? def->type : PROP_TYPE_ANY;
     if (def && def->native >= PROP_NATIVE_XLEFT && def->native <= PROP_NATIVE_HEIGHT)
       typed_.insert(grid->Object()->Id());

@@ -19,12 +19,14 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include "workbench/base/settings/cfglists.h"
 #include "workbench/base/settings/tests/settingstest.h"
@@ -43,6 +45,7 @@
 #include "workbench/shell/settings/environmentpage.h"
 #include "workbench/shell/settings/filepages.h"
 #include "workbench/shell/settings/generalpage.h"
+#include "workbench/shell/settings/pagecontrols.h"
 #include "workbench/shell/settings/passwordspage.h"
 #include "workbench/shell/settings/pluginpage.h"
 #include "workbench/shell/settings/passwddlgs.h"
@@ -463,6 +466,28 @@ TEST_F(AppSheetTest, ListPagesOfferEditAndRemoveOnlyForASelectedRow) {
     EXPECT_FALSE(remove->isEnabled());
   }
   EXPECT_EQ(script.unexpected, 0);
+}
+
+// The buttons of a list follow its selection while the list lives; the
+// list resets its own model as it is torn down, when the buttons' refresh
+// must not reach it any more (the sanitizer build tells).
+TEST(PageControls, ListButtonsFollowTheSelectionAndLetTheListGo) {
+  Fw_TestQApp();
+  QWidget page;
+  auto* list = new QTreeWidget(&page);
+  QPushButton* info = button_of(&page, list_with_buttons(&page, list), "&Info...", [] {});
+  enable_with_selection(list, {info});
+  EXPECT_FALSE(info->isEnabled());
+  auto* first = new QTreeWidgetItem(list);
+  new QTreeWidgetItem(list);
+  first->setSelected(true);
+  EXPECT_TRUE(info->isEnabled());
+  delete first;
+  EXPECT_FALSE(info->isEnabled());
+  list->topLevelItem(0)->setSelected(true);
+  EXPECT_TRUE(info->isEnabled());
+  delete list;
+  EXPECT_EQ(page.findChild<QTreeWidget*>(), nullptr);
 }
 
 TEST_F(AppSheetTest, FilePagePasswordIsSetChangedOnlyWithTheOldOneAndRemoved) {
