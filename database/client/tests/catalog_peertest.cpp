@@ -402,6 +402,27 @@ TEST_F(TwoServers, ServerWhoseReplayFailsLeavesTheTransaction) {
   EXPECT_EQ(1, rows(sa_, 0, SysUser_NODEID));
 }
 
+// The refused replay's status is the whole last status, also after an
+// earlier failure that left a secondary (a server without the catalog
+// capability): the two cases above in one process, in this order.
+TEST_F(TwoServers, RefusedReplayAfterACapabilityFailureKeepsNoOldSecondary) {
+  StandIn plain({"--capabilities", "2a"});
+  EXPECT_EQ(0, open(plain));
+  expect_last(S_REMOTE, REMOTE_CAPABILITY);
+  a_ = std::make_unique<StandIn>();
+  b_ = std::make_unique<StandIn>(std::vector<std::string>{"--refuse", "3/15@2=-36"});
+  sa_ = open(*a_);
+  ASSERT_GT(sa_, 0);
+  ASSERT_EQ(0, idb_begin("one", 1, st_));
+  ASSERT_EQ(0, idb_begin("two", 1, st_));
+  EXPECT_EQ(-1, open(*b_));
+  expect_last(-36, 0);
+  char text[IDB_STATUS_TEXT_MAX];
+  idb__last_status_text(text, 0, nullptr);
+  EXPECT_STREQ(text, "Unknown status code [-36]");
+  EXPECT_EQ(0, idb_rollback(0, 3, st_));
+}
+
 TEST_F(TwoServers, RefusedPreCommitLeavesBothCatalogsAsBefore) {
   // The server opened first is asked second.
   start({"--refuse", "3/17=-35"});
