@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QSplitter>
 
@@ -11,10 +12,36 @@
 #include "workbench/framework/fwdoctemplate.h"
 #include "workbench/framework/fwdocument.h"
 #include "workbench/framework/fwlifetime.h"
+#include "workbench/framework/fwsplitbox.h"
 #include "workbench/framework/fwview.h"
 
+namespace {
+
+// The bar between the rows, raised as the split box is, so that it stands
+// out from the scroll bars above and below it.
+class SplitBar : public QSplitterHandle {
+ public:
+  using QSplitterHandle::QSplitterHandle;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    FwSplit_PaintRaised(p, rect(), palette(), false);
+  }
+};
+
+class RowSplitter : public QSplitter {
+ public:
+  RowSplitter() : QSplitter(Qt::Vertical) { setHandleWidth(FW_SPLIT_BAR); }
+
+ protected:
+  QSplitterHandle* createHandle() override { return new SplitBar(orientation(), this); }
+};
+
+}  // namespace
+
 FwChildFrame::FwChildFrame(FwDocument* doc) : doc_(doc) {
-  splitter_ = new QSplitter(Qt::Vertical);
+  splitter_ = new RowSplitter;
   // The bar between the rows moves when it is let go, a line showing where
   // meanwhile; a row dragged down to nothing goes.
   splitter_->setOpaqueResize(false);

@@ -38,22 +38,26 @@ bool FwSplitBox::Wanted() const {
   return frame != nullptr && frame->CanSplit() && frame->View(0) == view_;
 }
 
-void FwSplitBox::paintEvent(QPaintEvent*) {
-  // A raised block with a grip of two lines, darker than the scroll bar
-  // below it, so that it reads as something to take hold of.
-  QPainter p(this);
-  const QRect r = rect();
-  p.fillRect(r, palette().mid());
-  p.setPen(palette().light().color());
+void FwSplit_PaintRaised(QPainter& p, const QRect& r, const QPalette& palette, bool grip) {
+  // Darker than the scroll bars beside it, lit at the top and left, so that
+  // it reads as something to take hold of.
+  p.fillRect(r, palette.mid());
+  p.setPen(palette.light().color());
   p.drawLine(r.topLeft(), r.topRight());
   p.drawLine(r.topLeft(), r.bottomLeft());
-  p.setPen(palette().shadow().color());
+  p.setPen(palette.shadow().color());
   p.drawLine(r.bottomLeft(), r.bottomRight());
   p.drawLine(r.topRight(), r.bottomRight());
+  if (!grip) return;
   const int mid = r.center().y();
-  p.setPen(palette().dark().color());
+  p.setPen(palette.dark().color());
   p.drawLine(r.left() + 3, mid - 1, r.right() - 3, mid - 1);
   p.drawLine(r.left() + 3, mid + 1, r.right() - 3, mid + 1);
+}
+
+void FwSplitBox::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  FwSplit_PaintRaised(p, rect(), palette(), true);
 }
 
 int FwSplitBox::RowsY(QPoint pos) const {

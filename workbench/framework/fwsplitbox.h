@@ -10,6 +10,14 @@
 #include <QWidget>
 
 class FwView;
+class QPainter;
+
+// Paints `r` as a raised block that a user takes hold of: the split box, and
+// the bar between a frame's rows; with `grip`, two lines across its middle.
+void FwSplit_PaintRaised(QPainter& p, const QRect& r, const QPalette& palette, bool grip);
+
+// The height of the bar between a frame's rows, in pixels.
+inline constexpr int FW_SPLIT_BAR = 7;
 
 class FwSplitBox : public QWidget {
  public:
