@@ -45,6 +45,8 @@
 #include "workbench/framework/fwstatuspane.h"
 #include "workbench/framework/fwview.h"
 #include "workbench/framework/fwwindows.h"
+#include "workbench/framework/tests/fwdrag.h"
+#include "workbench/framework/tests/fwdrag.h"
 #include "workbench/framework/tests/fwtest.h"
 #include "workbench/base/settings/config.h"
 #include "platform/registry.h"
@@ -503,13 +505,7 @@ TEST_F(FrameworkTest, SplitMakesTwoRowsAndSplitAgainKeepsTheActiveOne) {
   ASSERT_EQ(frame->RowCount(), 2);
   QPointer<FwView> lower_view(frame->View(1));
   QSplitter* rows = frame->Splitter();
-  QSplitterHandle* bar = rows->handle(1);
-  const QPoint grip = bar->rect().center();
-  const QPoint bottom = bar->mapFrom(rows, QPoint(grip.x(), rows->height()));
-  QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, grip);
-  QTest::mouseMove(bar, (grip + bottom) / 2);
-  QTest::mouseMove(bar, bottom);
-  QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, bottom);
+  Fw_TestDragTo(rows->handle(1), rows, rows->height());
   QTRY_COMPARE(frame->RowCount(), 1);
   EXPECT_EQ(frame->View(0), lower);
   QTRY_VERIFY(lower_view.isNull());

@@ -55,6 +55,7 @@
 #include "workbench/framework/fwdoctemplate.h"
 #include "workbench/framework/fwsplitbox.h"
 #include "workbench/framework/fwstatuspane.h"
+#include "workbench/framework/tests/fwdrag.h"
 #include "workbench/framework/tests/fwtest.h"
 #include "workbench/programs/view/progdocwin.h"
 #include "workbench/programs/view/programsplug.h"
@@ -418,13 +419,7 @@ TEST_F(EditorWindows, TheSplitBoxSplitsAndTheBarDraggedToAnEdgeUnsplits) {
   EXPECT_EQ(box->geometry().bottom() + 1, a->VerticalBar()->geometry().top());
   QSplitter* rows = frame->Splitter();
   auto drag_box = [&](int to_rows_y, bool escape) {
-    const QPoint start = box->rect().center();
-    QTest::mousePress(box, Qt::LeftButton, Qt::NoModifier, start);
-    const QPoint to = box->mapFrom(rows, QPoint(box->mapTo(rows, start).x(), to_rows_y));
-    QTest::mouseMove(box, (start + to) / 2);
-    QTest::mouseMove(box, to);
-    if (escape) QTest::keyClick(box, Qt::Key_Escape);
-    QTest::mouseRelease(box, Qt::LeftButton, Qt::NoModifier, to);
+    Fw_TestDragTo(box, rows, to_rows_y, escape);
     QCoreApplication::processEvents();
   };
   // Let go near the bottom edge, or after Escape: still one pane.
@@ -446,12 +441,7 @@ TEST_F(EditorWindows, TheSplitBoxSplitsAndTheBarDraggedToAnEdgeUnsplits) {
   QSplitterHandle* bar = rows->handle(1);
   ASSERT_TRUE(bar->isVisible());
   QPointer<CEditorView> gone(a);
-  const QPoint grip = bar->rect().center();
-  QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, grip);
-  const QPoint top = bar->mapFrom(rows, QPoint(grip.x(), 0));
-  QTest::mouseMove(bar, (grip + top) / 2);
-  QTest::mouseMove(bar, top);
-  QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, top);
+  Fw_TestDragTo(bar, rows, 0);
   QTRY_COMPARE(frame->RowCount(), 1);
   EXPECT_EQ(frame->View(0), b);
   EXPECT_EQ(b->Model().CaretLine(), 3u);

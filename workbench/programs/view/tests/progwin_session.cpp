@@ -48,6 +48,7 @@
 #include "workbench/framework/fwdoctemplate.h"
 #include "workbench/framework/fwsplitbox.h"
 #include "workbench/framework/fwwindows.h"
+#include "workbench/framework/tests/fwdrag.h"
 #include "workbench/framework/tests/fwtest.h"
 #include "workbench/programs/view/progdocwin.h"
 #include "workbench/programs/view/programsplug.h"
@@ -771,14 +772,7 @@ class ProgWindowsSession {
     const bool escape = s_.chance(15);
     s_.log("drag the split box to " + std::to_string(y) + (escape ? " with Escape" : ""));
     if (v == nullptr || !v->SplitBox()->isVisible()) return;
-    FwSplitBox* box = v->SplitBox();
-    const QPoint start = box->rect().center();
-    const QPoint to = box->mapFrom(rows, QPoint(box->mapTo(rows, start).x(), y));
-    QTest::mousePress(box, Qt::LeftButton, Qt::NoModifier, start);
-    QTest::mouseMove(box, (start + to) / 2);
-    QTest::mouseMove(box, to);
-    if (escape) QTest::keyClick(box, Qt::Key_Escape);
-    QTest::mouseRelease(box, Qt::LeftButton, Qt::NoModifier, to);
+    Fw_TestDragTo(v->SplitBox(), rows, y, escape);
     // Let go inside the window, away from its edges, it splits there.
     const bool inside = y >= FW_MIN_PANE && y <= rows->height() - rows->handleWidth() - FW_MIN_PANE;
     EXPECT_EQ(frame->RowCount(), inside && !escape ? 2 : 1) << "the split box let go at " << y;
@@ -794,13 +788,7 @@ class ProgWindowsSession {
     const int y = where == 0 ? 0 : where == 1 ? h : s_.below(std::max(1, h));
     s_.log("drag the split bar to " + std::to_string(y));
     if (rows == nullptr || frame->RowCount() != 2) return;
-    QSplitterHandle* bar = rows->handle(1);
-    const QPoint grip = bar->rect().center();
-    const QPoint to = bar->mapFrom(rows, QPoint(grip.x(), y));
-    QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, grip);
-    QTest::mouseMove(bar, (grip + to) / 2);
-    QTest::mouseMove(bar, to);
-    QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, to);
+    Fw_TestDragTo(rows->handle(1), rows, y);
     QCoreApplication::processEvents();
     // Dragged to an edge, the pane it closed goes.
     if (where < 2) {
