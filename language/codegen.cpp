@@ -24,12 +24,12 @@ CgState& st(CompileContext* cc) { return cc->cg; }
 
 uint16_t op_word(CompileContext* cc, const CgElement& e) {
   CG_ASSERT(e.op_pos >= 0 && static_cast<size_t>(e.op_pos) < st(cc).code.size());
-  return static_cast<uint16_t>(st(cc).code[e.op_pos]);
+  return static_cast<uint16_t>(st(cc).code[static_cast<size_t>(e.op_pos)]);
 }
 
 void set_op_word(CompileContext* cc, const CgElement& e, uint16_t word) {
   CG_ASSERT(e.op_pos >= 0 && static_cast<size_t>(e.op_pos) < st(cc).code.size());
-  st(cc).code[e.op_pos] = word;
+  st(cc).code[static_cast<size_t>(e.op_pos)] = word;
 }
 
 // A new element on the stack, to be filled in place.
@@ -156,20 +156,22 @@ void cg_mark(CompileContext* cc, uint32_t word) {
 void cg_mark_inc(CompileContext* cc) {
   CgState& s = st(cc);
   CG_ASSERT(s.mark >= 0 && static_cast<size_t>(s.mark) < s.code.size());
-  s.code[s.mark] = (s.code[s.mark] + 1) & CW_WORD_MASK;
+  const auto at = static_cast<size_t>(s.mark);
+  s.code[at] = (s.code[at] + 1) & CW_WORD_MASK;
 }
 
 void cg_mark_len(CompileContext* cc) {
   CgState& s = st(cc);
   CG_ASSERT(s.mark >= 0 && static_cast<size_t>(s.mark) < s.code.size());
-  s.code[s.mark] = (s.code[s.mark] + static_cast<uint32_t>(s.code.size() - s.mark)) & CW_WORD_MASK;
+  const auto at = static_cast<size_t>(s.mark);
+  s.code[at] = (s.code[at] + static_cast<uint32_t>(s.code.size() - at)) & CW_WORD_MASK;
 }
 
 void cg_mark_set(CompileContext* cc, uint32_t word) {
   CgState& s = st(cc);
   CG_ASSERT(s.mark >= 0 && static_cast<size_t>(s.mark) < s.code.size());
   CG_ASSERT((word & ~(CG_TMPSYM_BIT | CW_WORD_MASK)) == 0);
-  s.code[s.mark] = word;
+  s.code[static_cast<size_t>(s.mark)] = word;
 }
 
 void cg_string(CompileContext* cc, const char* text, size_t length) {
@@ -452,7 +454,7 @@ uint16_t cg_addsymbol(CompileContext* cc, int index) {
   CgState& s = st(cc);
   if (!(index >= 0 && static_cast<size_t>(index) < s.tmpsyms.size()))
     internal_check_failed("codegen", "idx < tmp_symcnt", __LINE__);
-  const CgTmpSym& t = s.tmpsyms[index];
+  const CgTmpSym& t = s.tmpsyms[static_cast<size_t>(index)];
   ProgSymbolRef ref = tmpsym_ref(t);
   size_t base = 0;
   if (s.seg != nullptr) {
@@ -476,7 +478,7 @@ uint16_t cg_find_symbol(CompileContext* cc, const uint16_t* words, size_t size, 
   CgState& s = st(cc);
   if (!(index >= 0 && static_cast<size_t>(index) < s.tmpsyms.size()))
     internal_check_failed("codegen", "idx < tmp_symcnt", __LINE__);
-  long off = prog_find_symbol_words(words, size, tmpsym_ref(s.tmpsyms[index]));
+  long off = prog_find_symbol_words(words, size, tmpsym_ref(s.tmpsyms[static_cast<size_t>(index)]));
   if (off < 0 || off > static_cast<int>(CW_OFFSET_MASK)) return 0;
   return static_cast<uint16_t>(CW_SYMBOL_REF | static_cast<uint32_t>(off));
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -26,15 +27,23 @@ void print_with(ErrContext* ctx, const char* text) {
     std::fputs(text, stdout);
 }
 
+}  // namespace
+
 // Goes through the installed context, or straight to standard output when
 // the tool installed none: the panic must be seen whoever allocates.
-[[noreturn]] void memory_panic() {
+void err_memory_panic() {
   ErrContext bare{};
   err_report(g_installed ? g_installed : &bare, "(FATAL) Memory panic");
   internal_fatal(nullptr, 1);
 }
 
-}  // namespace
+void err_scanner_fatal(const char* message) {
+  static const char kOutOfMemory[] = "out of dynamic memory";
+  if (message && std::strncmp(message, kOutOfMemory, sizeof kOutOfMemory - 1) == 0) throw std::bad_alloc();
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s\n", message ? message : "scanner failure");
+  internal_fatal(nullptr, 1);
+}
 
 void err_use_context(ErrContext* ctx) { g_installed = ctx; }
 
@@ -111,9 +120,9 @@ void print_warning(const char* message) { err_warning(installed(), message); }
 
 void* safe_calloc(size_t count, size_t size) {
   if (count == 0 || size == 0) count = size = 1;
-  if (count > SIZE_MAX / size) memory_panic();
+  if (count > SIZE_MAX / size) err_memory_panic();
   void* memory = std::calloc(count, size);
-  if (!memory) memory_panic();
+  if (!memory) err_memory_panic();
   return memory;
 }
 

@@ -57,3 +57,15 @@ void print_warning(const char* message);
 void* safe_calloc(size_t count, size_t size);
 // A newly allocated copy of text (a null text copies as empty); same stop.
 char* safe_strdup(const char* text);
+
+// That stop itself: "(FATAL) Memory panic" reported through the installed
+// context (or to standard output without one), then exit status 1. The
+// tools that share these routines call it for a failed allocation that
+// nothing caught, too (platform/writesignals.h).
+[[noreturn]] void err_memory_panic();
+
+// The fatal error of a generated scanner (flex's YY_FATAL_ERROR): one that
+// ran out of memory for its buffers throws std::bad_alloc, which the tool
+// reports as it reports any failed allocation; any other is an internal
+// error (internal_fatal, exit status 1), never flex's own exit status 2.
+[[noreturn]] void err_scanner_fatal(const char* message);

@@ -153,7 +153,7 @@ void ensure_symbol_index(ProgSegment* seg) {
   size_t off = seg->symbol_index_size;
   ProgSymbolKey key;
   while (off + 2 <= size) {
-    size_t len = sym_type_length(seg->symbols[off + 1]);
+    size_t len = static_cast<size_t>(sym_type_length(seg->symbols[off + 1]));
     if (len < 2 || off + len > size) break;
     if (entry_key(seg->symbols.data(), size, off, &key)) seg->symbol_index.add(key, static_cast<uint32_t>(off));
     off += len;
@@ -514,7 +514,7 @@ long prog_find_symbol_words(const uint16_t* words, size_t size, const ProgSymbol
   ProgSymbolKey key;
   size_t off = 0;
   while (off + 2 <= size) {
-    size_t len = sym_type_length(words[off + 1]);
+    size_t len = static_cast<size_t>(sym_type_length(words[off + 1]));
     if (len < 2 || off + len > size) break;
     if (entry_key(words, size, off, &key) && key == want) return static_cast<long>(off);
     off += len;

@@ -1,4 +1,5 @@
 #include "language/store_source.h"
+#include "platform/readfile.h"
 
 #include <cerrno>
 #include <climits>
@@ -142,11 +143,13 @@ StoreSourceLine::~StoreSourceLine() { std::free(read_buffer); }
 StoreReadStatus store_read_line(FILE* in, StoreSourceLine* line) {
   // The whole physical line at once (NUL bytes and all), in the line's own
   // room that the next line reuses.
-  const ssize_t got = getdelim(&line->read_buffer, &line->read_room, '\n', in);
+  int failed = 0;
+  const ssize_t got = read_line(&line->read_buffer, &line->read_room, '\n', in, &failed);
   const char* buffer = line->read_buffer;
   std::size_t read = got > 0 ? static_cast<std::size_t>(got) : 0;
   const bool ended = read > 0 && buffer[read - 1] == '\n';
-  if (!ended && std::ferror(in)) {
+  if (!ended && (failed != 0 || std::ferror(in))) {
+    if (failed != 0) errno = failed;
     line->length = 0;
     line->text[0] = '\0';
     return STORE_READ_ERROR;
@@ -200,8 +203,9 @@ bool store_expand_tabs(const char* text, std::size_t length, long width, std::st
       continue;
     }
     // One space, then more up to the next multiple of the width.
+    const auto step = static_cast<std::size_t>(width);
     std::size_t column = out->size() + 1;
-    std::size_t rest = (width - column % static_cast<std::size_t>(width)) % static_cast<std::size_t>(width);
+    std::size_t rest = (step - column % step) % step;
     if (column + rest > STORE_LINE_MAX) return false;
     out->append(1 + rest, ' ');
   }

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -100,6 +101,46 @@ bool DirUtil_SplitFirst(std::string& path, std::string& first) {
     path.erase(0, slash + 1);
   }
   return true;
+}
+
+std::string DirUtil_ResolveName(const std::string& folder, const std::string& name) {
+  if (DirUtil_IsAbsolute(name.c_str())) return name;
+  // The root that ".." stops at, and the components below it.
+  std::string root;
+  std::string below;
+  if (const char* on_server = DirUtil_SkipServerPrefix(folder.c_str())) {
+    root = folder.substr(0, static_cast<size_t>(on_server - folder.c_str()));
+    below = on_server;
+  } else if (!folder.empty() && folder[0] == '/') {
+    root = "/";
+    below = folder.substr(1);
+  } else {
+    below = folder;
+  }
+  std::vector<std::string> parts;
+  auto walk = [&parts](const std::string& text) {
+    size_t pos = 0;
+    while (pos <= text.size()) {
+      size_t end = text.find('/', pos);
+      if (end == std::string::npos) end = text.size();
+      const std::string part = text.substr(pos, end - pos);
+      pos = end + 1;
+      if (part.empty() || part == ".") continue;
+      if (part == "..") {
+        if (!parts.empty()) parts.pop_back();
+        continue;
+      }
+      parts.push_back(part);
+    }
+  };
+  walk(below);
+  walk(name);
+  std::string path = root;
+  for (const std::string& part : parts) {
+    if (!path.empty() && path.back() != '/') path += '/';
+    path += part;
+  }
+  return path;
 }
 
 bool DirUtil_SamePath(const char* a, const char* b) { return std::strcmp(a ? a : "", b ? b : "") == 0; }

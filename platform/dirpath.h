@@ -44,6 +44,9 @@ std::string DirUtil_StripExt(const std::string& path);
 // text before the first "/" and `path` the rest after it (all of it, leaving
 // the path empty, when there is no "/"). False for an empty path.
 bool DirUtil_SplitFirst(std::string& path, std::string& first);
+// A name taken from a folder: absolute names stay; "." and ".." components
+// are resolved, never above "/" or a server entry's root.
+std::string DirUtil_ResolveName(const std::string& folder, const std::string& name);
 // Equality, byte for byte (local names differ by case, and so do a program
 // server's).
 bool DirUtil_SamePath(const char* a, const char* b);

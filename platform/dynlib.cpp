@@ -5,20 +5,25 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 namespace {
 
-thread_local std::string last_error;
+// Plain bytes, not a std::string: a thread_local with a destructor makes the
+// C library allocate at its first use, and it aborts the process when that
+// allocation fails.
+constexpr size_t kErrorRoom = 1024;
+thread_local char last_error[kErrorRoom];
 
-void take_error() {
-  const char* e = dlerror();
-  last_error = e != nullptr ? e : "";
-}
+void set_error(const char* text) { std::snprintf(last_error, sizeof last_error, "%s", text != nullptr ? text : ""); }
+
+void take_error() { set_error(dlerror()); }
 
 }  // namespace
 
 DynLib dynlib_open(const char* path) {
   if (path == nullptr || *path == '\0') {
-    last_error = "empty module path";
+    set_error("empty module path");
     return nullptr;
   }
   dlerror();
@@ -26,19 +31,19 @@ DynLib dynlib_open(const char* path) {
   if (lib == nullptr)
     take_error();
   else
-    last_error.clear();
+    set_error("");
   return lib;
 }
 
 void* dynlib_symbol(DynLib lib, const char* name) {
   if (lib == nullptr || name == nullptr) {
-    last_error = "no module or no symbol name";
+    set_error("no module or no symbol name");
     return nullptr;
   }
   dlerror();
   void* sym = dlsym(lib, name);
   take_error();
-  if (sym == nullptr && last_error.empty()) last_error = std::string("symbol ") + name + " is null";
+  if (sym == nullptr && last_error[0] == '\0') std::snprintf(last_error, sizeof last_error, "symbol %s is null", name);
   return sym;
 }
 
@@ -49,11 +54,11 @@ int dynlib_close(DynLib lib) {
     take_error();
     return -1;
   }
-  last_error.clear();
+  set_error("");
   return 0;
 }
 
-const std::string& dynlib_error() { return last_error; }
+std::string dynlib_error() { return last_error; }
 
 std::string dynlib_module_path(const void* address) {
   Dl_info info{};

@@ -18,7 +18,7 @@ void* dynlib_symbol(DynLib lib, const char* name);
 int dynlib_close(DynLib lib);
 // The loader's text for the last failure of this thread ("" when none); the
 // text is taken once and kept until the next call of the functions above.
-const std::string& dynlib_error();
+std::string dynlib_error();
 // The full path of the module (program or shared object) that holds
 // `address`; empty when the loader cannot tell.
 std::string dynlib_module_path(const void* address);

@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <vector>
@@ -69,12 +70,19 @@ class FileFaults {
 // system call returns; a call the plan fails returns -1 with errno set and
 // has no effect, but for close, which closes the descriptor and then fails.
 int ff_open(FileFaults* faults, const char* path, int flags, mode_t mode = 0);
-int ff_mkstemp(FileFaults* faults, char* name_template);
+int ff_openat(FileFaults* faults, int dir, const char* name, int flags, mode_t mode = 0);
+// Makes a new file in the open folder `dir` under `*name`, whose last six
+// characters ("XXXXXX") become a unique choice (mkstemp's rule, relative to
+// a folder): opened for writing with mode 0600, never through a link.
+int ff_mkstempat(FileFaults* faults, int dir, std::string* name);
 ssize_t ff_write(FileFaults* faults, int fd, const void* data, size_t size);
 int ff_fsync(FileFaults* faults, int fd);
 int ff_close(FileFaults* faults, int fd);
 int ff_rename(FileFaults* faults, const char* from, const char* to);
+int ff_renameat(FileFaults* faults, int from_dir, const char* from, int to_dir, const char* to);
 int ff_fchmod(FileFaults* faults, int fd, mode_t mode);
 int ff_fchown(FileFaults* faults, int fd, uid_t owner, gid_t group);
-// lstat, with the plan's link owner (never fails by the plan).
+// lstat, and fstatat without following a link, with the plan's link owner
+// (never fail by the plan).
 int ff_lstat(FileFaults* faults, const char* path, struct stat* st);
+int ff_lstatat(FileFaults* faults, int dir, const char* name, struct stat* st);

@@ -1,5 +1,6 @@
 #include "platform/netsock.h"
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -63,6 +64,40 @@ int Net_WaitData(int fd, int timeout_ms) {
     const bool only_data = (p.revents & POLLIN) && !(p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL));
     return only_data ? 1 : 2;
   }
+}
+
+int Net_Connect(int fd, const sockaddr* addr, socklen_t size, int timeout_ms) {
+  if (timeout_ms <= 0) {
+    int rc;
+    do {
+      rc = connect(fd, addr, size);
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0 ? 0 : errno;
+  }
+  const int was = fcntl(fd, F_GETFL);
+  if (was < 0 || fcntl(fd, F_SETFL, was | O_NONBLOCK) != 0) return errno;
+  int err = connect(fd, addr, size) == 0 ? 0 : errno;
+  if (err == EINPROGRESS || err == EINTR) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    pollfd p{fd, POLLOUT, 0};
+    for (;;) {
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+      const int rc = left <= 0 ? 0 : poll(&p, 1, static_cast<int>(left));
+      if (rc < 0 && errno == EINTR) continue;
+      if (rc < 0) {
+        err = errno;
+      } else if (rc == 0) {
+        err = ETIMEDOUT;
+      } else {
+        socklen_t len = sizeof err;
+        if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) err = errno;
+      }
+      break;
+    }
+  }
+  if (fcntl(fd, F_SETFL, was) != 0 && err == 0) err = errno;
+  return err;
 }
 
 int Net_SetNoDelay(int fd) {

@@ -3,6 +3,8 @@
 // and the socket options the link switches.
 #pragma once
 
+#include <sys/socket.h>
+
 #include <cstddef>
 #include <string>
 
@@ -27,6 +29,11 @@ int Net_WaitReadable(int fd, int timeout_ms);
 // peer that is still there, 2 readable otherwise (the peer closed or the
 // socket failed: a read tells which), 0 time out, -1 with errno.
 int Net_WaitData(int fd, int timeout_ms);
+
+// Connects fd to addr, waiting at most `timeout_ms` (0: as long as the
+// system does); 0, or the errno of the failure (ETIMEDOUT when the time
+// ran out). The socket is left blocking as it was.
+int Net_Connect(int fd, const sockaddr* addr, socklen_t size, int timeout_ms);
 
 // 0 or errno.
 int Net_SetNoDelay(int fd);

@@ -12,6 +12,8 @@ struct RegStore;
 struct AppProfile {
   RegStore* store = nullptr;  // null: the process's default store
   std::string root;           // key of the application, below the hive
+  // Why the last write or batch that failed failed (set with each failure).
+  std::string failure;
 };
 
 // Sets the application's key: "Software\<registry_key>\<profile_name>".
@@ -22,7 +24,9 @@ void profile_init(AppProfile* profile, RegStore* store, const char* registry_key
 std::string profile_get_string(AppProfile* profile, const char* section, const char* entry, const char* fallback);
 // Writes a text. A null entry deletes the whole section (with its
 // sub-sections); a null value deletes the entry. False when the store
-// refused.
+// refused (`failure` says why). Deleting what is not there, or what no
+// key or value could be named (a name with a line feed), is no failure:
+// nothing is left of it either way.
 bool profile_write_string(AppProfile* profile, const char* section, const char* entry, const char* value);
 // An integer value (a dword, or a text of a decimal number), else `fallback`.
 int profile_get_int(AppProfile* profile, const char* section, const char* entry, int fallback);

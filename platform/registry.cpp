@@ -672,7 +672,7 @@ int lock_hive(RegStore* store, RegHive hive) {
     return REG_ACCESS;
   }
   std::string lock_path = h.path + ".lock";
-  UniqueFd fd(ff_open(store->faults, lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  UniqueFd fd(atomic_open_log(lock_path.c_str(), O_RDWR, 0600, store->faults));
   if (!fd.valid()) {
     store->error = lock_path + ": " + strerror(errno);
     return REG_ACCESS;

@@ -2,22 +2,31 @@
 #include "platform/writesignals.h"
 
 #include <atomic>
+#include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <pthread.h>
 #include <unistd.h>
 
 namespace {
 
-// Temporary files open at the same time: a tool writes a few at most.
-constexpr int kTempSlots = 32;
+// Temporary files open at the same time: a tool writes a few, drainbase
+// one per data set of a database (at most 199) until it renames them all.
+constexpr int kTempSlots = 256;
 
 enum SlotState : int { SLOT_FREE = 0, SLOT_FILLING, SLOT_LIVE };
 
+// A temporary file: its name in an open folder, which its writer keeps
+// open while the slot is live.
 struct TempSlot {
   std::atomic<int> state;
-  char path[PATH_MAX];
+  pid_t owner;  // the process that made it: a forked child leaves it alone
+  int dir;
+  char name[NAME_MAX + 1];
 };
 static_assert(std::atomic<int>::is_always_lock_free, "the handler reads the slots' states");
 
@@ -32,10 +41,15 @@ void end_signals(sigset_t* set) {
   for (int s : kEndSignals) sigaddset(set, s);
 }
 
-// Only async-signal-safe calls: unlink, sigaction, sigprocmask, raise, _exit.
-void on_end_signal(int signal_number) {
+// Only async-signal-safe calls: getpid, unlinkat.
+void remove_live_temps() {
   for (TempSlot& slot : g_temp_slots)
-    if (slot.state.load() == SLOT_LIVE) unlink(slot.path);
+    if (slot.state.load() == SLOT_LIVE && slot.owner == getpid()) unlinkat(slot.dir, slot.name, 0);
+}
+
+// Only async-signal-safe calls: getpid, unlinkat, sigaction, sigprocmask, raise, _exit.
+void on_end_signal(int signal_number) {
+  remove_live_temps();
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
   action.sa_handler = SIG_DFL;
@@ -51,6 +65,9 @@ void on_end_signal(int signal_number) {
 }  // namespace
 
 void write_signals_install() {
+  // A run that ends by exit() on a fatal error leaves no temporary file.
+  std::atexit(remove_live_temps);
+  std::set_terminate([] { out_of_memory_end(program_invocation_short_name, "Out of memory"); });
   struct sigaction ignore {};
   sigemptyset(&ignore.sa_mask);
   ignore.sa_handler = SIG_IGN;
@@ -65,13 +82,15 @@ void write_signals_install() {
   }
 }
 
-int temp_table_add(const char* path) {
-  const size_t size = std::strlen(path) + 1;
-  if (size > PATH_MAX) return -1;
+int temp_table_add(int dir, const char* name) {
+  const size_t size = std::strlen(name) + 1;
+  if (size > sizeof g_temp_slots[0].name) return -1;
   for (int i = 0; i < kTempSlots; ++i) {
     int expected = SLOT_FREE;
     if (!g_temp_slots[i].state.compare_exchange_strong(expected, SLOT_FILLING)) continue;
-    std::memcpy(g_temp_slots[i].path, path, size);
+    g_temp_slots[i].owner = getpid();
+    g_temp_slots[i].dir = dir;
+    std::memcpy(g_temp_slots[i].name, name, size);
     g_temp_slots[i].state.store(SLOT_LIVE);
     return i;
   }
@@ -89,3 +108,27 @@ TempTableGuard::TempTableGuard() {
 }
 
 TempTableGuard::~TempTableGuard() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+
+bool ended_by_failed_allocation() {
+  std::exception_ptr ended = std::current_exception();
+  if (!ended) return false;
+  try {
+    std::rethrow_exception(ended);
+  } catch (const std::bad_alloc&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+void out_of_memory_end(const char* who, const char* text) {
+  if (!ended_by_failed_allocation()) std::abort();
+  // Standard error has no buffer to allocate: the message needs no memory.
+  if (who != nullptr) {
+    std::fputs(who, stderr);
+    std::fputs(": ", stderr);
+  }
+  std::fputs(text, stderr);
+  std::fputs("\n", stderr);
+  std::exit(1);
+}

@@ -8,7 +8,14 @@
 //   temporary file, instead of the process being killed half-way;
 // - SIGTERM, SIGINT and SIGHUP (each unless it was ignored already) first
 //   remove the temporary files still listed in the table below, then end
-//   the process by the same signal, as it would have ended without us.
+//   the process by the same signal, as it would have ended without us;
+// - a run that ends by exit() (a tool's fatal error on the way) removes
+//   them too;
+// - a failed allocation that nothing caught (a std::bad_alloc thrown
+//   through main, a destructor or a noexcept function) ends the run with
+//   "<program>: Out of memory" on standard error and exit status 1, its
+//   temporary files removed, instead of an abort. A tool with a message of
+//   its own installs a terminate handler that calls out_of_memory_end.
 //
 // The writers list each temporary file in the table from the moment it is
 // made until it is renamed into place or removed. The table is the one piece
@@ -20,10 +27,20 @@
 
 void write_signals_install();
 
-// Lists a temporary file just made; the slot to pass to temp_table_drop, or
-// -1 when the table is full or the name too long (the file is then only
-// left behind by a signal).
-int temp_table_add(const char* path);
+// For a terminate handler: whether the exception that ended the run is a
+// failed allocation (a std::bad_alloc).
+bool ended_by_failed_allocation();
+// For a terminate handler: when ended_by_failed_allocation(), prints
+// "<who>: <text>" (only the text when `who` is null) on standard error and
+// ends the run by exit() with status 1; any other ending aborts as
+// std::terminate does.
+[[noreturn]] void out_of_memory_end(const char* who, const char* text);
+
+// Lists a temporary file just made, by its name in the open folder `dir`
+// (which stays open while it is listed); the slot to pass to
+// temp_table_drop, or -1 when the table is full or the name too long (the
+// file is then only left behind by a signal or an exit).
+int temp_table_add(int dir, const char* name);
 // Takes a slot off the table (-1 does nothing).
 void temp_table_drop(int slot);
 

@@ -82,7 +82,7 @@ class BenchHost : public DebugHost, public VariablesPane {
   explicit BenchHost(DebugCore& debug_core) : core(debug_core), target(debug_core), rows(target, measure) {
     rows.SetGeometry(800, 7);
   }
-  void PostOutput(std::string) override {}
+  void PostOutput(std::string, uint64_t) override {}
   void PostEnded() override {}
   DebugShown ShowStop(const DebugLocation&, bool, const std::string&, bool, bool) override { return DebugShown::SHOWN; }
   bool CallStackOpen() const override { return open; }

@@ -1,7 +1,8 @@
 // Loading and saving one dialog with many objects through the designer's own
 // document (CDlgEditDoc), its loader and the plug-ins' writers, for the VUZ
 // sources of "ide-plugpane" and the ASCII sources of "ide-plugtext", every
-// object with a comment of its own. The time at 2N over the time at N must
+// object with a comment of its own; and a VUZ file of many windows (a
+// window per two objects). The time at 2N over the time at N must
 // stay near 2 (no look-up or walk over all siblings, objects or kept lines
 // per object).
 //
@@ -60,6 +61,16 @@ std::string GenerateVuz(int objects) {
   return s + "}\n";
 }
 
+// Many dialogs in one file: windows at the top level, each with a comment
+// and a button (the root objects are found by name as the file loads).
+std::string GenerateVuzWindows(int objects) {
+  std::string s = "!! generated windows\n";
+  for (int w = 0; 2 * w < objects; ++w)
+    s += "// window " + std::to_string(w) + "\nwindow W" + std::to_string(w) +
+         "\n{\n  .title \"Window\";\n  child pushbutton Ok\n  {\n    .text \"OK\";\n  }\n}\n";
+  return s;
+}
+
 // The ASCII language has one container, the dialog: every object sits
 // directly below it.
 std::string GenerateDlg(int objects) {
@@ -99,7 +110,7 @@ Times Run(const PluginList& plugins, const std::string& dir, const char* ext, co
     std::fprintf(stderr, "bench_dialogs: loading %s failed\n", in.c_str());
     std::exit(1);
   }
-  const int saved = doc->OnSaveDocument(out.c_str());
+  const int saved = doc->OnSaveDocument(out.c_str(), true);  // as Save As: the file is chosen
   auto t2 = Clock::now();
   delete doc;
   std::ifstream check(out, std::ios::binary | std::ios::ate);
@@ -155,9 +166,11 @@ int main(int argc, char** argv) {
   struct Kind {
     const char* ext;
     std::string (*generate)(int);
+    const char* what;
   };
-  for (const Kind& k : {Kind{".idm", GenerateVuz}, Kind{".dlg", GenerateDlg}}) {
-    std::printf("%s, one dialog, a comment per object (best of 3):\n", k.ext);
+  for (const Kind& k : {Kind{".idm", GenerateVuz, "one dialog"}, Kind{".dlg", GenerateDlg, "one dialog"},
+                        Kind{".idm", GenerateVuzWindows, "a window per two objects"}}) {
+    std::printf("%s, %s, a comment per object (best of 3):\n", k.ext, k.what);
     std::printf("%9s %10s %10s %8s %8s\n", "objects", "load s", "save s", "load 2N/N", "save 2N/N");
     Times prev;
     for (int n = objects / 8; n <= objects; n *= 2) {

@@ -35,10 +35,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kTotalItems = 1024;  // items plus index items
-constexpr int kSets = 199;
-constexpr int kMasters = 40;    // manual masters
-constexpr int kAutomatic = 10;  // automatic masters
+constexpr size_t kTotalItems = 1024;  // items plus index items
+constexpr size_t kSets = 199;
+constexpr size_t kMasters = 40;    // manual masters
+constexpr size_t kAutomatic = 10;  // automatic masters
 constexpr int kRuns = 5;
 
 struct Generated {
@@ -59,37 +59,37 @@ Generated generate() {
   };
   const char* const kinds[] = {"X8", "I", "I4", "R8", "X20", "B6", "X10", "R4"};
   std::vector<std::string> keys;
-  for (int m = 0; m < kMasters + kAutomatic; ++m) keys.push_back(item("X12"));
+  for (size_t m = 0; m < kMasters + kAutomatic; ++m) keys.push_back(item("X12"));
 
-  for (int m = 0; m < kMasters; ++m) {
+  for (size_t m = 0; m < kMasters; ++m) {
     sets << "N: MASTER" << m << ", M (1,2/3," << (m % 31) + 1 << ");\nE: " << keys[m];
-    for (int k = 0; k < 3; ++k) sets << ",\n   " << item(kinds[(m + k) % 8]);
+    for (size_t k = 0; k < 3; ++k) sets << ",\n   " << item(kinds[(m + k) % 8]);
     sets << ";\nC: " << 1000 + m << ";\n";
   }
-  for (int a = 0; a < kAutomatic; ++a)
+  for (size_t a = 0; a < kAutomatic; ++a)
     sets << "N: AUTO" << a << ", A (0/3);\nE: " << keys[kMasters + a] << ";\nC: 5000;\n";
 
-  const int details = kSets - kMasters - kAutomatic;
+  const size_t details = kSets - kMasters - kAutomatic;
   std::vector<std::vector<std::string>> own(details);
-  int iitem_budget = kTotalItems;
+
   // Each detail: paths to two masters, four items of its own (the first
   // sorts the first path), the second path its primary one on odd sets.
-  for (int d = 0; d < details; ++d) {
-    for (int k = 0; k < 4; ++k) own[d].push_back(item(kinds[(d + k) % 8]));
+  for (size_t d = 0; d < details; ++d) {
+    for (size_t k = 0; k < 4; ++k) own[d].push_back(item(kinds[(d + k) % 8]));
   }
-  iitem_budget -= static_cast<int>(items.size());
+  const size_t iitem_budget = items.size() < kTotalItems ? kTotalItems - items.size() : 0;
   std::ostringstream iitems;
   std::vector<std::vector<std::string>> indexes(details);
-  for (int i = 0; i < iitem_budget; ++i) {
-    const int d = i % details;
+  for (size_t i = 0; i < iitem_budget; ++i) {
+    const size_t d = i % details;
     const std::string name = "IX" + std::to_string(i);
     iitems << "    " << name << " = " << own[d][i / details % 4] << ", " << own[d][(i / details + 1) % 4] << ";\n";
     indexes[d].push_back(name);
   }
-  for (int d = 0; d < details; ++d) {
-    const int m1 = d % (kMasters + kAutomatic), m2 = (d * 7 + 3) % (kMasters + kAutomatic);
-    const int second = m2 == m1 ? (m1 + 1) % (kMasters + kAutomatic) : m2;
-    auto master = [&](int m) {
+  for (size_t d = 0; d < details; ++d) {
+    const size_t m1 = d % (kMasters + kAutomatic), m2 = (d * 7 + 3) % (kMasters + kAutomatic);
+    const size_t second = m2 == m1 ? (m1 + 1) % (kMasters + kAutomatic) : m2;
+    auto master = [&](size_t m) {
       return m < kMasters ? "MASTER" + std::to_string(m) : "AUTO" + std::to_string(m - kMasters);
     };
     sets << "N: DETAIL" << d << ", D (1/2," << (d % 31) + 1 << ");\n";

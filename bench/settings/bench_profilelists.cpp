@@ -136,7 +136,7 @@ double whole_path(const std::vector<std::string>& entries) {
   const double t = seconds_since(start);
   int marked = 0;
   for (auto& doc : docs)
-    for (TextLine* l = doc->Text().head; l; l = l->Next()) marked += (l->line_flags & TextLine_BREAKPOINT) ? 1 : 0;
+    for (TextLine* l = doc->Text().head; l; l = l->Next()) marked += (l->HasFlag(TextLine_BREAKPOINT)) ? 1 : 0;
   return marked == static_cast<int>(entries.size()) && list.num_items == marked ? t : -1;
 }
 

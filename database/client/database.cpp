@@ -434,7 +434,7 @@ int open_on_server(DbContext* ctx, const char* db_name, const char* password, in
   }
   ctx->root = static_cast<RootCache*>(std::calloc(1, sizeof(RootCache)));
   if (!ctx->root || idb__load_root(b, ctx->root, db_name) != 0) {
-    if (!ctx->root) IDB_FAIL(S_REMOTE, REMOTE_ROOT);
+    if (!ctx->root) IDB_FAIL(S_REMOTE, REMOTE_INIT);  // no memory for it
     idb__free_context(ctx);
     idb__set_status(-1, status);
     return -1;

@@ -214,7 +214,7 @@ int des_decrypt_hex(const unsigned char* record, const char* hex, size_t hex_len
   des_set_key(record + 1, DES_KEY_DECRYPT, &schedule);
   for (size_t b = 0; b < size / 8; ++b) {
     unsigned char block[8];
-    for (int i = 0; i < 8; ++i) {
+    for (size_t i = 0; i < 8; ++i) {
       int hi = hex_digit_value(hex[b * 16 + 2 * i]);
       int lo = hex_digit_value(hex[b * 16 + 2 * i + 1]);
       if (hi < 0 || lo < 0) {

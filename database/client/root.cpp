@@ -59,6 +59,14 @@ int fail(const char* why) {
   return -1;
 }
 
+// A table that could not be allocated: the library's status for a failed
+// allocation, not the one that says the server sent a root out of shape.
+int fail_memory() {
+  debug_printf('P', 0, "idb__load_root(): %s", "out of memory");
+  IDB_FAIL(S_REMOTE, REMOTE_INIT);
+  return -1;
+}
+
 bool item_size_fits(char letter, int32_t size) {
   switch (letter) {
     case 'D':
@@ -145,7 +153,7 @@ bool names_a_name(const void* arg) {
 int decode_items(WordCursor& c, RootCache* root, Buffer* map) {
   if (!count_fits(c, root->item_count, ROOT_ITEM_WORDS)) return fail("item table does not fit the object");
   root->items = alloc_table<RootItem>(root->item_count);
-  if (root->item_count > 0 && !root->items) return fail("out of memory");
+  if (root->item_count > 0 && !root->items) return fail_memory();
   for (int32_t i = 0; i < root->item_count; ++i) {
     RootItem& it = root->items[i];
     c.name(it.name, map);
@@ -161,7 +169,7 @@ int decode_items(WordCursor& c, RootCache* root, Buffer* map) {
 int decode_iitems(WordCursor& c, RootCache* root, Buffer* map) {
   if (!count_fits(c, root->iitem_count, ROOT_IITEM_WORDS)) return fail("index item table does not fit the object");
   root->iitems = alloc_table<RootIItem>(root->iitem_count);
-  if (root->iitem_count > 0 && !root->iitems) return fail("out of memory");
+  if (root->iitem_count > 0 && !root->iitems) return fail_memory();
   for (int32_t i = 0; i < root->iitem_count; ++i) {
     RootIItem& ii = root->iitems[i];
     c.name(ii.name, map);
@@ -193,7 +201,7 @@ int decode_set(WordCursor& c, RootCache* root, RootSet& s, Buffer* map) {
   if (!count_fits(c, s.item_count, 1)) return fail("set item list does not fit the object");
   s.items = alloc_table<int32_t>(s.item_count);
   s.offsets = alloc_table<int32_t>(s.item_count);
-  if (!s.items || !s.offsets) return fail("out of memory");
+  if (!s.items || !s.offsets) return fail_memory();
   s.packable = 1;
   int64_t offset = 0;
   for (int32_t i = 0; i < s.item_count; ++i) {
@@ -208,7 +216,7 @@ int decode_set(WordCursor& c, RootCache* root, RootSet& s, Buffer* map) {
   s.record_length = static_cast<int32_t>(offset);
   if (!count_fits(c, s.path_count, ROOT_PATH_WORDS)) return fail("set path list does not fit the object");
   s.paths = alloc_table<RootPath>(s.path_count);
-  if (s.path_count > 0 && !s.paths) return fail("out of memory");
+  if (s.path_count > 0 && !s.paths) return fail_memory();
   for (int32_t p = 0; p < s.path_count; ++p) {
     RootPath& path = s.paths[p];
     c.word(&path.set);
@@ -218,7 +226,7 @@ int decode_set(WordCursor& c, RootCache* root, RootSet& s, Buffer* map) {
   }
   if (!count_fits(c, s.index_count, ROOT_INDEX_WORDS)) return fail("set index list does not fit the object");
   s.indexes = alloc_table<RootIndex>(s.index_count);
-  if (s.index_count > 0 && !s.indexes) return fail("out of memory");
+  if (s.index_count > 0 && !s.indexes) return fail_memory();
   for (int32_t x = 0; x < s.index_count; ++x) {
     c.word(&s.indexes[x].iitem);
     c.word(&s.indexes[x].collate);
@@ -268,7 +276,7 @@ int idb__decode_root(const unsigned char* bytes, uint32_t size, int byte_order, 
       rc = fail("set table does not fit the object");
     } else {
       root->sets = alloc_table<RootSet>(root->set_count);
-      if (root->set_count > 0 && !root->sets) rc = fail("out of memory");
+      if (root->set_count > 0 && !root->sets) rc = fail_memory();
     }
   }
   for (int32_t i = 0; rc == 0 && i < root->set_count; ++i) rc = decode_set(c, root, root->sets[i], buffer);
@@ -278,7 +286,7 @@ int idb__decode_root(const unsigned char* bytes, uint32_t size, int byte_order, 
     root->item_hash = build_hash(root->items, root->item_count, &failed);
     root->iitem_hash = build_hash(root->iitems, root->iitem_count, &failed);
     root->set_hash = build_hash(root->sets, root->set_count, &failed);
-    if (failed) rc = fail("out of memory");
+    if (failed) rc = fail_memory();
   }
   if (rc != 0) idb__free_root(root);
   return rc;

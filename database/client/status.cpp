@@ -222,10 +222,11 @@ void format_status(int code, int intrinsic, int mode, int secondary, bool with_i
     used = std::snprintf(out, size, "%s", detail);
   }
   if (used < 0 || static_cast<size_t>(used) >= size) return;
+  const auto at = static_cast<size_t>(used);
   if (code < -699)
-    std::snprintf(out + used, size - used, " [%d:%d]", code, secondary);
+    std::snprintf(out + at, size - at, " [%d:%d]", code, secondary);
   else
-    std::snprintf(out + used, size - used, " [%d]", code);
+    std::snprintf(out + at, size - at, " [%d]", code);
 }
 
 int deliver(const char* line, char* text, size_t limit, int* length) {

@@ -5,6 +5,7 @@
 
 #include "dialogs/formmorph/fmtrace.h"
 #include "platform/installdir.h"
+#include "platform/readfile.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ std::string zell_ini_path() {
 }
 
 std::string zell_ini_get(const std::string& path, const char* section, const char* key, const char* fallback) {
-  FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "r");
+  FILE* f = path.empty() ? nullptr : open_for_reading(path.c_str(), "r");
   if (!f) {
     fm_trace(2, "No such section [%s]", section);
     return fallback ? fallback : "";

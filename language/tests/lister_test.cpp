@@ -76,7 +76,7 @@ struct Seg {
 
   // Appends a line: number, keyword column, then the words.
   void line(int number, int column, const Words& body) {
-    Words w{static_cast<uint16_t>(number), static_cast<uint16_t>(column << 8 | (body.size() + 2))};
+    Words w{static_cast<uint16_t>(number), static_cast<uint16_t>(static_cast<size_t>(column) << 8 | (body.size() + 2))};
     w.insert(w.end(), body.begin(), body.end());
     ASSERT_EQ(progseg_insert_line(seg, static_cast<uint32_t>(seg->code.size()), w.data(), w.size()), PROGSEG_OK);
   }

@@ -80,7 +80,7 @@ struct FindFixture : ProgFixture {
     for (int n : {100, 110}) append_line(sub, n);
     append_line(fn, 200);
   }
-  uint32_t pos_of(ProgSegment* seg, int index) { return progseg_line_offset(seg, index); }
+  uint32_t pos_of(ProgSegment* seg, int index) { return progseg_line_offset(seg, static_cast<size_t>(index)); }
 };
 
 TEST_F(FindFixture, FindLineGivesSegmentPositionAndExactness) {

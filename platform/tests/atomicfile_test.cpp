@@ -10,9 +10,11 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <string>
 #include <vector>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "platform/filefaults.h"
@@ -175,6 +177,159 @@ TEST_F(SharedFolder, ALinkOfAnotherUidIsNotFollowed) {
   EXPECT_EQ(atomic_save_file(planted.c_str(), "export", 6, 0666), -1);
   EXPECT_EQ(errno, EACCES);
   ExpectUntouched({"all.exp"});
+}
+
+// Every way a file is written, each given the path to write.
+struct PathWriter {
+  const char* name;
+  std::function<int(const std::string& path)> write;
+};
+
+int write_in_pieces(const std::string& path) {
+  AtomicFileWriter file;
+  if (file.Open(path.c_str(), 0644) != 0 || file.Write("new", 3) != 0) return -1;
+  return file.Commit();
+}
+
+int write_resolved(const std::string& path) {
+  AtomicTarget target;
+  if (atomic_resolve_target(path.c_str(), 0666, &target) != 0) return -1;
+  AtomicFileWriter file;
+  if (file.Open(target) != 0 || file.Write("new", 3) != 0) return -1;
+  return file.Commit();
+}
+
+int write_in_place(const std::string& path) {
+  AtomicTarget target;
+  if (atomic_resolve_target(path.c_str(), 0666, &target) != 0) return -1;
+  const int fd = atomic_open_in_place(target, O_WRONLY | O_CREAT | O_APPEND);
+  if (fd < 0) return -1;
+  const bool written = write(fd, "new", 3) == 3;
+  close(fd);
+  return written ? 0 : -1;
+}
+
+int write_log(const std::string& path) {
+  const int fd = atomic_open_log(path.c_str(), O_WRONLY | O_APPEND, 0666);
+  if (fd < 0) return -1;
+  const bool written = write(fd, "new", 3) == 3;
+  close(fd);
+  return written ? 0 : -1;
+}
+
+const PathWriter kPathWriters[] = {
+    {"save", [](const std::string& p) { return atomic_save_file(p.c_str(), "new", 3, 0666); }},
+    {"write", [](const std::string& p) { return atomic_write_file(p.c_str(), "new", 3, 0644); }},
+    {"pieces", write_in_pieces},
+    {"resolved pieces", write_resolved},
+    {"in place", write_in_place},
+    {"log", write_log},
+    {"first private copy", [](const std::string& p) { return atomic_write_private_copy(p.c_str(), "new", 3, false); }},
+    {"next private copy", [](const std::string& p) { return atomic_write_private_copy(p.c_str(), "new", 3, true); }},
+};
+
+// A link another user left in the shared folder as a folder of the path
+// (the kernel's own rule for such links may be off): no writer follows it,
+// whether the path names it directly or through a link of the user's own,
+// and nothing appears in or changes in the folder it names.
+TEST_F(SharedFolder, NoWriterFollowsAFolderLinkOfAnotherUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "only a privileged process may give a link away";
+  const std::string planted = shared_ + "/sub";
+  ASSERT_EQ(symlink(dir_.file("victim").c_str(), planted.c_str()), 0);
+  ASSERT_EQ(lchown(planted.c_str(), 4321, 4321), 0);
+  ASSERT_EQ(symlink((shared_ + "/sub/deeper/..").c_str(), dir_.file("mine").c_str()), 0);
+  ASSERT_EQ(mkdir(dir_.file("victim/deeper").c_str(), 0700), 0);
+  for (const PathWriter& w : kPathWriters) {
+    for (const std::string& path : {planted + "/secret", planted + "/made", dir_.file("mine/secret")}) {
+      SCOPED_TRACE(std::string(w.name) + " " + path);
+      errno = 0;
+      EXPECT_EQ(w.write(path), -1);
+      EXPECT_EQ(errno, EACCES);
+    }
+  }
+  ASSERT_EQ(rmdir(dir_.file("victim/deeper").c_str()), 0);
+  ExpectUntouched({"sub"});
+  // The user's own link there is followed.
+  ASSERT_EQ(lchown(planted.c_str(), geteuid(), getegid()), 0);
+  ASSERT_EQ(atomic_save_file((planted + "/secret").c_str(), "mine", 4, 0600), 0);
+  EXPECT_EQ(vtest::read_file(secret_), "mine");
+}
+
+// What another user left under the output's name in the shared folder: a
+// file (which would stay theirs, readable and writable by them, holding
+// the output), a FIFO (whose reader would get the output) or a device. No writer
+// writes to it or replaces it: refused with EACCES (a first private copy,
+// made new only, with EEXIST), and it stays as it was. A FIFO of the
+// user's own there is not written through either; renamed over, it goes.
+TEST_F(SharedFolder, AnotherUsersFileOrFifoThereIsNotWritten) {
+  if (geteuid() != 0) GTEST_SKIP() << "only a privileged process may give a file away";
+  const std::string file = shared_ + "/out.c", fifo = shared_ + "/out.fifo", own = shared_ + "/own.fifo";
+  const std::string device = shared_ + "/out.dev";  // the system's null device, made anew
+  struct stat st {};
+  ASSERT_EQ(mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+  ASSERT_EQ(lchown(device.c_str(), 4321, 4321), 0);
+  for (const PathWriter& w : kPathWriters) {
+    SCOPED_TRACE(w.name);
+    vtest::write_file(file, "planted");
+    ASSERT_EQ(chmod(file.c_str(), 0666), 0);
+    ASSERT_EQ(chown(file.c_str(), 4321, 4321), 0);
+    if (lstat(fifo.c_str(), &st) != 0) {
+      ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    }
+    ASSERT_EQ(chown(fifo.c_str(), 4321, 4321), 0);
+    const bool made_new = std::string(w.name) == "first private copy";
+    for (const std::string& path : {file, fifo, device}) {
+      errno = 0;
+      EXPECT_EQ(w.write(path), -1) << path;
+      EXPECT_EQ(errno, made_new ? EEXIST : EACCES) << path;
+    }
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(vtest::read_file(file), "planted");
+    ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_EQ(lstat(device.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    // Only a writer that renames over the name may replace the user's own
+    // FIFO; none opens it.
+    if (lstat(own.c_str(), &st) != 0) {
+      ASSERT_EQ(mkfifo(own.c_str(), 0600), 0);
+    }
+    const int rc = w.write(own);
+    ASSERT_EQ(lstat(own.c_str(), &st), 0);
+    if (rc == 0) {
+      EXPECT_TRUE(S_ISREG(st.st_mode));
+      EXPECT_EQ(vtest::read_file(own), "new");
+      ASSERT_EQ(unlink(own.c_str()), 0);
+    } else {
+      EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    }
+  }
+  EXPECT_EQ(names_in(shared_).size(), 3u + (vtest::file_exists(own) ? 1u : 0u));
+}
+
+// The temporary file is named in the target's folder, opened: a file whose
+// path is as long as the system allows is written like any other, by every
+// writer, and nothing is left beside it.
+TEST(AtomicSave, PathsUpToTheSystemLimitAreWritten) {
+  vtest::TempDir dir;
+  std::string folder = dir.path();
+  const std::string part(200, 'd');
+  while (folder.size() + 1 + part.size() + 1 + 40 < PATH_MAX) {
+    folder += "/" + part;
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0) << std::strerror(errno);
+  }
+  for (size_t length : {size_t{4086}, size_t{4090}, size_t{PATH_MAX - 1}}) {
+    const std::string path = folder + "/" + std::string(length - folder.size() - 1, 'n');
+    ASSERT_EQ(path.size(), length);
+    for (const PathWriter& w : kPathWriters) {
+      SCOPED_TRACE(std::string(w.name) + " " + std::to_string(length));
+      ASSERT_EQ(w.write(path), 0) << std::strerror(errno);
+      EXPECT_EQ(vtest::read_file(path), "new");
+      EXPECT_EQ(names_in(folder).size(), 1u);
+      ASSERT_EQ(unlink(path.c_str()), 0);
+    }
+  }
 }
 
 // A FIFO with no reader would block an open for writing for ever, and

@@ -9,6 +9,7 @@
 //   fileprobe save PATH FILE              saves FILE's bytes as PATH
 // Boxes go to standard error as "caption: text". Exit 0, 1 after a failure,
 // 2 on a usage error.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -77,13 +78,15 @@ int read(const char* path, bool by_lines) {
 int save(const char* path, const char* file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
-    std::fprintf(stderr, "fileprobe: cannot read %s\n", file);
+    std::fprintf(stderr, "fileprobe: cannot read %s: %s\n", file, std::strerror(errno));
     return 1;
   }
   std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::unique_ptr<DirSaveFile> s = DirUtil_BeginSave(path, 0);
   if (!s) return 1;
-  if (!data.empty()) std::memcpy(s->WriteBlock(static_cast<uint32_t>(data.size())), data.data(), data.size());
+  // Without room for the bytes there is nowhere to copy them; Commit then fails and says why.
+  uint8_t* at = data.empty() ? nullptr : s->WriteBlock(static_cast<uint32_t>(data.size()));
+  if (at != nullptr) std::memcpy(at, data.data(), data.size());
   try {
     s->Commit();
   } catch (const CUserException&) {

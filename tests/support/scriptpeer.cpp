@@ -14,8 +14,8 @@ ScriptPeer::ScriptPeer(const std::string& script) {
 std::string hex_text(const std::string& text) {
   std::string out;
   char pair[3];
-  for (unsigned char ch : text) {
-    std::snprintf(pair, sizeof pair, "%02x", ch);
+  for (const char ch : text) {
+    std::snprintf(pair, sizeof pair, "%02x", static_cast<unsigned char>(ch));
     out += pair;
   }
   return out;

@@ -73,7 +73,8 @@ bool parse_args(int argc, char** argv, const SessionSpec& spec, SessionArgs* arg
   args->first = spec.first_seed;
   args->last = spec.first_seed + static_cast<uint64_t>(spec.seeds) - 1;
   args->actions = spec.actions;
-  for (int i = 1; i < argc; ++i) {
+  // Every argument comes with its value: each step takes the two.
+  for (int i = 1; i < argc; i += 2) {
     std::string a = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     uint64_t n = 0;
@@ -100,7 +101,6 @@ bool parse_args(int argc, char** argv, const SessionSpec& spec, SessionArgs* arg
       std::fprintf(stderr, "%s: bad argument \"%s\"%s%s\n", argv[0], a.c_str(), value ? " " : "", value ? value : "");
       return false;
     }
-    ++i;
   }
   if (args->last == UINT64_MAX && args->minutes == 0 && !args->replay) {
     std::fprintf(stderr, "%s: an open seed range needs --minutes\n", argv[0]);
@@ -225,7 +225,8 @@ bool Session::more() const { return played_ < actions_ && !testing::Test::HasFai
 
 std::string Session::quoted(const std::string& text) {
   std::string out = "\"";
-  for (unsigned char c : text) {
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
     if (c < kFirstPrintable || c > kLastPrintable || c == '"' || c == '\\') {
       char hex[8];
       std::snprintf(hex, sizeof hex, "\\x%02X", c);
@@ -246,7 +247,8 @@ void Session::note(const std::string& text) { write_line("     ", "> " + text); 
 
 void Session::write_line(const std::string& prefix, const std::string& text) {
   std::string line;
-  for (unsigned char c : text) {
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
     if (c < kFirstPrintable || c > kLastPrintable) {
       char hex[8];
       std::snprintf(hex, sizeof hex, "\\x%02X", c);

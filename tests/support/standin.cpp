@@ -53,6 +53,10 @@ StandIn::StandIn(const std::string& program, const std::vector<std::string>& opt
 
 StandIn::~StandIn() { stop(); }
 
+void StandIn::signal(int sig) const {
+  if (pid_ > 0) ::kill(pid_, sig);
+}
+
 void StandIn::stop() {
   if (stdin_fd_ >= 0) close(stdin_fd_);
   stdin_fd_ = -1;

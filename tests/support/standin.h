@@ -32,6 +32,9 @@ class StandIn {
   // threads, after the client has moved on); false after `timeout_ms`.
   bool wait_for_log(const std::string& text, int timeout_ms = 5000) const;
   const TempDir& dir() const { return dir_; }
+  // Sends the peer a signal (SIGSTOP stops it answering, SIGCONT lets it go
+  // on, SIGKILL ends it as a crash would: its connections are reset).
+  void signal(int sig) const;
 
  private:
   void stop();  // closes its input and waits for it (kills it after 2 s)

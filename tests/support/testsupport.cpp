@@ -101,7 +101,7 @@ RunResult run(const std::string& program, const std::vector<std::string>& args, 
   bool killed = false;
   while (out_fd >= 0 || err_fd >= 0) {
     pollfd fds[3];
-    int n = 0;
+    nfds_t n = 0;
     if (out_fd >= 0) fds[n++] = {out_fd, POLLIN, 0};
     if (err_fd >= 0) fds[n++] = {err_fd, POLLIN, 0};
     if (in_fd >= 0) fds[n++] = {in_fd, POLLOUT, 0};
@@ -113,7 +113,7 @@ RunResult run(const std::string& program, const std::vector<std::string>& args, 
     }
     int r = poll(fds, n, static_cast<int>(left));
     if (r < 0 && errno == EINTR) continue;
-    for (int i = 0; i < n; ++i) {
+    for (nfds_t i = 0; i < n; ++i) {
       if (!fds[i].revents) continue;
       if (fds[i].fd == in_fd) {
         ssize_t w = write(in_fd, options.input.data() + written, options.input.size() - written);

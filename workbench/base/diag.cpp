@@ -99,8 +99,9 @@ bool write_crash_log(const std::string& path, const std::string& message) {
 
 FILE* Diag_OpenLogFile(const char* path) {
   if (path == nullptr || *path == '\0') return nullptr;
-  // O_NONBLOCK: a FIFO without a reader would hold the open for ever.
-  int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+  // Under the rule of every writer (platform/atomicfile.h). O_NONBLOCK: a
+  // FIFO without a reader would hold the open for ever.
+  int fd = atomic_open_log(path, O_WRONLY | O_APPEND | O_NONBLOCK, 0666);
   if (fd < 0) return nullptr;
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, O_APPEND) != 0) {

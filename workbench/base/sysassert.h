@@ -48,6 +48,9 @@ void Sys_ThrowAssertHandler(const char* expr, const char* file, int line);
 // The file name part of a source path: the text after the last "/" or "\".
 const char* Sys_SourceFileName(const char* source);
 
-// Checks a condition of the environment. A check written as a negated
-// message, SYS_ASSERT(!"text"), always fails and names that message.
+// Checks a condition of the environment.
 #define SYS_ASSERT(cond) ((cond) ? static_cast<void>(0) : Sys_AssertFailed(#cond, __FILE__, __LINE__))
+
+// A check that always fails and names its message (a string literal); the
+// condition it reports is the message negated, !"text".
+#define SYS_FAIL(text) Sys_AssertFailed("!" #text, __FILE__, __LINE__)

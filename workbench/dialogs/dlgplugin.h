@@ -331,7 +331,17 @@ typedef struct PluginDesc {
 } PluginDesc;
 
 /* Exports of a plug-in module. GetPlugin is required; InitPlugin (0 on
- * success) and SetupPlugin are optional. */
+ * success) and SetupPlugin are optional. A GetPlugin that fails for want of
+ * memory gives null with errno ENOMEM.
+ *
+ * No exception crosses this interface, in either direction: each side
+ * catches what its own calls throw. A failed allocation in a callback of
+ * the host fails the load, save or value set it belongs to ("Out of
+ * memory"); one in an entry of the plug-in is reported through the
+ * context's Error, or the host's Failure where the entry has no context,
+ * and the entry gives its failure value (-1, null). A Failure the plug-in
+ * reports while the host has it load, save or set a value fails that
+ * work. */
 PluginDesc* GetPlugin(void);
 int InitPlugin(void);
 void SetupPlugin(void);

@@ -265,10 +265,10 @@ void EditorModel::BeginLineEdit(uint32_t line) {
   if (!Writable()) return;
   TextLine* tline = tobj->Line(line);
   SYS_ASSERT(tline);
-  if (tline->line_flags & TextLine_EDITING) return;
+  if (tline->HasFlag(TextLine_EDITING)) return;
   int repaint = doc_->LineEditBegin(tline);
-  const bool marked = (tline->line_flags & TextLine_ERROR_MARK) != 0;
-  tline->line_flags |= TextLine_EDITING;
+  const bool marked = tline->HasFlag(TextLine_ERROR_MARK);
+  tobj->MarkLine(tline, TextLine_EDITING, true);
   tobj->edit_line = line;
   tobj->SetFlag(TextObj_EDIT_LINE);
   if (repaint || marked) InvalidateRange(line, line, 0, 0);
@@ -281,7 +281,7 @@ void EditorModel::EndLineEdit() {
   TextLine* tline = tobj->edit_line < tobj->num_lines ? tobj->Line(tobj->edit_line) : nullptr;
   if (!tline) return;
   int repaint = doc_->LineEditEnd(tline);
-  tline->line_flags &= ~TextLine_EDITING;
+  tobj->MarkLine(tline, TextLine_EDITING, false);
   if (repaint) InvalidateRange(tobj->edit_line, tobj->edit_line, 0, 0);
   // The document may have put the line in its listed form, shorter by its
   // trailing blanks: the caret stays within its line, and so do the ends
@@ -294,7 +294,7 @@ void EditorModel::DropLineEdit() {
   TextObj* tobj = Text();
   if (!tobj->TestFlag(TextObj_EDIT_LINE)) return;
   tobj->ClearFlag(TextObj_EDIT_LINE);
-  if (tobj->edit_line < tobj->num_lines) tobj->Line(tobj->edit_line)->line_flags &= ~TextLine_EDITING;
+  if (tobj->edit_line < tobj->num_lines) tobj->MarkLine(tobj->Line(tobj->edit_line), TextLine_EDITING, false);
 }
 
 void EditorModel::MarkEditLine(uint32_t line) {
@@ -303,7 +303,7 @@ void EditorModel::MarkEditLine(uint32_t line) {
   if (line >= tobj->num_lines) return;
   tobj->edit_line = line;
   tobj->SetFlag(TextObj_EDIT_LINE);
-  tobj->Line(line)->line_flags &= ~TextLine_EDITING;
+  tobj->MarkLine(tobj->Line(line), TextLine_EDITING, false);
 }
 
 // ------------------------------------------------------------ Repaints
@@ -1066,15 +1066,15 @@ uint32_t EditorModel::RowMarkers(const TextLine& line) {
   uint32_t stop = 0;
   if (doc_->GetStopLine(&stop) && stop && line.line_number == stop) markers |= EV_MARK_STOP;
   if ((flags_ & EV_MARKED_LINE) && line.idx == marked_line_) markers |= EV_MARK_LINE;
-  if (binary && (line.line_flags & TextLine_BREAKPOINT)) markers |= EV_MARK_BREAKPOINT;
-  if (binary && (line.line_flags & TextLine_MARK)) markers |= EV_MARK_BLUE;
+  if (binary && line.HasFlag(TextLine_BREAKPOINT)) markers |= EV_MARK_BREAKPOINT;
+  if (binary && line.HasFlag(TextLine_MARK)) markers |= EV_MARK_BLUE;
   return markers;
 }
 
 void EditorModel::AddRowRuns(const TextLine& line, uint32_t first_col, uint32_t last_col, EditorRowPaint* out) const {
   const CfgSettings* cfg = Config();
   const bool syntax_check = cfg->File.IsBinaryFileMode() && (cfg->Program.options & CfgProgram::SyntaxCheck);
-  const RowColouring rc{cfg->Colors.entries, syntax_check && (line.line_flags & TextLine_ERROR_MARK),
+  const RowColouring rc{cfg->Colors.entries, syntax_check && line.HasFlag(TextLine_ERROR_MARK),
                         syntax_check && (cfg->Program.options & CfgProgram::SyntaxColor)};
   TextAttr a(Text());
   const char* p = line.Data();

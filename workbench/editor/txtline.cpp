@@ -92,7 +92,7 @@ TextLine::TextLine(TextLine* tline, int mode) {
     tobj->MoveGap(tline, this);
     index = base + 1;
   } else {
-    SYS_ASSERT(!"TextLine::TextLine() invalid TextLineInsertMode");
+    SYS_FAIL("TextLine::TextLine() invalid TextLineInsertMode");
   }
   ident = tobj->NewIdent();
   tobj->num_lines++;
@@ -111,9 +111,9 @@ TextLine::~TextLine() {
   }
   // The first line without a record behind this one gets one and takes the
   // rest of them over.
-  if (line_flags & kGapAfter) tobj->MakeGapLine(this, true);
+  if (line_flags_ & kGapAfter) tobj->MakeGapLine(this, true);
   // The tail is always a record: the last line without one becomes the tail.
-  if (!next && prev && (prev->line_flags & kGapAfter)) tobj->MakeGapLine(prev, false);
+  if (!next && prev && (prev->line_flags_ & kGapAfter)) tobj->MakeGapLine(prev, false);
   chain_unlink(tobj->head, tobj->tail, this);
   SYS_ASSERT(tobj_link->num_lines);
   tobj->num_lines--;
@@ -123,13 +123,13 @@ TextLine::~TextLine() {
 }
 
 TextLine* TextLine::Next() {
-  TextLine* line = line_flags & kGapAfter ? tobj_link->MakeGapLine(this, true) : next;
+  TextLine* line = line_flags_ & kGapAfter ? tobj_link->MakeGapLine(this, true) : next;
   if (line) line->idx = idx + 1;
   return line;
 }
 
 TextLine* TextLine::Prev() {
-  TextLine* line = prev && (prev->line_flags & kGapAfter) ? tobj_link->MakeGapLine(prev, false) : prev;
+  TextLine* line = prev && (prev->line_flags_ & kGapAfter) ? tobj_link->MakeGapLine(prev, false) : prev;
   if (line) line->idx = idx - 1;
   return line;
 }
@@ -139,10 +139,10 @@ void TextLine::SwapIdentity(TextLine* other) {
   std::swap(ident, other->ident);
   std::swap(line_number, other->line_number);
   std::swap(line_aux, other->line_aux);
-  uint32_t mine = line_flags & TextLine_IDENTITY;
-  uint32_t theirs = other->line_flags & TextLine_IDENTITY;
-  line_flags = (line_flags & ~TextLine_IDENTITY) | theirs;
-  other->line_flags = (other->line_flags & ~TextLine_IDENTITY) | mine;
+  uint32_t mine = line_flags_ & TextLine_IDENTITY;
+  uint32_t theirs = other->line_flags_ & TextLine_IDENTITY;
+  line_flags_ = (line_flags_ & ~TextLine_IDENTITY) | theirs;
+  other->line_flags_ = (other->line_flags_ & ~TextLine_IDENTITY) | mine;
 }
 
 const char* TextLine::PointerAtColumn(uint32_t col, TextAttr* attr) const {
@@ -172,7 +172,7 @@ void TextLine::Changed() {
   RecountColumns();
   // The error mark judged the text as it was: changed by a replace, an undo
   // or a key, the line waits for the next check or compile.
-  line_flags &= ~TextLine_ERROR_MARK;
+  line_flags_ &= ~TextLine_ERROR_MARK;
   TextObj* tobj = tobj_link;
   tobj->SetFlag(TextObj_MODIFIED);
   tobj->ClearFlag(TextObj_VALID);
@@ -185,7 +185,7 @@ TextLineSnap TextLine::Snap() const {
   s.ident = ident;
   s.line_number = line_number;
   s.line_aux = line_aux;
-  s.identity_flags = line_flags & TextLine_IDENTITY;
+  s.identity_flags = line_flags_ & TextLine_IDENTITY;
   return s;
 }
 
@@ -194,7 +194,7 @@ void TextLine::Restore(const TextLineSnap& s) {
   ident = s.ident;
   line_number = s.line_number;
   line_aux = s.line_aux;
-  line_flags = (line_flags & ~TextLine_IDENTITY) | s.identity_flags;
+  line_flags_ = (line_flags_ & ~TextLine_IDENTITY) | s.identity_flags;
   Changed();
 }
 

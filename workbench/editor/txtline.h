@@ -50,7 +50,6 @@ class TextLine {
   uint32_t ident = 0;
   uint32_t idx = 0;
   uint32_t first_row = 0;
-  uint32_t line_flags = 0;  // TextLine_ bits; the text object keeps bits of its own above them
   uint16_t line_number = 0;
   uint16_t line_aux = 0;
 
@@ -67,6 +66,11 @@ class TextLine {
   static void operator delete(void* room, TextStore& store);
   // Gives the room back to the store it came from, if any.
   static void operator delete(TextLine* line, std::destroying_delete_t);
+
+  // The TextLine_ bits the line carries (the marks of its users). They are
+  // set and cleared through the text object (TextObj::MarkLine, ClearMarks).
+  uint32_t Flags() const { return line_flags_ & ~kGapAfter; }
+  bool HasFlag(uint32_t bits) const { return (line_flags_ & bits) != 0; }
 
   const char* Data() const { return data.c_str(); }
   uint32_t Size() const { return static_cast<uint32_t>(data.size()); }
@@ -116,6 +120,8 @@ class TextLine {
   // its columns counted, nothing marked or recorded.
   TextLine(TextObj* tobj, const char* text, uint32_t n);
 
+  // The TextLine_ bits, and the text object's own above them.
+  uint32_t line_flags_ = 0;
   // Records only: the next and previous lines that have records.
   TextLine* prev = nullptr;
   TextLine* next = nullptr;

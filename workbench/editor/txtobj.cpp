@@ -51,7 +51,7 @@ std::vector<std::string> SplitBreaks(const char* text) {
 void TextObj::Clear() {
   SetFlag(TextObj_SUSPENDED);
   // Lines without records go first, so that none is made to be destroyed.
-  for (TextLine* l = head; l; l = l->next) l->line_flags &= ~TextLine::kGapAfter;
+  for (TextLine* l = head; l; l = l->next) l->line_flags_ &= ~TextLine::kGapAfter;
   uint32_t without = 0;
   for (const auto& [line, gap] : gaps_) without += gap.count;
   num_lines -= without;
@@ -116,7 +116,7 @@ void TextObj::AppendAsRead(const char* first, const char* last, uint32_t count, 
     at->second.last = Offset(last);
     at->second.count += count;
   }
-  tail->line_flags |= TextLine::kGapAfter;
+  tail->line_flags_ |= TextLine::kGapAfter;
   num_lines += count;
   // The store keeps the buffer while any line is left to be made from it.
   store_.Promise(count);
@@ -146,7 +146,7 @@ const char* TextObj::LineBefore(const char* p, const char* limit) const {
 }
 
 uint32_t TextObj::GapCount(const TextLine* line) const {
-  if (!(line->line_flags & TextLine::kGapAfter)) return 0;
+  if (!(line->line_flags_ & TextLine::kGapAfter)) return 0;
   auto at = gaps_.find(line);
   SYS_ASSERT(at != gaps_.end());
   return at->second.count;
@@ -182,7 +182,7 @@ TextLine* TextObj::SplitGap(TextLine* line, uint32_t k) {
   // the lines allocates nothing).
   const Gap after{k + 1 < gap.count ? Offset(LineBehind(start)) : 0, gap.last, gap.count - 1 - k};
   if (k == 0) {
-    line->line_flags &= ~TextLine::kGapAfter;
+    line->line_flags_ &= ~TextLine::kGapAfter;
     auto node = gaps_.extract(at);
     if (after.count) {
       node.key() = made;
@@ -194,18 +194,18 @@ TextLine* TextObj::SplitGap(TextLine* line, uint32_t k) {
     at->second.count = k;
     if (after.count) gaps_.emplace(made, after);
   }
-  if (after.count) made->line_flags |= TextLine::kGapAfter;
+  if (after.count) made->line_flags_ |= TextLine::kGapAfter;
   return made;
 }
 
 void TextObj::MoveGap(TextLine* from, TextLine* to) {
-  if (!(from->line_flags & TextLine::kGapAfter)) return;
+  if (!(from->line_flags_ & TextLine::kGapAfter)) return;
   auto node = gaps_.extract(from);
   SYS_ASSERT(!node.empty());
   node.key() = to;
   gaps_.insert(std::move(node));
-  from->line_flags &= ~TextLine::kGapAfter;
-  to->line_flags |= TextLine::kGapAfter;
+  from->line_flags_ &= ~TextLine::kGapAfter;
+  to->line_flags_ |= TextLine::kGapAfter;
 }
 
 uint32_t TextObj::Records() const {
@@ -222,7 +222,7 @@ std::string TextObj::CheckChain() const {
     ++records;
     if (l->prev != before) return "a line's link back is not the line in front of it";
     if (l->tobj_link != this) return "a line of another text";
-    if (!(l->line_flags & TextLine::kGapAfter)) continue;
+    if (!(l->line_flags_ & TextLine::kGapAfter)) continue;
     ++marked;
     auto at = gaps_.find(l);
     if (at == gaps_.end()) return "a line marked with a gap behind it has none";
@@ -252,6 +252,36 @@ void TextObj::LineCreated(TextLine* line, uint32_t idx, bool idx_known) {
 }
 
 void TextObj::LineDestroyed() { cursor_line_ = nullptr; }
+
+bool TextObj::MarkLine(TextLine* line, uint32_t marks, bool on) {
+  SYS_ASSERT(line && line->tobj_link == this);
+  marks &= ~TextLine::kGapAfter;
+  const uint32_t before = line->line_flags_;
+  if (on)
+    line->line_flags_ |= marks;
+  else
+    line->line_flags_ &= ~marks;
+  return line->line_flags_ != before;
+}
+
+bool TextObj::ClearMarks(uint32_t marks) {
+  marks &= ~TextLine::kGapAfter;
+  bool any = false;
+  // Only lines with records carry marks.
+  for (TextLine* l = head; l; l = l->next)
+    if (l->line_flags_ & marks) {
+      l->line_flags_ &= ~marks;
+      any = true;
+    }
+  return any;
+}
+
+bool TextObj::AnyMarked(uint32_t marks) const {
+  marks &= ~TextLine::kGapAfter;
+  for (const TextLine* l = head; l; l = l->next)
+    if (l->line_flags_ & marks) return true;
+  return false;
+}
 
 uint32_t TextObj::IndexOf(TextLine* line) {
   SYS_ASSERT(line);
@@ -333,7 +363,7 @@ TextLine* TextObj::Line(uint32_t idx, uint32_t wrap_width) {
       }
     }
   }
-  if (!line) SYS_ASSERT(!"TextObj::Line() line_idx out of range");
+  if (!line) SYS_FAIL("TextObj::Line() line_idx out of range");
   line->idx = idx;
   cursor_line_ = line;
   cursor_idx_ = idx;

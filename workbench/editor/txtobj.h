@@ -109,6 +109,15 @@ class TextObj {
   bool CanRedo() const;
   void ClearUndo();
 
+  // The marks of a line of this text object (TextLine_ bits: the line
+  // being edited, an error, a breakpoint, Run to Cursor's line): set or
+  // cleared; true when that changed the line's marks.
+  bool MarkLine(TextLine* line, uint32_t marks, bool on);
+  // Clears `marks` on every line; true when any line had one.
+  bool ClearMarks(uint32_t marks);
+  // Whether any line carries one of `marks`.
+  bool AnyMarked(uint32_t marks) const;
+
   // Index of a line of this text object.
   uint32_t IndexOf(TextLine* line);
   // Makes a record of a change: called by the line operations while
@@ -153,7 +162,7 @@ class TextObj {
   void ReadLinesWithRecords(Read read) const {
     for (const TextLine* l = head; l; l = l->next) {
       if (!read(std::string_view(l->data), l)) return;
-      if (!(l->line_flags & TextLine::kGapAfter)) continue;
+      if (!(l->line_flags_ & TextLine::kGapAfter)) continue;
       const Gap& gap = gaps_.at(l);
       const char* p = held_ + gap.first;
       for (uint32_t i = 0; i < gap.count; ++i) {

@@ -373,43 +373,7 @@ std::vector<std::string> Explore_SplitNames(std::string_view field) {
 }
 
 std::string Explore_ResolveName(const std::string& folder, const std::string& name) {
-  if (DirUtil_IsAbsolute(name.c_str())) return name;
-  // The root that ".." stops at, and the components below it.
-  std::string root;
-  std::string below;
-  if (const char* on_server = DirUtil_SkipServerPrefix(folder.c_str())) {
-    root = folder.substr(0, static_cast<size_t>(on_server - folder.c_str()));
-    below = on_server;
-  } else if (!folder.empty() && folder[0] == '/') {
-    root = "/";
-    below = folder.substr(1);
-  } else {
-    below = folder;
-  }
-  std::vector<std::string> parts;
-  auto walk = [&parts](const std::string& text) {
-    size_t pos = 0;
-    while (pos <= text.size()) {
-      size_t end = text.find('/', pos);
-      if (end == std::string::npos) end = text.size();
-      const std::string part = text.substr(pos, end - pos);
-      pos = end + 1;
-      if (part.empty() || part == ".") continue;
-      if (part == "..") {
-        if (!parts.empty()) parts.pop_back();
-        continue;
-      }
-      parts.push_back(part);
-    }
-  };
-  walk(below);
-  walk(name);
-  std::string path = root;
-  for (const std::string& part : parts) {
-    if (!path.empty() && path.back() != '/') path += '/';
-    path += part;
-  }
-  return path;
+  return DirUtil_ResolveName(folder, name);
 }
 
 namespace {

@@ -198,8 +198,7 @@ enum class ExploreMode { open = 0, save_as = 1 };
 inline constexpr const char* EXPLORE_SEVERAL_NAMES =
     "You specified more than one file name.\nA file cannot be saved with multiple names.\nPlease specify exactly "
     "one file name.";
-inline constexpr const char* EXPLORE_ASK_REPLACE =
-    "\nThis file already exists.\nDo you want to replace the existing file?";
+inline constexpr const char* EXPLORE_ASK_REPLACE = DIRUTIL_ASK_REPLACE;
 inline constexpr const char* EXPLORE_ASK_CREATE = "\nThis file does not exist.\nDo you want to create a new file?";
 // The question when blanks cut the field into several names.
 inline constexpr const char* EXPLORE_ASK_CREATE_SPLIT =

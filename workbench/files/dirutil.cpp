@@ -379,6 +379,7 @@ bool file_reply(SrvQueue* q, const char* caption, const std::string& prefix, con
 
 DirFileStamp stamp_of(const struct stat& st) {
   DirFileStamp s;
+  s.held = true;
   s.known = true;
   s.device = static_cast<uint64_t>(st.st_dev);
   s.inode = static_cast<uint64_t>(st.st_ino);
@@ -450,12 +451,20 @@ std::unique_ptr<FileBuffer> DirUtil_OpenLocalFile(const char* path, uint32_t lim
 
 DirFileStamp DirUtil_FileStamp(const char* path) {
   struct stat st {};
-  if (path == nullptr || DirUtil_IsServerPath(path) || stat(path, &st) != 0) return DirFileStamp();
+  DirFileStamp unknown;
+  unknown.held = path != nullptr && *path != '\0';
+  if (!unknown.held || DirUtil_IsServerPath(path) || stat(path, &st) != 0) return unknown;
   return stamp_of(st);
 }
 
 bool DirUtil_ConfirmOverwrite(const char* path, const DirFileStamp& recorded) {
   SYS_ASSERT(path);
+  if (!recorded.held) {
+    if (!DirUtil_FileExists(path)) return true;
+    return Shell_Sink().message_box(Shell_OwnerWindow(), Shell_AppName(),
+                                    (path + std::string(DIRUTIL_ASK_REPLACE)).c_str(),
+                                    SHELL_MB_YESNO | SHELL_MB_ICONQUESTION | SHELL_MB_DEFBUTTON2) == SHELL_IDYES;
+  }
   if (!recorded.known) return true;
   const DirFileStamp now = DirUtil_FileStamp(path);
   // A file gone since leaves nothing of another program's to lose.
@@ -482,7 +491,9 @@ std::unique_ptr<FileBuffer> DirUtil_OpenFile(const char* path, uint32_t context,
     uint32_t size = 0;
     if (!file_reply(q.get(), "Open File [4]", file_failure(path, "opened", ""), path, limit, &data, &size))
       return nullptr;
-    return std::make_unique<FileBuffer_Server>(data, size, std::move(q));
+    auto file = std::make_unique<FileBuffer_Server>(data, size, std::move(q));
+    file->stamp = DirUtil_FileStamp(path);
+    return file;
   } catch (const CUserException&) {
     return nullptr;
   }
@@ -611,6 +622,7 @@ class DirSaveFile_Server : public DirSaveFile {
       stop_box("Save File [3]", file_failure(path_.c_str(), "saved", queue_->GetString()));
       throw CUserException();
     }
+    stamp = DirUtil_FileStamp(path_.c_str());
   }
 
  private:

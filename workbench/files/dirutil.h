@@ -135,10 +135,15 @@ void DirUtil_ExactName(std::string& path);
 
 // Which version of a local file a document holds: the file's device and
 // inode, its size and its modification time to the nanosecond, as they were
-// when the document read or last wrote it. A stamp that is not known (a new
-// document; a file on a program server, whose link tells none of this
-// without listing the file's folder) never stands in a save's way.
+// when the document read or last wrote it. A version that is not known (a
+// file on a program server, whose link tells none of this without listing
+// the file's folder) never stands in a save's way; a file the document
+// does not hold at all (a new document given a path, an import under the
+// name it is saved as) is asked about before a save replaces it.
 struct DirFileStamp {
+  // The document holds the file at the path: it read or wrote it there,
+  // took it as it was (DirUtil_FileStamp), or its user chose to replace it.
+  bool held = false;
   bool known = false;
   uint64_t device = 0;
   uint64_t inode = 0;
@@ -148,13 +153,20 @@ struct DirFileStamp {
   bool operator==(const DirFileStamp&) const = default;
 };
 
-// The stamp of the local file at path now (a link followed); unknown for a
-// server path or when there is no such file.
+// The stamp of the local file at path now (a link followed), held; the
+// version is unknown for a server path or when there is no such file. A
+// null or empty path gives a stamp not held.
 DirFileStamp DirUtil_FileStamp(const char* path);
-// Before a save replaces path: when the stamp the document recorded of it
-// is known and the file there now is another version (another program
-// changed or replaced it since), asks whether to overwrite it. False when
-// the save is to stop; the document then keeps its changes.
+// The question before a save replaces a file its document does not hold.
+inline constexpr const char* DIRUTIL_ASK_REPLACE =
+    "\nThis file already exists.\nDo you want to replace the existing file?";
+// The one step before a save writes path, with the stamp the document
+// recorded of the file there (a stamp not held when the document does not
+// hold that file): when the document does not hold the file and one exists
+// there, asks whether to replace it; when it holds it, the version is known
+// and the file there now is another one (another program changed or
+// replaced it since), asks whether to overwrite it. False when the save is
+// to stop; the document then keeps its changes.
 bool DirUtil_ConfirmOverwrite(const char* path, const DirFileStamp& recorded);
 
 // ------------------------------------------------------------ reading

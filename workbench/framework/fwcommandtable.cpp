@@ -268,8 +268,9 @@ void FwCommandTable::UpdateAction(QAction* action, FwCmdTarget* owner) const {
 
 void FwCommandTable::UpdateShortcut(const QKeyEvent& key) const {
   const QKeySequence pressed(QKeyCombination(key.modifiers() & ~Qt::KeypadModifier, Qt::Key(key.key())));
+  // A command may have a second key (a window's own), besides its row's.
   for (const auto& [id, action] : actions_)
-    if (!action->shortcut().isEmpty() && action->shortcut() == pressed) UpdateAction(action);
+    if (action->shortcuts().contains(pressed)) UpdateAction(action);
 }
 
 bool FwCommandTable::Trigger(int id) const {

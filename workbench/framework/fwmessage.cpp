@@ -24,8 +24,8 @@ void Fw_PostMessage(QObject* target, int id, intptr_t wparam, intptr_t lparam) {
   if (target != nullptr) QCoreApplication::postEvent(target, new FwMessage(id, wparam, lparam));
 }
 
-void Fw_PostBlock(QObject* target, int id, std::string block) {
-  if (target != nullptr) QCoreApplication::postEvent(target, new FwMessage(id, 0, std::move(block)));
+void Fw_PostBlock(QObject* target, int id, std::string block, intptr_t wparam) {
+  if (target != nullptr) QCoreApplication::postEvent(target, new FwMessage(id, wparam, std::move(block)));
 }
 
 bool Fw_SendMessage(QObject* target, int id, intptr_t wparam, intptr_t lparam) {

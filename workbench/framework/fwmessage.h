@@ -30,6 +30,7 @@ class FwMessage : public QEvent {
 void Fw_RegisterMessages();
 // Posts a message to an object of the GUI thread (from any thread).
 void Fw_PostMessage(QObject* target, int id, intptr_t wparam = 0, intptr_t lparam = 0);
-void Fw_PostBlock(QObject* target, int id, std::string block);
+// A message with a memory block; `wparam` travels with it.
+void Fw_PostBlock(QObject* target, int id, std::string block, intptr_t wparam = 0);
 // Delivers a message at once (the classic send).
 bool Fw_SendMessage(QObject* target, int id, intptr_t wparam = 0, intptr_t lparam = 0);

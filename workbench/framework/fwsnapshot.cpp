@@ -5,6 +5,8 @@
 #include <string>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QByteArray>
 #include <QDialog>
 #include <QEvent>
 #include <QObject>
@@ -16,6 +18,7 @@
 #include "workbench/framework/fwapp.h"
 #include "workbench/framework/fwcommandtable.h"
 #include "workbench/framework/fwnestedwait.h"
+#include "platform/atomicfile.h"
 
 namespace {
 
@@ -50,7 +53,7 @@ class SnapshotFilter : public QObject {
       }
     }
     QPixmap shot = window_->grab();
-    if (!shot.save(path_, "PNG")) fprintf(stderr, "tessarine: cannot write %s\n", path_.toLocal8Bit().constData());
+    if (!Fw_SavePicture(shot, path_)) fprintf(stderr, "tessarine: cannot write %s\n", path_.toLocal8Bit().constData());
     window_->close();
     EndOnceRunning();
   }
@@ -120,7 +123,7 @@ class DialogSnapshot : public QObject {
     }
     if (++seen_ < kSettlePolls) return;
     seen_ = 0;
-    if (!taken_ && !modal->grab().save(path_, "PNG"))
+    if (!taken_ && !Fw_SavePicture(modal->grab(), path_))
       fprintf(stderr, "tessarine: cannot write %s\n", path_.toLocal8Bit().constData());
     taken_ = true;
     if (auto* dialog = qobject_cast<QDialog*>(modal))
@@ -153,4 +156,12 @@ bool Fw_WatchForSnapshot(QWidget* window) {
   const char* dialog = std::getenv("VARNICA_SNAPSHOT_DIALOG");
   if (dialog != nullptr && *dialog != '\0') new DialogSnapshot(window, QString::fromLocal8Bit(dialog));
   return true;
+}
+
+bool Fw_SavePicture(const QPixmap& picture, const QString& path) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG")) return false;
+  const QByteArray name = path.toLocal8Bit();
+  return atomic_save_file(name.constData(), bytes.constData(), static_cast<size_t>(bytes.size()), 0666) == 0;
 }

@@ -10,7 +10,13 @@
 // as PNG once it has settled, and then cancelled.
 #pragma once
 
+class QPixmap;
+class QString;
 class QWidget;
 
 // Watches the window when VARNICA_SNAPSHOT is set; true when it does.
 bool Fw_WatchForSnapshot(QWidget* window);
+
+// Saves a picture as PNG under the rule of every writer
+// (platform/atomicfile.h); false when it could not be written.
+bool Fw_SavePicture(const QPixmap& picture, const QString& path);

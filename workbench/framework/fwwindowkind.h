@@ -49,3 +49,8 @@ struct FwWindowKind {
   // Empty: a window is shown when it is not hidden.
   std::function<bool(const QWidget*)> shown = {};
 };
+
+// A docking bar whose widget has this property set true is a window to the
+// window keys (Next Window, Previous Window): they visit it after the
+// windows of the MDI area, as they visit those.
+inline constexpr const char* FW_WINDOW_KEYS_PROPERTY = "fwWindowKeys";

@@ -643,13 +643,13 @@ int ProgDocModel::Compile() {
         host_->BuildAppend(format("line %lu: %s", static_cast<unsigned long>(position), program_->ErrorText().c_str()),
                            line->ident);
         NoteError(position, program_->ErrorText());
-        line->line_flags |= TextLine_ERROR_MARK;
+        text_.MarkLine(line, TextLine_ERROR_MARK, true);
         line->line_number = 0;
         ++errors;
         ++lines;
         continue;
       }
-      line->line_flags &= ~TextLine_ERROR_MARK;
+      text_.MarkLine(line, TextLine_ERROR_MARK, false);
       line->line_number = rc == 1 ? static_cast<uint16_t>(number) : 0;
       if (rc == 1) {
         ++stored;
@@ -946,13 +946,10 @@ bool ProgDocModel::CheckLine(uint32_t line_idx) {
   int rc = program_->ParseLine(CompileText(line).c_str(), mode, -1, &listed, nullptr);
   if (rc < 0) {
     host_->StatusError(format("line %lu: %s", static_cast<unsigned long>(line_idx + 1), program_->ErrorText().c_str()));
-    line->line_flags |= TextLine_ERROR_MARK;
+    text_.MarkLine(line, TextLine_ERROR_MARK, true);
     return false;
   }
-  if (line->line_flags & TextLine_ERROR_MARK) {
-    line->line_flags &= ~TextLine_ERROR_MARK;
-    host_->StatusError("");
-  }
+  if (text_.MarkLine(line, TextLine_ERROR_MARK, false)) host_->StatusError("");
   if (rc == 1) ListedText(listed);
   if (rc == 1 && listed != line->data) {
     // A line left by a key (Return, a caret move) is relisted inside that
@@ -1028,7 +1025,8 @@ bool ProgDocModel::CanToggleBreakpoint(uint32_t line_idx) const {
 
 bool ProgDocModel::ToggleBreakpoint(uint32_t line_idx, CfgBreakpoints* stored) {
   if (!CanToggleBreakpoint(line_idx)) return false;
-  text_.Line(line_idx)->line_flags ^= TextLine_BREAKPOINT;
+  TextLine* line = text_.Line(line_idx);
+  text_.MarkLine(line, TextLine_BREAKPOINT, !line->HasFlag(TextLine_BREAKPOINT));
   if (stored) stored->SetModified(true);
   return true;
 }
@@ -1066,63 +1064,71 @@ void ProgDocModel::MarkBreakpoints(CfgBreakpoints* stored) {
                                [](const auto& entry, uint32_t k) { return entry.first < k; });
     return at != by_number.end() && at->first == key ? at->second : nullptr;
   };
-  for (CfgBreakpoint* bp = stored->head; bp;) {
-    CfgBreakpoint* next = bp->next;
-    if (!bp->temporary && DirUtil_SamePath(bp->FileName.c_str(), path_.c_str())) {
-      if (TextLine* line = find_line(bp->Segment, bp->Line)) {
-        line->line_flags |= TextLine_BREAKPOINT;
-      } else {
-        delete bp;  // its line is gone
-        stored->SetModified(true);
-      }
-    }
-    bp = next;
-  }
+  // A breakpoint whose line is gone leaves the list.
+  const int gone = stored->RemoveIf([&](const CfgBreakpoint& bp) {
+    if (bp.temporary || !DirUtil_SamePath(bp.FileName.c_str(), path_.c_str())) return false;
+    TextLine* line = find_line(bp.Segment, bp.Line);
+    if (line == nullptr) return true;
+    text_.MarkLine(line, TextLine_BREAKPOINT, true);
+    return false;
+  });
+  if (gone > 0) stored->SetModified(true);
 }
 
 bool ProgDocModel::DropBreakpointMark(const CfgBreakpoint& breakpoint) {
   if (!DirUtil_SamePath(breakpoint.FileName.c_str(), path_.c_str())) return false;
   TextLine* line = FindLine(breakpoint.Segment, breakpoint.Line);
-  if (line == nullptr || !(line->line_flags & TextLine_BREAKPOINT)) return false;
-  line->line_flags &= ~TextLine_BREAKPOINT;
-  return true;
+  return line != nullptr && text_.MarkLine(line, TextLine_BREAKPOINT, false);
 }
 
-bool ProgDocModel::ClearBreakpointMarks() {
-  bool cleared = false;
-  for (TextLine* line = text_.head; line; line = line->NextRecord())
-    if (line->line_flags & TextLine_BREAKPOINT) {
-      line->line_flags &= ~TextLine_BREAKPOINT;
-      cleared = true;
-    }
-  return cleared;
-}
+bool ProgDocModel::ClearBreakpointMarks() { return text_.ClearMarks(TextLine_BREAKPOINT); }
+
+bool ProgDocModel::HasBreakpointMark() const { return text_.AnyMarked(TextLine_BREAKPOINT); }
+
+bool ProgDocModel::ClearRunToMarks() { return text_.ClearMarks(TextLine_RUN_TO); }
 
 void ProgDocModel::StoreBreakpoints(CfgBreakpoints* list) {
-  if (!list || !IsProgramFile() || path_.empty()) return;
-  for (CfgBreakpoint* bp = list->head; bp;) {
-    CfgBreakpoint* next = bp->next;
-    if (DirUtil_SamePath(bp->FileName.c_str(), path_.c_str())) delete bp;
-    bp = next;
-  }
-  CollectBreakpoints(list);
-}
-
-void ProgDocModel::CollectBreakpoints(CfgBreakpoints* list) {
   if (!list || !IsProgramFile() || path_.empty()) return;
   // A file the target cannot reach keeps no target name: the upload tries
   // it again and leaves it out while it still does not translate.
   std::string target;
   const bool translated = host_->TranslatePath(path_, &target);
-  // The lines come in their order: each looks for its place from the one
-  // before, not from the end of the list.
+  // The marked lines by segment and line number (in the text's order among
+  // equals). A breakpoint of this file that a mark still stands for stays
+  // the same object, so that what shows it (the Breakpoints dialog) keeps
+  // it; the others go, and a mark without one gets one.
+  struct Mark {
+    uint32_t key;
+    TextLine* line;
+    bool taken;
+  };
+  std::vector<Mark> marks;
+  for (TextLine* line = text_.head; line; line = line->NextRecord())
+    if (line->HasFlag(TextLine_BREAKPOINT | TextLine_RUN_TO) && line->line_number != 0)
+      marks.push_back({static_cast<uint32_t>(line->line_aux) << 16 | line->line_number, line, false});
+  std::stable_sort(marks.begin(), marks.end(), [](const Mark& a, const Mark& b) { return a.key < b.key; });
+  auto describe = [&](CfgBreakpoint& bp, const TextLine& line) {
+    bp.temporary = !line.HasFlag(TextLine_BREAKPOINT);
+    bp.SetTargetName(translated ? target.c_str() : nullptr);
+    if (line.line_aux < segments_.size()) bp.SetText(segments_[line.line_aux].name.c_str());
+  };
+  list->RemoveIf([&](CfgBreakpoint& bp) {
+    if (!DirUtil_SamePath(bp.FileName.c_str(), path_.c_str())) return false;
+    const uint32_t key = static_cast<uint32_t>(bp.Segment) << 16 | bp.Line;
+    auto at = std::lower_bound(marks.begin(), marks.end(), key, [](const Mark& m, uint32_t k) { return m.key < k; });
+    while (at != marks.end() && at->key == key && at->taken) ++at;
+    if (at == marks.end() || at->key != key) return true;
+    at->taken = true;
+    describe(bp, *at->line);
+    return false;
+  });
+  // The new ones come in their order: each looks for its place from the
+  // one before, not from the end of the list.
   CfgBreakpoint* previous = nullptr;
-  for (TextLine* line = text_.head; line; line = line->NextRecord()) {
-    if (!(line->line_flags & (TextLine_BREAKPOINT | TextLine_RUN_TO)) || line->line_number == 0) continue;
-    auto* bp = new CfgBreakpoint(list, path_.c_str(), line->line_aux, line->line_number, previous);
+  for (const Mark& m : marks) {
+    if (m.taken) continue;
+    auto* bp = new CfgBreakpoint(list, path_.c_str(), m.line->line_aux, m.line->line_number, previous);
     previous = bp;
-    bp->temporary = !(line->line_flags & TextLine_BREAKPOINT);
-    if (translated) bp->SetTargetName(target.c_str());
-    if (line->line_aux < segments_.size()) bp->SetText(segments_[line->line_aux].name.c_str());
+    describe(*bp, *m.line);
   }
 }

@@ -225,13 +225,16 @@ class ProgDocModel {
   bool DropBreakpointMark(const CfgBreakpoint& breakpoint);
   // Takes every breakpoint mark off; false when no line carried one.
   bool ClearBreakpointMarks();
-  // Adds one breakpoint per marked line to the list (program files with a
-  // name only), with the debug target's name and the segment's name; a
-  // line marked for Run to Cursor alone gives a temporary one.
-  void CollectBreakpoints(CfgBreakpoints* list);
-  // Brings the list up to date with this file's marks: its entries for the
-  // file go and one per marked line comes back (program files with a name
-  // only; the list of another kind of document stays as it is).
+  // Whether a line carries a breakpoint mark.
+  bool HasBreakpointMark() const;
+  // Takes Run to Cursor's mark off; false when no line carried it.
+  bool ClearRunToMarks();
+  // Brings the list up to date with this file's marks (program files with
+  // a name only; the list of another kind of document stays as it is): one
+  // breakpoint per marked line, with the debug target's name and the
+  // segment's name; a line marked for Run to Cursor alone gives a temporary
+  // one. A breakpoint a mark still stands for stays as it is (what shows it
+  // keeps it); those of the file without a mark go.
   void StoreBreakpoints(CfgBreakpoints* list);
   // The text line of a segment's program line, or null.
   TextLine* FindLine(uint16_t segment, uint16_t line_number);

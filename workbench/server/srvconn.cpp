@@ -48,7 +48,7 @@ void SrvConn::Report(const char* format, ...) {
   va_start(args, format);
   std::string text = vformat(format, args);
   va_end(args);
-  Diag_GeneralFailure("%s", text.c_str());
+  net_.Report(text);
 }
 
 bool SrvConn::Fail(const char* format, ...) {
@@ -56,8 +56,8 @@ bool SrvConn::Fail(const char* format, ...) {
   va_start(args, format);
   std::string text = vformat(format, args);
   va_end(args);
-  Diag_GeneralFailure("%s", text.c_str());
   net_.Status(kIdleText);
+  net_.Report(text);
   return false;
 }
 
@@ -233,12 +233,9 @@ bool SrvConn::ConnectSocket(const sockaddr_in& addr) {
   if (sock_ < 0)
     return Fail("Unable to connect to server (5):\n%s\n%s", Net_ErrorText(errno).c_str(), Describe().c_str());
   flags_ |= SrvConn_ACTIVE;
-  int rc;
-  do {
-    rc = connect(sock_, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
-  } while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
-    int err = errno;
+  // A server that takes no calls (a host that does not answer, a server
+  // whose queue of calls is full) is given up at the connection's limit.
+  if (int err = Net_Connect(sock_, reinterpret_cast<const sockaddr*>(&addr), sizeof addr, AnswerLimitMs())) {
     Close();
     return Fail("Unable to connect to server (6):\n%s\n%s", Net_ErrorText(err).c_str(), Describe().c_str());
   }
@@ -427,9 +424,9 @@ bool SrvConn::AsyncSelect(bool enable) {
     return false;
   }
   if (!wnd_) {
+    Shutdown();
     Report(enable ? "Unable to enable async mode:\n%s\n%s" : "Unable to disable async mode (1):\n%s\n%s", "no window",
            Describe().c_str());
-    Shutdown();
     return false;
   }
   wnd_->Watch(enable);
@@ -445,6 +442,8 @@ int SrvConn::AnswerLimitMs() const {
   const uint32_t seconds = timeout_ == 0 ? DefaultTimeout : std::min(timeout_, kMaxSeconds);
   return static_cast<int>(seconds * kMsPerSecond);
 }
+
+int SrvConn::StartupWaitMs() const { return std::min(net_.StartupWaitMs(), AnswerLimitMs()); }
 
 void SrvConn::SetTimeout(uint32_t seconds) {
   timeout_ = seconds;
@@ -518,6 +517,8 @@ void SrvConn::Shutdown() {
 }
 
 void SrvConn::ClosedByPeer() {
+  // The socket is closed before the report is shown.
+  SrvNet::HeldReports held(net_);
   for (SrvQueue* q : queue_) {
     if (!(q->flags & SrvQueue::SrvQueue_RECV_WAIT)) continue;
     if (q->reader.HaveLength())

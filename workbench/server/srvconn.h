@@ -37,6 +37,9 @@ class SrvConn {
   // How long one request waits for its whole reply, from its start (ms):
   // the connection's time-out, or the default one where that is 0.
   int AnswerLimitMs() const;
+  // How long the greeting and the login wait for their replies (ms): the
+  // link's start-up wait, or the answer limit where that is shorter.
+  int StartupWaitMs() const;
 
   // Made by its link (SrvNet::Open), which keeps it in its list and deletes
   // it (SrvNet::Drop).
@@ -88,6 +91,9 @@ class SrvConn {
   bool EndsWithProgram() const { return (flags_ & SrvConn_DEBUG) && !(flags_ & SrvConn_STARTUP); }
   // "host=\"%s\", service=\"%s\"" (or only the part that is set).
   std::string Describe() const;
+  // A failure of the connection or of one of its exchanges, told through
+  // the link (SrvNet::Report: held while a socket event is handled).
+  void Report(const char* format, ...) __attribute__((format(printf, 2, 3)));
   bool CreateWindow();
   // The connection's window; null before CreateWindow.
   SrvWnd* Window() const { return wnd_; }
@@ -130,7 +136,6 @@ class SrvConn {
   std::optional<SrvInbox::Clock::time_point> DrainedAt() const { return inbox_.DrainedAt(); }
 
  private:
-  void Report(const char* format, ...) __attribute__((format(printf, 2, 3)));
   bool Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
   // Closes the socket with SO_LINGER on (the peer sees a reset) or off and
   // leaves the connection inactive; `verb` names the act in the report.

@@ -26,6 +26,24 @@ void SrvNet::Status(const char* text) const {
   if (status_hook_) status_hook_(text);
 }
 
+void SrvNet::Report(const std::string& text) {
+  if (held_depth_ > 0) {
+    held_.push_back(text);
+    return;
+  }
+  Diag_GeneralFailure("%s", text.c_str());
+}
+
+SrvNet::HeldReports::~HeldReports() {
+  if (--net_.held_depth_ > 0) return;
+  // A box may bring a report of its own (the link is used inside it).
+  while (!net_.held_.empty()) {
+    std::string text = std::move(net_.held_.front());
+    net_.held_.erase(net_.held_.begin());
+    Diag_GeneralFailure("%s", text.c_str());
+  }
+}
+
 // ------------------------------------------------------------ the list
 
 SrvConn* SrvNet::Open(uint16_t flags) {
@@ -128,12 +146,12 @@ SrvQueue* SrvNet::Connect(const char* host_name, const char* service_name, const
     c->SwitchUser(login_name, pw);
     return new SrvQueue(c);
   }
-  SrvConn* c = Dial(host_name, service_name, login_name, pw, 0);
-  if (!c) return nullptr;
+  // The entry's time-out bounds the start-up of the connection too.
   uint32_t seconds = SrvConn::DefaultTimeout;
   std::string entry = Cfg_ListFind("Server", host_name);
   if (!entry.empty()) Cfg_GetInt(entry.c_str(), "Timeout", &seconds);
-  c->SetTimeout(seconds);
+  SrvConn* c = Dial(host_name, service_name, login_name, pw, 0, seconds);
+  if (!c) return nullptr;
   return new SrvQueue(c);
 }
 
@@ -143,14 +161,15 @@ SrvQueue* SrvNet::DebugConnect(const char* host_name, const char* service_name, 
   SYS_ASSERT(service_name);
   SYS_ASSERT(login_name);
   SYS_ASSERT(pw);
-  SrvConn* c = Dial(host_name, service_name, login_name, pw, SrvConn::SrvConn_DEBUG);
+  SrvConn* c = Dial(host_name, service_name, login_name, pw, SrvConn::SrvConn_DEBUG, SrvConn::DefaultTimeout);
   return c ? new SrvQueue(c) : nullptr;
 }
 
 SrvConn* SrvNet::Dial(const char* host_name, const char* service_name, const char* login_name, const char* pw,
-                      uint16_t flags) {
+                      uint16_t flags, uint32_t timeout) {
   SrvConn* c = Open(flags);
   c->SetServer(host_name, service_name, login_name, pw);
+  c->SetTimeout(timeout);
   if (!c->Reconnect()) {
     Drop(c);
     return nullptr;

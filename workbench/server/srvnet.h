@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "workbench/shell/neighbours.h"
@@ -55,6 +56,23 @@ class SrvNet : public ServerLink {
   void SetStatusHook(StatusHook hook) { status_hook_ = std::move(hook); }
   void Status(const char* text) const;
 
+  // The report of a failure of the link (a "General Failure" box). While
+  // a socket event is handled the reports are held, and shown once its
+  // handling has closed what failed: a box runs the event loop, and a
+  // socket still watched would hand the same end to its window again, box
+  // inside box.
+  void Report(const std::string& text);
+  class HeldReports {
+   public:
+    explicit HeldReports(SrvNet& net) : net_(net) { ++net_.held_depth_; }
+    ~HeldReports();
+    HeldReports(const HeldReports&) = delete;
+    HeldReports& operator=(const HeldReports&) = delete;
+
+   private:
+    SrvNet& net_;
+  };
+
   // How long the synchronous greeting and login wait for a reply (ms).
   int StartupWaitMs() const { return startup_wait_ms_; }
   void SetStartupWaitMs(int ms) { startup_wait_ms_ = ms; }
@@ -83,8 +101,8 @@ class SrvNet : public ServerLink {
  private:
   // A new connection of these flags to a server, logged in; null (the
   // user told) when it cannot be had.
-  SrvConn* Dial(const char* host_name, const char* service_name, const char* login_name, const char* pw,
-                uint16_t flags);
+  SrvConn* Dial(const char* host_name, const char* service_name, const char* login_name, const char* pw, uint16_t flags,
+                uint32_t timeout);
   // The default wait of a start-up exchange (ms).
   static constexpr int kStartupWaitMs = 30000;
   struct Waiting {
@@ -97,6 +115,9 @@ class SrvNet : public ServerLink {
   bool initialized_ = false;
   StatusHook status_hook_;
   std::vector<Waiting> waits_;
+  // Reports held while socket events are handled (HeldReports).
+  int held_depth_ = 0;
+  std::vector<std::string> held_;
   // Closes every connection as the application is about to quit; its
   // connection ends with it.
   std::unique_ptr<QObject> quit_watch_;

@@ -69,9 +69,10 @@ bool SrvQueue::Send(bool one_way) {
   // A server that no longer reads holds the send to the request's limit too.
   int err = Net_SendAll(conn->Socket(), frame, size, SRV_IO_CHUNK, &sent, AnswerLeftMs());
   if (err != 0) {
-    Diag_GeneralFailure("Send call failed:\n%s\n%s, size=%u, sent=%u", Net_ErrorText(err).c_str(), Describe().c_str(),
-                        static_cast<unsigned>(size), static_cast<unsigned>(sent));
+    const std::string where = Describe();
     conn->Shutdown();
+    conn->Report("Send call failed:\n%s\n%s, size=%u, sent=%u", Net_ErrorText(err).c_str(), where.c_str(),
+                 static_cast<unsigned>(size), static_cast<unsigned>(sent));
     return false;
   }
   send_buf.Clear();
@@ -119,8 +120,7 @@ bool SrvQueue::CheckAnswerLimit(std::chrono::steady_clock::time_point now) {
   if (own_limit_)
     Diag_Trace('N', 1, "Nothing within the wait's limit of %d ms (%s)", wait_limit_ms_, Describe().c_str());
   else
-    Diag_GeneralFailure("Unable to receive server message (9):\nNo reply within %d seconds.\n%s", seconds,
-                        Describe().c_str());
+    conn->Report("Unable to receive server message (9):\nNo reply within %d seconds.\n%s", seconds, Describe().c_str());
   conn->Net().WakeWaits();
   return true;
 }
@@ -159,8 +159,8 @@ void SrvQueue::Continue(int pace_ms) {
   flags |= SrvQueue_BUSY | SrvQueue_RECV_WAIT;
   StartAnswerLimit();
   if (!(conn->Active())) {
-    Diag_GeneralFailure("Unable to receive server message (1):\nConnection is inactive.\n%s", Describe().c_str());
     flags &= static_cast<uint16_t>(~(SrvQueue_BUSY | SrvQueue_RECV_WAIT));
+    conn->Report("Unable to receive server message (1):\nConnection is inactive.\n%s", Describe().c_str());
     throw CUserException();
   }
   if (pace_ms > 0) Pace(pace_ms);
@@ -252,46 +252,45 @@ bool SrvQueue::WaitForStartupReply(std::chrono::steady_clock::time_point deadlin
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
   int rc = left.count() <= 0 ? 0 : Net_WaitReadable(conn_->Socket(), static_cast<int>(left.count()));
   if (rc != 0) return true;
-  Diag_GeneralFailure("Unable to receive server message (9):\nNo reply within %d seconds.\n%s",
-                      conn_->Net().StartupWaitMs() / kMsPerSecond, Describe().c_str());
+  conn_->Report("Unable to receive server message (9):\nNo reply within %d seconds.\n%s",
+                conn_->StartupWaitMs() / kMsPerSecond, Describe().c_str());
   return false;
 }
 
 void SrvQueue::ReportReadEnd(int err) {
-  if (err == ECONNRESET) {
+  // A debug target may reset its connection as its program ends; a server
+  // that resets it leaves a request without its reply, which is told.
+  if (err == ECONNRESET && conn_->EndsWithProgram()) {
     Diag_Trace('N', 1, "Connection reset while receiving (%s)", Describe().c_str());
   } else if (!reader.HaveLength()) {
     if (!err && conn_->EndsWithProgram())
       Diag_Trace('N', 1, "Debug target ended the connection (%s)", Describe().c_str());
     else if (err)
-      Diag_GeneralFailure("Unable to receive server message (2):\n%s\n%s", Net_ErrorText(err).c_str(),
-                          Describe().c_str());
+      conn_->Report("Unable to receive server message (2):\n%s\n%s", Net_ErrorText(err).c_str(), Describe().c_str());
     else
-      Diag_GeneralFailure("Unable to receive server message (3):\nConnection closed by remote host.\n%s",
-                          Describe().c_str());
+      conn_->Report("Unable to receive server message (3):\nConnection closed by remote host.\n%s", Describe().c_str());
   } else if (err) {
-    Diag_GeneralFailure("Unable to receive server message (6):\n%s\n%s, size=%u, received=%u",
-                        Net_ErrorText(err).c_str(), Describe().c_str(), reader.Length(), reader.Received());
+    conn_->Report("Unable to receive server message (6):\n%s\n%s, size=%u, received=%u", Net_ErrorText(err).c_str(),
+                  Describe().c_str(), reader.Length(), reader.Received());
   } else {
-    Diag_GeneralFailure(
-        "Unable to receive server message (7):\nConnection closed by remote host.\n%s, size=%u, received=%u",
-        Describe().c_str(), reader.Length(), reader.Received());
+    conn_->Report("Unable to receive server message (7):\nConnection closed by remote host.\n%s, size=%u, received=%u",
+                  Describe().c_str(), reader.Length(), reader.Received());
   }
 }
 
 void SrvQueue::ReportOversize(bool startup) {
   if (startup)
-    Diag_GeneralFailure(
+    conn_->Report(
         "Unable to receive server message (4):\nMaximum startup message size exceeded.\nPlease check the server "
         "address and port number,\nthere seems to be a foreign server responding.\n%s",
         Describe().c_str());
   else
-    Diag_GeneralFailure("Unable to receive server message (8):\nMessage size %u exceeds the limit of %u bytes.\n%s",
-                        reader.Length(), reader.Limit(), Describe().c_str());
+    conn_->Report("Unable to receive server message (8):\nMessage size %u exceeds the limit of %u bytes.\n%s",
+                  reader.Length(), reader.Limit(), Describe().c_str());
 }
 
 void SrvQueue::ReportNoMemory() {
-  Diag_GeneralFailure("Unable to receive server message (5):\nOut of memory (size=%u).", reader.Length());
+  conn_->Report("Unable to receive server message (5):\nOut of memory (size=%u).", reader.Length());
 }
 
 void SrvQueue::TakeReply() {
@@ -311,13 +310,13 @@ SrvQueue::RecvResult SrvQueue::Receive() {
   bool startup = (flags & SrvQueue_STARTUP) != 0;
   flags &= static_cast<uint16_t>(~SrvQueue_STARTUP);
   if (!(conn->Active())) {
-    Diag_GeneralFailure("Unable to receive server message (1):\nConnection is inactive.\n%s", Describe().c_str());
+    conn->Report("Unable to receive server message (1):\nConnection is inactive.\n%s", Describe().c_str());
     return RECV_FAILED;
   }
   bool sync = conn->InStartup();
   // The limit runs from the start of the wait: a server that drips its reply
   // a byte at a time does not restart it.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(conn->Net().StartupWaitMs());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(conn->StartupWaitMs());
   for (;;) {
     size_t room = 0;
     uint8_t* at = reader.Room(&room);

@@ -111,10 +111,12 @@ void SrvWnd::customEvent(QEvent* event) {
 
 void SrvWnd::OnSocket(int event, int error) {
   SrvConn* c = conn_;
+  // What fails here is told once the connection is closed (SrvNet::Report).
+  SrvNet::HeldReports held(c->Net());
   if (error != 0) {
     if (error != ECONNABORTED && error != ECONNRESET)
-      Diag_GeneralFailure("Socket operation failed (evnt=%d):\n%s\n%s", event, Net_ErrorText(error).c_str(),
-                          c->Describe().c_str());
+      c->Report("Socket operation failed (evnt=%d):\n%s\n%s", event, Net_ErrorText(error).c_str(),
+                c->Describe().c_str());
     c->ClosedByPeer();
     Restart();
     return;
@@ -142,7 +144,7 @@ void SrvWnd::OnSocket(int event, int error) {
       return;
     }
     if (!target) {
-      Diag_GeneralFailure("Internal error: FD_READ unexpected.\n%s", c->Describe().c_str());
+      c->Report("Internal error: FD_READ unexpected.\n%s", c->Describe().c_str());
       c->Close();
       Restart();
       return;
@@ -153,7 +155,7 @@ void SrvWnd::OnSocket(int event, int error) {
   } else if (event == SRV_FD_ACCEPT) {
     SrvQueue* waiting = c->AcceptingExchange();
     if (!waiting) {
-      Diag_GeneralFailure("Internal error: FD_ACCEPT unexpected.\n%s", c->Describe().c_str());
+      c->Report("Internal error: FD_ACCEPT unexpected.\n%s", c->Describe().c_str());
       c->Close();
     } else {
       bool ok = c->Accept();
@@ -164,8 +166,8 @@ void SrvWnd::OnSocket(int event, int error) {
   } else if (event == SRV_FD_CLOSE) {
     int readable = 0;
     if (int err = Net_Readable(c->Socket(), &readable)) {
-      Diag_GeneralFailure("SrvWnd::WindowProc() failed on ioctlsocket():\n%s\n%s", Net_ErrorText(err).c_str(),
-                          c->Describe().c_str());
+      c->Report("SrvWnd::WindowProc() failed on ioctlsocket():\n%s\n%s", Net_ErrorText(err).c_str(),
+                c->Describe().c_str());
       c->ClosedByPeer();
     } else if (readable > 0 || c->HeldBytes() > 0) {
       Diag_Trace('N', 2, "Connection closed by remote host: ignored (%s)", c->Describe().c_str());
@@ -174,7 +176,7 @@ void SrvWnd::OnSocket(int event, int error) {
       c->ClosedByPeer();
     }
   } else {
-    Diag_GeneralFailure("Internal error: evnt=%d unexpected.\n%s", event, c->Describe().c_str());
+    c->Report("Internal error: evnt=%d unexpected.\n%s", event, c->Describe().c_str());
     c->Close();
   }
   Restart();

@@ -1,6 +1,7 @@
 #include "workbench/shell/autosavenote.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -152,14 +153,25 @@ std::vector<AutoSaveNote> AutoSave_LeftBehind(const std::string& folder) {
   return left;
 }
 
+bool AutoSave_FolderGone(const std::string& document) {
+  // A server's folders are the server's to tell; a new document has none.
+  if (document.empty() || document.find("://") != std::string::npos) return false;
+  const size_t slash = document.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : document.substr(0, slash);
+  struct stat st {};
+  return stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode);
+}
+
 std::string AutoSave_Report(const std::string& folder, const std::vector<AutoSaveNote>& copies) {
   std::string text = "Changes that were never saved were kept in the folder " + folder +
                      " when the environment ended. Open a copy to go on with it as the document it was of; saving "
-                     "or closing that document removes the copy.\n";
+                     "that document removes the copy. To discard a copy, open it and close it without saving.\n";
   for (const AutoSaveNote& note : copies) {
     const size_t slash = note.copy.rfind('/');
     text += "  " + (slash == std::string::npos ? note.copy : note.copy.substr(slash + 1));
     if (!note.document.empty()) text += "  (" + note.document + ")";
+    if (AutoSave_FolderGone(note.document))
+      text += "  - its folder no longer exists: save it elsewhere with Save As, or close it without saving";
     text += "\n";
   }
   return text;

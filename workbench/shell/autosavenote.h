@@ -39,5 +39,9 @@ unsigned long long AutoSave_ProcessStart(pid_t pid);
 // names a writer that is gone. By name.
 std::vector<AutoSaveNote> AutoSave_LeftBehind(const std::string& folder);
 
-// The lines that name the copies left behind in `folder` at a start.
+// True when the folder of a local document no longer exists (its copy
+// cannot be saved where it was).
+bool AutoSave_FolderGone(const std::string& document);
+// The lines that name the copies left behind in `folder` at a start, with
+// how to keep or discard each.
 std::string AutoSave_Report(const std::string& folder, const std::vector<AutoSaveNote>& copies);

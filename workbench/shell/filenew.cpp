@@ -15,7 +15,7 @@ std::vector<FileNewItem> FileNew_MenuItems(int default_mode, const std::vector<s
   int idx = 0;
   while (idx < FILE_NEW_MODES && FileNewModes[idx].mode != default_mode) ++idx;
   const char* found = idx < FILE_NEW_MODES ? FileNewModes[idx].name : nullptr;
-  if (found == nullptr) SYS_ASSERT(!"FileNewModes[idx].name");
+  if (found == nullptr) SYS_FAIL("FileNewModes[idx].name");
   std::vector<FileNewItem> items;
   int id = ID_FILE_NEW_FIRST;
   items.push_back({id++, FileNewModes[idx].mode, -1, FileNewModes[idx].name});

@@ -56,6 +56,13 @@ class DebugLink {
   virtual void ProcessEnded() {
     if (SessionWaiting()) CancelPending();
   }
+  // Whether output of the run-time that a message names (0x71f's
+  // parameter) belongs in the Debug tab: a run-time whose session a newer
+  // one followed has its tab cleared, and what it still sends is dropped.
+  virtual bool OutputIsCurrent(intptr_t run) const {
+    (void)run;
+    return true;
+  }
   // The path a program file has where the session's run-time runs it (a
   // program server's own path of a server file); false without a session
   // or when the path cannot be had there.

@@ -62,7 +62,7 @@ void StatusModel::Activate(int pane, bool on, bool editable) {
 }
 
 int StatusModel::PaneIdx(int pane) const {
-  if (!IsActive(pane)) SYS_ASSERT(!"CYqStatusBar::PaneIdx() pane is inactive");
+  if (!IsActive(pane)) SYS_FAIL("CYqStatusBar::PaneIdx() pane is inactive");
   int idx = 0;
   for (int i = 0; i < pane; ++i) idx += IsActive(i) ? 1 : 0;
   return idx;

@@ -582,7 +582,7 @@ TEST_F(CatalogPeer, UserAddedAndCommittedLogsOnWithSrvknob) {
   ASSERT_GT(s, 0);
   std::string md5 = refcrypto::md5_hex("pw");
   unsigned char digest[16];
-  for (int i = 0; i < 16; ++i) digest[i] = static_cast<unsigned char>(std::stoi(md5.substr(2 * i, 2), nullptr, 16));
+  for (size_t i = 0; i < 16; ++i) digest[i] = static_cast<unsigned char>(std::stoi(md5.substr(2 * i, 2), nullptr, 16));
   SysCatBlock pw = {16, digest};
   StatusArray st = {};
   auto logon = [&](const char* user) {

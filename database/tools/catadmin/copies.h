@@ -115,6 +115,12 @@ class CatRows {
   uint64_t layout_ = 0;
 };
 
+// The copies' four kinds of rows; copies.cpp holds their code.
+extern template class CatRows<CatUser>;
+extern template class CatRows<CatGroup>;
+extern template class CatRows<CatMember>;
+extern template class CatRows<CatTable>;
+
 // The 16-byte MD5 digest of a password; empty for an empty one.
 std::string cat_password_digest(const std::string& text);
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <new>
 
 #include "database/client/client.h"
@@ -16,6 +17,8 @@
 #include "database/tools/catadmin/copies.h"
 #include "database/tools/common/dbtool.h"
 #include "language/toolframe.h"
+#include "platform/readfile.h"
+#include "platform/writesignals.h"
 
 const char* const usage_table[] = {
     "usage: catadmin [options] file",
@@ -99,10 +102,15 @@ int main(int argc, char** argv) {
   g_exit_run = &run;
   std::atexit(exit_handler);
   std::set_new_handler([] { cat_memory_panic(*g_exit_run); });
+  // A failed allocation thrown past every caller (the scanner's) too.
+  std::set_terminate([] {
+    if (ended_by_failed_allocation()) cat_memory_panic(*g_exit_run);
+    std::abort();
+  });
 
   FILE* input = stdin;
   if (std::strcmp(file_name, "-") != 0) {
-    input = std::fopen(file_name, "r");
+    input = open_for_reading(file_name, "r");
     if (!input) {
       std::printf("%s: %s\n", file_name, std::strerror(errno));
       cat_fatal("Unable to open input file");

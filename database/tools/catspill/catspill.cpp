@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 #include <string>
 
 #include "database/client/catalog.h"
@@ -118,13 +119,14 @@ void print_value(const SysCatColDesc& c, const SysCatValue& v, int width) {
 // prints the status line: the table is short).
 bool dump_table(int server, int db_hndl, uint32_t table) {
   SysCatResultSet* rs = SysCat_select(server, db_hndl, table, SysSelect_ALL);
-  if (!rs) return false;
-  int line = 1;
-  int* widths = static_cast<int*>(std::calloc(rs->col_count ? rs->col_count : 1, sizeof(int)));
-  if (!widths) {
-    SysCat_close_query(rs);
+  if (!rs) {
+    // Said as a failed fetch is: the run must not end with 1 unexplained.
+    std::fflush(stdout);
+    last_status_line();
     return false;
   }
+  int line = 1;
+  std::vector<int> widths(rs->col_count);
   for (uint32_t i = 0; i < rs->col_count; ++i) {
     widths[i] = column_width(rs->cols[i]);
     line += widths[i] + 1;
@@ -143,7 +145,6 @@ bool dump_table(int server, int db_hndl, uint32_t table) {
       if (!row) {
         std::fflush(stdout);
         last_status_line();
-        std::free(widths);
         SysCat_close_query(rs);
         return false;
       }
@@ -153,7 +154,6 @@ bool dump_table(int server, int db_hndl, uint32_t table) {
     }
   }
   dashes(line);
-  std::free(widths);
   // The query's close is a reply like any other: its failure was printed.
   return SysCat_close_query(rs) == 0;
 }

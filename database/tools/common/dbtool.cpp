@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 
 #include "database/client/client.h"
 #include "database/client/database.h"
@@ -46,6 +47,8 @@ std::string dbtool_version_line() {
 void dbtool_start(int argc, char** argv, const char* banner_name, bool banner_alone, const char* const* usage) {
   write_signals_install();
   dbtool_program = argc > 0 && argv[0] ? argv[0] : "";
+  // A failed allocation that nothing caught is the tools' memory panic.
+  std::set_terminate([] { out_of_memory_end(dbtool_program, "Memory panic"); });
   if (banner_alone)
     banner_print(banner_name);
   else

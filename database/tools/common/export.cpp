@@ -1,6 +1,7 @@
 #include "database/tools/common/export.h"
 
 #include "platform/atomicfile.h"
+#include "platform/readfile.h"
 #include "platform/writesignals.h"
 
 #include <fcntl.h>
@@ -274,7 +275,7 @@ bool exp_read_line(ExpLineReader* reader) {
     reader->pushed_back = false;
     return true;
   }
-  ssize_t n = getline(&reader->data, &reader->capacity, reader->file);
+  ssize_t n = read_line(&reader->data, &reader->capacity, '\n', reader->file, &reader->error);
   if (n < 0) {
     reader->length = 0;
     if (reader->data) reader->data[0] = '\0';
@@ -414,125 +415,59 @@ bool exp_separator_ok(char sep) {
 
 namespace {
 
-// Temporary files not yet renamed or removed, with their places in the
-// table that an ending signal empties: removed at exit, so that a fatal
-// error on the way leaves none behind.
-struct PendingTemp {
-  std::string name;
-  int slot;
-};
-
-// Never destroyed: the exit handler may run after static destructors.
-std::vector<PendingTemp>& pending_temps() {
-  static auto* names = new std::vector<PendingTemp>;
-  return *names;
-}
-
-void remove_pending_temps() {
-  for (const PendingTemp& temp : pending_temps()) {
-    unlink(temp.name.c_str());
-    temp_table_drop(temp.slot);
-  }
-  pending_temps().clear();
-}
-
-void keep_pending(const std::string& name) {
-  static bool registered = false;
-  if (!registered) {
-    std::atexit(remove_pending_temps);
-    registered = true;
-  }
-  pending_temps().push_back({name, temp_table_add(name.c_str())});
-}
-
-void drop_pending(const std::string& name) {
-  auto& names = pending_temps();
-  for (const PendingTemp& temp : names)
-    if (temp.name == name) temp_table_drop(temp.slot);
-  names.erase(std::remove_if(names.begin(), names.end(), [&](const PendingTemp& t) { return t.name == name; }),
-              names.end());
-}
-
-void remove_temp(ExpOutput* out) {
-  if (out->temp_name.empty()) return;
-  unlink(out->temp_name.c_str());
-  drop_pending(out->temp_name);
-  out->temp_name.clear();
-}
-
-}  // namespace
-
-namespace {
-
 // Bytes an export file collects before each write.
 constexpr size_t kOutputBuffer = 1 << 16;
 
-void give_buffer(ExpOutput* out) {
-  out->buffer.reset(new char[kOutputBuffer]);
-  setvbuf(out->file, out->buffer.get(), _IOFBF, kOutputBuffer);
+// Writes what the file collected; the first failure is kept.
+void flush_pending(ExpOutput* out) {
+  if (out->pending.empty()) return;
+  if (!out->error && out->file &&
+      std::fwrite(out->pending.data(), 1, out->pending.size(), out->file) != out->pending.size())
+    out->error = errno ? errno : EIO;
+  if (!out->error && out->output && out->output->Write(out->pending.data(), out->pending.size()) != 0)
+    out->error = errno;
+  out->pending.clear();
 }
 
 }  // namespace
 
 int exp_output_open(ExpOutput* out, const std::string& name) {
   out->name = name;
-  out->target = name;
   out->error = 0;
-  out->temp_name.clear();
+  out->pending.clear();
+  out->output.reset();
+  out->file = nullptr;
   if (name == "-") {
     out->file = stdout;
     return 0;
   }
-  AtomicTarget target;
-  if (atomic_resolve_target(name.c_str(), 0666, &target) != 0) return -1;
-  out->target = target.path;
-  if (target.in_place) {
-    out->file = std::fopen(target.path.c_str(), "w");
-    if (!out->file) return -1;
-    give_buffer(out);
-    return 0;
-  }
-  std::string temp = target.path + ".XXXXXX";
-  int fd = -1;
-  {
-    TempTableGuard hold;
-    fd = mkstemp(temp.data());
-    if (fd < 0) return -1;
-    keep_pending(temp);
-  }
-  if (target.existing && fchown(fd, static_cast<uid_t>(-1), target.group) != 0) {
-    // Not a member of the file's group: the new file stays in ours.
-  }
-  fchmod(fd, target.mode);
-  out->file = fdopen(fd, "w");
-  if (!out->file) {
-    int saved = errno;
-    close(fd);
-    unlink(temp.c_str());
-    drop_pending(temp);
-    errno = saved;
-    return -1;
-  }
-  give_buffer(out);
-  out->temp_name = temp;
+  auto output = std::make_shared<AtomicOutput>();
+  if (output->Open(name.c_str(), 0666) != 0) return -1;
+  out->output = std::move(output);
+  out->pending.reserve(kOutputBuffer);
   return 0;
 }
 
 void exp_output_write(ExpOutput* out, const std::string& bytes) {
   if (out->error || bytes.empty()) return;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), out->file) != bytes.size()) out->error = errno ? errno : EIO;
+  if (out->pending.size() + bytes.size() > kOutputBuffer) flush_pending(out);
+  if (bytes.size() >= kOutputBuffer) {
+    out->pending = bytes;
+    flush_pending(out);
+    return;
+  }
+  out->pending += bytes;
 }
 
 int exp_output_close(ExpOutput* out) {
-  if (!out->file) return 0;
-  FILE* f = out->file;
+  flush_pending(out);
+  if (out->file && std::fflush(out->file) != 0 && !out->error) out->error = errno ? errno : EIO;
+  if (out->file && std::ferror(out->file) && !out->error) out->error = EIO;
   out->file = nullptr;
-  if (std::fflush(f) != 0 && !out->error) out->error = errno ? errno : EIO;
-  if (std::ferror(f) && !out->error) out->error = EIO;
-  if (f != stdout && std::fclose(f) != 0 && !out->error) out->error = errno ? errno : EIO;
-  out->buffer.reset();
+  if (out->output && !out->closed && !out->error && out->output->Close() != 0) out->error = errno;
+  out->closed = true;
   if (out->error) {
-    remove_temp(out);
+    out->output.reset();
     errno = out->error;
     return -1;
   }
@@ -540,17 +475,12 @@ int exp_output_close(ExpOutput* out) {
 }
 
 int exp_output_commit(ExpOutput* out) {
-  if (out->temp_name.empty()) return 0;
-  TempTableGuard hold;  // the renamed file must not be taken for the temporary one
-  if (std::rename(out->temp_name.c_str(), out->target.c_str()) != 0) {
-    out->error = errno;
-    remove_temp(out);
-    errno = out->error;
-    return -1;
-  }
-  drop_pending(out->temp_name);
-  out->temp_name.clear();
-  return 0;
+  if (!out->output) return 0;
+  const int rc = out->output->Commit();
+  if (rc != 0) out->error = errno;
+  out->output.reset();
+  if (rc != 0) errno = out->error;
+  return rc;
 }
 
 int exp_output_finish(ExpOutput* out) {
@@ -559,13 +489,11 @@ int exp_output_finish(ExpOutput* out) {
 }
 
 void exp_output_abandon(ExpOutput* out) {
-  if (out->file) {
-    if (out->file == stdout)
-      std::fflush(out->file);
-    else
-      std::fclose(out->file);
-    out->file = nullptr;
+  if (out->file == stdout) {
+    flush_pending(out);
+    std::fflush(out->file);
   }
-  out->buffer.reset();
-  remove_temp(out);
+  out->file = nullptr;
+  out->pending.clear();
+  out->output.reset();
 }

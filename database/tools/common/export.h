@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/atomicfile.h"
+
 // Limits of the reader.
 enum { EXP_MAX_VALUES = 2048, EXP_MAX_FIELDS = 1024, EXP_NAME_LEN = 16 };
 
@@ -96,6 +98,7 @@ struct ExpLineReader {
   size_t length = 0;
   size_t capacity = 0;
   long number = 0;  // lines read so far
+  int error = 0;    // why the last read gave no line when the file did not end there (errno), else 0
   // A line pushed back by `exp_unread_line`, given again by the next read.
   bool pushed_back = false;
   ExpLineReader() = default;
@@ -153,21 +156,21 @@ bool exp_separator_ok(char sep);
 
 // An export file written under a temporary name beside its final name and
 // renamed into place by exp_output_finish; standard output when the name is
-// "-". The final name follows the rule of every save (platform/atomicfile.h):
-// an existing FIFO or character device is written to directly, a symbolic
-// link's target is replaced (the link stays), an existing file keeps its mode
-// and group, a new one gets 0666 less the umask. Writes are buffered. A
-// temporary file still there when the process exits (a fatal error on the
-// way) is removed.
+// "-". The final name follows the rule of every writer
+// (platform/atomicfile.h): a link another user left in a shared sticky
+// folder, on the way or at the name, is refused, as is another user's file
+// there; elsewhere an existing FIFO or character device is written to
+// directly, a symbolic link's target is replaced (the link stays), an
+// existing file keeps its mode and group, a new one gets 0666 less the
+// umask. Writes are collected and go out in large pieces. A temporary file
+// still there when the process exits (a fatal error on the way) is removed.
 struct ExpOutput {
-  FILE* file = nullptr;
-  std::string name;       // final name as given ("-" for standard output)
-  std::string target;     // the file the rename replaces (a link's target)
-  std::string temp_name;  // empty for standard output and in-place writes
-  int error = 0;          // errno of the first failure
-  // The stream's buffer while the file is open (the C library takes the size
-  // it is given only with a buffer of the caller's).
-  std::shared_ptr<char[]> buffer;
+  FILE* file = nullptr;                  // standard output, else null
+  std::string name;                      // final name as given ("-" for standard output)
+  std::shared_ptr<AtomicOutput> output;  // the file's writer, until it is committed or abandoned
+  bool closed = false;                   // closed, waiting for exp_output_commit
+  std::string pending;                   // bytes collected, not yet written
+  int error = 0;                         // errno of the first failure
 };
 // 0, or -1 with errno set when the temporary file cannot be made.
 int exp_output_open(ExpOutput* out, const std::string& name);

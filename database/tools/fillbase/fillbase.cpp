@@ -1,6 +1,7 @@
 // fillbase: reads export files and adds their records to the sets of a
 // database, in transactions of a fixed number of records, optionally
 // restructured on the way by a file of restructuring rules.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -25,6 +26,8 @@
 #include "database/tools/common/setinfo.h"
 #include "database/tools/fillbase/restruct.h"
 #include "language/toolframe.h"
+#include "platform/atomicfile.h"
+#include "platform/readfile.h"
 
 const char* const usage_table[] = {
     "usage: fillbase [options] database [set ...]",
@@ -129,11 +132,21 @@ void fatal_in_set(const Run& run, const int32_t* status, long step, const char* 
 
 bool is_set_header(const char* line) { return std::strncmp(line, "# SET", 5) == 0; }
 
+// The next line of an import file. A file that cannot be read on (a read
+// error, no memory for a line) ends the run: a file read in part must not
+// pass for the whole file.
+bool next_import_line(ExpLineReader* reader) {
+  if (exp_read_line(reader)) return true;
+  if (reader->error == 0) return false;
+  std::fprintf(stderr, "%s: %s\n", dbtool_program, std::strerror(reader->error));
+  tool_exit(EXIT_TOOL_FAILURE);
+}
+
 // Reads the item lines after a set header (the header is in the reader).
 void read_set_header(Input& in) {
   if (!exp_parse_set_header(in.reader.data, &in.set, in.name)) format_error(in.reader.data, EXP_BAD_SET_HEADER);
   in.fields.clear();
-  while (exp_read_line(&in.reader)) {
+  while (next_import_line(&in.reader)) {
     const char* line = in.reader.data;
     if (in.reader.length == 0) continue;
     if (line[0] != '#' || is_set_header(line)) {
@@ -153,7 +166,7 @@ void read_set_header(Input& in) {
 
 // Moves a single file to its next set header (or the end: set 200).
 void next_header(Input& in) {
-  while (exp_read_line(&in.reader)) {
+  while (next_import_line(&in.reader)) {
     if (in.reader.length > 0 && in.reader.data[0] == '#') {
       if (!is_set_header(in.reader.data)) format_error(in.reader.data, EXP_BAD_SET_HEADER);
       read_set_header(in);
@@ -570,20 +583,29 @@ Input* open_set_input(Run& run, const RsSet* entry, int source, Input& per_set, 
     *counts = run.named_sets;
     return nullptr;
   }
-  std::string name3 = exp_file_name(run.opt.directory, run.base, 3, source);
-  *file = std::fopen(name3.c_str(), "r");
+  std::string name = exp_file_name(run.opt.directory, run.base, 3, source);
+  *file = open_for_reading(name.c_str(), "r");
   int saved = errno;
-  if (!*file && source < 100) *file = std::fopen(exp_file_name(run.opt.directory, run.base, 2, source).c_str(), "r");
+  if (!*file && saved == ENOENT && source < 100) {
+    std::string name2 = exp_file_name(run.opt.directory, run.base, 2, source);
+    *file = open_for_reading(name2.c_str(), "r");
+    if (!*file && errno != ENOENT) {
+      saved = errno;
+      name = name2;
+    }
+  }
   if (!*file) {
     if (run.opt.verbose) std::printf("\n");
-    std::fprintf(stderr, "%s: %s\n", name3.c_str(), std::strerror(saved));
-    *counts = false;
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), std::strerror(saved));
+    // A set without a file has nothing to import; a file that is there but
+    // cannot be read (a folder, say) fails the run.
+    *counts = saved != ENOENT;
     return nullptr;
   }
   in = &per_set;
   in->reader.file = *file;
   in->set = source;
-  while (exp_read_line(&in->reader)) {
+  while (next_import_line(&in->reader)) {
     if (in->reader.length == 0) continue;
     if (in->reader.data[0] == '#')
       read_set_header(*in);
@@ -656,7 +678,7 @@ struct SetImport {
   // Every record line up to the end of the set's part of the file.
   void read_records(Input& in) {
     ExpScanError scan_error;
-    while (exp_read_line(&in.reader)) {
+    while (next_import_line(&in.reader)) {
       const char* line = in.reader.data;
       if (in.reader.length == 0) continue;
       if (line[0] == '#') {
@@ -773,7 +795,7 @@ void show_settings(const Run& run, const char* database) {
 
 // -r file: the restructuring file, read and checked against the database.
 void read_restructuring(Run& run) {
-  FILE* file = std::fopen(run.opt.restructure, "r");
+  FILE* file = open_for_reading(run.opt.restructure, "r");
   if (!file) {
     std::fprintf(stderr, "%s: %s\n", run.opt.restructure, std::strerror(errno));
     tool_exit(EXIT_TOOL_FAILURE);
@@ -791,7 +813,7 @@ void read_restructuring(Run& run) {
 
 // -s file: the single import file, read up to its first set header.
 void open_single_file(Run& run) {
-  FILE* f = std::strcmp(run.opt.single, "-") == 0 ? stdin : std::fopen(run.opt.single, "r");
+  FILE* f = std::strcmp(run.opt.single, "-") == 0 ? stdin : open_for_reading(run.opt.single, "r");
   if (!f) {
     std::fprintf(stderr, "%s: %s\n", run.opt.single, std::strerror(errno));
     tool_exit(EXIT_TOOL_FAILURE);
@@ -799,16 +821,19 @@ void open_single_file(Run& run) {
   run.single.reader.file = f;
   run.single.single = true;
   std::string name;
-  if (!exp_read_line(&run.single.reader) || !exp_parse_database_line(run.single.reader.data, name))
+  if (!next_import_line(&run.single.reader) || !exp_parse_database_line(run.single.reader.data, name))
     format_error(run.single.reader.data ? run.single.reader.data : "", EXP_BAD_DATABASE_LINE);
   if (name != run.base) std::fprintf(stderr, "%s %s\n", "importing from database", name.c_str());
   next_header(run.single);
 }
 
-// -e file: the log of the records the database refused.
+// -e file: the log of the records the database refused, written as they
+// come (under the rule of every writer, platform/atomicfile.h).
 void open_error_log(Run& run) {
-  run.log = std::fopen(run.opt.error_log, "w");
+  const int fd = atomic_open_log(run.opt.error_log, O_WRONLY | O_TRUNC, 0666);
+  run.log = fd < 0 ? nullptr : fdopen(fd, "w");
   if (!run.log) {
+    if (fd >= 0) close(fd);
     std::fprintf(stderr, "%s: %s\n", run.opt.error_log, std::strerror(errno));
     tool_exit(EXIT_TOOL_FAILURE);
   }

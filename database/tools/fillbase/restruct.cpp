@@ -7,6 +7,7 @@
 
 #include "database/tools/fillbase/restruct_internal.h"
 #include "rs_parse.hpp"
+#include "platform/readfile.h"
 
 extern int rsdebug;
 
@@ -51,9 +52,11 @@ bool range_ok(RsState& s, const RsRange& r) {
 size_t rs_input(RsState& s, char* buffer, size_t max_size) {
   if (s.line_number == 0 || s.offset >= s.line.size()) {
     s.offset = 0;
-    ssize_t n = getline(&s.raw, &s.raw_capacity, s.in);
+    int failed = 0;
+    ssize_t n = read_line(&s.raw, &s.raw_capacity, '\n', s.in, &failed);
     if (n <= 0) {
       s.line.clear();
+      if (failed != 0) rs_error(s, std::strerror(failed));
       return 0;
     }
     s.line.assign(s.raw, static_cast<size_t>(n));

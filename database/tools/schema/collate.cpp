@@ -8,6 +8,7 @@
 #include "database/tools/schema/schema.h"
 #include "language/errutil.h"
 #include "platform/installdir.h"
+#include "platform/readfile.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ void sch_load_collates(SchContext& cx) {
   for (SchCollate& collate : cx.sch.collates) {
     for (const char* codeset : kCodeSets) {
       const std::string path = sch_collate_path(lib, collate.name, codeset);
-      FILE* file = std::fopen(path.c_str(), "rb");
+      FILE* file = open_for_reading(path.c_str(), "rb");
       if (!file) {
         not_available(cx, &started, collate.name, errno);
         break;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <new>
 
 #include "database/client/trace.h"
@@ -15,6 +16,7 @@
 #include "language/errutil.h"
 #include "language/toolframe.h"
 #include "platform/writesignals.h"
+#include "platform/readfile.h"
 
 const char* const usage_table[] = {
     "usage: schema [options] file",
@@ -131,6 +133,11 @@ int main(int argc, char** argv) {
   err_use_context(&errors);
   write_signals_install();
   std::set_new_handler(memory_panic);
+  // A failed allocation thrown past every caller (the scanner's) too.
+  std::set_terminate([] {
+    if (ended_by_failed_allocation()) memory_panic();
+    std::abort();
+  });
   banner_print("SCHEMA");
   if (argc > 1 && std::strcmp(argv[1], "-help") == 0) usage();
   if (argc > 1 && std::strcmp(argv[1], "-version") == 0) {
@@ -147,7 +154,7 @@ int main(int argc, char** argv) {
 
   debug_init(logon.flags.c_str(), stderr);
   const char* source = argv[optind];
-  FILE* file = std::strcmp(source, "-") == 0 ? stdin : std::fopen(source, "r");
+  FILE* file = std::strcmp(source, "-") == 0 ? stdin : open_for_reading(source, "r");
   if (!file) {
     std::fprintf(stderr, "%s: %s\n", source, std::strerror(errno));
     tool_finish("schema", EXIT_TOOL_FAILURE);

@@ -8,13 +8,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <string>
 #include <dlfcn.h>
-#include <fstream>
-#include <sstream>
 #include <strings.h>
 
 #include "dialogs/plugins/classmodel/varmodel.h"
 #include "workbench/dialogs/model/expr.h"
+#include "platform/readfile.h"
 
 namespace {
 
@@ -94,7 +96,7 @@ VarModelState& var_state() { return *g_model_in_use->state_; }
 VarModelUse::VarModelUse(VarModel& model) : before_(g_model_in_use) { g_model_in_use = &model; }
 VarModelUse::~VarModelUse() { g_model_in_use = before_; }
 
-PluginDesc* var_desc() { return st().desc; }
+PluginDesc* var_desc() { return g_model_in_use != nullptr ? st().desc : nullptr; }
 const VarConfig& var_config() { return st().cfg; }
 
 int var_init_text(PluginDesc* desc, const std::string& text, const std::string& path) {
@@ -119,14 +121,25 @@ int var_init_text(PluginDesc* desc, const std::string& text, const std::string& 
 int var_init(PluginDesc* desc) {
   st().desc = desc;
   std::string path = var_cfg_path(desc != nullptr && desc->Module != nullptr ? desc->Module : "");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  // Read with the C library, not a stream: a stream takes a failed
+  // allocation for the end of the file, and a configuration read in part
+  // would be reported as a wrong one.
+  FILE* in = open_for_reading(path.c_str(), "rb");
+  if (in == nullptr && errno == ENOMEM) throw std::bad_alloc();
+  if (in == nullptr) {
     failure("Plug-In configuration file not found:\n" + path);
     return -1;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return var_init_text(desc, text.str(), path);
+  std::unique_ptr<FILE, decltype(&std::fclose)> closer(in, &std::fclose);
+  std::string text;
+  char piece[4096];
+  size_t got = 0;
+  while ((got = std::fread(piece, 1, sizeof piece, in)) > 0) text.append(piece, got);
+  if (std::ferror(in)) {
+    failure("Plug-In configuration file could not be read:\n" + path);
+    return -1;
+  }
+  return var_init_text(desc, text, path);
 }
 
 void var_exit() {

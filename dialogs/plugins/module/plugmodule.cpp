@@ -29,3 +29,22 @@ int PlugModule::Init() {
   Started();
   return 0;
 }
+
+namespace {
+
+const char kOutOfMemory[] = "Out of memory";
+
+}  // namespace
+
+void plug_out_of_memory(pload* ctx) {
+  if (ctx != nullptr && ctx->Error != nullptr) ctx->Error(ctx, "%s", kOutOfMemory);
+}
+
+void plug_out_of_memory(psave* ctx) {
+  if (ctx != nullptr && ctx->Error != nullptr) ctx->Error(ctx, "%s", kOutOfMemory);
+}
+
+void plug_out_of_memory() {
+  const PluginDesc* desc = var_desc();
+  if (desc != nullptr && desc->Host.Failure != nullptr) desc->Host.Failure("%s", kOutOfMemory);
+}

@@ -10,11 +10,21 @@
 #ifndef VARNICA_PLUGINS_PLUGMODULE_H
 #define VARNICA_PLUGINS_PLUGMODULE_H
 
+#include <cerrno>
+#include <new>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "dialogs/plugins/classmodel/classmodel.h"
 #include "workbench/dialogs/dlgplugin.h"
+
+// A failed allocation in an entry the host called, reported as "Out of
+// memory": through the reader's or writer's context, or (without one)
+// through the host's Failure, which fails the work in flight.
+void plug_out_of_memory(pload* ctx);
+void plug_out_of_memory(psave* ctx);
+void plug_out_of_memory();
 
 // The visibility of a module's exports: everything else stays hidden.
 #define PLUGMODULE_EXPORT extern "C" __attribute__((visibility("default")))
@@ -40,6 +50,20 @@ class PlugModule {
 
   PluginDesc& desc() { return desc_; }
 
+  // Runs an export's work: a failed allocation gives `failed`, with errno
+  // ENOMEM (before the host has handed over its callbacks the only way to
+  // tell it) and the host's Failure when the host is there to tell.
+  template <typename Work, typename R>
+  static R Guard(Work work, R failed) {
+    try {
+      return work();
+    } catch (const std::bad_alloc&) {
+      plug_out_of_memory();
+      errno = ENOMEM;
+      return failed;
+    }
+  }
+
  protected:
   // The plug-in's own part of InitPlugin, once the class model is read.
   virtual void Started() {}
@@ -57,6 +81,41 @@ class PlugModule {
   const PluginCallbacks callbacks_;
   std::vector<PluginFileType> types_;
   PluginDesc desc_;
+};
+
+// No exception crosses the plug-in interface. An entry the host calls (a
+// file type's, a callback of the descriptor) goes to the host as
+// PlugGuarded<entry>::Call: a failed allocation inside it is reported
+// (plug_out_of_memory) and the host gets the entry's failure value (-1,
+// null, nothing). The exports catch what they throw the same way
+// (PlugModule::Guard).
+
+template <typename R>
+R plug_failure_value() {
+  if constexpr (std::is_void_v<R>)
+    return;
+  else if constexpr (std::is_pointer_v<R>)
+    return nullptr;
+  else
+    return R(-1);
+}
+
+template <auto Entry>
+struct PlugGuarded;
+
+template <typename R, typename First, typename... Rest, R (*Entry)(First, Rest...)>
+struct PlugGuarded<Entry> {
+  static R Call(First first, Rest... rest) {
+    try {
+      return Entry(first, rest...);
+    } catch (const std::bad_alloc&) {
+      if constexpr (std::is_same_v<First, pload*> || std::is_same_v<First, psave*>)
+        plug_out_of_memory(first);
+      else
+        plug_out_of_memory();
+      return plug_failure_value<R>();
+    }
+  }
 };
 
 #endif

@@ -3,6 +3,7 @@
 // other piece of source to the host as text lines.
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -623,14 +624,18 @@ class Reader {
   }
 
   // ---- input levels ----
-  int push(const Token& at, const std::string& file, const char* open_msg) {
+  // Opens `file` on a new input level. A relative name leads from the folder
+  // of the file read last: the importing file's, or `from` (the interface
+  // file that named a module). The level starts at the statement's line, so
+  // that the host knows the statement it keeps as the import.
+  int push(const Token& at, const std::string& file, const char* open_msg, const char* from = nullptr) {
     if (levels_.size() >= kMaxImports) return error(at, "import: File nesting too deep");
     auto lv = std::make_unique<Level>();
     lv->ctx = *cur_;
     lv->ctx.IncludeDepth = cur_->IncludeDepth + 1;
     lv->ctx.Text = nullptr;
     lv->ctx.Size = 0;
-    lv->ctx.Line = 1;
+    if (from) std::snprintf(lv->ctx.FileName, sizeof lv->ctx.FileName, "%s", from);
     if (lv->ctx.Open(&lv->ctx, file.c_str()) != 0) return error(at, open_msg, file.c_str());
     lv->lx.ctx = &lv->ctx;
     lv->lx.text = lv->ctx.Text;
@@ -1237,13 +1242,14 @@ class Reader {
          w[2].t == T_KEYWORD && w[2].code == K_MODULE && w[3].t == T_IDENT && w[4].t == T_CONST &&
          w[4].vtype == VAL_TEXT;
     std::string module = w[4].text;
+    const std::string iface = cur_->FileName;
     pop();
     if (!ok) {
       cur_->Line = t.line;
       cur_->Error(cur_, "Unable to open module file:\n%s\nSyntax error in interface file.", f.text.c_str());
       return -1;
     }
-    return push(t, module, "Unable to open module file:\n%s");
+    return push(t, module, "Unable to open module file:\n%s", iface.c_str());
   }
 };
 

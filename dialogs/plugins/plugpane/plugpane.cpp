@@ -18,8 +18,8 @@ extern "C" int pane_max_root_size(int* /*width*/, int* /*height*/) { return 0; }
 int pane_load(pload* ctx, const char* filename);
 
 std::vector<PluginFileType> pane_types() {
-  return {{"VUZ Dialog File", ".idm", PLUGIN_FT_SOURCE, pane_load, pane_begin_obj, pane_end_obj, pane_write_attr,
-           pane_write_line}};
+  return {{"VUZ Dialog File", ".idm", PLUGIN_FT_SOURCE, PlugGuarded<pane_load>::Call, PlugGuarded<pane_begin_obj>::Call,
+           PlugGuarded<pane_end_obj>::Call, PlugGuarded<pane_write_attr>::Call, PlugGuarded<pane_write_line>::Call}};
 }
 
 PluginDesc pane_desc() {
@@ -36,8 +36,9 @@ PluginDesc pane_desc() {
       "VUZ Dialog File",
       nullptr,
       0,
-      {var_CheckPath, var_CheckIdentifier, var_SetAttrValue, var_ValueText, pane_max_root_size, var_DefaultSize,
-       var_FirstAttrDef, var_NextAttrDef},
+      {PlugGuarded<var_CheckPath>::Call, PlugGuarded<var_CheckIdentifier>::Call, PlugGuarded<var_SetAttrValue>::Call,
+       PlugGuarded<var_ValueText>::Call, PlugGuarded<pane_max_root_size>::Call, PlugGuarded<var_DefaultSize>::Call,
+       PlugGuarded<var_FirstAttrDef>::Call, PlugGuarded<var_NextAttrDef>::Call},
       {},
   };
 }
@@ -87,8 +88,19 @@ int pane_load(pload* ctx, const char* filename) { return pane_read(ctx, filename
 
 }  // namespace
 
-PLUGMODULE_EXPORT PluginDesc* GetPlugin(void) { return pane_module().Describe(); }
+PLUGMODULE_EXPORT PluginDesc* GetPlugin(void) {
+  return PlugModule::Guard([] { return pane_module().Describe(); }, static_cast<PluginDesc*>(nullptr));
+}
 
-PLUGMODULE_EXPORT int InitPlugin(void) { return pane_module().Init(); }
+PLUGMODULE_EXPORT int InitPlugin(void) {
+  return PlugModule::Guard([] { return pane_module().Init(); }, -1);
+}
 
-PLUGMODULE_EXPORT void SetupPlugin(void) { pane_module().Setup(); }
+PLUGMODULE_EXPORT void SetupPlugin(void) {
+  PlugModule::Guard(
+      [] {
+        pane_module().Setup();
+        return 0;
+      },
+      0);
+}

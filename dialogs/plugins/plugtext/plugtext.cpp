@@ -38,9 +38,10 @@ extern "C" const char* text_value_text(obj_hndl /*obj*/, prop_def* def) {
 
 std::vector<PluginFileType> text_types() {
   return {
-      {"ASCII DLG File", ".dlg", PLUGIN_FT_SOURCE, text_load, text_begin_obj, text_end_obj, text_write_attr,
-       text_write_line},
-      {"QX Varnica FORM File", ".form", PLUGIN_FT_IMPORT, form_load, nullptr, nullptr, nullptr, nullptr},
+      {"ASCII DLG File", ".dlg", PLUGIN_FT_SOURCE, PlugGuarded<text_load>::Call, PlugGuarded<text_begin_obj>::Call,
+       PlugGuarded<text_end_obj>::Call, PlugGuarded<text_write_attr>::Call, PlugGuarded<text_write_line>::Call},
+      {"QX Varnica FORM File", ".form", PLUGIN_FT_IMPORT, PlugGuarded<form_load>::Call, nullptr, nullptr, nullptr,
+       nullptr},
   };
 }
 
@@ -58,8 +59,9 @@ PluginDesc text_desc() {
       "ASCII DLG File",
       nullptr,
       0,
-      {var_CheckPath, var_CheckIdentifier, text_SetAttrValue, text_value_text, text_max_root_size, var_DefaultSize,
-       var_FirstAttrDef, var_NextAttrDef},
+      {PlugGuarded<var_CheckPath>::Call, PlugGuarded<var_CheckIdentifier>::Call, PlugGuarded<text_SetAttrValue>::Call,
+       PlugGuarded<text_value_text>::Call, PlugGuarded<text_max_root_size>::Call, PlugGuarded<var_DefaultSize>::Call,
+       PlugGuarded<var_FirstAttrDef>::Call, PlugGuarded<var_NextAttrDef>::Call},
       {},
   };
 }
@@ -188,8 +190,19 @@ void text_template_append(const char* name) { text_module().TemplateAppend(name)
 void text_template_replace(const std::vector<std::string>& names) { text_module().TemplateReplace(names); }
 void text_template_clear() { text_module().TemplateClear(); }
 
-PLUGMODULE_EXPORT PluginDesc* GetPlugin(void) { return text_module().Describe(); }
+PLUGMODULE_EXPORT PluginDesc* GetPlugin(void) {
+  return PlugModule::Guard([] { return text_module().Describe(); }, static_cast<PluginDesc*>(nullptr));
+}
 
-PLUGMODULE_EXPORT int InitPlugin(void) { return text_module().Init(); }
+PLUGMODULE_EXPORT int InitPlugin(void) {
+  return PlugModule::Guard([] { return text_module().Init(); }, -1);
+}
 
-PLUGMODULE_EXPORT void SetupPlugin(void) { text_module().Setup(); }
+PLUGMODULE_EXPORT void SetupPlugin(void) {
+  PlugModule::Guard(
+      [] {
+        text_module().Setup();
+        return 0;
+      },
+      0);
+}

@@ -178,13 +178,17 @@ class TextRead : public DlgReaderUser {
     return 0;
   }
 
-  int include_open(const std::string& name_in, bool optional, const DlgSource& /*from*/, DlgSource& source,
+  int include_open(const std::string& name_in, bool optional, const DlgSource& from, DlgSource& source,
                    std::string& /*message*/) override {
     std::string name = name_in;
     if (!text_from_file(ctx_, name)) return kReported;
     std::string file_name = ctx_->FileName;
     int32_t line = ctx_->Line, depth = ctx_->IncludeDepth;
     ctx_->IncludeDepth = depth_ + level_ + 1;
+    // A relative name leads from the folder of the file that holds the
+    // statement (an included file's own for its includes), as formmorph
+    // reads it.
+    if (!from.name.empty()) set_file_name(ctx_, from.name);
     // A file that may be missing is opened without the host's boxes.
     const uint8_t options = ctx_->Options;
     if (optional) ctx_->Options = static_cast<uint8_t>(options | PLOAD_OPTION_QUIET_OPEN);

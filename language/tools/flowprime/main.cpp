@@ -20,6 +20,7 @@
 #include "language/toolframe.h"
 #include "platform/atomicfile.h"
 #include "platform/writesignals.h"
+#include "platform/readfile.h"
 
 const char* const usage_table[] = {
     "Usage: flowprime [-v] progfile [ ... ]",
@@ -77,7 +78,7 @@ std::string flow_name(const std::string& prog_name) {
 // program could not be read; failures to write end the run.
 bool prime(FlowRun* run, const char* arg) {
   std::string name = program_name(arg);
-  FILE* in = std::fopen(name.c_str(), "rb");
+  FILE* in = open_for_reading(name.c_str(), "rb");
   if (in == nullptr) {
     std::fprintf(stderr, "%s: %s\n", name.c_str(), std::strerror(errno));
     return false;

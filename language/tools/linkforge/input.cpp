@@ -3,6 +3,7 @@
 #include "language/tools/linkforge/linkforge.h"
 
 #include "language/errutil.h"
+#include "platform/readfile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -25,14 +26,14 @@ size_t lf_input_read(LfContext* lf, char* buffer, size_t max_size) {
   LfInput* in = &lf->input;
   if (in->line_pos >= in->line_length) {
     if (!in->file) return 0;
-    errno = 0;
     char* line = in->line;
     size_t capacity = in->line_capacity;
-    ssize_t length = getline(&line, &capacity, in->file);
+    int failed = 0;
+    ssize_t length = read_line(&line, &capacity, '\n', in->file, &failed);
     in->line = line;
     in->line_capacity = capacity;
     if (length <= 0) {
-      if (std::ferror(in->file)) in->read_failed = errno ? errno : EIO;
+      in->read_failed = failed;
       return 0;
     }
     in->line_length = static_cast<size_t>(length);

@@ -6,11 +6,13 @@
 #include "language/toolframe.h"
 #include "platform/atomicfile.h"
 #include "platform/writesignals.h"
+#include "platform/readfile.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <getopt.h>
 #include <string>
@@ -53,47 +55,16 @@ void finish_listing_or_die(LfContext* lf) {
   std::exit(EXIT_TOOL_FAILURE);
 }
 
-bool write_all(int fd, const std::string& text, int* error) {
-  const char* p = text.data();
-  size_t left = text.size();
-  while (left > 0) {
-    ssize_t written = ::write(fd, p, left);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      *error = errno;
-      return false;
-    }
-    p += written;
-    left -= static_cast<size_t>(written);
-  }
-  return true;
-}
-
-// Writes the glue to the named file under the rule of every save
+// Writes the glue to the named file under the rule of every writer
 // (platform/atomicfile.h): a regular file (or a new one) is written beside
 // its final place and renamed over it, keeping the old file's mode and
 // group, so that a failed run leaves the old file as it was; devices and
 // pipes are written directly.
 void write_output_file(LfContext* lf, const char* name, const std::string& text) {
-  AtomicTarget target;
-  if (atomic_resolve_target(name, 0666, &target) != 0)
-    fail_output(lf, name, errno, "(FATAL) Unable to create output file");
-  if (target.in_place) {
-    int fd = ::open(target.path.c_str(), O_WRONLY | O_TRUNC);
-    if (fd < 0) fail_output(lf, name, errno, "(FATAL) Unable to create output file");
-    int error = 0;
-    if (!write_all(fd, text, &error)) {
-      ::close(fd);
-      fail_output(lf, name, error, "(FATAL) Unable to write output file");
-    }
-    if (::close(fd) != 0) fail_output(lf, name, errno, "(FATAL) Unable to write output file");
-    return;
-  }
-  int step = ATOMIC_WRITE_OK;
-  if (atomic_save_file(name, text.data(), text.size(), 0666, &step) != 0)
-    fail_output(
-        lf, name, errno,
-        step == ATOMIC_WRITE_CREATE ? "(FATAL) Unable to create output file" : "(FATAL) Unable to write output file");
+  AtomicOutput file;
+  if (file.Open(name, 0666) != 0) fail_output(lf, name, errno, "(FATAL) Unable to create output file");
+  if (file.Write(text.data(), text.size()) != 0 || file.Commit() != 0)
+    fail_output(lf, name, errno, "(FATAL) Unable to write output file");
 }
 
 void write_output_stdout(const std::string& text) {
@@ -148,7 +119,7 @@ void parse_inputs(LfContext* lf, int first, int argc, char** argv) {
     parse_file(lf, stdin, "stdin");
   } else {
     for (int i = first; i < argc; ++i) {
-      FILE* file = std::fopen(argv[i], "r");
+      FILE* file = open_for_reading(argv[i], "r");
       if (!file) {
         std::perror(argv[i]);
         std::exit(EXIT_TOOL_FAILURE);
@@ -210,6 +181,11 @@ int write_glue(LfContext* lf, const char* output_name) {
 
 int main(int argc, char** argv) {
   write_signals_install();
+  // A failed allocation that nothing caught is the memory panic of errutil.h.
+  std::set_terminate([] {
+    if (ended_by_failed_allocation()) err_memory_panic();
+    std::abort();
+  });
   LfOptions options;
   const int first = read_options(argc, argv, &options);
   banner_tool("LINKFORGE");

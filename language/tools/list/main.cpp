@@ -22,6 +22,7 @@
 #include "language/progseg.h"
 #include "language/toolframe.h"
 #include "platform/writesignals.h"
+#include "platform/readfile.h"
 
 const char* const usage_table[] = {
     "Usage: list [options] file",
@@ -348,7 +349,7 @@ int xref_one(void* user, ProgSegment* seg, const uint16_t* line) {
 // Reads the program file into prog, checking the password when the file
 // asks for one; ends the run when the file cannot be read.
 void read_program(const std::string& name, const Settings& s, ProgList* prog) {
-  FILE* in = std::fopen(name.c_str(), "rb");
+  FILE* in = open_for_reading(name.c_str(), "rb");
   if (!in) {
     tool_out_flush();
     std::fprintf(stderr, "%s: %s: %s\n", name.c_str(), "open failed", std::strerror(errno));

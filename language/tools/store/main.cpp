@@ -32,6 +32,7 @@
 #include "language/toolframe.h"
 #include "platform/atomicfile.h"
 #include "platform/writesignals.h"
+#include "platform/readfile.h"
 
 const char* const usage_table[] = {
     "Usage: store [options] inputfile",
@@ -313,16 +314,6 @@ void read_source(StoreRun* run, FILE* in) {
   }
 }
 
-// Permission bits of the program file: those of the file it replaces, else
-// what a newly created file gets.
-mode_t output_mode(const std::string& path) {
-  struct stat st;
-  if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
-}
-
 [[noreturn]] void store_failed(const prog_error* err) {
   tool_out_flush();
   std::fprintf(stderr, "%s\n", err->message ? err->message : "");
@@ -331,12 +322,13 @@ mode_t output_mode(const std::string& path) {
 }
 
 int write_piece(void* user, const uint8_t* data, size_t size) {
-  return static_cast<AtomicFileWriter*>(user)->Write(data, size);
+  return static_cast<AtomicOutput*>(user)->Write(data, size);
 }
 
-// Writes the compiled program. The image goes to a temporary file beside the
+// Writes the compiled program under the rule of every writer
+// (platform/atomicfile.h): the image goes to a temporary file beside the
 // output file, which it replaces in one step, so a failure leaves any older
-// file of that name as it was.
+// file of that name as it was; the file replaced keeps its mode and group.
 void store_program(StoreRun* run) {
   const StoreSettings& s = run->settings;
   prog_options opt;
@@ -353,8 +345,8 @@ void store_program(StoreRun* run) {
   int failure = 0;
   bool refused = false;
   {
-    AtomicFileWriter file;
-    if (file.Open(s.output.c_str(), output_mode(s.output)) != 0) {
+    AtomicOutput file;
+    if (file.Open(s.output.c_str(), 0666) != 0) {
       failure = errno;
     } else if (yq__prog_store_stream(&hdr, reinterpret_cast<uint8_t*>(run->read_block), sizeof run->read_block,
                                      write_piece, &file) != 0) {
@@ -397,7 +389,7 @@ int main(int argc, char** argv) {
     in = stdin;
     run.file_name = "stdin";
   } else {
-    in = std::fopen(input.c_str(), "r");
+    in = open_for_reading(input.c_str(), "r");
     if (!in) {
       std::perror(input.c_str());
       finish(EXIT_TOOL_FAILURE);

@@ -79,7 +79,7 @@ inline std::string encrypt_hex(const Bytes& key, const std::string& plain) {
   padded.back() = static_cast<unsigned char>(8 - rest);
   std::string out;
   for (size_t i = 0; i < padded.size(); i += 8) {
-    Bytes c = block(key, Bytes(padded.begin() + i, padded.begin() + i + 8), true);
+    Bytes c = block(key, Bytes(padded.data() + i, padded.data() + i + 8), true);
     out += hex(c.data(), 8);
   }
   return out;

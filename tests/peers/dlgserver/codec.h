@@ -27,7 +27,7 @@ bool write_all(int fd, const void* bytes, size_t n);
 // A response being built: the fixed words and the string area.
 class Reply {
  public:
-  explicit Reply(int32_t code) { words_[2] = static_cast<uint32_t>(code); }
+  explicit Reply(uint32_t code) { words_[2] = code; }
   void word(int index, uint32_t value) { words_[index] = value; }
   void text(int index, const std::string& s);
   // The frame: length word, body.

@@ -129,7 +129,8 @@ std::string written(const Value& v) {
   if (v.type == 1) return std::to_string(v.number);
   if (v.type == 0) return "void";
   std::string out = "\"";
-  for (unsigned char c : v.text) {
+  for (const char ch : v.text) {
+    const auto c = static_cast<unsigned char>(ch);
     if (c == '"') {
       out += "\\\"";
     } else if (c == '\\' || c < 0x20 || c >= 0x80) {
@@ -154,6 +155,10 @@ const ServerClass kServerClasses[] = {
     {"Dialog", "window"},         {"Window", "window"},     {"GroupBox", "groupbox"}, {"PushButton", "pushbutton"},
     {"StaticText", "statictext"}, {"EditText", "edittext"}, {"CheckBox", "checkbox"}, {"ListBox", "listbox"},
 };
+
+// The character cell of the written dialogs, in pixels.
+constexpr int kCellWidth = 8;
+constexpr int kCellHeight = 16;
 
 // The attributes the server names otherwise in its files.
 struct ServerAttribute {
@@ -264,8 +269,12 @@ class Session {
 
   int find(const std::string& path) const {
     auto it = index_.find(path);
-    return it == index_.end() || !nodes_[it->second].alive ? -1 : it->second;
+    return it == index_.end() || !at(it->second).alive ? -1 : it->second;
   }
+
+  // A node by its number (never -1).
+  Node& at(int node) { return nodes_[static_cast<size_t>(node)]; }
+  const Node& at(int node) const { return nodes_[static_cast<size_t>(node)]; }
 
   int do_new(const std::string& path, const std::string& cls) {
     if (find(path) >= 0) return ST_DUPLICATE;
@@ -304,14 +313,14 @@ class Session {
     if (node < 0) return ST_UNKNOWN_OBJECT;
     if (!g_config.classes.empty()) {
       std::string plain = attribute.substr(0, attribute.find('['));
-      if (!g_config.classes[nodes_[node].cls].count(plain)) return ST_UNKNOWN_ATTRIBUTE;
+      if (!g_config.classes[at(node).cls].count(plain)) return ST_UNKNOWN_ATTRIBUTE;
     }
-    for (auto& a : nodes_[node].attributes)
+    for (auto& a : at(node).attributes)
       if (a.first == attribute) {
         a.second = v;
         return 0;
       }
-    nodes_[node].attributes.emplace_back(attribute, v);
+    at(node).attributes.emplace_back(attribute, v);
     return 0;
   }
 
@@ -327,9 +336,9 @@ class Session {
   }
 
   void write_node(std::ostringstream& out, int node, int depth) const {
-    const Node& n = nodes_[static_cast<size_t>(node)];
+    const Node& n = at(node);
     std::string indent(static_cast<size_t>(2 * depth), ' ');
-    std::string name = n.parent < 0 ? n.path : n.path.substr(nodes_[static_cast<size_t>(n.parent)].path.size() + 1);
+    std::string name = n.parent < 0 ? n.path : n.path.substr(at(n.parent).path.size() + 1);
     // An object name of a VUZ source begins with a capital.
     if (!name.empty()) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
     out << indent << (n.parent < 0 ? "" : "child ") << vuz_class(n.cls) << " " << name << "\n" << indent << "{\n";
@@ -343,6 +352,9 @@ class Session {
   int save(const std::string& file) const {
     std::ostringstream out;
     out << "!! written by dlgserver\n";
+    // The character cell the dialog's positions and sizes count in, as a
+    // dialog server states it for a dialog made of character-screen units.
+    out << "dialog\n{\n  .xraster " << kCellWidth << ";\n  .yraster " << kCellHeight << ";\n}\n";
     for (size_t i = 0; i < nodes_.size(); ++i)
       if (nodes_[i].alive && nodes_[i].parent < 0) write_node(out, static_cast<int>(i), 0);
     std::string temp = file + ".tmp";
@@ -402,7 +414,7 @@ class Session {
         int node = split_attribute(s3, attribute);
         const Value* found = nullptr;
         if (node >= 0)
-          for (const auto& a : nodes_[static_cast<size_t>(node)].attributes)
+          for (const auto& a : at(node).attributes)
             if (a.first == attribute) found = &a.second;
         r.word(3, found ? 0 : ST_NO_VALUE);
         if (found) {

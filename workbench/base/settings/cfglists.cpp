@@ -190,6 +190,7 @@ CfgBreakpoint::CfgBreakpoint(CfgBreakpoints* link, const char* new_file_name, ui
 
 CfgBreakpoint::~CfgBreakpoint() {
   if (!anchor_link) return;
+  anchor_link->Going(this);
   cfg_chain_unlink(anchor_link, this);
   anchor_link = nullptr;
 }
@@ -220,6 +221,25 @@ std::string CfgBreakpoint::EntryText() const {
 
 CfgBreakpoints::~CfgBreakpoints() {
   while (head) delete head;
+}
+
+void CfgBreakpoints::Remove(CfgBreakpoint* breakpoint) {
+  SYS_ASSERT(breakpoint && breakpoint->anchor_link == this);
+  delete breakpoint;
+}
+
+void CfgBreakpoints::Watch(CfgBreakpointWatch* watch) {
+  SYS_ASSERT(watch);
+  if (std::find(watches_.begin(), watches_.end(), watch) == watches_.end()) watches_.push_back(watch);
+}
+
+void CfgBreakpoints::Unwatch(CfgBreakpointWatch* watch) { std::erase(watches_, watch); }
+
+void CfgBreakpoints::Going(const CfgBreakpoint* breakpoint) {
+  // A watcher may stop watching as it hears.
+  const std::vector<CfgBreakpointWatch*> watches = watches_;
+  for (CfgBreakpointWatch* w : watches)
+    if (std::find(watches_.begin(), watches_.end(), w) != watches_.end()) w->BreakpointGoing(breakpoint);
 }
 
 void CfgBreakpoints::SetModified(bool flag) {

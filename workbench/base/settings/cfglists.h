@@ -57,6 +57,19 @@ class CfgMruFiles {
 // ------------------------------------------------------------ breakpoints
 
 class CfgBreakpoints;
+class CfgBreakpoint;
+
+// What shows breakpoints of the list (the Breakpoints dialog's rows) and
+// must hear when one goes, whoever takes it away: a write of the settings,
+// a document that drops a breakpoint whose line is gone, the debugger.
+class CfgBreakpointWatch {
+ public:
+  // `breakpoint` is about to be destroyed; it is still in the list.
+  virtual void BreakpointGoing(const CfgBreakpoint* breakpoint) = 0;
+
+ protected:
+  ~CfgBreakpointWatch() = default;
+};
 
 class CfgBreakpoint {
  public:
@@ -114,6 +127,53 @@ class CfgBreakpoints {
   void Clear();
   void Load();
   void Save();
+
+  // The breakpoints in order. `visit` may change a breakpoint but neither
+  // adds nor removes one.
+  template <class Visit>
+  void ForEach(Visit visit) {
+    for (CfgBreakpoint* bp = head; bp; bp = bp->next) visit(*bp);
+  }
+  template <class Visit>
+  void ForEach(Visit visit) const {
+    for (const CfgBreakpoint* bp = head; bp; bp = bp->next) visit(*bp);
+  }
+  // Whether any breakpoint satisfies `test`.
+  template <class Test>
+  bool Any(Test test) const {
+    for (const CfgBreakpoint* bp = head; bp; bp = bp->next)
+      if (test(*bp)) return true;
+    return false;
+  }
+  // Destroys every breakpoint for which `drop` (which may change the
+  // others) is true; how many went.
+  template <class Drop>
+  int RemoveIf(Drop drop) {
+    int gone = 0;
+    for (CfgBreakpoint* bp = head; bp;) {
+      CfgBreakpoint* next = bp->next;
+      if (drop(*bp)) {
+        Remove(bp);
+        ++gone;
+      }
+      bp = next;
+    }
+    return gone;
+  }
+  // Destroys one breakpoint of the list.
+  void Remove(CfgBreakpoint* breakpoint);
+
+  // A window that shows breakpoints of the list hears of each that goes,
+  // for as long as it watches.
+  void Watch(CfgBreakpointWatch* watch);
+  void Unwatch(CfgBreakpointWatch* watch);
+
+ private:
+  friend class CfgBreakpoint;
+  // A breakpoint of the list is about to go: its watchers hear it.
+  void Going(const CfgBreakpoint* breakpoint);
+
+  std::vector<CfgBreakpointWatch*> watches_;
 };
 
 // ------------------------------------------------------------ explorer

@@ -47,7 +47,10 @@ void report_write(bool ok, bool written = false) {
   g_write_failing = true;
   AppProfile* profile = Cfg_Profile();
   RegStore* store = profile->store ? profile->store : reg_default_store();
-  Diag_ErrorBox("Settings Not Saved", "Settings could not be saved:\n%s", reg_last_error(store));
+  // The profile's account of the failure; the store's where it has none.
+  std::string reason = profile->failure.empty() ? std::string(reg_last_error(store)) : profile->failure;
+  if (reason.empty()) reason = "The settings store gave no reason.";
+  Diag_ErrorBox("Settings Not Saved", "Settings could not be saved:\n%s", reason.c_str());
 }
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }

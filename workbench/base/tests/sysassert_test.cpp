@@ -75,7 +75,7 @@ TEST(SysAssert, ThrowingHandlerAndMacro) {
   int value = 3;
   EXPECT_NO_THROW(SYS_ASSERT(value == 3));
   try {
-    SYS_ASSERT(!"index out of range");
+    SYS_FAIL("index out of range");
     FAIL() << "no throw";
   } catch (const SysAssertError& e) {
     EXPECT_EQ(e.expr, "!\"index out of range\"");

@@ -34,6 +34,7 @@
 #include "workbench/editor/view/outputdoc.h"
 #include "workbench/framework/fwcommandids.h"
 #include "workbench/framework/fwmessage.h"
+#include "workbench/framework/fwsnapshot.h"
 #include "workbench/programs/view/programsplug.h"
 #include "workbench/server/srvnet.h"
 #include "workbench/shell/frames/mainframe.h"
@@ -280,7 +281,7 @@ class Probe {
     main_->resize(kShotWidth, kShotHeight);
     if (QMdiArea* mdi = main_->MdiArea()) mdi->tileSubWindows();
     for (int i = 0; i < 5; ++i) Pump();
-    const bool ok = main_->grab().save(QString::fromStdString(file), "PNG");
+    const bool ok = Fw_SavePicture(main_->grab(), QString::fromStdString(file));
     std::printf("%s %s\n", ok ? "picture" : "cannot write", file.c_str());
     return ok;
   }

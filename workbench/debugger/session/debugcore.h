@@ -90,9 +90,15 @@ class DebugCore {
   void SetHost(DebugHost* host);
   DebugHost* Host() const { return host_; }
   // From the worker threads: DebugHost::PostOutput and PostEnded of the
-  // host in force, if any.
-  void PostOutput(std::string text);
+  // host in force, if any. Output of a run-time whose session a newer one
+  // followed does not count as the Debug tab's text.
+  void PostOutput(std::string text, uint64_t run);
   void PostEnded();
+  // The local run whose output the Debug tab shows (0: none, a remote
+  // session's or none since the tab was cleared); a new local run takes
+  // the tab.
+  void ShowRunInTab(uint64_t run) { tab_run_ = run; }
+  bool RunInTab(uint64_t run) const { return run == tab_run_.load(); }
 
   // The exchange of the running session; null when there is none.
   SrvQueue* Queue() const { return queue_; }
@@ -182,6 +188,7 @@ class DebugCore {
   SrvQueue* queue_ = nullptr;
   StopState stop_;
   std::atomic<bool> tab_has_text_{false};
+  std::atomic<uint64_t> tab_run_{0};
   bool busy_ = false;
   // Declared last: it goes first, while what its threads use is still there.
   std::unique_ptr<DebugLocalRuns> local_;

@@ -31,9 +31,10 @@ class DebugHost {
   virtual ~DebugHost() = default;
 
   // ---- from any thread: posts to the main frame ----
-  // An output text for the Debug tab (0x71f); the text travels with the
-  // message and the receiver owns it. Thread-safe.
-  virtual void PostOutput(std::string text) = 0;
+  // An output text for the Debug tab (0x71f) of the run-time `run` (its
+  // number among the local runs); the text travels with the message and
+  // the receiver owns it. Thread-safe.
+  virtual void PostOutput(std::string text, uint64_t run) = 0;
   // The local run-time ended (0x71a). Thread-safe.
   virtual void PostEnded() = 0;
 

@@ -49,10 +49,7 @@ namespace {
 
 using LocalRun = DebugLocalRun;
 
-void post(DebugCore& core, const std::string& text) {
-  core.MarkTabText();
-  core.PostOutput(text);
-}
+void post(DebugCore& core, const LocalRun& run, const std::string& text) { core.PostOutput(text, run.number); }
 
 // Waits on the stop pipe alone until `until`; true when it was written.
 bool stopped_before(LocalRun* run, std::chrono::steady_clock::time_point until) {
@@ -91,12 +88,12 @@ void read_output(LocalRun* run, DebugCore* core) {
     // The lines of one read go as one text: a message for each would wake
     // the environment once a line again.
     std::vector<std::string> lines = splitter.Feed(buffer, static_cast<size_t>(got));
-    if (!lines.empty()) post(*core, Debug_JoinLines(lines));
+    if (!lines.empty()) post(*core, *run, Debug_JoinLines(lines));
     if (static_cast<size_t>(got) < sizeof buffer)
       next_read = std::chrono::steady_clock::now() + std::chrono::milliseconds(DEBUG_OUTPUT_FRAME_MS);
   }
   std::string rest = splitter.Finish();
-  if (!rest.empty()) post(*core, rest);
+  if (!rest.empty()) post(*core, *run, rest);
   close(run->out_fd);
   std::lock_guard<std::mutex> lock(run->m);
   run->reader_done = true;
@@ -141,7 +138,7 @@ void watch_exit(LocalRun* run, DebugCore* core) {
       by_user = run->stopped_by_user;
     }
     std::string line = by_user ? Debug_StopLine(core->TabHasText()) : Debug_ExitLine(code, core->TabHasText());
-    if (!line.empty()) post(*core, line);
+    if (!line.empty()) post(*core, *run, line);
     core->PostEnded();
   }
   std::lock_guard<std::mutex> lock(run->m);
@@ -262,6 +259,7 @@ bool DebugLocalRuns::Start(const std::string& executable, const std::vector<std:
   auto run = std::make_unique<LocalRun>();
   run->number = ++runs_started_;
   current_run_ = run->number;
+  core_.ShowRunInTab(run->number);
   run->pid = pid;
   run->out_fd = out_pipe[0];
   run->drop_c1 = drop_c1;

@@ -1,6 +1,9 @@
 // The debug requests, the reply loop, stop locations and their display,
 // variable paths and elements.
 #include <cstring>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "workbench/base/diag.h"
 #include "workbench/base/settings/cfglists.h"
@@ -328,30 +331,35 @@ bool DebugCore::Cmd_SET_BREAKPT() {
   q.PutShort(SRV_REQ_SET_BREAKPOINTS);
   h->UpdateBreakpointList();
   CfgBreakpoints& list = h->Breakpoints();
-  // One translation per file: the list is ordered by file name.
-  std::string last_file, last_target;
-  bool last_ok = false, have_last = false;
+  // One translation per file. A translation asks the server and waits, and
+  // what runs meanwhile may change the list: the names are gathered first,
+  // translated, and only then handed to the breakpoints, in walks that do
+  // not wait.
+  std::vector<std::string> files;
+  list.ForEach([&files](const CfgBreakpoint& b) {
+    if (!b.HasTargetName() && (files.empty() || files.back() != b.FileName)) files.push_back(b.FileName);
+  });
+  std::map<std::string, std::string> targets;
+  for (const std::string& file : files) {
+    std::string target;
+    if (TranslatePath(file, &target)) targets.emplace(file, std::move(target));
+  }
   int count = 0;
-  for (CfgBreakpoint* b = list.head; b; b = b->next) {
-    if (!b->HasTargetName()) {
-      if (!have_last || b->FileName != last_file) {
-        last_file = b->FileName;
-        last_target.clear();
-        last_ok = TranslatePath(b->FileName, &last_target);
-        have_last = true;
-      }
-      if (!last_ok) continue;
-      b->SetTargetName(last_target.c_str());
+  list.ForEach([&targets, &count](CfgBreakpoint& b) {
+    if (!b.HasTargetName()) {
+      auto found = targets.find(b.FileName);
+      if (found == targets.end()) return;
+      b.SetTargetName(found->second.c_str());
     }
     ++count;
-  }
+  });
   q.PutShort(count);
-  for (CfgBreakpoint* b = list.head; b; b = b->next) {
-    if (!b->HasTargetName()) continue;
-    q.PutStringRaw(b->TargetName.c_str());
-    q.PutShort(b->Segment);
-    q.PutShort(b->Line);
-  }
+  list.ForEach([&q](const CfgBreakpoint& b) {
+    if (!b.HasTargetName()) return;
+    q.PutStringRaw(b.TargetName.c_str());
+    q.PutShort(b.Segment);
+    q.PutShort(b.Line);
+  });
   h->RefreshBreakpointMarks();
   try {
     q.Go();

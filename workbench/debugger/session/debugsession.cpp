@@ -65,9 +65,10 @@ void DebugCore::SetHost(DebugHost* host) {
   host_ = host;
 }
 
-void DebugCore::PostOutput(std::string text) {
+void DebugCore::PostOutput(std::string text, uint64_t run) {
+  if (RunInTab(run)) tab_has_text_ = true;
   std::lock_guard<std::mutex> lock(host_mutex_);
-  if (host_) host_->PostOutput(std::move(text));
+  if (host_) host_->PostOutput(std::move(text), run);
 }
 
 void DebugCore::PostEnded() {
@@ -119,6 +120,7 @@ bool DebugCore::ResetState() {
     h->ClearCallStack();
   }
   tab_has_text_ = false;
+  tab_run_ = 0;
   stop_ = StopState();
   return true;
 }

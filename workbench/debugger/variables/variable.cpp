@@ -95,7 +95,7 @@ bool VariableString::SetValue(const std::string& text) {
 // ---- containers ----
 
 VariableContainer::VariableContainer(const char* pName, uint8_t kind, int32_t handle, uint16_t index)
-    : Variable(pName, handle, index) {
+    : Variable(pName, handle, index), array_((kind & VARKIND_ARRAY) != 0) {
   const char* kind_name = Variable_KindName(kind);
   type_name_ = kind_name ? kind_name : "TYPE";
 }
@@ -232,6 +232,20 @@ std::string Variable_FormatReal(double value) {
   char buffer[64];
   auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 12);
   return std::string(buffer, result.ptr);
+}
+
+std::string Variable_FullName(const Variable& var) {
+  const VariableContainer* parent = var.GetParent();
+  if (parent == nullptr) return var.GetName();
+  const std::string outer = Variable_FullName(*parent);
+  const std::string& own = var.GetName();
+  if (!parent->IsArray()) return outer + "." + own;
+  // A target that names its elements "A(3)" already gives the index in
+  // parentheses.
+  const std::string& array = parent->GetName();
+  if (own.size() > array.size() && own.compare(0, array.size(), array) == 0 && own[array.size()] == '(')
+    return outer + own.substr(array.size());
+  return outer + "(" + own + ")";
 }
 
 VariablePath Variable_GetPath(const Variable* var) {

@@ -161,9 +161,12 @@ class VariableContainer : public Variable {
   bool HasChildren() const { return head != nullptr; }
   // Destroys every child.
   void DeleteChildren();
+  // An array (its children are its elements), else a TYPE record.
+  bool IsArray() const { return array_; }
 
  private:
   const char* type_name_;
+  bool array_;
   std::string title_;
   Variable* head = nullptr;
   Variable* tail = nullptr;
@@ -219,3 +222,7 @@ struct VariablePath {
   std::vector<uint16_t> indices;
 };
 VariablePath Variable_GetPath(const Variable* var);
+// The name a message gives a variable: its own at the top level; an
+// element as its array's name and its index in parentheses ("A(3)"), a
+// record's member after the record's name and a dot ("REC.NAME").
+std::string Variable_FullName(const Variable& var);

@@ -465,7 +465,7 @@ void VariableRowList::CancelEdit() {
 void VariableRowList::Report(int kind, const char* format, const Variable& var, const std::string& text) {
   // The format has three %s: type name, name, text. Built by hand, so no
   // length of name or text is cut.
-  const std::string parts[3] = {var.GetTypeName(), var.GetName(), text};
+  const std::string parts[3] = {var.GetTypeName(), Variable_FullName(var), text};
   std::string message;
   int part = 0;
   for (const char* p = format; *p; ++p) {

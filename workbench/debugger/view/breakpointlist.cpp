@@ -23,6 +23,7 @@ CBreakpointList::CBreakpointList(CfgBreakpoints& breakpoints, ProgramLink& progr
     : CInfoListCtrl(parent), breakpoints_(breakpoints), program_(program) {}
 
 CBreakpointList::~CBreakpointList() {
+  breakpoints_.Unwatch(this);
   if (!columns_set_up) return;
   columns_set_up = false;
   program_.RefreshBreakpointMarks();
@@ -41,9 +42,17 @@ bool CBreakpointList::Setup() {
   header()->resizeSection(2, kLineWidth);
   columns_set_up = true;
   program_.UpdateBreakpointList();
-  for (CfgBreakpoint* bp = breakpoints_.head; bp; bp = bp->next)
-    if (!bp->temporary && AddItem(bp) < 0) return false;
-  return true;
+  breakpoints_.Watch(this);
+  bool ok = true;
+  breakpoints_.ForEach([this, &ok](CfgBreakpoint& bp) {
+    if (ok && !bp.temporary && AddItem(&bp) < 0) ok = false;
+  });
+  return ok;
+}
+
+void CBreakpointList::BreakpointGoing(const CfgBreakpoint* breakpoint) {
+  for (int row = GetItemCount() - 1; row >= 0; --row)
+    if (GetItemData(row) == breakpoint) DeleteRow(row);
 }
 
 int CBreakpointList::AddItem(CfgBreakpoint* item) {
@@ -57,7 +66,7 @@ bool CBreakpointList::RemoveItem(int row) {
   auto* bp = static_cast<CfgBreakpoint*>(GetItemData(row));
   DeleteRow(row);
   program_.DropBreakpointMark(*bp);
-  delete bp;  // unlinks itself from the stored list
+  breakpoints_.Remove(bp);
   breakpoints_.SetModified(true);
   return true;
 }

@@ -2,16 +2,18 @@
 // "File" (shortened to its width), "Segment" (the breakpoint's label, else
 // "#" and the segment number) and "Line". Rows point at the breakpoints of
 // the stored list; removing a row destroys its breakpoint and has the
-// program documents drop its mark.
+// program documents drop its mark. The list watches the stored list: a
+// breakpoint that goes another way (the settings written while the dialog
+// is open, a document dropping a breakpoint whose line is gone) takes its
+// row with it.
 #pragma once
 
+#include "workbench/base/settings/cfglists.h"
 #include "workbench/shell/controls/infolistctrl.h"
 
-class CfgBreakpoint;
-class CfgBreakpoints;
 class ProgramLink;
 
-class CBreakpointList : public CInfoListCtrl {
+class CBreakpointList : public CInfoListCtrl, private CfgBreakpointWatch {
  public:
   CBreakpointList(CfgBreakpoints& breakpoints, ProgramLink& program, QWidget* parent = nullptr);
   // When set up, the documents mark their lines again.
@@ -32,6 +34,8 @@ class CBreakpointList : public CInfoListCtrl {
   std::string ItemText(const void* record, int column) const override;
 
  private:
+  void BreakpointGoing(const CfgBreakpoint* breakpoint) override;
+
   CfgBreakpoints& breakpoints_;
   ProgramLink& program_;
 };

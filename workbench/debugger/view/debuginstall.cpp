@@ -53,6 +53,7 @@ class ShellDebugLink : public DebugLink {
     core_.CancelPending();
   }
   void ProcessEnded() override { core_.RunTimeEnded(); }
+  bool OutputIsCurrent(intptr_t run) const override { return core_.RunInTab(static_cast<uint64_t>(run)); }
   bool TranslatePath(const std::string& path, std::string* target) override {
     return core_.TranslatePath(path, target);
   }
@@ -69,8 +70,9 @@ class ShellDebugHost : public DebugHost {
   explicit ShellDebugHost(DebugCore& core) : core_(core) {}
   // From the session's reader and watcher threads: the messages go to the
   // main frame's event queue.
-  void PostOutput(std::string text) override {
-    if (FwMainFrame* main = MainFrame()) Fw_PostBlock(main, FW_MSG_OUTPUT_LINE, std::move(text));
+  void PostOutput(std::string text, uint64_t run) override {
+    if (FwMainFrame* main = MainFrame())
+      Fw_PostBlock(main, FW_MSG_OUTPUT_LINE, std::move(text), static_cast<intptr_t>(run));
   }
   void PostEnded() override {
     if (FwMainFrame* main = MainFrame()) Fw_PostMessage(main, FW_MSG_DEBUG_ENDED);
@@ -79,7 +81,11 @@ class ShellDebugHost : public DebugHost {
   void ShowDebugTabOnIdle() override {
     if (!COutputDoc::IsShown()) COutputDoc::ShowTabOnIdle(OUTPUT_TAB_DEBUG);
   }
-  void ClearDebugTab() override { COutputDoc::ClearTab(OUTPUT_TAB_DEBUG); }
+  // What was queued for the tab goes with it.
+  void ClearDebugTab() override {
+    if (YqApp() != nullptr) YqApp()->DropPendingOutput();
+    COutputDoc::ClearTab(OUTPUT_TAB_DEBUG);
+  }
   void BringMainFrameForward() override {
     if (FwMainFrame* main = MainFrame()) {
       main->raise();

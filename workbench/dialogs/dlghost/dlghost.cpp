@@ -6,8 +6,9 @@
 //   dlghost [-p PLUGINDIR] copy FILE OUT
 //
 // FILE goes through the first plug-in (in list order) that has a file type
-// whose extension ends its name. Boxes go to standard error as
-// "caption: text"; every question is answered No. Exit 0, 1 when loading or
+// whose extension ends its name; OUT is written as Save As writes the
+// file the user chose. Boxes go to standard error as "caption: text";
+// every question is answered No. Exit 0, 1 when loading or
 // saving failed or standard output could not be written ("dlghost: Write
 // error on standard output: <reason>"), 2 on a usage error.
 #include <strings.h>
@@ -119,7 +120,7 @@ int Run(int argc, char** argv) {
       rc = 1;
     } else if (cmd == "dump") {
       std::fputs(DlgDump_Document(*doc).c_str(), stdout);
-    } else if (!doc->OnSaveDocument(argv[i + 1])) {
+    } else if (!doc->OnSaveDocument(argv[i + 1], true)) {  // OUT is named: chosen as in Save As
       rc = 1;
     }
     delete doc;

@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "workbench/dialogs/document/dlgdesigner.h"
 #include "workbench/dialogs/document/dlgnotify.h"
@@ -27,7 +28,7 @@ namespace {
 
 // The designer of an open's plug-in; a missing plug-in is a failed check.
 DlgDesigner& DesignerOf(PluginID* plugin) {
-  if (!plugin) SYS_ASSERT(!"m_Plugin");
+  if (!plugin) SYS_FAIL("m_Plugin");
   return plugin->Designer();
 }
 
@@ -61,9 +62,9 @@ struct DlgWriter {
   static int WriteLine(psave* ctx, const char* line) {
     DlgPluginWork& work = DlgPluginWork::Current();
     work.Doc();
-    if (!work.file) SYS_ASSERT(!"DlgPluginWork::file");
-    if (!ctx) SYS_ASSERT(!"psave");
-    if (!line) SYS_ASSERT(!"line");
+    if (!work.file) SYS_FAIL("DlgPluginWork::file");
+    if (!ctx) SYS_FAIL("psave");
+    if (!line) SYS_FAIL("line");
     work.file->PutString(line);
     if (work.lines >= 0) work.Doc().Notify().ProgressSet(++work.lines);
     return 0;
@@ -75,6 +76,8 @@ struct DlgWriter {
     va_start(ap, fmt);
     std::vsnprintf(buf, sizeof buf, fmt, ap);
     va_end(ap);
+    // A save the plug-in reports an error in is not written.
+    DlgPluginWork::PluginFailed();
     Diag_ErrorBox("Dialog Plug-In", "%s", buf);
   }
 };
@@ -160,7 +163,9 @@ const PluginCallbacks* CDlgEditDoc::Plugin() { return &m_Plugin->Desc()->Plugin;
 
 CDlgEditDoc* CDlgEditDoc::OpenFile(const char* path, const FwOpenRequest& request) {
   auto* doc = new CDlgEditDoc(request.plugin, request.file_type);
-  if (!doc->OnOpenDocument(path)) {
+  // An auto-save copy left behind opens as the document it is of.
+  const std::optional<AutoSaveNote> note = path ? AutoSave_ReadNote(path) : std::nullopt;
+  if (!(note && note->kind == AutoSaveKind::dialog ? doc->RecoverCopy(*note) : doc->OnOpenDocument(path))) {
     delete doc;
     return nullptr;
   }
@@ -254,7 +259,7 @@ std::string CDlgEditDoc::AdjustedName(const std::string& path) const {
 
 // ------------------------------------------------------------ opening
 
-int CDlgEditDoc::LoadFile(const char* lpszPathName, int set_path) {
+int CDlgEditDoc::LoadFile(const char* lpszPathName, int set_path, const std::string& read_as) {
   SYS_ASSERT(lpszPathName);
   SYS_ASSERT(m_FileType);
   PluginFileType* load_type = m_FileType;
@@ -275,9 +280,19 @@ int CDlgEditDoc::LoadFile(const char* lpszPathName, int set_path) {
   if (set_path) SetPathAndTitle(name.c_str(), nullptr);
   DlgPluginWork work(*this);
   work.Begin(path);
+  if (!read_as.empty()) {
+    work.read_from = path;
+    work.read_as = read_as;
+  }
   pload ctx;
   InitReader(&ctx);
-  int rc = load_type->Load(&ctx, path.c_str());
+  int rc = -1;
+  try {
+    rc = load_type->Load(&ctx, path.c_str());
+  } catch (const std::bad_alloc&) {
+    DlgPluginWork::OutOfMemory();
+  }
+  if (work.failed) rc = -1;
   work.ResetKept();   // blank lines at the end
   delete[] ctx.Text;  // a plug-in that did not close its last file
   ctx.Text = nullptr;
@@ -349,7 +364,7 @@ PluginFileType* CDlgEditDoc::WritableType() {
 
 int CDlgEditDoc::WriteThrough(const PluginFileType* type, DirSaveFile* file, int lines) {
   psave ctx{};
-  ctx.WriteLine = &DlgWriter::WriteLine;
+  ctx.WriteLine = &DlgGuarded<&DlgWriter::WriteLine>::Call;
   ctx.Error = &DlgWriter::Error;
   file->faults = m_pFaults;
   int ok = 0;
@@ -357,7 +372,12 @@ int CDlgEditDoc::WriteThrough(const PluginFileType* type, DirSaveFile* file, int
     DlgPluginWork work(*this);
     work.file = file;
     work.lines = lines;
-    ok = m_pRoot->Save(type, &ctx);
+    try {
+      ok = m_pRoot->Save(type, &ctx);
+    } catch (const std::bad_alloc&) {
+      DlgPluginWork::OutOfMemory();
+    }
+    if (work.failed) ok = 0;
   }
   if (ok) {
     try {
@@ -387,7 +407,7 @@ int CDlgEditDoc::SaveModified(bool cancel_allowed) {
   return 1;
 }
 
-int CDlgEditDoc::OnSaveDocument(const char* lpszPathName) {
+int CDlgEditDoc::OnSaveDocument(const char* lpszPathName, bool chosen) {
   int max_w = 0, max_h = 0;
   const PluginCallbacks& cb = m_Plugin->Desc()->Plugin;
   if (cb.MaxRootSize && cb.MaxRootSize(&max_w, &max_h) != 0) {
@@ -419,21 +439,18 @@ int CDlgEditDoc::OnSaveDocument(const char* lpszPathName) {
   // (or with another plug-in's) is given it, so the file opens again by it.
   std::string path = AdjustedName(lpszPathName);
   DirUtil_NormalizePath(path);
-  if (!m_strPathName.empty() && DirUtil_SamePath(path.c_str(), m_strPathName.c_str()) &&
-      !DirUtil_ConfirmOverwrite(path.c_str(), m_FileStamp))
-    return 0;
+  std::vector<DlgKeptLines::Retargeted> retargeted;
+  if (!PrepareSave(path, chosen, &retargeted)) return 0;
   Notify().StatusText(("Saving " + path).c_str());
   Notify().ProgressShow(m_pRoot->CountOutputLines());
   Notify().WaitCursor(true);
   std::unique_ptr<DirSaveFile> file = DirUtil_BeginSave(path.c_str());
   if (!file) {
+    DlgKeptLines::RestoreIncludes(retargeted);
     Notify().ProgressHide();
     Notify().WaitCursor(false);
     return 0;
   }
-  // Includes named relative to the file keep reaching their files from
-  // where it is written now.
-  const std::vector<DlgKeptLines::Retargeted> retargeted = m_pRoot->Kept().RetargetIncludes(DirUtil_GetDir(path));
   int ok = WriteThrough(type, file.get(), 0);
   if (ok) m_FileStamp = file->stamp;
   file.reset();
@@ -454,6 +471,23 @@ int CDlgEditDoc::OnSaveDocument(const char* lpszPathName) {
   DeleteAutosaveFile();
   Notify().StatusText(Printf("\"%s\" saved.", path.c_str()).c_str());
   return 1;
+}
+
+bool CDlgEditDoc::PrepareSave(const std::string& path, bool chosen, std::vector<DlgKeptLines::Retargeted>* retargeted) {
+  // The file the document holds is asked about when another program changed
+  // it; another one (an import's new name, a new document's path) when it
+  // exists, unless the user has just chosen to replace it.
+  const bool own = !m_strPathName.empty() && DirUtil_SamePath(path.c_str(), m_strPathName.c_str());
+  const DirFileStamp recorded = chosen ? DirUtil_FileStamp(path.c_str()) : own ? m_FileStamp : DirFileStamp();
+  if (!DirUtil_ConfirmOverwrite(path.c_str(), recorded)) return false;
+  // The references keep leading to their files from where the file goes.
+  std::string refused;
+  *retargeted = m_pRoot->Kept().RetargetIncludes(DirUtil_GetDir(path), &refused);
+  if (refused.empty()) return true;
+  const std::string text = Printf("\"%s\" cannot be saved there:\n%s.", path.c_str(), refused.c_str());
+  Shell_Sink().message_box(Shell_OwnerWindow(), Shell_AppName(), text.c_str(), SHELL_MB_OK | SHELL_MB_ICONSTOP);
+  Notify().StatusError(Printf("\"%s\": Failed to save file.", path.c_str()).c_str());
+  return false;
 }
 
 int CDlgEditDoc::SaveIfModified() {
@@ -482,7 +516,14 @@ void CDlgEditDoc::OnAutoSave() {
     PluginFileType* pType = type;
     SYS_ASSERT(pType->BeginObj);
   }
+  // The copy holds what a save in place would write: its names lead from
+  // the document's folder (a copy of a new document's from its own), and
+  // its recovery reads them from there.
+  std::string refused;
+  const std::vector<DlgKeptLines::Retargeted> retargeted =
+      m_pRoot->Kept().RetargetIncludes(DirUtil_GetDir(m_strPathName.empty() ? name : m_strPathName), &refused);
   int ok = WriteThrough(type, file.get(), -1);
+  DlgKeptLines::RestoreIncludes(retargeted);
   file.reset();
   if (!ok) return;
   m_State |= STATE_AUTOSAVED | STATE_SAVE_TIME;
@@ -504,13 +545,18 @@ void CDlgEditDoc::OnAutoSave() {
   m_strAutoSave = name;
 }
 
-void CDlgEditDoc::AdoptCopy(const std::string& copy, const std::string& document, const std::string& title) {
-  SetPathAndTitle(document.empty() ? "" : document.c_str(), document.empty() ? title.c_str() : nullptr);
+int CDlgEditDoc::RecoverCopy(const AutoSaveNote& note) {
+  const std::string& document = note.document;
+  // The document open already comes forward; its copy stays.
+  if (!document.empty() && m_Designer.IsOpen(document.c_str(), true, this)) return 0;
+  if (!LoadFile(note.copy.c_str(), 0, document)) return 0;
+  SetPathAndTitle(document.empty() ? "" : document.c_str(), document.empty() ? note.title.c_str() : nullptr);
   // The file the copy stands for is taken as it is now, not the copy's own.
-  m_FileStamp = DirUtil_FileStamp(document.empty() ? nullptr : document.c_str());
+  m_FileStamp = DirUtil_FileStamp(document.c_str());
   SetModifiedFlag(true);
   m_State |= STATE_AUTOSAVED;
-  m_strAutoSave = copy;
+  m_strAutoSave = note.copy;
+  return 1;
 }
 
 // A dialog's copy is written by its plug-in, which a failed check may have

@@ -28,6 +28,7 @@
 #include "workbench/dialogs/model/dlg_rootanchor.h"
 #include "workbench/dialogs/model/dlg_view.h"
 #include "workbench/files/dirutil.h"
+#include "workbench/shell/autosavenote.h"
 #include "workbench/shell/docid.h"
 #include "workbench/base/settings/cfglists.h"
 #include "workbench/base/settings/config.h"
@@ -70,8 +71,10 @@ class CDlgEditDoc : public DlgDocument, public AutoSaveDoc {
   static CDlgEditDoc* NewFile(const FwOpenRequest& request);
   int OnOpenDocument(const char* path) { return LoadFile(path, 1); }
   // Reads `path` through the file type; with `set_path` the document takes
-  // the (extension-adjusted) name as its path. 1 success, 0 failure.
-  int LoadFile(const char* path, int set_path);
+  // the (extension-adjusted) name as its path. With `read_as` the names the
+  // file holds lead from the folder of that file, not its own. 1 success,
+  // 0 failure.
+  int LoadFile(const char* path, int set_path, const std::string& read_as = std::string());
   // The new-document steps: the path `new_path` (read-only when asked) or
   // the title "Dialog<n>", contents from the template file
   // "<etc>/<Ident><Ext>"; 1 / 0.
@@ -82,8 +85,9 @@ class CDlgEditDoc : public DlgDocument, public AutoSaveDoc {
   int SaveModified(bool cancel_allowed = true);
   // Saves to `path` through the file type (an empty path asks for one
   // through DlgDocNotify::SaveAs); the file written is SaveName(path).
-  // 1 / 0.
-  int OnSaveDocument(const char* path);
+  // `chosen`: the user has chosen to replace the file there (Save As
+  // asked). 1 / 0.
+  int OnSaveDocument(const char* path, bool chosen = false);
   // The name a save under `path` writes: `path` when it ends in the file
   // type's extension, else with that extension in place of another file
   // type's, or added.
@@ -94,10 +98,11 @@ class CDlgEditDoc : public DlgDocument, public AutoSaveDoc {
   void OnAutoSave() override;
   std::string WriteCopyNow(bool text_only) override;
   void DeleteAutosaveFile();
-  // The document opened from an auto-save copy left behind becomes the
-  // document the copy is of: its path (or title when it had none),
-  // modified, with the copy as its own until it is saved or closed.
-  void AdoptCopy(const std::string& copy, const std::string& document, const std::string& title);
+  // Opens an auto-save copy left behind (its note) as the document it was
+  // made of: the names the copy holds lead from that document's folder, and
+  // the document takes its path (or title when it had none), modified, with
+  // the copy as its own until it is saved or closed. 1 / 0.
+  int RecoverCopy(const AutoSaveNote& note);
   // Hands the saves and auto-save copies a test's plan of which system call
   // fails (platform/filefaults.h); null for none.
   void SetFileFaults(FileFaults* faults) { m_pFaults = faults; }
@@ -237,6 +242,13 @@ class CDlgEditDoc : public DlgDocument, public AutoSaveDoc {
   // the progress bar from `lines` (-1: not shown); 1 / 0.
   int WriteThrough(const PluginFileType* type, DirSaveFile* file, int lines);
   PluginFileType* WritableType();
+  // The one step every save to `path` passes before it writes: the question
+  // before replacing a file that the document does not hold or that another
+  // program changed (DirUtil_ConfirmOverwrite), and the references made to
+  // lead to their files from there (RestoreIncludes takes `retargeted` back
+  // when the write fails). False: nothing is to be written; the reason was
+  // shown.
+  bool PrepareSave(const std::string& path, bool chosen, std::vector<DlgKeptLines::Retargeted>* retargeted);
 
   PluginID* m_Plugin;
   DlgDesigner& m_Designer;

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "workbench/dialogs/document/dlgeditdoc.h"
@@ -15,6 +14,7 @@
 #include "workbench/dialogs/model/dlg_anchor.h"
 #include "workbench/dialogs/model/dlg_container.h"
 #include "workbench/dialogs/model/dlg_obj.h"
+#include "workbench/dialogs/model/dlg_refs.h"
 #include "workbench/files/dirutil.h"
 #include "workbench/base/diag.h"
 #include "workbench/base/settings/config.h"
@@ -72,7 +72,7 @@ DlgPluginWork& Work() { return DlgPluginWork::Current(); }
 CDlgEditDoc& Doc() { return Work().Doc(); }
 
 void CheckCtx(pload* ctx) {
-  if (!ctx) SYS_ASSERT(!"pload");
+  if (!ctx) SYS_FAIL("pload");
 }
 
 bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
@@ -136,7 +136,7 @@ DlgPluginWork::DlgPluginWork(CDlgEditDoc& doc) : doc_(&doc), outer_(g_in_flight)
 DlgPluginWork::~DlgPluginWork() { g_in_flight = outer_; }
 
 DlgPluginWork& DlgPluginWork::Current() {
-  if (!g_in_flight) SYS_ASSERT(!"DlgPluginWork::Current");
+  if (!g_in_flight) SYS_FAIL("DlgPluginWork::Current");
   return *g_in_flight;
 }
 
@@ -146,8 +146,19 @@ void DlgPluginWork::Forget(const CDlgEditDoc* doc) {
 }
 
 CDlgEditDoc& DlgPluginWork::Doc() const {
-  if (!doc_) SYS_ASSERT(!"DlgPluginWork::Doc");
+  if (!doc_) SYS_FAIL("DlgPluginWork::Doc");
   return *doc_;
+}
+
+void DlgPluginWork::OutOfMemory() {
+  DlgPluginWork* work = g_in_flight;
+  if (work && work->failed) return;  // said once for the work
+  if (work) work->failed = true;
+  Diag_ErrorBox("Dialog Plug-In", "Out of memory");
+}
+
+void DlgPluginWork::PluginFailed() {
+  if (g_in_flight) g_in_flight->failed = true;
 }
 
 void DlgPluginWork::Begin(const std::string& path) {
@@ -182,6 +193,14 @@ struct DlgReader {
     va_start(ap, fmt);
     std::vsnprintf(msg, sizeof msg, fmt, ap);
     va_end(ap);
+    try {
+      Report(ctx, msg);
+    } catch (const std::bad_alloc&) {
+      DlgPluginWork::OutOfMemory();
+    }
+  }
+
+  static void Report(pload* ctx, const char* msg) {
     std::string text;
     bool located = ctx->FileName[0] != '\0' && ctx->Line > 0;
     if (located) {
@@ -213,9 +232,10 @@ struct DlgReader {
       work->SetSource(ctx->FileName, ctx->Line);
   }
 
-  // An include statement of the file itself names `filename` relative to
-  // the file's directory `dir`: its kept line learns which file that is, so
-  // that a save elsewhere can keep reaching it.
+  // A reference of the file itself (an include or an import statement just
+  // kept) names `filename` relative to the file's folder `dir`: its kept
+  // line learns which file that is, so that a save elsewhere can keep
+  // reaching it.
   static void NoteInclude(pload* ctx, const char* filename, const std::string& dir) {
     if (ctx->IncludeDepth != 1) return;
     DlgKeptLine* line = Doc().Root().Kept().tail;
@@ -223,11 +243,8 @@ struct DlgReader {
     const std::string& text = line->Text();
     const std::string quoted = std::string(filename) + "\"";
     if (text.find("\"" + quoted) == std::string::npos && text.find("\"?" + quoted) == std::string::npos) return;
-    std::error_code ec;
-    const std::filesystem::path target = std::filesystem::absolute(std::filesystem::path(dir) / filename, ec);
-    if (ec) return;
     line->include_name = filename;
-    line->include_target = target.lexically_normal().generic_string();
+    line->include_target = DlgRef_Resolve(dir, filename);
   }
 
   // Reads one resolved name into the context.
@@ -235,11 +252,20 @@ struct DlgReader {
     std::string name = filename;
     DirUtil_NormalizePath(name);
     if (name[0] != '$' && !DirUtil_IsAbsolute(name.c_str()) && ctx->FileName[0] != '\0') {
-      std::string dir = DirUtil_GetDir(ctx->FileName);
+      // A copy read as its document reaches what the document's names do.
+      const DlgPluginWork& work = Work();
+      const bool as_document = !work.read_as.empty() && DirUtil_SamePath(ctx->FileName, work.read_from.c_str());
+      std::string dir = DirUtil_GetDir(as_document ? work.read_as : std::string(ctx->FileName));
       if (!dir.empty()) {
         NoteInclude(ctx, filename, dir);
-        DirUtil_AppendPath(dir, name.c_str());
-        name = dir;
+        // A program server takes no ".." in a path: the name leads there
+        // resolved.
+        if (DirUtil_IsServerPath(dir.c_str())) {
+          name = DirUtil_ResolveName(dir, name);
+        } else {
+          DirUtil_AppendPath(dir, name.c_str());
+          name = dir;
+        }
       }
     }
     std::string expanded;
@@ -390,7 +416,7 @@ struct DlgReader {
   static obj_hndl BeginObject(pload* ctx, obj_create* info) {
     CheckCtx(ctx);
     SYS_ASSERT(info);
-    if (!info->path) SYS_ASSERT(!"info->path");
+    if (!info->path) SYS_FAIL("info->path");
     CDlgEditDoc& doc = Doc();
     const char* name = info->name ? info->name : "";
     DlgObject* parent = static_cast<DlgObject*>(info->parent.data);
@@ -490,8 +516,8 @@ struct DlgReader {
   static void SetClassRec(pload* ctx, obj_hndl obj, classrec* cls) {
     CheckCtx(ctx);
     Doc();
-    if (!obj.data) SYS_ASSERT(!"hndl.data");
-    if (!cls) SYS_ASSERT(!"classrec");
+    if (!obj.data) SYS_FAIL("hndl.data");
+    if (!cls) SYS_FAIL("classrec");
     DlgObject_FromHandle(obj)->SetClassRec(cls);
   }
 
@@ -686,7 +712,7 @@ void SetTextValue(DlgObject* obj, const char* text, bool loading) {
 // A load's reclass: the object takes the place of another object of its
 // class, which goes (a root with its anchor); false when the classes differ.
 bool Reclass(pload* ctx, DlgObject* obj, const prop_set* info) {
-  if (!Doc().IsLoading()) SYS_ASSERT(!"CDlgEditDoc::IsLoading");
+  if (!Doc().IsLoading()) SYS_FAIL("CDlgEditDoc::IsLoading");
   DlgObject* other = DlgObject_FromHandle(info->reclass);
   if (other->ClassRec() != obj->ClassRec()) {
     DlgReader::Error(ctx, "Unable to change object class\nfrom %s to %s.\nPath=\"%.80s\"", other->ClassName(),
@@ -729,8 +755,8 @@ bool StoreDefinedValue(pload* ctx, CDlgEditDoc& doc, DlgObject* obj, const prop_
 int DlgReader::SetProp(pload* ctx, prop_set* info) {
   CheckCtx(ctx);
   SYS_ASSERT(info);
-  if (!info->obj.data) SYS_ASSERT(!"info->obj.data");
-  if (!info->path) SYS_ASSERT(!"info->path");
+  if (!info->obj.data) SYS_FAIL("info->obj.data");
+  if (!info->path) SYS_FAIL("info->path");
   CDlgEditDoc& doc = Doc();
   DlgObject* obj = DlgObject_FromHandle(info->obj);
   const bool loading = doc.IsLoading();
@@ -764,20 +790,20 @@ int DlgReader::SetProp(pload* ctx, prop_set* info) {
 
 void CDlgEditDoc::InitReader(pload* ctx) {
   *ctx = pload{};
-  ctx->Open = &DlgReader::Open;
-  ctx->Close = &DlgReader::Close;
+  ctx->Open = &DlgGuarded<&DlgReader::Open>::Call;
+  ctx->Close = &DlgGuarded<&DlgReader::Close>::Call;
   ctx->Error = &DlgReader::Error;
-  ctx->RefFont = &DlgReader::RefFont;
-  ctx->TextLine = &DlgReader::TextLine;
-  ctx->BeginObject = &DlgReader::BeginObject;
-  ctx->EndObject = &DlgReader::EndObject;
-  ctx->FindChild = &DlgReader::FindChild;
-  ctx->DropTemporary = &DlgReader::DropTemporary;
-  ctx->GetClassRec = &DlgReader::GetClassRec;
-  ctx->SetClassRec = &DlgReader::SetClassRec;
-  ctx->SetProp = &DlgReader::SetProp;
-  ctx->FindPropDef = &DlgReader::FindPropDef;
-  ctx->DefConst = &DlgReader::DefConst;
-  ctx->NamedValue = &DlgReader::NamedValue;
-  ctx->DefFont = &DlgReader::DefFont;
+  ctx->RefFont = &DlgGuarded<&DlgReader::RefFont>::Call;
+  ctx->TextLine = &DlgGuarded<&DlgReader::TextLine>::Call;
+  ctx->BeginObject = &DlgGuarded<&DlgReader::BeginObject>::Call;
+  ctx->EndObject = &DlgGuarded<&DlgReader::EndObject>::Call;
+  ctx->FindChild = &DlgGuarded<&DlgReader::FindChild>::Call;
+  ctx->DropTemporary = &DlgGuarded<&DlgReader::DropTemporary>::Call;
+  ctx->GetClassRec = &DlgGuarded<&DlgReader::GetClassRec>::Call;
+  ctx->SetClassRec = &DlgGuarded<&DlgReader::SetClassRec>::Call;
+  ctx->SetProp = &DlgGuarded<&DlgReader::SetProp>::Call;
+  ctx->FindPropDef = &DlgGuarded<&DlgReader::FindPropDef>::Call;
+  ctx->DefConst = &DlgGuarded<&DlgReader::DefConst>::Call;
+  ctx->NamedValue = &DlgGuarded<&DlgReader::NamedValue>::Call;
+  ctx->DefFont = &DlgGuarded<&DlgReader::DefFont>::Call;
 }

@@ -40,7 +40,7 @@ std::string NodeText(const DlgPropValue* v, const DlgRootAnchor* root) {
 
 std::string CDlgEditDoc::GetPropText(DlgObject* obj, const prop_def* def, int* mark) {
   SYS_ASSERT(obj);
-  if (!def) SYS_ASSERT(!"prop_def");
+  if (!def) SYS_FAIL("prop_def");
   std::string text;
   if (def->kind == PROP_KIND_NATIVE && def->native == PROP_NATIVE_NAME) {
     text = obj->Name();
@@ -102,7 +102,7 @@ const char* CDlgEditDoc::PluginPropText(DlgObject* obj, const prop_def* def) {
 DlgPropValue* CDlgEditDoc::StoreValue(DlgObject* obj, const prop_def* def, const prop_val* val, int32_t serial,
                                       pload* ctx) {
   SYS_ASSERT(obj);
-  if (!def) SYS_ASSERT(!"prop_def");
+  if (!def) SYS_FAIL("prop_def");
   SYS_ASSERT(val);
   prop_def resolved = *def;
   const PluginCallbacks& cb = m_Plugin->Desc()->Plugin;

@@ -60,6 +60,14 @@ bool IsAttachment(const prop_def* def) {
 // value is written (Write).
 enum class GeometryDefault { Drop, Skip, Write };
 
+// Whether the object is the class default object of its class ("~" and the
+// class name, a root of the dialog), which has no class default of its
+// own; the objects made from it carry its flag too.
+bool IsOwnClassDefault(DlgObject* obj) {
+  if (!obj->HasFlag(DLG_F_CLASS_DEFAULT) || obj->Parent() || !obj->RootAnchor()) return false;
+  return obj->RootAnchor()->FindRootObject(("~" + std::string(obj->ClassName())).c_str()) == obj;
+}
+
 GeometryDefault DefaultGeometry(DlgObject* obj, prop_def& def, int32_t native, int32_t value,
                                 const PluginCallbacks& cb) {
   if (DlgPropValue* tmp_prop =
@@ -68,9 +76,12 @@ GeometryDefault DefaultGeometry(DlgObject* obj, prop_def& def, int32_t native, i
     return tmp_prop->Val().data.num == value ? GeometryDefault::Drop : GeometryDefault::Write;
   }
   const char* vt = nullptr;
-  if (!obj->HasFlag(DLG_F_CLASS_DEFAULT) && cb.ValueText) {
+  if (!IsOwnClassDefault(obj) && cb.ValueText) {
     vt = cb.ValueText(DlgObject_Handle(obj), &def);
-    if (vt && PlainDecimal(vt) == value) return GeometryDefault::Drop;
+    // The value the plug-in gives (its class default object's) is what a
+    // load gives the object without one, made from that object: another
+    // value is written, also one equal to the default width.
+    if (vt) return PlainDecimal(vt) == value ? GeometryDefault::Drop : GeometryDefault::Write;
   }
   // A left or top edge that the object does not hold and that has no
   // default reads back as 0: at 0 there is nothing to write. Without this a
@@ -200,6 +211,7 @@ class CDlgEditDoc::PropChange {
   int old_place_ = -1;
   int32_t old_line_ = 0;
   DlgDefCopy old_own_def_;
+  DlgGuiState gui_before_;
 };
 
 CDlgEditDoc::PropChange::PropChange(CDlgEditDoc& doc, DlgObject* obj, const prop_def* def)
@@ -213,6 +225,7 @@ CDlgEditDoc::PropChange::PropChange(CDlgEditDoc& doc, DlgObject* obj, const prop
   old_place_ = old_own ? old_own->Place() : -1;
   old_line_ = old_own ? old_own->Line() : 0;
   old_own_def_.Set(old_own ? &old_own->Def() : nullptr);
+  gui_before_ = obj->Gui();
   if (can_undo_) TakeOldValue();
 }
 
@@ -252,6 +265,7 @@ void CDlgEditDoc::PropChange::Record(const prop_val* new_val, int32_t new_serial
   item->old_place = old_place_;
   item->old_line = old_line_;
   if (geometry_before_) item->geometry.emplace(std::move(*geometry_before_));
+  item->gui_before = gui_before_;
   if (old_own_def_.Get()) item->old_def = old_own_def_;
   doc_.m_State &= ~STATE_FROZEN;
   doc_.SetModifiedFlag(true);
@@ -336,7 +350,7 @@ bool CDlgEditDoc::PropChange::SameAsDefault(const DlgPropValue& own) {
 
 int CDlgEditDoc::SetPropValue(DlgObject* obj, const prop_def* def, const prop_val* val, int32_t serial) {
   SYS_ASSERT(obj);
-  if (!def) SYS_ASSERT(!"prop_def");
+  if (!def) SYS_FAIL("prop_def");
   DlgDefCopy held;
   def = DefUnderHeldName(obj, def, &held);
   PropChange change(*this, obj, def);

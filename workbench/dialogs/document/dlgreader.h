@@ -11,7 +11,11 @@
 // set during a load's question) gives the outer one back when it ends.
 #pragma once
 
+#include <new>
 #include <string>
+#include <type_traits>
+
+#include "workbench/dialogs/dlgplugin.h"
 
 class CDlgEditDoc;
 class DirSaveFile;
@@ -50,13 +54,57 @@ class DlgPluginWork {
   int progress = 0;
   bool offer_made = false;  // the offer to edit was made in this load
   bool quiet_open = false;  // an Open whose failure the plug-in handles itself
+  // A file read as another one (an auto-save copy as its document): the
+  // names it holds lead from the folder of `read_as`, not its own.
+  std::string read_from;
+  std::string read_as;
 
   // --- A save: the file written and its line counter (-1: leave the status
   // bar alone).
   DirSaveFile* file = nullptr;
   int lines = 0;
 
+  // A callback of the work ran out of memory, or the plug-in reported a
+  // failure while it ran: the work fails whatever the plug-in answers.
+  bool failed = false;
+  // A failed allocation in a callback: the work in flight fails, and the
+  // first of its kind says "Out of memory" (a box; outside a work too).
+  static void OutOfMemory();
+  // A failure the plug-in reported: the work in flight (if any) fails.
+  static void PluginFailed();
+
  private:
   CDlgEditDoc* doc_;
   DlgPluginWork* outer_;
+};
+
+// No exception crosses the plug-in interface (dlgplugin.h). A callback goes
+// to the plug-in as DlgGuarded<callback>::Call: a failed allocation inside
+// it is DlgPluginWork::OutOfMemory(), and the plug-in gets the callback's
+// failure value (-1, a null handle or pointer, nothing).
+template <typename R>
+R DlgFailureValue() {
+  if constexpr (std::is_void_v<R>)
+    return;
+  else if constexpr (std::is_pointer_v<R>)
+    return nullptr;
+  else if constexpr (std::is_same_v<R, obj_hndl>)
+    return obj_hndl{nullptr};
+  else
+    return R(-1);
+}
+
+template <auto Callback>
+struct DlgGuarded;
+
+template <typename R, typename... Args, R (*Callback)(Args...)>
+struct DlgGuarded<Callback> {
+  static R Call(Args... args) {
+    try {
+      return Callback(args...);
+    } catch (const std::bad_alloc&) {
+      DlgPluginWork::OutOfMemory();
+      return DlgFailureValue<R>();
+    }
+  }
 };

@@ -17,6 +17,7 @@
 #include "workbench/dialogs/document/dlgdesigner.h"
 #include "workbench/dialogs/document/dlgeditdoc.h"
 #include "workbench/dialogs/document/dlgnotify.h"
+#include "workbench/dialogs/document/dlgreader.h"
 #include "workbench/dialogs/model/dlg_obj.h"
 #include "workbench/dialogs/model/dlg_rootanchor.h"
 #include "workbench/files/dirutil.h"
@@ -29,35 +30,33 @@ namespace {
 
 const char kCaption[] = "Plug-In Manager";
 
-std::string Format(const char* fmt, va_list ap) {
-  char buf[DIAG_MESSAGE_MAX];
-  std::vsnprintf(buf, sizeof buf, fmt, ap);
-  return buf;
-}
-
 // Host callbacks.
 
+// A failure the plug-in reports fails the work it does for a document.
 void HostFailure(const char* fmt, ...) {
   SYS_ASSERT(fmt);
+  DlgPluginWork::PluginFailed();
+  char text[DIAG_MESSAGE_MAX];
   va_list ap;
   va_start(ap, fmt);
-  std::string text = Format(fmt, ap);
+  std::vsnprintf(text, sizeof text, fmt, ap);
   va_end(ap);
-  Diag_ErrorBox("Plug-In Failure", "%s", text.c_str());
+  Diag_ErrorBox("Plug-In Failure", "%s", text);
 }
 
 void HostTrace(int level, const char* fmt, ...) {
   SYS_ASSERT(fmt);
   if (!Diag_TraceEnabled('P', level)) return;
+  char text[DIAG_MESSAGE_MAX];
   va_list ap;
   va_start(ap, fmt);
-  std::string text = Format(fmt, ap);
+  std::vsnprintf(text, sizeof text, fmt, ap);
   va_end(ap);
-  Diag_Trace('P', level, "%s", text.c_str());
+  Diag_Trace('P', level, "%s", text);
 }
 
 prop_val* HostFindObjProp(obj_hndl obj, const prop_def* def) {
-  if (!obj.data) SYS_ASSERT(!"hndl.data");
+  if (!obj.data) SYS_FAIL("hndl.data");
   SYS_ASSERT(def);
   // An object made from a template holds what it does not set itself
   // through the template: a load that gave it the class default instead
@@ -68,7 +67,7 @@ prop_val* HostFindObjProp(obj_hndl obj, const prop_def* def) {
 }
 
 prop_val* HostFindClassProp(obj_hndl obj, const prop_def* def) {
-  if (!obj.data) SYS_ASSERT(!"hndl.data");
+  if (!obj.data) SYS_FAIL("hndl.data");
   SYS_ASSERT(def);
   DlgObject* o = DlgObject_FromHandle(obj);
   DlgRootAnchor* root = o->RootAnchor();
@@ -81,18 +80,18 @@ prop_val* HostFindClassProp(obj_hndl obj, const prop_def* def) {
 }
 
 const char* HostGetProp(obj_hndl obj, const prop_def* def) {
-  if (!obj.data) SYS_ASSERT(!"hndl.data");
+  if (!obj.data) SYS_FAIL("hndl.data");
   SYS_ASSERT(def);
   DlgObject* o = DlgObject_FromHandle(obj);
   DlgRootAnchor* root = o->RootAnchor();
   auto* doc = root ? dynamic_cast<CDlgEditDoc*>(root->Document()) : nullptr;
-  if (!doc) SYS_ASSERT(!"CDlgEditDoc");
+  if (!doc) SYS_FAIL("CDlgEditDoc");
   return doc->PluginPropText(o, def);
 }
 
 int HostSetGuiInfo(obj_hndl obj, const gui_info* info) {
-  if (!obj.data) SYS_ASSERT(!"hndl.data");
-  if (!info) SYS_ASSERT(!"gui_info");
+  if (!obj.data) SYS_FAIL("hndl.data");
+  if (!info) SYS_FAIL("gui_info");
   DlgObject_FromHandle(obj)->SetGuiInfo(info);
   return 0;
 }
@@ -105,21 +104,21 @@ int HostConvertCharset(int from, int to, char* buffer, int length) {
 }
 
 int HostFileExists(const char* filename) {
-  if (!filename) SYS_ASSERT(!"filename");
+  if (!filename) SYS_FAIL("filename");
   return DirUtil_FileExists(filename) ? 1 : 0;
 }
 
 void CheckProfileArgs(PluginDesc* plugin, const char* section, const char* item) {
-  if (!plugin) SYS_ASSERT(!"plugin");
-  if (!section) SYS_ASSERT(!"section");
-  if (!item) SYS_ASSERT(!"item");
+  if (!plugin) SYS_FAIL("plugin");
+  if (!section) SYS_FAIL("section");
+  if (!item) SYS_FAIL("item");
 }
 
 char* HostGetProfileString(PluginDesc* plugin, const char* section, const char* item, const char* def, char* buffer,
                            int size) {
   CheckProfileArgs(plugin, section, item);
   if (size < 2) return buffer;
-  if (!buffer) SYS_ASSERT(!"buffer");
+  if (!buffer) SYS_FAIL("buffer");
   std::string text = profile_get_string(Cfg_Profile(), PluginID::ProfileSection(plugin, section).c_str(), item, def);
   std::snprintf(buffer, static_cast<size_t>(size), "%s", text.c_str());
   return buffer;
@@ -162,16 +161,16 @@ bool PluginID_IsCandidate(const char* name) {
 void PluginID_FillHostCallbacks(PluginHostCallbacks* host) {
   host->Failure = &HostFailure;
   host->Trace = &HostTrace;
-  host->FindObjProp = &HostFindObjProp;
-  host->FindClassProp = &HostFindClassProp;
-  host->GetProp = &HostGetProp;
-  host->SetGuiInfo = &HostSetGuiInfo;
-  host->ConvertCharset = &HostConvertCharset;
-  host->FileExists = &HostFileExists;
-  host->GetProfileString = &HostGetProfileString;
-  host->GetProfileInt = &HostGetProfileInt;
-  host->WriteProfileString = &HostWriteProfileString;
-  host->WriteProfileInt = &HostWriteProfileInt;
+  host->FindObjProp = &DlgGuarded<&HostFindObjProp>::Call;
+  host->FindClassProp = &DlgGuarded<&HostFindClassProp>::Call;
+  host->GetProp = &DlgGuarded<&HostGetProp>::Call;
+  host->SetGuiInfo = &DlgGuarded<&HostSetGuiInfo>::Call;
+  host->ConvertCharset = &DlgGuarded<&HostConvertCharset>::Call;
+  host->FileExists = &DlgGuarded<&HostFileExists>::Call;
+  host->GetProfileString = &DlgGuarded<&HostGetProfileString>::Call;
+  host->GetProfileInt = &DlgGuarded<&HostGetProfileInt>::Call;
+  host->WriteProfileString = &DlgGuarded<&HostWriteProfileString>::Call;
+  host->WriteProfileInt = &DlgGuarded<&HostWriteProfileInt>::Call;
 }
 
 void PluginList::UnloadAll() {
@@ -215,7 +214,7 @@ void PluginID::LinkByNumber() {
 int PluginID::IsOpen(const char* path, int activate) { return Designer().IsOpen(path, activate != 0) ? 1 : 0; }
 
 int PluginID::OpenDocument(const char* path, PluginFileType* type) {
-  if (!type) SYS_ASSERT(!"type");
+  if (!type) SYS_FAIL("type");
   CDlgEditDoc* doc = Designer().Notify().OpenDocument(path, {.plugin = this, .file_type = type});
   return doc ? 1 : 0;
 }
@@ -303,7 +302,11 @@ PluginID* PluginList::LoadModule(const char* path) {
   };
   auto get_plugin = reinterpret_cast<GetPluginFn>(dynlib_symbol(lib, "GetPlugin"));
   if (!get_plugin) return reject("%s\nis not recognized as QX Varnica Plug-In module.", path);
+  // A module out of memory before the host could hand it its callbacks
+  // says so the C way, in errno (dlgplugin.h).
+  errno = 0;
   PluginDesc* desc = get_plugin();
+  if (!desc && errno == ENOMEM) return reject("Unable to load Plug-In module:\n%s\n%s", path, std::strerror(ENOMEM));
   if (!desc) return reject("Unable to load Plug-In module:\n%s", path);
   if (desc->Version != PLUGIN_VERSION)
     return reject("Version mismatch in Plug-In module:\n%s\nCurrent version is %d, module has %d", path, PLUGIN_VERSION,

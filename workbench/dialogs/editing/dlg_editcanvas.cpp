@@ -104,6 +104,9 @@ void DlgEditCanvas::SetObjectCoord(DlgObject* obj, int32_t value, int coord_idx)
   int32_t v[4];
   obj->GetGeometry(&v[0], &v[1], &v[2], &v[3]);
   const int32_t old_value = v[coord_idx];
+  // A size of 0 stands for none: the object takes at once the size a load
+  // gives it then, so that the canvas, the grid and the file say one size.
+  if (coord_idx >= 2 && value == 0) value = obj->SizeForNone(coord_idx == 2);
   // The value it has already is no edit (the redo list stays).
   if (value == old_value) return;
   // A value the dialog cannot hold is refused as a load or the grid refuses

@@ -282,7 +282,7 @@ std::string DlgPropContainer::GetStrValue(DlgDocument*, DlgObject*, int* inherit
 }
 
 int DlgPropContainer::SetStrValue(DlgDocument*, DlgObject*, const char*, int32_t) {
-  SYS_ASSERT(!"DlgPropContainer::SetStrValue() not implemented");
+  SYS_FAIL("DlgPropContainer::SetStrValue() not implemented");
   return 0;
 }
 

@@ -39,11 +39,13 @@ int DlgDocument::StoreTyped(DlgObject* obj, const prop_def* def, const prop_val*
 DlgAnchor::DlgAnchor(DlgRootAnchor* root) : id_(root ? root->NewAnchorId() : 0), root_(root) {
   SYS_ASSERT(root);
   chain_insert_after(root->head, root->tail, root->tail, this);
+  root->AnchorLinked(this);
 }
 
 DlgAnchor::DlgAnchor(const DlgAnchor& other) : id_(other.root_->NewAnchorId()), root_(other.root_) {
   options_ = other.options_;
   chain_insert_after(root_->head, root_->tail, root_->tail, this);
+  root_->AnchorLinked(this);
 }
 
 DlgAnchor::DlgAnchor(DlgRootAnchor* root, uint32_t new_id, uint32_t after_id) : id_(new_id), root_(root) {
@@ -57,13 +59,20 @@ DlgAnchor::DlgAnchor(DlgRootAnchor* root, uint32_t new_id, uint32_t after_id) : 
     SYS_ASSERT(prev_anchor);
   }
   chain_insert_after(root->head, root->tail, prev_anchor, this);
+  root->AnchorLinked(this);
 }
 
 DlgAnchor::~DlgAnchor() {
   ClearSelection();
   delete root_obj_;
   root_obj_ = nullptr;
+  root_->AnchorUnlinked(this);
   chain_unlink(root_->head, root_->tail, this);
+}
+
+void DlgAnchor::SetRootObject(DlgObject* obj) {
+  root_obj_ = obj;
+  root_->RootObjectSet(this);
 }
 
 int DlgAnchor::SetView(DlgView* view) {

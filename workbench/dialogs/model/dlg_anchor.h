@@ -36,7 +36,8 @@ class DlgAnchor {
   uint32_t Id() const { return id_; }
   DlgRootAnchor* Root() const { return root_; }
   DlgObject* RootObject() const { return root_obj_; }
-  void SetRootObject(DlgObject* obj) { root_obj_ = obj; }
+  // The root's index of root objects by name follows (DlgRootAnchor).
+  void SetRootObject(DlgObject* obj);
 
   DlgView* View() const { return view_; }
   // 0 for the view it has; else takes it and 1 (a null view is fatal).

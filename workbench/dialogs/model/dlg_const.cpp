@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <memory>
 #include <string>
 
 #include "workbench/dialogs/model/dlg_prop.h"
@@ -20,9 +21,16 @@ uint32_t const_serial_counter = 0;
 }  // namespace
 
 DlgConstEntry::DlgConstEntry(DlgConstGroup* group, const char* name, const char* text)
-    : group_(group), serial_(++const_serial_counter), name_(strdup(name ? name : "")), text_(strdup(text)) {
-  chain_insert_after(group->head, group->tail, group->tail, this);
+    : group_(group), serial_(++const_serial_counter), name_(nullptr), text_(nullptr) {
+  // Everything that may fail comes before the entry joins its group and the
+  // table: a failed allocation leaves neither a half-made entry there nor
+  // a text behind.
+  std::unique_ptr<char, decltype(&std::free)> name_copy(DlgDupText(name ? name : ""), &std::free);
+  std::unique_ptr<char, decltype(&std::free)> text_copy(DlgDupText(text), &std::free);
   group->Table()->by_serial_[serial_] = this;
+  name_ = name_copy.release();
+  text_ = text_copy.release();
+  chain_insert_after(group->head, group->tail, group->tail, this);
 }
 
 DlgConstEntry::~DlgConstEntry() {

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "workbench/dialogs/model/dlg_anchor.h"
@@ -137,7 +138,14 @@ bool DlgContainer::NamesExact() const {
 }
 
 void DlgContainer::ChildAppended(DlgObject* child) {
-  if (names_.valid) names_.by_name[NameKey(child->Name(), std::strlen(child->Name()), names_.exact)].push_back(child);
+  if (!names_.valid) return;
+  // The index is a cache of the children, which are linked already: without
+  // room to add to it, it goes and is made again when next asked.
+  try {
+    names_.by_name[NameKey(child->Name(), std::strlen(child->Name()), names_.exact)].push_back(child);
+  } catch (const std::bad_alloc&) {
+    ChildrenChanged();
+  }
 }
 
 void DlgContainer::ChildLeaving(DlgObject* child) {
@@ -176,9 +184,17 @@ const std::vector<DlgObject*>* DlgContainer::ChildrenNamed(const char* name, siz
   const bool exact = NamesExact();
   if (!names_.valid || names_.exact != exact) {
     ChildrenChanged();
-    names_.valid = true;
     names_.exact = exact;
-    for (DlgObject* c = head_; c; c = c->Next()) ChildAppended(c);
+    // An index made in part would answer "no such child": a failed
+    // allocation leaves none and goes to the caller.
+    try {
+      for (DlgObject* c = head_; c; c = c->Next())
+        names_.by_name[NameKey(c->Name(), std::strlen(c->Name()), exact)].push_back(c);
+    } catch (const std::bad_alloc&) {
+      ChildrenChanged();
+      throw;
+    }
+    names_.valid = true;
   }
   auto it = names_.by_name.find(NameKey(name, len, exact));
   return it == names_.by_name.end() ? nullptr : &it->second;

@@ -60,6 +60,9 @@ class DlgContainer : public DlgObject {
   void ChildrenChanged();
   // The first child (in chain order) whose whole name equals `name`, or null.
   DlgObject* FirstChildNamed(const char* name);
+  // The key of a name (its first `len` bytes) in an index of names: folded
+  // as the names compare unless they compare exactly.
+  static std::string NameKey(const char* name, size_t len, bool exact);
 
  private:
   // The children by name (folded unless names compare exactly), each name's
@@ -70,7 +73,6 @@ class DlgContainer : public DlgObject {
     bool exact = false;
     std::unordered_map<std::string, std::vector<DlgObject*>> by_name;
   };
-  static std::string NameKey(const char* name, size_t len, bool exact);
   bool NamesExact() const;
   // The children named `name` (its first `len` bytes) in chain order, or null.
   const std::vector<DlgObject*>* ChildrenNamed(const char* name, size_t len);

@@ -2,10 +2,15 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+
+#include "workbench/dialogs/model/dlg_prop.h"
 
 namespace {
 
-char* Dup(const char* text) { return text ? strdup(text) : nullptr; }
+using TextCopy = std::unique_ptr<char, decltype(&std::free)>;
+
+TextCopy Dup(const char* text) { return TextCopy(DlgDupText(text), &std::free); }
 
 }  // namespace
 
@@ -17,10 +22,13 @@ DlgDefCopy& DlgDefCopy::operator=(const DlgDefCopy& other) {
 void DlgDefCopy::Set(const prop_def* def) {
   prop_def copy{};
   if (def) {
+    // Every text is copied before the old copy goes: a failed allocation
+    // leaves this one as it was.
+    TextCopy name = Dup(def->name), category = Dup(def->category), gui = Dup(def->gui);
     copy = *def;
-    copy.name = Dup(def->name);
-    copy.category = Dup(def->category);
-    copy.gui = Dup(def->gui);
+    copy.name = name.release();
+    copy.category = category.release();
+    copy.gui = gui.release();
   }
   Free();
   def_ = copy;
@@ -29,7 +37,7 @@ void DlgDefCopy::Set(const prop_def* def) {
 
 void DlgDefCopy::SetName(const char* name) {
   if (!has_) return;
-  char* copy = Dup(name);
+  char* copy = Dup(name).release();
   std::free(const_cast<char*>(def_.name));
   def_.name = copy;
 }

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "workbench/dialogs/model/dlg_prop.h"
 #include "workbench/dialogs/model/expr.h"
 #include "workbench/base/chain.h"
 #include "workbench/base/sysassert.h"
@@ -105,7 +106,7 @@ bool DlgHeadlessFontMeasurer::Measure(void* font, const char* sample, int32_t* s
 }
 
 DlgFontEntry::DlgFontEntry(DlgFontTable* table, const char* text)
-    : table_(table), id_(++font_id_counter), text_(strdup(text)) {}
+    : table_(table), id_(++font_id_counter), text_(DlgDupText(text)) {}
 
 DlgFontEntry::~DlgFontEntry() {
   chain_unlink(table_->head, table_->tail, this);
@@ -186,6 +187,9 @@ DlgFontEntry* DlgFontTable::AddFont(font_info* info, bool temporary) {
   }
   if (!entry) {
     entry = new DlgFontEntry(this, canon.c_str());
+    // In the table at once: a failed allocation below leaves an entry the
+    // table frees, not one lost beside it.
+    chain_insert_after(head, tail, tail, entry);
     entry->size_ = size;
     entry->style_ = info->style;
     if (temporary) entry->marks_ |= DLG_FONT_TEMPORARY;
@@ -206,7 +210,6 @@ DlgFontEntry* DlgFontTable::AddFont(font_info* info, bool temporary) {
       }
     }
     Measure(entry->hndl_, *info, &entry->cx_, &entry->cy_);
-    chain_insert_after(head, tail, tail, entry);
   }
   info->id = static_cast<int32_t>(entry->id_);
   info->text = entry->text_;

@@ -143,9 +143,11 @@ DlgObject::DlgObject(const DlgObject& src, DlgAnchor* anchor, DlgObject* ref, in
   style_ = src.style_;
   font_id_ = src.font_id_;
   flags_ = src.flags_ & ~(DLG_F_LINKED | DLG_F_SEL_TOOK_RECT);
-  Link(ref, mode);
+  // The texts are copied before the object joins its parent: a failed
+  // allocation must not leave a half-made object among the children.
   wnd_class_ = src.wnd_class_;
   text_ = src.text_;
+  Link(ref, mode);
   int32_t x = 0, y = 0, w = 0, h = 0;
   src.GetGeometry(&x, &y, &w, &h);
   SetGeometry(x, y, w, h);
@@ -181,19 +183,19 @@ DlgObject* DlgObject::CloneAsTemplateChild(DlgAnchor* anchor, DlgObject* ref, in
   return clone;
 }
 
-void DlgObject::SetHead(DlgObject*) { SYS_ASSERT(!"DlgObject::SetHead() base-class method not implemented"); }
+void DlgObject::SetHead(DlgObject*) { SYS_FAIL("DlgObject::SetHead() base-class method not implemented"); }
 
-void DlgObject::SetTail(DlgObject*) { SYS_ASSERT(!"DlgObject::SetTail() base-class method not implemented"); }
+void DlgObject::SetTail(DlgObject*) { SYS_FAIL("DlgObject::SetTail() base-class method not implemented"); }
 
 bool DlgObject::SetUnit(int32_t, int32_t) {
-  SYS_ASSERT(!"DlgObject::SetUnit() base-class method not implemented");
+  SYS_FAIL("DlgObject::SetUnit() base-class method not implemented");
   return false;
 }
 
 void DlgObject::Link(DlgObject* ref, int mode) {
   if ((mode == DLG_LINK_FIRST_CHILD || mode == DLG_LINK_LAST_CHILD) && !ref) {
     SYS_ASSERT(anchor_);
-    if (anchor_->RootObject()) SYS_ASSERT(!"DlgObject::Link() root object already present");
+    if (anchor_->RootObject()) SYS_FAIL("DlgObject::Link() root object already present");
     parent_ = prev_ = next_ = nullptr;
     anchor_->SetRootObject(this);
     flags_ |= DLG_F_LINKED;
@@ -251,7 +253,7 @@ void DlgObject::Link(DlgObject* ref, int mode) {
       ref->next_ = this;
       break;
     }
-    default: SYS_ASSERT(!"link mode");
+    default: SYS_FAIL("link mode");
   }
   if (auto* c = dynamic_cast<DlgContainer*>(parent_)) {
     if (mode == DLG_LINK_LAST_CHILD)
@@ -290,7 +292,7 @@ void DlgObject::Reanchor(DlgAnchor* anchor) {
   // Selections live in their anchor's list: none may cross to another.
   Deselect();
   if ((flags_ & DLG_F_LINKED) && anchor_ != anchor) {
-    if (anchor->RootObject()) SYS_ASSERT(!"DlgObject::Link() root object already present");
+    if (anchor->RootObject()) SYS_FAIL("DlgObject::Link() root object already present");
     if (anchor_ && anchor_->RootObject() == this) anchor_->SetRootObject(nullptr);
     anchor->SetRootObject(this);
   }
@@ -345,18 +347,14 @@ bool DlgObject::CheckNameUnder(const DlgObject* parent, const char* name) const 
     return true;
   }
   DlgRootAnchor* root = RootAnchor();
-  if (!root) return true;
-  for (DlgAnchor* a = root->head; a; a = a->next) {
-    DlgObject* r = a->RootObject();
-    if (r && r != this && NamesEqual(r->Name(), name)) return false;
-  }
-  return true;
+  return !root || !root->RootNameTaken(name, this);
 }
 
 bool DlgObject::SetName(const char* name) {
   if (!CheckName(name)) return false;
   if (auto* c = dynamic_cast<DlgContainer*>(parent_)) c->ChildrenChanged();
   obj_name_ = name;
+  if (DlgRootAnchor* root = parent_ ? nullptr : RootAnchor()) root->RootNamesChanged();
   return true;
 }
 
@@ -377,7 +375,7 @@ std::string DlgObject::GetDisplayName() const {
 void DlgObject::SetClassRec(const classrec* cls) {
   const classrec* obj_classrec = cls;
   SYS_ASSERT(obj_classrec);
-  if (obj_classrec_) SYS_ASSERT(!"classrec");
+  if (obj_classrec_) SYS_FAIL("classrec");
   obj_classrec_ = cls;
 }
 
@@ -397,7 +395,7 @@ void DlgObject::SetWndClass(const char* wc) { wnd_class_ = CopyOrNone(wc); }
 void DlgObject::SetText(const char* text) { text_ = CopyOrNone(text); }
 
 void DlgObject::SetGuiInfo(const gui_info* info) {
-  if (!info) SYS_ASSERT(!"gui_info");
+  if (!info) SYS_FAIL("gui_info");
   DestroyCtrlWnd();
   flags_ |= DLG_F_GUI_APPLIED;
   if (info->wc) SetWndClass(info->wc);
@@ -413,6 +411,27 @@ void DlgObject::SetGuiInfo(const gui_info* info) {
   if (info->clrflags) flags_ &= ~DesignerFlags(*info->clrflags);
   if (info->setws) style_ |= static_cast<uint32_t>(*info->setws);
   if (info->setflags) flags_ |= DesignerFlags(*info->setflags);
+}
+
+namespace {
+
+// The flags SetGuiInfo sets or clears.
+constexpr uint32_t kGuiFlags =
+    DLG_F_GUI_APPLIED | DLG_F_PLACEHOLDER | DLG_F_VCENTER | DLG_F_CHECK | DLG_F_CHECK_INDETERMINATE;
+
+}  // namespace
+
+DlgGuiState DlgObject::Gui() const { return {wnd_class_, style_, flags_ & kGuiFlags, font_id_, gui_data_}; }
+
+void DlgObject::SetGui(const DlgGuiState& state) {
+  if (state == Gui()) return;
+  DestroyCtrlWnd();
+  wnd_class_ = state.wnd_class;
+  style_ = state.style;
+  flags_ = (flags_ & ~kGuiFlags) | (state.flags & kGuiFlags);
+  font_id_ = state.font_id;
+  gui_data_ = state.data;
+  Invalidate();
 }
 
 bool DlgObject::IsShown() const {
@@ -502,7 +521,7 @@ DlgRect DlgObject::GetCanvasRect() const {
   }
   SYS_ASSERT(anchor_);
   const DlgPoint* origin = anchor_->Context();
-  if (!origin) SYS_ASSERT(!"anchor->Context()");
+  if (!origin) SYS_FAIL("anchor->Context()");
   return rect_.Offset(origin->x - rect_.left, origin->y - rect_.top);
 }
 
@@ -708,10 +727,8 @@ void DlgObject::ApplyGeometryProps(bool) {
   int32_t ybottom = present[3] ? ToPixelY(v[3]) : 0;
   int32_t width = present[4] ? SizeToPixelX(v[4]) : 0;
   int32_t height = present[5] ? SizeToPixelY(v[5]) : 0;
-  if (width == 0) {
-    width = present[0] && present[2] ? SizeToPixelX(Clamp(int64_t{v[2]} - v[0] + 1)) : DefaultWidth();
-  }
-  if (height == 0) height = present[1] && present[3] ? SizeToPixelY(Clamp(int64_t{v[3]} - v[1] + 1)) : SizeToPixelY(1);
+  if (width == 0) width = SizeToPixelX(SizeForNone(true));
+  if (height == 0) height = SizeToPixelY(SizeForNone(false));
   DlgRootAnchor* root = RootAnchor();
   bool attachments = root && (root->Flags() & F_ATTACHMENTS);
   if (attachments) {
@@ -794,6 +811,14 @@ void DlgObject::StoreGeometryProps() {
   }
   SyncTracker();
   NotifyChanged();
+}
+
+int32_t DlgObject::SizeForNone(bool width) const {
+  const DlgPropValue* from = props_.FindNative(width ? PROP_NATIVE_XLEFT : PROP_NATIVE_YTOP, true);
+  const DlgPropValue* to = props_.FindNative(width ? PROP_NATIVE_XRIGHT : PROP_NATIVE_YBOTTOM, true);
+  if (from && to && from->Val().type == VAL_INT && to->Val().type == VAL_INT)
+    return Clamp(int64_t{to->Val().data.num} - from->Val().data.num + 1);
+  return width ? SizeToUnitX(DefaultWidth()) : 1;
 }
 
 int32_t DlgObject::DefaultWidth() const {

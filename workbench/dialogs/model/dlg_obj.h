@@ -196,6 +196,11 @@ class DlgObject {
   const char* Text() const { return text_ ? text_->c_str() : nullptr; }
   // The plug-in's GUI data the object was last given (not owned).
   void* GuiData() const { return gui_data_; }
+  // What the plug-in's GUI modifiers made of the object (DlgGuiState).
+  DlgGuiState Gui() const;
+  // Takes a state back; when it differs, the control window goes (the view
+  // makes it anew) and the object is repainted.
+  void SetGui(const DlgGuiState& state);
   // The live control window the windowed layer made for the object (null:
   // none); the object owns it.
   DlgCtrlWnd* CtrlWnd() const { return ctrl_wnd_.get(); }
@@ -245,6 +250,10 @@ class DlgObject {
   // when it stands, else false with the corrected one written back.
   bool AdjustTrackerRect(DlgRect* proposed, int handle);
   int32_t DefaultWidth() const;
+  // The width (or height) in size units that a load gives the object for a
+  // size of 0, which stands for none: from its two edges when it holds
+  // both, else its default width (one unit high).
+  int32_t SizeForNone(bool width) const;
 
   // The siblings before and after the object under its parent (null at
   // either end and for a root); Link and Unlink keep them.

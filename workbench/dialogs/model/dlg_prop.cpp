@@ -4,21 +4,29 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "workbench/dialogs/model/dlg_obj.h"
 #include "workbench/base/chain.h"
 
-namespace {
-
-char* DupText(const char* text) { return text ? strdup(text) : nullptr; }
-
-}  // namespace
+char* DlgDupText(const char* text) {
+  if (!text) return nullptr;
+  char* copy = strdup(text);
+  if (!copy) throw std::bad_alloc();
+  return copy;
+}
 
 void PropVal_Copy(prop_val* dst, const prop_val* src) {
-  dst->type = src->type;
   if (src->type == VAL_TEXT) {
-    dst->data.text = DupText(src->data.text ? src->data.text : "");
+    // Set only once the copy is made: a failed one leaves `dst` empty.
+    dst->type = VAL_NONE;
+    dst->data.text = nullptr;
+    char* copy = DlgDupText(src->data.text ? src->data.text : "");
+    dst->data.text = copy;
+    dst->type = VAL_TEXT;
   } else if (src->type == VAL_INT) {
+    dst->type = VAL_INT;
     dst->data.num = src->data.num;
   } else {
     dst->type = VAL_NONE;
@@ -27,9 +35,9 @@ void PropVal_Copy(prop_val* dst, const prop_val* src) {
 }
 
 prop_val* PropVal_NewCopy(const prop_val* src) {
-  auto* val = new prop_val{};
-  PropVal_Copy(val, src);
-  return val;
+  auto val = std::make_unique<prop_val>();
+  PropVal_Copy(val.get(), src);
+  return val.release();
 }
 
 void PropVal_Clear(prop_val* val) {
@@ -70,10 +78,15 @@ prop_val PropVal_Int(int32_t value) {
 DlgPropValue::DlgPropValue(DlgPropList* list, const prop_def* def) : list_(list) {
   SYS_ASSERT(list);
   SYS_ASSERT(def);
+  // The texts are copied before the node joins the list: a failed copy
+  // leaves neither a node in the list nor a text behind.
+  std::unique_ptr<char, decltype(&std::free)> name(DlgDupText(def->name), &std::free);
+  std::unique_ptr<char, decltype(&std::free)> category(DlgDupText(def->category), &std::free);
+  std::unique_ptr<char, decltype(&std::free)> gui(DlgDupText(def->gui), &std::free);
   def_ = *def;
-  def_.name = DupText(def->name);
-  def_.category = DupText(def->category);
-  def_.gui = DupText(def->gui);
+  def_.name = name.release();
+  def_.category = category.release();
+  def_.gui = gui.release();
   chain_insert_after(list->head, list->tail, list->tail, this);
 }
 

@@ -11,6 +11,11 @@
 #include "workbench/dialogs/dlgplugin.h"
 #include "workbench/dialogs/model/dlg_types.h"
 
+// A copy of `text` that the model owns (std::free gives it back); null
+// stays null. A failed allocation throws std::bad_alloc: the model never
+// takes a null for "no text" where a text was meant.
+char* DlgDupText(const char* text);
+
 // Typed values (prop_val). A value owns its text.
 // Copies `src` into the empty `dst`, duplicating a text.
 void PropVal_Copy(prop_val* dst, const prop_val* src);

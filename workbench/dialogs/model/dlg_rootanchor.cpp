@@ -4,14 +4,16 @@
 #include <climits>
 #include <memory>
 #include <cstdio>
-#include <filesystem>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "workbench/dialogs/model/dlg_anchor.h"
+#include "workbench/dialogs/model/dlg_container.h"
 #include "workbench/dialogs/model/dlg_obj.h"
+#include "workbench/dialogs/model/dlg_refs.h"
 #include "workbench/dialogs/model/dlg_view.h"
 #include "workbench/base/chain.h"
 #include "workbench/base/sysassert.h"
@@ -28,21 +30,24 @@ DlgKeptLines::~DlgKeptLines() {
   while (head) delete head;
 }
 
-std::vector<DlgKeptLines::Retargeted> DlgKeptLines::RetargetIncludes(const std::string& dir) {
-  namespace fs = std::filesystem;
+std::vector<DlgKeptLines::Retargeted> DlgKeptLines::RetargetIncludes(const std::string& dir, std::string* refused) {
+  SYS_ASSERT(refused);
+  refused->clear();
   std::vector<Retargeted> changed;
-  const fs::path base = fs::path(dir).lexically_normal();
   for (DlgKeptLine* l = head; l; l = l->next) {
     if (l->include_name.empty() || l->include_target.empty()) continue;
-    const fs::path target = fs::path(l->include_target).lexically_normal();
-    if ((base / l->include_name).lexically_normal() == target) continue;
-    std::string name = target.lexically_relative(base).generic_string();
-    if (name.empty()) name = target.generic_string();
+    if (DlgRef_Resolve(dir, l->include_name) == l->include_target) continue;
+    const std::string name = DlgRef_NameFrom(dir, l->include_target);
     // The name stands in quotes, with the mark of an optional file before it.
     const std::string& text = l->Text();
     size_t at = text.find("\"" + l->include_name + "\"");
     if (at == std::string::npos) at = text.find("\"?" + l->include_name + "\"");
     if (at == std::string::npos) continue;
+    if (const std::string why = DlgRef_Unwritable(name); !why.empty()) {
+      RestoreIncludes(changed);
+      *refused = "\"" + l->include_name + "\" would have to be written as \"" + name + "\": " + why;
+      return {};
+    }
     at = text.find(l->include_name, at);
     changed.push_back({l, text, l->include_name});
     l->SetText((text.substr(0, at) + name + text.substr(at + l->include_name.size())).c_str());
@@ -328,17 +333,61 @@ int DlgRootAnchor::SetUnits(int32_t x, int32_t y) {
 }
 
 DlgAnchor* DlgRootAnchor::FindAnchor(uint32_t id) const {
-  for (DlgAnchor* a = head; a; a = a->next) {
-    if (a->Id() == id) return a;
+  auto it = anchors_by_id_.find(id);
+  return it == anchors_by_id_.end() ? nullptr : it->second;
+}
+
+void DlgRootAnchor::AnchorLinked(DlgAnchor* anchor) {
+  anchors_by_id_[anchor->Id()] = anchor;
+  // Its root comes later (RootObjectSet); one linked before others moves
+  // the order.
+  if (anchor != tail) roots_.valid = false;
+}
+
+void DlgRootAnchor::AnchorUnlinked(DlgAnchor* anchor) {
+  auto it = anchors_by_id_.find(anchor->Id());
+  if (it != anchors_by_id_.end() && it->second == anchor) anchors_by_id_.erase(it);
+  roots_.valid = false;
+}
+
+void DlgRootAnchor::RootObjectSet(DlgAnchor* anchor) {
+  const DlgObject* obj = anchor->RootObject();
+  if (roots_.valid && obj && anchor == tail)
+    roots_.by_name[DlgContainer::NameKey(obj->Name(), std::strlen(obj->Name()), roots_.exact)].push_back(anchor);
+  else
+    roots_.valid = false;
+}
+
+const std::vector<DlgAnchor*>* DlgRootAnchor::AnchorsNamed(const char* name, size_t len) const {
+  const bool exact = (flags_ & F_CASE_NAMES) != 0;
+  if (!roots_.valid || roots_.exact != exact) {
+    roots_.by_name.clear();
+    roots_.valid = true;
+    roots_.exact = exact;
+    for (DlgAnchor* a = head; a; a = a->next)
+      if (const DlgObject* r = a->RootObject())
+        roots_.by_name[DlgContainer::NameKey(r->Name(), std::strlen(r->Name()), exact)].push_back(a);
   }
-  return nullptr;
+  auto it = roots_.by_name.find(DlgContainer::NameKey(name, len, exact));
+  return it == roots_.by_name.end() ? nullptr : &it->second;
 }
 
 DlgObject* DlgRootAnchor::FindRootObject(const char* name) const {
-  for (DlgAnchor* a = head; a; a = a->next) {
-    if (DlgObject* obj = a->FindByPath(name)) return obj;
-  }
+  if (!name) return nullptr;
+  const char* dot = std::strchr(name, '.');
+  // Only the anchors whose root has the path's first name can hold it.
+  if (const std::vector<DlgAnchor*>* same =
+          AnchorsNamed(name, dot ? static_cast<size_t>(dot - name) : std::strlen(name)))
+    for (DlgAnchor* a : *same)
+      if (DlgObject* obj = a->FindByPath(name)) return obj;
   return nullptr;
+}
+
+bool DlgRootAnchor::RootNameTaken(const char* name, const DlgObject* except) const {
+  if (const std::vector<DlgAnchor*>* same = name ? AnchorsNamed(name, std::strlen(name)) : nullptr)
+    for (const DlgAnchor* a : *same)
+      if (a->RootObject() && a->RootObject() != except) return true;
+  return false;
 }
 
 void DlgRootAnchor::CleanUp() {

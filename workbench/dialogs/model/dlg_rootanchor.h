@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "workbench/dialogs/dlgplugin.h"
@@ -56,8 +57,9 @@ class DlgKeptLine {
   int32_t blanks;    // empty lines written before the text
   int32_t position;  // source line it belongs to
   uint32_t flags;    // KEPT_*
-  // An include statement of the file itself with a relative name: the name
-  // as the text has it, and the file it reached from where it was read.
+  // A reference of the file itself (an include or an import) with a
+  // relative name: the name as the text has it, and the file it leads to
+  // (DlgRef_Resolve) from where the file was read.
   std::string include_name;
   std::string include_target;
 
@@ -71,16 +73,19 @@ class DlgKeptLines {
   ~DlgKeptLines();
   DlgKeptLines(const DlgKeptLines&) = delete;
   DlgKeptLines& operator=(const DlgKeptLines&) = delete;
-  // Makes every include of the file reach its file from `dir`, where the
-  // file is about to be written: a relative name that would miss it is
-  // replaced by one relative to `dir`. Returns the lines changed with their
-  // previous texts and names, for RestoreIncludes when the write fails.
+  // Makes every reference of the file lead to its file from `dir`, where
+  // the file is about to be written: a name that leads there from `dir` is
+  // kept as it is (a save in place writes it as read); another is replaced
+  // by the name that leads there from `dir` (DlgRef_NameFrom). Returns the
+  // lines changed with their previous texts and names, for RestoreIncludes.
+  // When a name needed cannot be written in the file, nothing changes and
+  // `refused` says which reference and why.
   struct Retargeted {
     DlgKeptLine* line;
     std::string text;
     std::string name;
   };
-  std::vector<Retargeted> RetargetIncludes(const std::string& dir);
+  std::vector<Retargeted> RetargetIncludes(const std::string& dir, std::string* refused);
   static void RestoreIncludes(const std::vector<Retargeted>& changed);
 
   DlgKeptLine* head = nullptr;
@@ -144,11 +149,22 @@ class DlgRootAnchor {
   bool MadeFromAny(const std::vector<const DlgObject*>& going) const;
 
   DlgAnchor* FindAnchor(uint32_t id) const;
+  // What the anchors tell the root, to keep its indexes by id and by root
+  // object name in step with the chain (a dialog of many windows loads in
+  // time linear in their number): an anchor linked into the chain or
+  // going, a root object set on an anchor or taken off it, a root object
+  // renamed.
+  void AnchorLinked(DlgAnchor* anchor);
+  void AnchorUnlinked(DlgAnchor* anchor);
+  void RootObjectSet(DlgAnchor* anchor);
+  void RootNamesChanged() { roots_.valid = false; }
   // The id of an anchor made next (ids are the document's own; an anchor
   // made again with its old id does not move the counter).
   uint32_t NewAnchorId() { return ++anchor_ids_; }
   // The first root object of that name among the anchors, in order.
   DlgObject* FindRootObject(const char* name) const;
+  // Whether a root object other than `except` has that name.
+  bool RootNameTaken(const char* name, const DlgObject* except) const;
   // Each anchor's temporary objects, the constants defined again and the
   // temporary fonts go.
   void CleanUp();
@@ -191,6 +207,17 @@ class DlgRootAnchor {
   uint32_t flags_ = 0;
   int32_t levels_ = 0;
   bool closing_ = false;
+  // The anchors holding a root object of each name (folded unless names
+  // compare exactly), in chain order; built on the first look-up after a
+  // change other than a root set on the last anchor.
+  struct RootNames {
+    bool valid = false;
+    bool exact = false;
+    std::unordered_map<std::string, std::vector<DlgAnchor*>> by_name;
+  };
+  const std::vector<DlgAnchor*>* AnchorsNamed(const char* name, size_t len) const;
+  mutable RootNames roots_;
+  std::unordered_map<uint32_t, DlgAnchor*> anchors_by_id_;
   // Objects let go by undo records, not yet disposed of.
   std::vector<DlgObject*> released_;
   // Objects gone from the dialog and its history that other objects are

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 class DlgAnchor;
 class DlgContainer;
@@ -109,4 +111,16 @@ struct DlgViewUpdate {
     rect = {};
     any = false;
   }
+};
+
+// What the plug-in's GUI modifiers made of an object (DlgObject::SetGuiInfo):
+// its window class, style, designer flags, font and GUI data. An undo gives
+// it back whole: a value that leaves the object sets nothing back.
+struct DlgGuiState {
+  std::optional<std::string> wnd_class;
+  uint32_t style = 0;
+  uint32_t flags = 0;  // the bits SetGuiInfo sets and clears
+  uint32_t font_id = 0;
+  void* data = nullptr;
+  bool operator==(const DlgGuiState&) const = default;
 };

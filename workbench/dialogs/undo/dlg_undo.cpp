@@ -511,6 +511,9 @@ void DlgUndoItem_PROP::Step(bool undo) {
     geometry->Replay(obj, undo, set);
   else
     set();
+  if (undo && gui_before) obj->SetGui(*gui_before);
+  // What the value shows (a text, a font, a colour) is drawn again.
+  obj->Invalidate();
   doc->ShowProperty(obj, def.Get());
 }
 
@@ -584,7 +587,7 @@ DlgUndoItem_COORD::DlgUndoItem_COORD(DlgUndoAnchor* anch, DlgObject* object, int
 void DlgUndoItem_COORD::Log(const char* prefix) {
   if (!Tracing()) return;
   static const char* const kNames[4] = {"x", "y", "width", "height"};
-  if (coord_idx < 0 || coord_idx > 3) SYS_ASSERT(!"DlgUndoItem_COORD::Log() idx out of range");
+  if (coord_idx < 0 || coord_idx > 3) SYS_FAIL("DlgUndoItem_COORD::Log() idx out of range");
   const char* name = kNames[coord_idx];
   Diag_Trace('U', 2, "%s: COORD name=\"%s\", old_%s=%d, new_%s=%d", prefix, obj->Name(), name, old_val, name, new_val);
 }

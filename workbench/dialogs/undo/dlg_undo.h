@@ -233,6 +233,9 @@ class DlgUndoItem_PROP : public DlgUndoItem {
   // object and what is inside it around the change (a setting may write or
   // drop the others), which undo and redo put back exactly.
   std::optional<DlgGeometryChange> geometry;
+  // What the GUI modifiers had made of the object before the change (its
+  // font, say), which undo gives back; redo sets the value again.
+  std::optional<DlgGuiState> gui_before;
 
  protected:
   void Step(bool undo) override;

@@ -134,7 +134,7 @@ void CDlgDocWin::SetSaveAsFormat(int format) {
 std::string CDlgDocWin::SaveAsName(const std::string& path) const { return model_ ? model_->SaveName(path) : path; }
 
 bool CDlgDocWin::SaveAsPath(const std::string& path) {
-  const bool saved = model_ && model_->OnSaveDocument(path.c_str()) != 0;
+  const bool saved = model_ && model_->OnSaveDocument(path.c_str(), true) != 0;
   SyncFromModel();
   return saved;
 }

@@ -25,6 +25,7 @@
 #include "workbench/dialogs/view/dlgeditview.h"
 #include "workbench/dialogs/view/dlgwininstall.h"
 #include "workbench/dialogs/view/dlgwinnotify.h"
+#include "workbench/framework/fwwindowkind.h"
 #include "workbench/framework/fwapp.h"
 #include "workbench/framework/fwcommandids.h"
 #include "workbench/framework/fwmainframe.h"
@@ -116,6 +117,8 @@ CDlgPaletteFrame::CDlgPaletteFrame(QWidget* parent)
   setObjectName(QStringLiteral("DlgPaletteDock"));
   setWidget(view_);
   resize(CDlgPaletteView::kWidth, height());
+  // A window of the designer: the window keys visit it.
+  view_->setProperty(FW_WINDOW_KEYS_PROPERTY, true);
 }
 
 CDlgPaletteView* CDlgPaletteView::Open() {

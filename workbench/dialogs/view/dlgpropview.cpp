@@ -33,6 +33,7 @@
 #include "workbench/dialogs/view/dlgwininstall.h"
 #include "workbench/dialogs/view/dlgdocwin.h"
 #include "workbench/dialogs/view/dlgwinnotify.h"
+#include "workbench/framework/fwwindowkind.h"
 #include "workbench/framework/fwapp.h"
 #include "workbench/framework/fwcommandids.h"
 #include "workbench/framework/fwmainframe.h"
@@ -171,6 +172,8 @@ CDlgPropFrame::CDlgPropFrame(QWidget* parent)
   setObjectName(QStringLiteral("DlgPropertyDock"));
   setWidget(view_);
   resize(CDlgPropView::kWidth, height());
+  // A window of the designer: the window keys visit it.
+  view_->setProperty(FW_WINDOW_KEYS_PROPERTY, true);
 }
 
 CDlgPropView* CDlgPropView::Open() {
@@ -560,8 +563,14 @@ void CDlgPropView::EndEdit() {
   QPointer<QComboBox> combo = combo_;
   edit_ = nullptr;
   combo_ = nullptr;
+  // An editor that has the keys (Esc, a refused value) gives them back to
+  // the grid: they are not lost with it.
+  const QWidget* focus = QApplication::focusWidget();
+  const bool had_keys = focus != nullptr && ((edit && (focus == edit || edit->isAncestorOf(focus))) ||
+                                             (combo && (focus == combo || combo->isAncestorOf(focus))));
   if (edit && CInPlaceEdit::Current() == edit) CInPlaceEdit::DestroyCurrent();
   if (combo && CInPlaceEditCB::Current() == combo) CInPlaceEditCB::DestroyCurrent();
+  if (had_keys) setFocus();
   update();
 }
 

@@ -135,6 +135,8 @@ class Plug final : public DlgShellPlug, public DesignerLink {
   }
 
   bool Plugged() const override { return true; }
+  // The copy is read by the plug-in of the document it is of, which opens
+  // it as that document (CDlgEditDoc::OpenFile).
   bool OpenCopy(const AutoSaveNote& note) override {
     PluginID* plugin = nullptr;
     PluginFileType* type = nullptr;
@@ -142,8 +144,7 @@ class Plug final : public DlgShellPlug, public DesignerLink {
     if (!windows_.ClaimingType(name.c_str(), &plugin, &type) || !windows_.OpenFile(note.copy.c_str(), plugin, type))
       return false;
     for (CDlgEditDoc* d : designer_.Documents())
-      if (d->GetPathName() == note.copy) {
-        d->AdoptCopy(note.copy, note.document, note.title);
+      if (d->AutoSaveName() == note.copy) {
         if (CDlgDocWin* w = CDlgDocWin::Of(d)) w->SyncFromModel();
         return true;
       }

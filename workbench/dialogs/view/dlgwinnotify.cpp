@@ -150,7 +150,16 @@ void DlgWinNotify::PrimaryChanged(CDlgEditView* view, DlgObject* obj) {
 void DlgWinNotify::EditProperties(CDlgEditDoc* doc, DlgObject* obj) {
   CDlgPropView* g = Grid();
   if (!g) g = CDlgPropView::Open();
-  if (g) g->SetObject(doc, obj);
+  if (!g) return;
+  g->SetObject(doc, obj);
+  // The user asked for the object's properties: the keys go to the grid,
+  // on its first row when none is chosen.
+  if (QDockWidget* dock = g->Dock()) {
+    dock->show();
+    dock->raise();
+  }
+  if (g->SelectedRow() < 0) g->SelectRow(0);
+  g->setFocus(Qt::OtherFocusReason);
 }
 
 void DlgWinNotify::OpenPalette(CDlgEditDoc* doc, DlgAnchor* anchor) {

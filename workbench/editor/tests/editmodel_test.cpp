@@ -82,7 +82,7 @@ TEST_F(Fixture, ReturnAtColumnZeroKeepsNumberAndMarksOnTheMovedText) {
   Open({"10 PRINT", "20 END"});
   TextLine* first = text.FirstLine();
   first->line_number = 10;
-  first->line_flags |= TextLine_BREAKPOINT;
+  text.MarkLine(first, TextLine_BREAKPOINT, true);
   const uint32_t ident = first->ident;
   model->PlaceCaret(0, 0);
   model->KeyDown(EditKey::Return, false, false);
@@ -92,8 +92,8 @@ TEST_F(Fixture, ReturnAtColumnZeroKeepsNumberAndMarksOnTheMovedText) {
   EXPECT_EQ(empty->line_number, 0);
   EXPECT_EQ(moved->line_number, 10);
   EXPECT_EQ(moved->ident, ident);
-  EXPECT_TRUE(moved->line_flags & TextLine_BREAKPOINT);
-  EXPECT_FALSE(empty->line_flags & TextLine_BREAKPOINT);
+  EXPECT_TRUE(moved->HasFlag(TextLine_BREAKPOINT));
+  EXPECT_FALSE(empty->HasFlag(TextLine_BREAKPOINT));
   EXPECT_EQ(model->CaretLine(), 1u);
   EXPECT_EQ(model->CaretCol(), 0u);
 }

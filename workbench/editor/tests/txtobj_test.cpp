@@ -229,15 +229,15 @@ TEST_F(TextObjTest, SwapIdentityExchangesIdentOnlyWithItsMarks) {
   TextLine* b = t.Line(1);
   a->line_number = 10;
   a->line_aux = 3;
-  a->line_flags = TextLine_BREAKPOINT | TextLine_EDITING;
-  b->line_flags = TextLine_MARK | TextLine_ERROR_MARK;
+  t.MarkLine(a, TextLine_BREAKPOINT | TextLine_EDITING, true);
+  t.MarkLine(b, TextLine_MARK | TextLine_ERROR_MARK, true);
   a->SwapIdentity(b);
   EXPECT_EQ(a->ident, 2u);
   EXPECT_EQ(b->ident, 1u);
   EXPECT_EQ(b->line_number, 10);
   EXPECT_EQ(b->line_aux, 3);
-  EXPECT_EQ(a->line_flags, TextLine_MARK | TextLine_EDITING);
-  EXPECT_EQ(b->line_flags, TextLine_BREAKPOINT | TextLine_ERROR_MARK);
+  EXPECT_EQ(a->Flags(), TextLine_MARK | TextLine_EDITING);
+  EXPECT_EQ(b->Flags(), TextLine_BREAKPOINT | TextLine_ERROR_MARK);
 }
 
 // ------------------------------------------------------------------ Find
@@ -325,13 +325,13 @@ TEST_F(TextObjTest, PasteAtColumnZeroKeepsTheIdentityWithTheText) {
   Load(t, {"xyz"});
   TextLine* l = t.Line(0);
   l->line_number = 40;
-  l->line_flags = TextLine_BREAKPOINT;
+  t.MarkLine(l, TextLine_BREAKPOINT, true);
   uint32_t last_line, last_col;
   t.PasteArea("a\r\nb", 0, &last_line, 0, &last_col);
   EXPECT_EQ(Lines(t), (std::vector<std::string>{"a", "bxyz"}));
   EXPECT_EQ(t.Line(1)->ident, 1u);
   EXPECT_EQ(t.Line(1)->line_number, 40);
-  EXPECT_EQ(t.Line(1)->line_flags, TextLine_BREAKPOINT);
+  EXPECT_EQ(t.Line(1)->Flags(), TextLine_BREAKPOINT);
   EXPECT_EQ(t.Line(0)->line_number, 0);
   EXPECT_EQ(last_line, 1u);
   EXPECT_EQ(last_col, 1u);

@@ -28,7 +28,8 @@ State Capture(const TextObj& t) {
 std::ostream& operator<<(std::ostream& os, const State& s) {
   for (size_t i = 0; i < s.lines.size(); ++i) {
     os << "[" << s.idents[i] << "#" << s.numbers[i] << "]";
-    for (unsigned char c : s.lines[i]) {
+    for (const char ch : s.lines[i]) {
+      const auto c = static_cast<unsigned char>(ch);
       if (c < 32 || c >= 0x80)
         os << "\\x" << std::hex << int{c} << std::dec;
       else
@@ -199,7 +200,7 @@ TEST_F(TextUndoTest, EveryKindOfChangeUndoesAndRedoesToTheSameBytes) {
 TEST_F(TextUndoTest, UndoingEveryGroupReturnsToTheSavedText) {
   Load(t, {"", ""});
   const State saved = Capture(t);
-  for (int i = 0; i < 5; ++i) Type(i % 2, 0, "x");
+  for (uint32_t i = 0; i < 5; ++i) Type(i % 2, 0, "x");
   EXPECT_EQ(t.undo_actions, 5u);
   for (int i = 0; i < 5; ++i) {
     EXPECT_TRUE(t.IsModified());
@@ -432,17 +433,17 @@ TEST_F(TextUndoTest, ReplaceAllReplacesExactlyTheMatchedCharacters) {
 // Undo changes loses it, a line they leave keeps it.
 TEST_F(TextUndoTest, ChangedLinesLoseTheirErrorMarks) {
   Load(t, {"PRINT x(", "PRINT y(", "PRINT 1"});
-  for (uint32_t i = 0; i < 2; ++i) t.Line(i)->line_flags |= TextLine_ERROR_MARK;
+  for (uint32_t i = 0; i < 2; ++i) t.MarkLine(t.Line(i), TextLine_ERROR_MARK, true);
   EXPECT_EQ(TxtReplaceAll(&t, "x(", "x", true, false, 0, 0), 1u);
-  EXPECT_FALSE(t.Line(0)->line_flags & TextLine_ERROR_MARK);
-  EXPECT_TRUE(t.Line(1)->line_flags & TextLine_ERROR_MARK);
+  EXPECT_FALSE(t.Line(0)->HasFlag(TextLine_ERROR_MARK));
+  EXPECT_TRUE(t.Line(1)->HasFlag(TextLine_ERROR_MARK));
 
-  t.Line(0)->line_flags |= TextLine_ERROR_MARK;  // judged again, wrongly or not
+  t.MarkLine(t.Line(0), TextLine_ERROR_MARK, true);  // judged again, wrongly or not
   uint32_t l = 0, c = 0;
   t.Undo(&l, &c);
   EXPECT_EQ(Lines(t), (std::vector<std::string>{"PRINT x(", "PRINT y(", "PRINT 1"}));
-  EXPECT_FALSE(t.Line(0)->line_flags & TextLine_ERROR_MARK);
-  EXPECT_TRUE(t.Line(1)->line_flags & TextLine_ERROR_MARK);
+  EXPECT_FALSE(t.Line(0)->HasFlag(TextLine_ERROR_MARK));
+  EXPECT_TRUE(t.Line(1)->HasFlag(TextLine_ERROR_MARK));
 }
 
 TEST_F(TextUndoTest, ReplaceAllCases) {

@@ -909,7 +909,7 @@ void CEditorView::RunToCursor() {
   const bool trace = Shell_MainFrame() != nullptr && Shell_MainFrame()->Trace();
   auto run = [record, debug, trace] {
     ProgramLink* program = Shell_Neighbours().program;
-    record->line_flags |= TextLine_RUN_TO;
+    record->tobj_link->MarkLine(record, TextLine_RUN_TO, true);
     program->RunToMarked();
     if (!debug->Continue(DEBUG_MODE_RUN, trace)) debug->CheckSession();
     // The view and its document may have gone meanwhile.

@@ -175,7 +175,7 @@ OutputLocList* COutputDoc::TabLocations(int tab) {
 
 TextObj* COutputDoc::GetTextObj() {
   int tab = ValidTab(tab_in_use) ? tab_in_use : ActiveTab();
-  SYS_ASSERT(!"COutputDoc::GetTextObj() text object unavailable" || ValidTab(tab));
+  if (!ValidTab(tab)) SYS_FAIL("COutputDoc::GetTextObj() text object unavailable");
   return TabText(tab);
 }
 

@@ -29,7 +29,7 @@ COutputFrame::~COutputFrame() {
 }
 
 void COutputFrame::CreateClient(FwDocTemplate* tmpl) {
-  SYS_ASSERT(!"COutputFrame::OnCreateClient() illegally called twice" || tabs_ == nullptr);
+  if (tabs_ != nullptr) SYS_FAIL("COutputFrame::OnCreateClient() illegally called twice");
   tabs_ = new QTabWidget(Splitter());
   tabs_->setTabPosition(QTabWidget::South);
   static const char* const kNames[OUTPUT_TABS] = {"Build", "Debug", "Find in Files"};

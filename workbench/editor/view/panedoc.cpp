@@ -24,7 +24,7 @@ CPaneDoc::~CPaneDoc() = default;
 bool CPaneDoc::OnNewDocument() {
   // One document of the pane: its template holds no other.
   CPaneDoc* open = Pane_Document(resource_);
-  SYS_ASSERT(!"CPaneDoc::OnNewDocument() illegally called twice" || open == nullptr);
+  if (open != nullptr) SYS_FAIL("CPaneDoc::OnNewDocument() illegally called twice");
   if (open != nullptr) return false;
   SetTitle(title_);
   return true;

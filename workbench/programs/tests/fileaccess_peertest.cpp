@@ -1,7 +1,14 @@
 // The file access layer against the stand-in program server, in process and
 // through fileprobe: listings by mode and the top level, reading and saving
 // byte for byte, and the server's refusals with their captions.
+#include <signal.h>
 #include <sys/stat.h>
+
+#include <QEventLoop>
+#include <QTest>
+#include <QTimer>
+#include <chrono>
+#include <functional>
 
 #include "workbench/files/dirutil.h"
 #include "workbench/programs/progdocmodel.h"
@@ -253,6 +260,130 @@ TEST_F(FileAccess, ATextFromTheServerIsCopiedAndReadLikeALocalOne) {
   EXPECT_EQ(got, lines);
   EXPECT_EQ(t.CheckChain(), "");
   EXPECT_TRUE(sink.boxes.empty()) << boxes();
+}
+
+// A box stays up until the user closes it and runs the event loop
+// meanwhile, as a modal box does: what the link does while it is up is
+// seen. (Boxes inside boxes do not wait, so that a link that loops ends.)
+void AnswerAfterAWhile(RecordingSink& sink, int* depth) {
+  sink.chooser = [depth](const RecordedBox&) {
+    if (++*depth == 1) {
+      QEventLoop loop;
+      QTimer::singleShot(200, &loop, &QEventLoop::quit);
+      loop.exec();
+    }
+    --*depth;
+    return SHELL_IDOK;
+  };
+}
+
+// The requests of the link as the environment makes them: open a file,
+// list a folder, save a file. Each says whether it succeeded.
+struct Request {
+  const char* name;
+  std::function<bool()> run;
+};
+
+const Request kRequests[] = {
+    {"open", [] { return DirUtil_OpenFile("localhost://hello.txt") != nullptr; }},
+    {"list",
+     [] {
+       std::unique_ptr<DirList> l = DirList_Open("localhost://progs", "", DIRLIST_ALL, 0);
+       if (!l) return false;
+       while (l->Next()) {
+       }
+       return true;
+     }},
+    {"save",
+     [] {
+       std::unique_ptr<DirSaveFile> save = DirUtil_BeginSave("localhost://progs/saved.txt");
+       if (!save) return false;
+       save->WriteLine("saved", 5);
+       try {
+         save->Commit();
+       } catch (const CUserException&) {
+         return false;
+       }
+       return true;
+     }},
+};
+
+// A server that stops answering in the middle of a request and then dies
+// (stopped, or silent, then killed): the request ends with one report that
+// names the failure, however long the box stays up; the connection is
+// closed, and once a server is back on the port the same request works.
+TEST_F(FileAccess, AServerThatStallsAndDiesEndsEachRequestWithOneReport) {
+  struct Stall {
+    const char* name;
+    std::vector<std::string> faults;
+    bool stop;  // stopped (its unread request makes the end a reset), else silent
+  };
+  const Stall stalls[] = {{"stopped", {}, true}, {"silent", {"silent"}, false}};
+  int depth = 0;
+  AnswerAfterAWhile(sink, &depth);
+  for (const Stall& stall : stalls) {
+    for (const Request& request : kRequests) {
+      SCOPED_TRACE(std::string(stall.name) + " " + request.name);
+      start_configured(stall.faults);
+      const std::string port = server->service();
+      // The connection is open and logged in, as after opening a file.
+      if (stall.stop) {
+        ASSERT_TRUE(kRequests[0].run()) << boxes();
+      }
+      sink.boxes.clear();
+      if (stall.stop) server->signal(SIGSTOP);
+      QTimer::singleShot(300, [this] { server->signal(SIGKILL); });
+      EXPECT_FALSE(request.run());
+      ASSERT_EQ(sink.boxes.size(), 1u) << boxes();
+      EXPECT_EQ(sink.boxes[0].caption, "General Failure");
+      EXPECT_EQ(sink.boxes[0].text.rfind("Unable to receive server message (3):\nConnection closed by remote host.", 0),
+                0u)
+          << boxes();
+      EXPECT_FALSE(net.AnyActive());
+      // A server comes back on the port.
+      server.reset();
+      server = std::make_unique<vtest::StandIn>(
+          "progserver",
+          std::vector<std::string>{"--root", tree.path(), "--users", users.file("users"), "--port", port});
+      EXPECT_TRUE(request.run()) << boxes();
+      EXPECT_EQ(sink.boxes.size(), 1u) << boxes();
+    }
+  }
+  EXPECT_EQ(vtest::read_file(tree.file("progs/saved.txt")), "saved\n");
+}
+
+// The entry's "Timeout" bounds each request, the start of a connection
+// too: a server that takes the call and then never answers (stopped) ends
+// the request with the report at the limit, not before it, whether the
+// connection is new or was closed when idle.
+TEST_F(FileAccess, AStoppedServerEndsEachRequestAtTheEntrysTimeout) {
+  const int kTimeoutSeconds = 1;
+  for (const bool idle_first : {false, true}) {
+    for (const Request& request : kRequests) {
+      SCOPED_TRACE(std::string(idle_first ? "after an idle close, " : "new connection, ") + request.name);
+      start_configured({});
+      Cfg_PutInt(Cfg_ListFind("Server", "localhost").c_str(), "Timeout", kTimeoutSeconds);
+      if (idle_first) {
+        ASSERT_TRUE(kRequests[0].run()) << boxes();
+        ASSERT_TRUE(net.AnyActive());
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (net.AnyActive() && std::chrono::steady_clock::now() < until) QTest::qWait(50);
+        ASSERT_FALSE(net.AnyActive()) << "the idle connection was not closed";
+      }
+      sink.boxes.clear();
+      server->signal(SIGSTOP);
+      const auto begin = std::chrono::steady_clock::now();
+      EXPECT_FALSE(request.run());
+      const auto took = std::chrono::steady_clock::now() - begin;
+      EXPECT_GE(took, std::chrono::seconds(kTimeoutSeconds));
+      EXPECT_LT(took, std::chrono::seconds(15 * kTimeoutSeconds));
+      ASSERT_EQ(sink.boxes.size(), 1u) << boxes();
+      EXPECT_EQ(sink.boxes[0].text.rfind("Unable to receive server message (9):\nNo reply within 1 seconds.", 0), 0u)
+          << boxes();
+      server->signal(SIGCONT);
+      EXPECT_TRUE(request.run()) << boxes();
+    }
+  }
 }
 
 }  // namespace

@@ -219,7 +219,7 @@ TEST_F(ProgDocTest, CompileReportsEachErrorWithItsLineAndASummary) {
   ASSERT_EQ(host.build.size(), 2u);
   EXPECT_EQ(host.build[0].rfind("line 2: ", 0), 0u) << host.build[0];
   EXPECT_EQ(host.idents[0], second->ident);
-  EXPECT_TRUE(second->line_flags & TextLine_ERROR_MARK);
+  EXPECT_TRUE(second->HasFlag(TextLine_ERROR_MARK));
   // The refused line is a line of the program too.
   EXPECT_EQ(host.build[1], "3 lines, 1 error, 0 warnings.");
   EXPECT_TRUE(host.shown);
@@ -229,7 +229,7 @@ TEST_F(ProgDocTest, CompileReportsEachErrorWithItsLineAndASummary) {
   edit(*doc, [&] { second->RemoveBytes(0, 3); });
   host.shown = false;
   EXPECT_EQ(doc->Compile(), 0);
-  EXPECT_FALSE(second->line_flags & TextLine_ERROR_MARK);
+  EXPECT_FALSE(second->HasFlag(TextLine_ERROR_MARK));
   EXPECT_EQ(host.build.back(), "3 lines, 0 errors, 0 warnings.");
   EXPECT_FALSE(host.shown);
   edit(*doc, [&] { second->InsertNative(0, "((("); });
@@ -661,7 +661,7 @@ TEST_F(ProgDocTest, BreakpointsAreMarkedAgainOnReopenAndVanishedLinesDropped) {
   CfgBreakpoints stored;
   EXPECT_TRUE(doc->ToggleBreakpoint(2, &stored));  // PRINT I, main
   EXPECT_TRUE(doc->ToggleBreakpoint(5, &stored));  // PRINT X*2, the SUB
-  doc->CollectBreakpoints(&stored);
+  doc->StoreBreakpoints(&stored);
   ASSERT_EQ(stored.num_items, 2);
   EXPECT_EQ(stored.head->FileName, prog);
   EXPECT_EQ(stored.head->TargetName, "target:" + prog);
@@ -670,7 +670,7 @@ TEST_F(ProgDocTest, BreakpointsAreMarkedAgainOnReopenAndVanishedLinesDropped) {
   // no target name, so the upload does not send its own path instead.
   host.translates = false;
   CfgBreakpoints unreachable;
-  doc->CollectBreakpoints(&unreachable);
+  doc->StoreBreakpoints(&unreachable);
   ASSERT_EQ(unreachable.num_items, 2);
   EXPECT_FALSE(unreachable.head->HasTargetName());
   EXPECT_FALSE(unreachable.tail->HasTargetName());
@@ -686,7 +686,7 @@ TEST_F(ProgDocTest, BreakpointsAreMarkedAgainOnReopenAndVanishedLinesDropped) {
   std::vector<uint32_t> marked;
   uint32_t idx = 0;
   for (TextLine* l = again->Text().head; l; l = l->Next(), ++idx)
-    if (l->line_flags & TextLine_BREAKPOINT) marked.push_back(idx);
+    if (l->HasFlag(TextLine_BREAKPOINT)) marked.push_back(idx);
   EXPECT_EQ(marked, (std::vector<uint32_t>{2, 5}));
   EXPECT_FALSE(again->CanToggleBreakpoint(99));
   auto text = make();
@@ -997,13 +997,13 @@ TEST_F(ProgDocTest, RunToCursorFindsAStoredPlaceForLinesTypedSince) {
   // A line marked for Run to Cursor alone gives a temporary breakpoint,
   // which is neither stored nor marked again on a line.
   CfgBreakpoints stored;
-  doc->RunToLine(2)->line_flags |= TextLine_RUN_TO;
-  doc->CollectBreakpoints(&stored);
+  doc->Text().MarkLine(doc->RunToLine(2), TextLine_RUN_TO, true);
+  doc->StoreBreakpoints(&stored);
   ASSERT_EQ(stored.num_items, 1);
   EXPECT_TRUE(stored.head->temporary);
   EXPECT_EQ(stored.head->Line, 2u);
   doc->MarkBreakpoints(&stored);
-  EXPECT_FALSE(doc->Text().Line(3)->line_flags & TextLine_BREAKPOINT);
+  EXPECT_FALSE(doc->Text().Line(3)->HasFlag(TextLine_BREAKPOINT));
   auto text = make();
   text->NewDocument(CfgFileMode_Text_LF);
   EXPECT_EQ(text->RunToLine(0), nullptr);
@@ -1021,7 +1021,7 @@ TEST_F(ProgDocTest, AnEditedLineIsCheckedAloneAndTheInformationFollowsTheState) 
   edit(*doc, [&] { doc->Text().head->InsertNative(0, "((("); });
   EXPECT_FALSE(doc->CheckLine(0));
   EXPECT_EQ(host.status.back().rfind("error: line 1: ", 0), 0u) << host.status.back();
-  EXPECT_TRUE(doc->Text().head->line_flags & TextLine_ERROR_MARK);
+  EXPECT_TRUE(doc->Text().head->HasFlag(TextLine_ERROR_MARK));
   doc->Config().Program.options &= ~CfgProgram::SyntaxCheck;
   EXPECT_TRUE(doc->CheckLine(0));  // the check is off
 

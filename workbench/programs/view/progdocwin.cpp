@@ -62,6 +62,13 @@ bool CProgDoc::OfferToPlugins(const std::string& path) {
   return opener != nullptr && *opener && (*opener)(path);
 }
 
+bool CProgDoc::OfferDialogCopy(const std::string& path, bool* opened) {
+  const std::optional<AutoSaveNote> note = AutoSave_ReadNote(path);
+  if (!note || note->kind != AutoSaveKind::dialog) return false;
+  *opened = Shell_Neighbours().designer->OpenCopy(*note);
+  return true;
+}
+
 CProgDoc* CProgDoc::OpenFile(const char* path, bool allow_plugins, int mode) {
   FwDocTemplate* tmpl = Programs_Template();
   if (tmpl == nullptr) return nullptr;
@@ -69,6 +76,8 @@ CProgDoc* CProgDoc::OpenFile(const char* path, bool allow_plugins, int mode) {
     std::string name = path;
     DirUtil_NormalizePath(name);
     if (CProgDoc* open = FindOpen(name, true)) return open;
+    bool opened = false;
+    if (OfferDialogCopy(name, &opened)) return nullptr;
     if (allow_plugins && OfferToPlugins(name)) return nullptr;
   }
   return dynamic_cast<CProgDoc*>(tmpl->OpenDocument(path, {.mode = mode}));

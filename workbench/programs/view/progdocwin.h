@@ -59,6 +59,10 @@ class CProgDoc : public CEditorDoc, public XrefSubject, public SaveAsDocument, p
   // Hands `path` to the plug-in file type that claims it: true when one
   // took it over.
   static bool OfferToPlugins(const std::string& path);
+  // A dialog's auto-save copy left behind is the designer's to open, as the
+  // dialog it is of: true when `path` is one (`opened` then tells whether a
+  // document came of it).
+  static bool OfferDialogCopy(const std::string& path, bool* opened);
 
   // ---- views ----
   // Brings the document's window forward and gives its view the focus: the

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include <QMdiArea>
@@ -21,7 +20,6 @@
 #include "workbench/shell/frames/room.h"
 #include "workbench/shell/frames/yqapp.h"
 #include "workbench/shell/appneighbours.h"
-#include "workbench/shell/autosavenote.h"
 
 namespace {
 
@@ -62,10 +60,8 @@ class ProgDocLink : public ProgramLink {
     }
     std::string name = path;
     DirUtil_NormalizePath(name);
-    // A dialog's auto-save copy left behind opens in the designer.
-    if (std::optional<AutoSaveNote> note = create ? std::nullopt : AutoSave_ReadNote(name);
-        note && note->kind == AutoSaveKind::dialog)
-      return Shell_Neighbours().designer->OpenCopy(*note);
+    bool opened = false;
+    if (!create && CProgDoc::OfferDialogCopy(name, &opened)) return opened;
     // "Auto" and the plug-ins' entries let a plug-in file type take an
     // existing file over (a dialog file opens in the designer).
     if (!create && (mode == CfgFileMode_Auto || mode == CfgFileMode_PlugIn) && CProgDoc::OfferToPlugins(name))
@@ -97,18 +93,16 @@ class ProgDocLink : public ProgramLink {
   }
   bool AnyBreakpoint() const override {
     for (CProgDoc* d : documents())
-      for (TextLine* l = d->Model().Text().head; l; l = l->NextRecord())
-        if (l->line_flags & TextLine_BREAKPOINT) return true;
+      if (d->Model().HasBreakpointMark()) return true;
     // The stored breakpoints of files that no program window shows.
     if (!YqApp()) return false;
-    for (const CfgBreakpoint* bp = YqApp()->Breakpoints().head; bp; bp = bp->next) {
-      bool shown = false;
+    return YqApp()->Breakpoints().Any([](const CfgBreakpoint& bp) {
+      if (bp.temporary) return false;
       for (CProgDoc* d : documents())
-        shown = shown ||
-                (d->Model().IsProgramFile() && DirUtil_SamePath(bp->FileName.c_str(), d->Model().PathName().c_str()));
-      if (!bp->temporary && !shown) return true;
-    }
-    return false;
+        if (d->Model().IsProgramFile() && DirUtil_SamePath(bp.FileName.c_str(), d->Model().PathName().c_str()))
+          return false;
+      return true;
+    });
   }
   void UpdateBreakpointList() override {
     if (!YqApp()) return;
@@ -133,15 +127,10 @@ class ProgDocLink : public ProgramLink {
     if (YqApp()) YqApp()->Breakpoints().SetModified(true);
   }
   void ClearRunToMarks() override {
-    for (CProgDoc* d : documents())
-      for (TextLine* l = d->Model().Text().head; l; l = l->NextRecord()) l->line_flags &= ~TextLine_RUN_TO;
+    for (CProgDoc* d : documents()) d->Model().ClearRunToMarks();
     if (!YqApp()) return;
     CfgBreakpoints& list = YqApp()->Breakpoints();
-    for (CfgBreakpoint* bp = list.head; bp;) {
-      CfgBreakpoint* next = bp->next;
-      if (bp->temporary) delete bp;
-      bp = next;
-    }
+    list.RemoveIf([](const CfgBreakpoint& bp) { return bp.temporary; });
     list.SetModified(true);
   }
   void RefreshBreakpointMarks() override {

@@ -4,9 +4,11 @@
 #include <cstring>
 
 #include <QAction>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QDragEnterEvent>
+#include <QDockWidget>
 #include <QDropEvent>
 #include <QInputDialog>
 #include <QMdiArea>
@@ -18,7 +20,10 @@
 #include <QToolBar>
 #include <QUrl>
 
+#include "workbench/framework/fwchildframe.h"
+#include "workbench/framework/fwview.h"
 #include "workbench/framework/fwplacement.h"
+#include "workbench/framework/fwwindowkind.h"
 #include "workbench/framework/fwcommandids.h"
 #include "workbench/framework/fwmessage.h"
 #include "platform/profile.h"
@@ -110,6 +115,14 @@ bool CMainFrame::Create() {
   if (browse_->isVisible() != visible) browse_->setVisible(visible);
 
   auto_save_timer_ = Timers().SetTimer(ID_AUTOSAVE_TIMER, AUTOSAVE_PERIOD_MS);
+  // Ctrl+Tab and Ctrl+Shift+Tab go from window to window too (a keyboard
+  // gives the second as Backtab).
+  FwCommandTable& commands = Fw_App()->Commands();
+  if (QAction* a = commands.Action(ID_WINDOW_NEXT); a != nullptr && a->shortcuts().size() == 1)
+    a->setShortcuts({a->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Tab)});
+  if (QAction* a = commands.Action(ID_WINDOW_PREV); a != nullptr && a->shortcuts().size() == 1)
+    a->setShortcuts({a->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)});
   return true;
 }
 
@@ -299,7 +312,7 @@ void CMainFrame::OnMessage(FwMessage& m) {
       break;
     case FW_MSG_DEBUG_ENDED: d->ProcessEnded(); break;
     case FW_MSG_OUTPUT_LINE:
-      if (!m.has_block) break;
+      if (!m.has_block || !d->OutputIsCurrent(m.wparam)) break;
       if (!Shell_Neighbours().output->IsShown()) YqApp()->ShowTabOnIdle(OUTPUT_TAB_DEBUG);
       YqApp()->QueueText(m.block);
       break;
@@ -532,14 +545,54 @@ void CMainFrame::OnWindowArrange(int id) {
 
 void CMainFrame::OnUpdateAnyChild(FwCmdUI& ui) { ui.Enable(!OpenChildren().empty()); }
 
-void CMainFrame::OnWindowNext(int id) {
-  if (id == ID_WINDOW_NEXT)
-    MdiArea()->activateNextSubWindow();
-  else
-    MdiArea()->activatePreviousSubWindow();
+std::vector<QWidget*> CMainFrame::KeyedWindows() const {
+  std::vector<QWidget*> windows;
+  for (QMdiSubWindow* w : MdiArea()->subWindowList(MdiArea()->activationOrder()))
+    if (!w->isHidden()) windows.push_back(w);
+  // The bars in the order they stand, left to right and top to bottom (the
+  // order of the children changes as they are raised).
+  std::vector<QDockWidget*> bars;
+  for (QDockWidget* d : findChildren<QDockWidget*>())
+    if (d->isVisible() && d->widget() != nullptr && d->widget()->property(FW_WINDOW_KEYS_PROPERTY).toBool())
+      bars.push_back(d);
+  std::stable_sort(bars.begin(), bars.end(), [](const QDockWidget* a, const QDockWidget* b) {
+    const QPoint pa = a->mapToGlobal(QPoint(0, 0)), pb = b->mapToGlobal(QPoint(0, 0));
+    return pa.x() != pb.x() ? pa.x() < pb.x() : pa.y() < pb.y();
+  });
+  windows.insert(windows.end(), bars.begin(), bars.end());
+  return windows;
 }
 
-void CMainFrame::OnUpdateWindowNext(FwCmdUI& ui) { ui.Enable(OpenChildren().size() >= 2); }
+void CMainFrame::OnWindowNext(int id) {
+  const std::vector<QWidget*> windows = KeyedWindows();
+  if (windows.empty()) return;
+  // The window of the focus: a docking bar that holds it, else the active
+  // child.
+  const QWidget* focus = QApplication::focusWidget();
+  size_t at = windows.size();
+  for (size_t i = 0; i < windows.size() && at == windows.size(); ++i)
+    if (qobject_cast<QDockWidget*>(windows[i]) != nullptr && focus != nullptr && windows[i]->isAncestorOf(focus))
+      at = i;
+  for (size_t i = 0; i < windows.size() && at == windows.size(); ++i)
+    if (windows[i] == MdiArea()->activeSubWindow()) at = i;
+  const size_t n = windows.size();
+  const size_t next = at == n ? 0 : (id == ID_WINDOW_NEXT ? at + 1 : at + n - 1) % n;
+  if (auto* child = qobject_cast<QMdiSubWindow*>(windows[next])) {
+    MdiArea()->setActiveSubWindow(child);
+    // The keys go to the window's view, else to what had them in it.
+    QWidget* target = nullptr;
+    if (auto* frame = dynamic_cast<FwChildFrame*>(child); frame != nullptr) target = frame->ActiveView();
+    if (target == nullptr && child->widget() != nullptr)
+      target = child->widget()->focusWidget() != nullptr ? child->widget()->focusWidget() : child->widget();
+    if (target != nullptr) target->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  auto* dock = static_cast<QDockWidget*>(windows[next]);
+  dock->raise();
+  dock->widget()->setFocus(Qt::OtherFocusReason);
+}
+
+void CMainFrame::OnUpdateWindowNext(FwCmdUI& ui) { ui.Enable(KeyedWindows().size() >= 2); }
 
 void CMainFrame::OnWindowClose(int) {
   // The current window stays current while the focus is in a bar or pane.

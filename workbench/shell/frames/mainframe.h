@@ -106,6 +106,10 @@ class CMainFrame : public FwHandlers<CMainFrame, FwMainFrame>, public CfgWindow 
   void OnUpdateAnyChild(FwCmdUI& ui);
   void OnWindowNext(int id);
   void OnUpdateWindowNext(FwCmdUI& ui);
+  // The windows Next Window and Previous Window visit: the children of the
+  // MDI area, then the docking bars shown that ask for it
+  // (FW_WINDOW_KEYS_PROPERTY).
+  std::vector<QWidget*> KeyedWindows() const;
   void OnWindowClose(int id);
   void OnActivateChild(int id);
   void OnMoreWindows(int id);

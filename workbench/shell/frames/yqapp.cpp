@@ -57,6 +57,33 @@ constexpr int kOutputTabBuild = 0;
 constexpr int kDefaultScreenWidth = 1024;
 constexpr int kDefaultScreenHeight = 768;
 
+// Keeps the window the user works in (the active document window and the
+// focus) while another is brought forward, as the Output window is for a
+// compile's messages or the copies a start names: that one comes up beside
+// it, raised unless the active one is maximized.
+class KeepActiveWindow {
+ public:
+  explicit KeepActiveWindow(QMdiArea* area)
+      : area_(area),
+        focus_(QApplication::focusWidget()),
+        active_(area != nullptr ? area->activeSubWindow() : nullptr) {}
+  ~KeepActiveWindow() {
+    QMdiSubWindow* shown = area_ != nullptr ? area_->activeSubWindow() : nullptr;
+    if (active_ && shown != nullptr && shown != active_.data()) {
+      area_->setActiveSubWindow(active_);
+      if (!active_->isMaximized()) shown->raise();
+    }
+    if (focus_ && QApplication::focusWidget() != focus_.data()) focus_->setFocus();
+  }
+  KeepActiveWindow(const KeepActiveWindow&) = delete;
+  KeepActiveWindow& operator=(const KeepActiveWindow&) = delete;
+
+ private:
+  QPointer<QMdiArea> area_;
+  QPointer<QWidget> focus_;
+  QPointer<QMdiSubWindow> active_;
+};
+
 int64_t NowMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -255,6 +282,14 @@ void CYqApp::PrintNamedFile(const std::string& file, const std::string& printer)
 }
 
 void CYqApp::SaveChangedSettings() {
+  // A write that waits (a box about a failure, a debug target asked for a
+  // file's name) lets the timer fire again: that write is left to the next.
+  if (writing_settings_) return;
+  writing_settings_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{writing_settings_};
   if (CMainFrame* main = MainWnd(); main != nullptr && main->isVisible()) main->NotePlacement();
   // Each writer writes only what changed.
   config_.WindowPositions.Save();
@@ -275,6 +310,9 @@ void CYqApp::NameAutoSaveCopies() {
   const std::vector<AutoSaveNote> left = AutoSave_LeftBehind(folder);
   if (left.empty()) return;
   OutputLink* output = Neighbours().output;
+  // The document named on the command line stays the active one.
+  CMainFrame* main = MainWnd();
+  KeepActiveWindow keep(main != nullptr ? main->MdiArea() : nullptr);
   output->Show(true);
   output->AppendText(kOutputTabBuild, AutoSave_Report(folder, left));
   output->ShowTab(kOutputTabBuild);
@@ -331,17 +369,9 @@ bool CYqApp::OnIdle(int count) {
     show_tab_ = -1;
     // The pane comes forward on that tab; the window the user works in
     // (the editor after a compile) keeps the activation and the focus.
-    QPointer<QWidget> focus = QApplication::focusWidget();
     CMainFrame* main = MainWnd();
-    QMdiArea* area = main != nullptr ? main->MdiArea() : nullptr;
-    QPointer<QMdiSubWindow> active = area != nullptr ? area->activeSubWindow() : nullptr;
+    KeepActiveWindow keep(main != nullptr ? main->MdiArea() : nullptr);
     output->ShowTab(tab);
-    QMdiSubWindow* shown = area != nullptr ? area->activeSubWindow() : nullptr;
-    if (active && shown != nullptr && shown != active.data()) {
-      area->setActiveSubWindow(active);
-      if (!active->isMaximized()) shown->raise();
-    }
-    if (focus && QApplication::focusWidget() != focus.data()) focus->setFocus();
   }
   help_.OnIdle();
   return FwApp::OnIdle(count);

@@ -57,7 +57,9 @@ class CYqApp : public FwHandlers<CYqApp, FwApp>, public SysRescuer {
   // Writes the settings that changed since they were last written (the
   // recent files, the window places, the histories, the breakpoints, the
   // explorer's): a run that is killed keeps what it had written. A timer
-  // calls it while the environment runs.
+  // calls it while the environment runs. What a window shows stays: a
+  // breakpoint that a mark still stands for is kept as it is, one that goes
+  // leaves the Breakpoints dialog's rows (CfgBreakpointWatch).
   void SaveChangedSettings();
   // Names in the Output window the auto-save copies that an earlier run
   // left behind (it was killed before their documents were saved).
@@ -77,6 +79,11 @@ class CYqApp : public FwHandlers<CYqApp, FwApp>, public SysRescuer {
 
   // The output queue that the output pane fills from other code paths.
   void QueueText(const std::string& text);
+  // Forgets the output queued and not shown yet (the Debug tab is cleared).
+  void DropPendingOutput() {
+    pending_output_.clear();
+    pending_count_ = 0;
+  }
   void ShowTabOnIdle(int tab) { show_tab_ = tab; }
   const std::string& PendingOutput() const { return pending_output_; }
 
@@ -161,6 +168,8 @@ class CYqApp : public FwHandlers<CYqApp, FwApp>, public SysRescuer {
   // and MainWnd() gives null then (see there).
   QPointer<QWidget> main_;
   QTimer* settings_timer_ = nullptr;
+  // A write of the changed settings is running.
+  bool writing_settings_ = false;
 };
 
 // The application object (Fw_App()) as the environment's own; null when

@@ -12,6 +12,7 @@
 #include "workbench/base/sysassert.h"
 #include "workbench/framework/fwapp.h"
 #include "workbench/framework/fwcommandids.h"
+#include "workbench/framework/fwsnapshot.h"
 #include "workbench/shell/frames/room.h"
 #include "workbench/shell/frames/yqapp.h"
 #include "workbench/shell/appneighbours.h"
@@ -173,7 +174,8 @@ void snapshot_sheet(const AppSheetPages& pages, const QString& path) {
   CAppPropertySheet sheet(pages, application_title(), &app->Config(), SettingsPages_Application, owner());
   sheet.show();
   QApplication::processEvents();
-  if (!sheet.grab().save(path, "PNG")) fprintf(stderr, "tessarine: cannot write %s\n", path.toLocal8Bit().constData());
+  if (!Fw_SavePicture(sheet.grab(), path))
+    fprintf(stderr, "tessarine: cannot write %s\n", path.toLocal8Bit().constData());
 }
 
 }  // namespace

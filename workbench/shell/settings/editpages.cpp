@@ -29,7 +29,9 @@ enum {
   kLineNumberMax = 32767,
 };
 
-QColor to_qcolor(CfgColor c) { return QColor(Cfg_Red(c), Cfg_Green(c), Cfg_Blue(c)); }
+QColor to_qcolor(CfgColor c) {
+  return QColor(static_cast<int>(Cfg_Red(c)), static_cast<int>(Cfg_Green(c)), static_cast<int>(Cfg_Blue(c)));
+}
 
 // The Colors page's "Example:": the selected entry's sample text, centred
 // in the editor font and the entry's colours; white and empty without one.

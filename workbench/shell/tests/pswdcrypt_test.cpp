@@ -31,7 +31,7 @@ TEST(PswdCrypt, EmptyClearTextIsSevenZerosAndTheCount8) {
   ASSERT_TRUE(Des_MakeKeyObject(kKey, &key));
   std::string cipher = EncryptString("", kKey);
   unsigned char block[8];
-  for (int i = 0; i < 8; ++i)
+  for (size_t i = 0; i < 8; ++i)
     block[i] = static_cast<unsigned char>(HexDigitValue(cipher[2 * i]) * 16 + HexDigitValue(cipher[2 * i + 1]));
   DesKeySchedule schedule;
   des_set_key(key.key, DES_KEY_DECRYPT, &schedule);

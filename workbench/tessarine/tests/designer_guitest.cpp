@@ -52,6 +52,8 @@
 #include "workbench/dialogs/model/dlg_obj.h"
 #include "workbench/dialogs/view/dlgeditview.h"
 #include "workbench/dialogs/view/dlgpalette.h"
+#include "workbench/dialogs/view/dlgpropview.h"
+#include "workbench/shell/autosavenote.h"
 #include "workbench/dialogs/view/dlgshellplug.h"
 #include "workbench/dialogs/view/dlgwininstall.h"
 #include "workbench/framework/fwcommandids.h"
@@ -870,5 +872,117 @@ TEST_F(Designer, CoordinateFieldsFollowUndoAndRedo) {
   QTest::keyClicks(x, "7");
   main->OnIdleUpdate();
   EXPECT_EQ(x->text(), "7");
+  Shell_SetSink(nullptr);
+}
+
+namespace {
+
+// Where the focus is: "designer", "grid", "palette" or "other".
+std::string FocusPlace() {
+  QWidget* f = QApplication::focusWidget();
+  for (QWidget* w = f; w != nullptr; w = w->parentWidget()) {
+    if (dynamic_cast<CDlgEditView*>(w) != nullptr) return "designer";
+    if (dynamic_cast<CDlgPropView*>(w) != nullptr) return "grid";
+    if (dynamic_cast<CDlgPaletteView*>(w) != nullptr) return "palette";
+  }
+  return "other";
+}
+
+}  // namespace
+
+// Object Properties (Enter on an object) opens the grid with the keys in
+// it, on a row; the window keys (Ctrl+Tab, Ctrl+F6 and their Shift forms)
+// go from the designer window to the grid and the palette and back, as
+// from window to window.
+TEST_F(Designer, TheGridAndThePaletteAreReachedByTheKeyboard) {
+  Shell_SetSink(&sink);
+  main->activateWindow();
+  QApplication::setActiveWindow(main);
+  CDlgEditView* view = OpenButtonDialog();
+  ASSERT_NE(view, nullptr);
+  DlgObject* ok = view->Model()->FindObject("dlg.ok");
+  ASSERT_NE(ok, nullptr);
+  view->Canvas()->SelectObject(ok);
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(FocusPlace(), "grid");
+  CDlgPropView* grid = designer->Windows().Notify().Grid();
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->Object(), ok);
+  EXPECT_GE(grid->SelectedRow(), 0);
+  // The palette is open too.
+  view->setFocus();
+  ASSERT_TRUE(app->Commands().Trigger(ID_DLG_PALETTE));
+  QApplication::processEvents();
+  for (const auto& [key, modifiers] :
+       {std::pair{Qt::Key_Tab, Qt::KeyboardModifiers(Qt::ControlModifier)},
+        std::pair{Qt::Key_F6, Qt::KeyboardModifiers(Qt::ControlModifier)},
+        std::pair{Qt::Key_Backtab, Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier)}}) {
+    SCOPED_TRACE(QKeySequence(QKeyCombination(modifiers, key)).toString().toStdString());
+    view->setFocus();
+    std::vector<std::string> visited;
+    for (int i = 0; i < 3; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+      QApplication::processEvents();
+      visited.push_back(FocusPlace());
+    }
+    std::vector<std::string> sorted = visited;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<std::string>{"designer", "grid", "palette"}));
+    EXPECT_EQ(visited.back(), "designer");
+  }
+  // Keys typed in the grid edit its row.
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_Return);
+  QApplication::processEvents();
+  ASSERT_EQ(FocusPlace(), "grid");
+  Shell_SetSink(nullptr);
+}
+
+// An auto-save copy of a dialog that a killed run left behind, opened from
+// the command line or with File Open, opens as its dialog: under the
+// dialog's name, modified; Save writes the dialog's file and the copy and
+// its note go; a copy closed without saving goes as well.
+TEST_F(Designer, ADialogsAutoSaveCopyOpensAsItsDialog) {
+  Shell_SetSink(&sink);
+  for (const bool command_line : {true, false}) {
+    SCOPED_TRACE(command_line ? "command line" : "File Open");
+    const std::string dialog = Write("left.tsd", "begin dlg Dialog\n  prop width = 300\nend\n");
+    const std::string copy = dir + "/left.tsd.1234.AutoSave";
+    Write("left.tsd.1234.AutoSave", "begin dlg Dialog\n  prop width = 310\nend\n");
+    AutoSaveNote note;
+    note.copy = copy;
+    note.document = dialog;
+    note.title = "left.tsd";
+    note.kind = AutoSaveKind::dialog;
+    ASSERT_TRUE(AutoSave_WriteNote(note));
+    if (command_line)
+      Shell_Neighbours().program->OpenFile(copy.c_str(), CfgFileMode_Auto);
+    else
+      Shell_Neighbours().program->OpenRequest(copy.c_str(), CfgFileMode_Auto, false, false);
+    QApplication::processEvents();
+    ASSERT_EQ(dialogs.Documents().size(), 1u) << "opened as text?";
+    CDlgEditDoc* doc = dialogs.Documents().front();
+    EXPECT_EQ(doc->GetPathName(), dialog);
+    EXPECT_EQ(doc->GetTitle(), "left.tsd");
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(Read(dialog), "begin dlg Dialog\n  prop width = 300\nend\n");
+    if (command_line) {
+      ASSERT_EQ(doc->Save(false), 1);
+      EXPECT_EQ(Read(dialog), "begin dlg Dialog\n  prop width = 310\nend\n");
+    } else {
+      doc->SetModifiedFlag(false);
+      for (FwChildFrame* f : CDlgDocWin::Of(doc)->Frames()) f->close();
+      QApplication::processEvents();
+    }
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    EXPECT_FALSE(std::filesystem::exists(AutoSave_NoteName(copy)));
+    while (!dialogs.Documents().empty()) {
+      dialogs.Documents().front()->SetModifiedFlag(false);
+      for (FwChildFrame* f : CDlgDocWin::Of(dialogs.Documents().front())->Frames()) f->close();
+      QApplication::processEvents();
+    }
+  }
   Shell_SetSink(nullptr);
 }

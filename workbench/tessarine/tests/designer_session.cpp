@@ -6,12 +6,19 @@
 // and picks from the palette, the status bar's coordinate fields, grid edits
 // with good and bad values, Delete, Select All, a second window on the
 // dialog, saves, a whole dialog deleted, a second file whose window takes
-// the focus while the grid is open; the boxes are answered at random.
+// the focus while the grid is open, grid edits made with the keyboard
+// alone, the environment ended with changes and the dialog recovered from
+// its auto-save copy, a FORM file imported beside a hand-written dialog of
+// its name and saved; a third of the sessions work on a dialog of the
+// stand-in program server. The boxes are answered at random.
 //
 // After every action: every object lies inside its container. After a save
 // the file loads back to the model the designer holds, and undoing to the
 // start (at random points and at the end) gives the dialog as it was opened,
-// redoing to the end the dialog as it was. A file that holds another
+// redoing to the end the dialog as it was. A recovered dialog is the one
+// the environment ended with, under its own name; an import's save asks
+// before it replaces the hand-written file, which No keeps; Object
+// Properties puts the keys into the grid, and Ctrl+Tab leads back. A file that holds another
 // dialog stays open when one is deleted; a text typed into the grid is
 // taken whole or refused; what is typed into the grid while the second
 // file's window has the focus leaves the first file alone.
@@ -44,6 +51,12 @@
 
 #include "platform/registry.h"
 #include "session.h"
+#include "standin.h"
+#include "workbench/programs/view/programsplug.h"
+#include "workbench/server/srvnet.h"
+#include "workbench/server/tests/serverentry.h"
+#include "workbench/shell/appneighbours.h"
+#include "workbench/shell/autosavenote.h"
 #include "workbench/base/shellsink.h"
 #include "workbench/base/sysassert.h"
 #include "workbench/dialogs/dlghost/dlgdump.h"
@@ -127,8 +140,15 @@ class RandomSink : public ShellSink {
     const char* names[] = {"", "OK", "Cancel", "", "", "", "Yes", "No"};
     s_.note("box " + vtest::Session::quoted(text ? text : "") + ": " +
             (answer >= 0 && answer < 8 ? names[answer] : std::to_string(answer)));
+    asked.push_back({text ? text : "", answer});
     return answer;
   }
+  // The boxes shown, with their answers.
+  struct Asked {
+    std::string text;
+    int answer;
+  };
+  std::vector<Asked> asked;
   void debug_output(const char*) override {}
   bool open_text_file(const char*) override { return false; }
   void end_process(int code) override {
@@ -335,6 +355,21 @@ std::string ModifierText(Qt::KeyboardModifiers m) {
 
 std::string PointText(QPoint p) { return std::to_string(p.x()) + "," + std::to_string(p.y()); }
 
+// Types a Latin-1 text key by key; a key the keyboard has no ASCII code for
+// comes as its text alone.
+void TypeKeys(QWidget* w, const std::string& text) {
+  for (const QChar c : QString::fromLatin1(text.c_str())) {
+    if (c.unicode() < 0x80) {
+      QTest::keyClicks(w, QString(c));
+      continue;
+    }
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(w, &release);
+  }
+}
+
 // The environment with the designer, one example dialog open in it, and the
 // user's random actions.
 class DesignerRig {
@@ -352,7 +387,9 @@ class DesignerRig {
     QApplication::processEvents();
     // As the program ends: the designer goes first, then the environment,
     // whose windows close the documents still open.
+    if (app_) Programs_SetPluginOpener(*app_, nullptr);
     designer_.reset();
+    net_.reset();
     app_.reset();
     EXPECT_TRUE(dialogs_.Documents().empty()) << "a dialog document outlives the environment";
     dialogs_.Plugins().Shutdown();
@@ -374,17 +411,33 @@ class DesignerRig {
                     top_ + "/plugins/" + name + ".cfg");
     }
     const Example& ex = kExamples[s_.below(2)];
+    // A third of the sessions work on the stand-in program server's files.
+    const bool on_server = s_.chance(33);
+    const std::string work = top_ + (on_server ? "/server/work/" : "/work/");
+    fs::create_directories(work);
     for (const char* f : kBesides) {
-      fs::copy_file(std::string(EXAMPLES_DIR) + "/" + f, top_ + "/work/" + f);
+      fs::copy_file(std::string(EXAMPLES_DIR) + "/" + f, work + f);
       fs::copy_file(std::string(EXAMPLES_DIR) + "/" + f, top_ + "/check/" + f);
     }
-    path_ = top_ + "/work/" + ex.file;
-    fs::copy_file(std::string(EXAMPLES_DIR) + "/" + ex.file, path_);
-    s_.log(std::string("open ") + ex.file);
+    path_ = on_server ? std::string("localhost://work/") + ex.file : work + ex.file;
+    fs::copy_file(std::string(EXAMPLES_DIR) + "/" + ex.file, work + ex.file);
+    s_.log(std::string("open ") + path_);
     Fw_TestQApp();
     app_ = std::make_unique<CYqApp>();
+    if (on_server) {
+      server_ = std::make_unique<vtest::StandIn>("progserver", std::vector<std::string>{"--root", top_ + "/server"});
+      Test_ListServer("localhost", server_->service());
+      net_ = std::make_unique<SrvNet>(Shell_Neighbours(*app_));
+    }
+    // The program documents' room: File Open and the command line reach
+    // the designer through it.
+    Programs_Install();
     designer_ = Designer_Install(*app_, dialogs_, top_ + "/plugins");
+    Programs_SetPluginOpener(*app_, [this](const std::string& path) { return designer_->OpenClaimedFile(path); });
     ASSERT_TRUE(app_->InitInstance({"-nologo"}));
+    // The copies of the run go into a folder of its own.
+    app_->Config().General.AutoSaveLocation = top_ + "/copies";
+    fs::create_directories(top_ + "/copies");
     main_ = app_->MainWnd();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main_));
     main_->resize(1200, 900);
@@ -412,7 +465,11 @@ class DesignerRig {
       return;
     }
     if (last == Last::Released && s_.chance(30)) return StatusField(v);
-    switch (s_.below(27)) {
+    switch (s_.below(31)) {
+      case 27:
+      case 28: return KeyboardGridEdit(v);
+      case 29: return Recover(v);
+      case 30: return FormImport(v);
       case 24: return DeleteDialog(v);
       case 25:
       case 26: return SecondFile(v);
@@ -802,17 +859,7 @@ class DesignerRig {
     field->setFocus();
     if (keys) {
       field->selectAll();
-      // A key the keyboard has no ASCII code for comes as its text alone.
-      for (const QChar c : QString::fromLatin1(text.c_str())) {
-        if (c.unicode() < 0x80) {
-          QTest::keyClicks(field, QString(c));
-          continue;
-        }
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(field, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(field, &release);
-      }
+      TypeKeys(field, text);
     } else {
       field->setText(QString::fromLatin1(text.c_str()));
     }
@@ -931,8 +978,8 @@ class DesignerRig {
         std::find(dialogs_.Documents().begin(), dialogs_.Documents().end(), second_) == dialogs_.Documents().end())
       second_ = nullptr;
     if (!second_) {
-      const std::string path = top_ + "/work/second" + fs::path(path_).extension().string();
-      fs::copy_file(path_, path, fs::copy_options::overwrite_existing);
+      const std::string path = top_ + "/work/second" + fs::path(Disk(path_)).extension().string();
+      fs::copy_file(Disk(path_), path, fs::copy_options::overwrite_existing);
       s_.log("open the second file");
       if (!designer_->OpenClaimedFile(path)) return;
       QApplication::processEvents();
@@ -991,6 +1038,158 @@ class DesignerRig {
     QApplication::processEvents();
   }
 
+  // Where a file of the session lies on this machine (a server's file in
+  // the tree the stand-in serves).
+  std::string Disk(const std::string& path) const {
+    const std::string server = "localhost://";
+    return path.rfind(server, 0) == 0 ? top_ + "/server/" + path.substr(server.size()) : path;
+  }
+
+  // The grid from the keyboard alone: Enter on the canvas (Object
+  // Properties) puts the focus into the grid; arrows choose a row, Enter
+  // edits it, keys type a value, Enter or Esc ends the edit; Ctrl+Tab (or
+  // Ctrl+Shift+Tab) goes from window to window back to the canvas.
+  void KeyboardGridEdit(CDlgEditView* v) {
+    DlgObject* primary = v->Canvas()->Primary();
+    if (!primary) return Click(v);
+    Key(v, Qt::Key_Return, Qt::NoModifier, "Enter");
+    CDlgPropView* grid = designer_->Windows().Notify().Grid();
+    if (!grid || !DocAlive()) return;
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus == grid || grid->isAncestorOf(focus))
+        << "Object Properties left the focus in " << (focus ? focus->metaObject()->className() : "nothing");
+    if (grid->Object() != primary) return;
+    const int down = s_.below(std::max(1, grid->Rows().Count()));
+    s_.log("grid keys: Down x" + std::to_string(down) + ", Enter");
+    for (int i = 0; i < down; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    const int row = grid->SelectedRow();
+    const prop_def* def = grid->Rows().Row(row) ? grid->Rows().Row(row)->PropDef() : nullptr;
+    if (def && def->native >= PROP_NATIVE_XLEFT && def->native <= PROP_NATIVE_HEIGHT) typed_.insert(primary->Id());
+    const uint32_t edited = primary->Id();
+    const int32_t width_before = primary->Rect().Width();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    if (QWidget* editor = grid->EditBox() ? static_cast<QWidget*>(grid->EditBox()) : grid->ComboBox()) {
+      const std::string text = RandomValue(s_, def ? def->type : PROP_TYPE_ANY);
+      s_.note("keys " + vtest::Session::quoted(text));
+      if (QLineEdit* edit = grid->EditBox()) edit->selectAll();
+      TypeKeys(editor, text);
+      const bool enter = s_.chance(75);
+      s_.note(enter ? "Enter" : "Esc");
+      QTest::keyClick(editor, enter ? Qt::Key_Return : Qt::Key_Escape);
+    }
+    QApplication::processEvents();
+    if (DocAlive())
+      if (DlgObject* obj = DlgDoc_FindObjectById(doc_, edited); obj && obj->Rect().Width() != width_before)
+        typed_.insert(edited);
+    // Back to a designer window by the window keys alone.
+    const bool back = s_.chance(50);
+    s_.log(back ? "Ctrl+Shift+Tab to a designer window" : "Ctrl+Tab to a designer window");
+    bool reached = false;
+    // (A popup of the grid's list, closed, leaves no window active on the
+    // offscreen screen; the user's keys go to the main window.)
+    if (QApplication::activeWindow() == nullptr) {
+      main_->activateWindow();
+      QApplication::setActiveWindow(main_);
+    }
+    for (int i = 0; i < 8 && !reached; ++i) {
+      QWidget* f = QApplication::focusWidget();
+      QTest::keyClick(f ? f : main_, back ? Qt::Key_Backtab : Qt::Key_Tab,
+                      back ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
+      QApplication::processEvents();
+      reached = dynamic_cast<CDlgEditView*>(QApplication::focusWidget()) != nullptr;
+    }
+    EXPECT_TRUE(reached || !DocAlive()) << "the window keys never reach a designer window";
+  }
+
+  // The environment ends while the dialog has changes (a signal, a kill):
+  // its auto-save copy stays with its note. Opening the copy, by File Open
+  // or on the command line, gives back the dialog it ended with, under its
+  // own name and modified; the session goes on with it.
+  void Recover(CDlgEditView* v) {
+    if (!doc_->IsModified()) return Click(v);
+    doc_->OnAutoSave();
+    const std::string copy = doc_->AutoSaveName();
+    if (copy.empty()) return;
+    s_.log("the environment ends; the copy is opened again");
+    const std::string before = Canonical(*doc_, true);
+    const std::string note = AutoSave_NoteName(copy), kept_copy = Slurp(copy), kept_note = Slurp(note);
+    // The windows go without a question (the changes are in the copy),
+    // and so would the copy: it is put back as the ended run left it.
+    if (second_) second_ = nullptr;
+    for (CDlgEditDoc* d : dialogs_.Documents()) d->SetModifiedFlag(false);
+    for (FwChildFrame* f : main_->findChildren<FwChildFrame*>()) f->close();
+    QApplication::processEvents();
+    if (!dialogs_.Documents().empty()) return;  // a frame stayed (it was not the designer's)
+    std::ofstream(copy, std::ios::binary) << kept_copy;
+    std::ofstream(note, std::ios::binary) << kept_note;
+    if (s_.chance(50)) {
+      s_.log("File Open " + copy);
+      Shell_Neighbours(*app_).program->OpenRequest(copy.c_str(), CfgFileMode_Auto, false, false);
+    } else {
+      s_.log("command line " + copy);
+      Shell_Neighbours(*app_).program->OpenFile(copy.c_str(), CfgFileMode_Auto);
+    }
+    QApplication::processEvents();
+    CDlgEditDoc* recovered = nullptr;
+    for (CDlgEditDoc* d : dialogs_.Documents())
+      if (d->AutoSaveName() == copy) recovered = d;
+    if (!recovered) {
+      ADD_FAILURE() << "the copy " << copy << " does not open as its dialog";
+      return;
+    }
+    EXPECT_EQ(recovered->GetPathName(), path_);
+    EXPECT_TRUE(recovered->IsModified());
+    EXPECT_EQ(Difference(before, Canonical(*recovered, true)), "") << "the recovered dialog is not the one left";
+    doc_ = recovered;
+    TakeOpened();
+  }
+
+  // A FORM file imported beside a hand-written dialog of the name it is
+  // saved under (once): the save asks before it replaces that file, and No
+  // keeps it and the import's changes. The import's windows close again.
+  void FormImport(CDlgEditView* v) {
+    if (form_imported_) return Click(v);
+    form_imported_ = true;
+    const std::string form = top_ + "/work/orders.form", mine = top_ + "/work/orders.dlg";
+    const std::string hand = "# written by hand\nDialog orders {\n  .width = 20\n}\n";
+    fs::copy_file(std::string(EXAMPLES_DIR) + "/sample.form", form, fs::copy_options::overwrite_existing);
+    std::ofstream(mine, std::ios::binary) << hand;
+    s_.log("import " + form);
+    if (!designer_->OpenClaimedFile(form)) return;
+    QApplication::processEvents();
+    CDlgEditDoc* imported = nullptr;
+    for (CDlgEditDoc* d : dialogs_.Documents())
+      if (d->GetPathName() == mine) imported = d;
+    if (!imported) {
+      ADD_FAILURE() << "the FORM file does not import";
+      return;
+    }
+    sink_.asked.clear();
+    CDlgDocWin* w = CDlgDocWin::Of(imported);
+    if (!w || w->Frames().empty()) return;
+    main_->MdiArea()->setActiveSubWindow(w->Frames().front());
+    Command(ID_FILE_SAVE, "Save");
+    bool asked = false, yes = false;
+    for (const RandomSink::Asked& a : sink_.asked)
+      if (a.text.find("This file already exists.") != std::string::npos) {
+        asked = true;
+        yes = a.answer == SHELL_IDYES;
+      }
+    EXPECT_TRUE(asked) << "the import replaced " << mine << " unasked";
+    if (asked && !yes) {
+      EXPECT_EQ(Slurp(mine), hand);
+      EXPECT_TRUE(imported->IsModified());
+    }
+    imported->SetModifiedFlag(false);
+    for (FwChildFrame* f : w->Frames()) f->close();
+    QApplication::processEvents();
+    if (CDlgEditView* back = Current()) {
+      main_->MdiArea()->setActiveSubWindow(back->Frame());
+      back->setFocus();
+    }
+  }
+
   void EndEdit(CDlgEditView* v, QWidget* editor, int how) {
     if (how < 7) {
       s_.note("Enter");
@@ -1036,8 +1235,8 @@ class DesignerRig {
       Command(ID_FILE_SAVE, "Save");
     }
     if (!DocAlive() || doc_->IsModified() || !modified) return;
-    const std::string copy = top_ + "/check/" + fs::path(path_).filename().string();
-    fs::copy_file(path_, copy, fs::copy_options::overwrite_existing);
+    const std::string copy = top_ + "/check/" + fs::path(Disk(path_)).filename().string();
+    fs::copy_file(Disk(path_), copy, fs::copy_options::overwrite_existing);
     std::unique_ptr<CDlgEditDoc> loaded(
         CDlgEditDoc::OpenFile(copy.c_str(), {.plugin = doc_->GetPlugin(), .file_type = doc_->GetFileType()}));
     if (!loaded) {
@@ -1198,6 +1397,11 @@ class DesignerRig {
   CDlgEditDoc* doc_ = nullptr;
   // The second file, once opened (it stays open to the end).
   CDlgEditDoc* second_ = nullptr;
+  // The stand-in program server and the link to it, when the session works
+  // on its files.
+  std::unique_ptr<vtest::StandIn> server_;
+  std::unique_ptr<SrvNet> net_;
+  bool form_imported_ = false;
   std::string opened_;
   // The dialogs (by name) not shown when the file was opened.
   std::set<std::string> unshown_;

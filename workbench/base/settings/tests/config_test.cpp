@@ -10,6 +10,7 @@
 #include "platform/installdir.h"
 #include "platform/registry.h"
 #include "workbench/base/settings/cfglists.h"
+#include "workbench/base/settings/findutil.h"
 #include "workbench/base/settings/tests/settingstest.h"
 #include "workbench/base/diag.h"
 #include "workbench/base/sysutil.h"
@@ -185,6 +186,40 @@ TEST_F(Config, AProfileThatCannotBeWrittenIsToldOncePerFailure) {
   reg_set_writable(reg_default_store(), REG_HIVE_USER, true);
   cfg.General.modified = 1;
   cfg.General.Save();
+}
+
+// A list entry that no key can be named after (a file named "x<LF>y" among
+// the recent files, a history text or a breakpoint's file with a line
+// feed) is written and written again without a word: the sub-key of an old
+// entry that a rewrite deletes cannot exist. A write that does fail names
+// its reason.
+TEST_F(Config, ANameNoKeyCanHoldIsWrittenWithoutAWordAndAFailureNamesItsReason) {
+  RecordingSink sink;
+  Diag_Reset();
+  const std::string odd = "/tmp/x\ny";
+  CfgMruFiles mru;
+  FindHistory history("FindHistory");
+  CfgBreakpoints breakpoints;
+  for (int round = 0; round < 3; ++round) {
+    mru.AddFile((odd + std::to_string(round)).c_str());
+    mru.Save();
+    history.AddText((odd + std::to_string(round)).c_str());
+    history.Save();
+    new CfgBreakpoint(&breakpoints, odd.c_str(), 0, static_cast<uint16_t>(10 + round));
+    breakpoints.SetModified(true);
+    breakpoints.Save();
+  }
+  EXPECT_TRUE(sink.boxes.empty()) << sink.boxes[0].text;
+  CfgMruFiles back;
+  back.Load();
+  EXPECT_EQ(back.files.Items(), mru.files.Items());
+  EXPECT_EQ(Cfg_ListTotal("Breakpoints"), 3);
+
+  Cfg_PutString("Settings\\General", "bad\nname", "x");
+  ASSERT_EQ(sink.boxes.size(), 1u);
+  EXPECT_EQ(sink.boxes[0].text,
+            "Settings could not be saved:\ninvalid key or value name: Software\\Orvantis\\QX Varnica Development "
+            "Environment\\Settings\\General \"bad\\x0aname\"");
 }
 
 // An old profile whose file the store refuses to write: the migration of a

@@ -42,7 +42,7 @@ namespace {
 class RecordingHost : public DebugHost {
  public:
   explicit RecordingHost(DebugCore& debug_core) : core(debug_core) {}
-  void PostOutput(std::string text) override {
+  void PostOutput(std::string text, uint64_t) override {
     QMetaObject::invokeMethod(
         &receiver,
         [this, text] {

@@ -211,6 +211,41 @@ TEST_F(VariableRowsTest, EditsReachTheTargetOrLeaveTheOldValue) {
   }
 }
 
+// An edited element or member is named by its path in the status bar: the
+// element "3" of A as A(3), whether the target names it "3" or "A(3)", a
+// record's member after its record.
+TEST_F(VariableRowsTest, AnEditedElementOrMemberIsNamedByItsPath) {
+  FakeNode array{0, "A", VARKIND_ARRAY + VARKIND_INTEGER, "A(3)", {}};
+  array.children = {{0, "1", VARKIND_INTEGER, "5", {}}, {1, "3", VARKIND_INTEGER, "6", {}}};
+  FakeNode named{1, "B", VARKIND_ARRAY + VARKIND_STRING, "B(2)", {}};
+  named.children = {{0, "B(2)", VARKIND_STRING, "x", {}}};
+  FakeNode rec{2, "rec", VARKIND_TYPE, "CUSTOMER", {}};
+  rec.children = {{0, "inner", VARKIND_TYPE, "ADDRESS", {{0, "n", VARKIND_INTEGER, "1", {}}}}};
+  target.top = {array, named, rec};
+  target.stopped = true;
+  ASSERT_TRUE(Stop());
+  ASSERT_TRUE(list.ExpandRow(2));  // rec
+  ASSERT_TRUE(list.ExpandRow(3));  // rec.inner
+  ASSERT_TRUE(list.ExpandRow(1));  // B
+  ASSERT_TRUE(list.ExpandRow(0));  // A
+  ASSERT_EQ(Shown(),
+            (Rows{"A=A(3)+", "  1=5", "  3=6", "B=B(2)+", "  B(2)=x", "rec=CUSTOMER+", "  inner=ADDRESS+", "    n=1"}));
+  struct Case {
+    int row;
+    const char* status;
+  } cases[] = {{2, "INTEGER variable A(3) set with new value [7]"},
+               {4, "STRING variable B(2) set with new value [7]"},
+               {7, "INTEGER variable rec.inner.n set with new value [7]"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    target.statuses.clear();
+    ASSERT_TRUE(list.BeginEdit(c.row));
+    list.EndEdit("7");
+    ASSERT_EQ(target.statuses.size(), 1u);
+    EXPECT_EQ(target.statuses[0].second, c.status);
+  }
+}
+
 TEST_F(VariableRowsTest, AcceptedEditGoesToTheTargetByPath) {
   ASSERT_TRUE(Stop());
   ASSERT_TRUE(list.ExpandRow(3));

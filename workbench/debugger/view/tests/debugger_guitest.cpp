@@ -333,6 +333,33 @@ TEST_F(DebuggerWindows, ANewSessionRightAfterTheLastOnesEndStartsAndTakesItsWord
   for (const auto& b : sink.boxes) EXPECT_EQ(b.caption.find("Local Debug Session"), std::string::npos) << Boxes();
 }
 
+// Terminate, then at once a second run that ends by itself: the Debug tab
+// and the status bar tell how the second run ended, not that a session was
+// terminated (the first run's line came after the second had cleared the
+// tab, and stayed).
+TEST_F(DebuggerWindows, ASecondRunRightAfterTerminateShowsOnlyItsOwnEnd) {
+  vtest::write_file(dir.file("s.txt"), "stop m.PROG 1 1 0 A||M\noutput first run\nspin 20000\nexit 0\n");
+  Fw_SendMessage(main, FW_MSG_DEBUG_STEP_INTO);
+  ASSERT_NE(core.Queue(), nullptr) << Boxes();
+  QTimer::singleShot(200, main, [this] { Fw_PostMessage(main, FW_MSG_DEBUG_STOP); });
+  Fw_SendMessage(main, FW_MSG_DEBUG_RUN);
+  ASSERT_EQ(core.Queue(), nullptr);
+  // The second run prints a line and ends with exit code 3.
+  vtest::write_file(dir.file("s.txt"), "stop m.PROG 1 1 0 A||M\noutput second run\nexit 3\n");
+  Fw_SendMessage(main, FW_MSG_DEBUG_RUN);
+  EXPECT_TRUE(core.LocalRuns().WaitAll(10000));
+  ASSERT_TRUE(WaitFor([&] {
+    TextObj* tab = COutputDoc::TabText(OUTPUT_TAB_DEBUG);
+    return core.Queue() == nullptr && tab != nullptr && TextOf(tab).find("exit code 3") != std::string::npos;
+  })) << TextOf(COutputDoc::TabText(OUTPUT_TAB_DEBUG));
+  QTest::qWait(300);
+  app->RunIdle();
+  const std::string tab = TextOf(COutputDoc::TabText(OUTPUT_TAB_DEBUG));
+  EXPECT_EQ(tab.find("has been terminated"), std::string::npos) << tab;
+  EXPECT_EQ(tab.find("first run"), std::string::npos) << tab;
+  EXPECT_NE(tab.find("second run"), std::string::npos) << tab;
+}
+
 // The Call Stack command that opens the window during a stop fetches its
 // list at once.
 TEST_F(DebuggerWindows, OpeningTheCallStackDuringAStopFillsIt) {
@@ -554,7 +581,7 @@ TEST_F(DebuggerWindows, RunToCursorStopsAtTheCaretsLineAlsoOnALineTypedSince) {
   auto marks = [&] {
     std::string all;
     for (uint32_t i = 0; i < text->num_lines; ++i)
-      if (text->Line(i)->line_flags & (TextLine_RUN_TO | TextLine_BREAKPOINT)) all += std::to_string(i) + " ";
+      if (text->Line(i)->HasFlag(TextLine_RUN_TO | TextLine_BREAKPOINT)) all += std::to_string(i) + " ";
     return all;
   };
 
@@ -738,7 +765,7 @@ TEST_F(DebuggerWindows, ABreakpointRemovedInTheDialogLeavesItsWindowAtOnce) {
   view->setFocus();
   ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
   QTest::keyClick(view, Qt::Key_F9);
-  ASSERT_TRUE(doc->GetTextObj()->Line(0)->line_flags & TextLine_BREAKPOINT);
+  ASSERT_TRUE(doc->GetTextObj()->Line(0)->HasFlag(TextLine_BREAKPOINT));
   QTest::qWait(50);
   PaintCounter counter(view);
 
@@ -762,9 +789,85 @@ TEST_F(DebuggerWindows, ABreakpointRemovedInTheDialogLeavesItsWindowAtOnce) {
   app->UpdateAction(item);
   item->trigger();
   EXPECT_TRUE(script.Done());
-  EXPECT_FALSE(doc->GetTextObj()->Line(0)->line_flags & TextLine_BREAKPOINT);
+  EXPECT_FALSE(doc->GetTextObj()->Line(0)->HasFlag(TextLine_BREAKPOINT));
   EXPECT_GT(paints_after_remove, 0);
   EXPECT_EQ(app->Breakpoints().num_items, 0);
+}
+
+// The settings are written every 2 s while the environment runs, and also
+// while the Breakpoints dialog is open: its rows stay the breakpoints that
+// remain, rows removed before and after each write leave the list, the
+// rows and the marks in step, and a breakpoint that a write lets go (its
+// line lost its mark meanwhile) takes its row with it.
+TEST_F(DebuggerWindows, SettingsWrittenWhileTheBreakpointsDialogIsOpenLeaveItsRowsWhole) {
+  std::unique_ptr<::DebuggerWindows> windows = Debugger_InstallWindows(*app, core);
+  const std::string prog = Store("PRINT 1\nLET A=2\nPRINT A\nPRINT 4\n");
+  ASSERT_TRUE(Shell_Neighbours().program->OpenFile(prog.c_str(), CfgFileMode_Auto));
+  CProgDoc* doc = Programs_FindByPath(prog);
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<CEditorView*>(doc->Views().front());
+  ASSERT_NE(view, nullptr);
+  view->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
+  for (int line = 0; line < 4; ++line) {
+    QTest::keyClick(view, Qt::Key_F9);
+    QTest::keyClick(view, Qt::Key_Down);
+  }
+  TextObj* text = doc->GetTextObj();
+  auto marked = [&] {
+    std::string lines;
+    for (uint32_t i = 0; i < text->num_lines; ++i)
+      if (text->Line(i)->HasFlag(TextLine_BREAKPOINT)) lines += std::to_string(i + 1);
+    return lines;
+  };
+  ASSERT_EQ(marked(), "1234");
+  // The rows as "line" digits, each checked to be a breakpoint of the list.
+  auto rows = [&](CBreakpointsDlg* dlg) {
+    std::string shown;
+    for (int row = 0; row < dlg->List()->GetItemCount(); ++row) {
+      const void* record = dlg->List()->GetItemInfo(row);
+      bool listed = false;
+      app->Breakpoints().ForEach([&](const CfgBreakpoint& bp) { listed = listed || &bp == record; });
+      if (!listed) return std::string("a row shows a breakpoint that is gone");
+      shown += std::to_string(static_cast<const CfgBreakpoint*>(record)->Line);
+    }
+    return shown;
+  };
+  auto remove_first = [](CBreakpointsDlg* dlg) {
+    dlg->List()->clearSelection();
+    dlg->List()->topLevelItem(0)->setSelected(true);
+    QTest::mouseClick(dlg->Button(IDC_BREAKPOINT_REMOVE), Qt::LeftButton);
+  };
+  DialogScript script;
+  script.Then([&](QDialog* d) {
+    auto* dlg = dynamic_cast<CBreakpointsDlg*>(d);
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(rows(dlg), "1234");
+    remove_first(dlg);
+    app->SaveChangedSettings();
+    EXPECT_EQ(rows(dlg), "234");
+    remove_first(dlg);
+    app->SaveChangedSettings();
+    EXPECT_EQ(rows(dlg), "34");
+    // Line 4 loses its mark another way; the next write lets its
+    // breakpoint go, and its row goes with it.
+    text->MarkLine(text->Line(3), TextLine_BREAKPOINT, false);
+    app->Breakpoints().SetModified(true);
+    app->SaveChangedSettings();
+    EXPECT_EQ(rows(dlg), "3");
+    dlg->reject();
+  });
+  QAction* item = app->Commands().Action(ID_EDIT_BREAKPOINTS);
+  ASSERT_NE(item, nullptr);
+  app->UpdateAction(item);
+  item->trigger();
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(marked(), "3");
+  ASSERT_EQ(app->Breakpoints().num_items, 1);
+  EXPECT_EQ(app->Breakpoints().head->Line, 3u);
+  app->SaveChangedSettings();
+  EXPECT_EQ(Cfg_ListTotal("Breakpoints"), 1);
+  Shell_Neighbours().program->RemoveAllBreakpoints();  // the next start finds none
 }
 
 // The Variables window's Refresh button is its own: while a session is

@@ -38,7 +38,7 @@ namespace {
 class Host : public DebugHost {
  public:
   explicit Host(VariablesWindow* window) : window_(window) {}
-  void PostOutput(std::string) override {}
+  void PostOutput(std::string, uint64_t) override {}
   void PostEnded() override {}
   VariablesPane* Variables() override { return window_; }
   CfgDebug& DebugSettings() override { return debug; }

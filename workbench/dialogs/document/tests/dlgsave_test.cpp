@@ -168,7 +168,8 @@ TEST_F(DlgSave, AFailedWriteKeepsTheOldFileAndTheDocumentModified) {
   std::string target = Write("old.tsd", "old contents\n");
   doc->SetModifiedFlag(true);
   setenv("TESTPLUG_FAIL_WRITE", "1", 1);
-  EXPECT_EQ(doc->OnSaveDocument(target.c_str()), 0);
+  // (Save As: the user chose to replace the file.)
+  EXPECT_EQ(doc->OnSaveDocument(target.c_str(), true), 0);
   EXPECT_EQ(Slurp(target), "old contents\n");
   EXPECT_TRUE(doc->IsModified());
   EXPECT_EQ(doc->GetPathName(), in);
@@ -403,7 +404,8 @@ TEST_F(DlgSave, EveryFailingCallOfASaveKeepsTheOldFileAndTellsTheUser) {
          doc->OnAutoSave();
          return !doc->NeedsAutoSave();
        }},
-      {"save", tmp.file("out/old.tsd"), [&](const std::string& f) { return doc->OnSaveDocument(f.c_str()) == 1; }},
+      {"save", tmp.file("out/old.tsd"),
+       [&](const std::string& f) { return doc->OnSaveDocument(f.c_str(), true) == 1; }},
   };
   for (Writer& w : writers) {
     SCOPED_TRACE(w.name);
@@ -462,7 +464,7 @@ TEST_F(DlgSave, ASaveFollowsNoLinkPlantedInASharedFolder) {
     SCOPED_TRACE(name);
     sink.boxes.clear();
     doc->SetModifiedFlag(true);
-    EXPECT_NE(doc->OnSaveDocument((shared + "/" + name).c_str()), 1);
+    EXPECT_NE(doc->OnSaveDocument((shared + "/" + name).c_str(), true), 1);
     EXPECT_NE(sink.all().find("could not be saved:\nPermission denied"), std::string::npos) << sink.all();
     EXPECT_TRUE(doc->IsModified());
   }

@@ -607,7 +607,7 @@ TEST_F(EditTest, AnObjectMadeFromACopyIsNoCopyAfterALoad) {
     ASSERT_NE(made->TemplateObject(), nullptr) << round;
     EXPECT_EQ(made->TemplateObject()->GetPath(), "Copy.Ok") << round;
     const std::string out = tmp.file("dlg/from-copy-saved.idm");
-    ASSERT_EQ(d->OnSaveDocument(out.c_str()), 1) << sink.all();
+    ASSERT_EQ(d->OnSaveDocument(out.c_str(), true), 1) << sink.all();
     d = Open(plugin, Write("dlg/from-copy-" + std::to_string(round) + ".idm", Slurp(out)));
     ASSERT_NE(d, nullptr) << sink.all() << Slurp(out);
   }

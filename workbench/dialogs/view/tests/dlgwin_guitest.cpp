@@ -1394,7 +1394,7 @@ TEST_F(DlgWinTest, RestoringAColoursDefaultRemovesItFromTheFile) {
   grid->setFocus();
   QTest::keyClick(grid, Qt::Key_Delete);
   QApplication::processEvents();
-  const std::string copy = Write("dlg/colours-saved.idm", "");
+  const std::string copy = tmp.file("dlg/colours-saved.idm");
   ASSERT_EQ(Model()->OnSaveDocument(copy.c_str()), 1) << beeping.all();
   const std::string text = Slurp(copy);
   const size_t label_at = text.find("statictext Label");
@@ -2111,4 +2111,91 @@ TEST_F(DlgWinTest, TheCrossReferenceWindowListsAndEditsTheDialogs) {
   QApplication::processEvents();
   EXPECT_TRUE(tree.Roots().empty()) << "the node went with the document";
   Shell_Neighbours().xref = before;
+}
+
+namespace {
+
+// A dialog whose button may take a font of the file.
+const char* const kFontDialog =
+    "font Big\n"
+    "{\n"
+    "  1: \"Courier\", 24, bold;\n"
+    "}\n"
+    "window Fonts\n"
+    "{\n"
+    "  .width 300;\n"
+    "  .height 120;\n"
+    "  child pushbutton Ok { .text \"OK\"; .xleft 16; .ytop 16; .width 120; .height 40; }\n"
+    "}\n";
+
+}  // namespace
+
+// A font chosen in the grid shows on the canvas; its undo gives back the
+// object's font at once (the canvas draws as before the change), and its
+// redo the chosen one again.
+TEST_F(DlgWinTest, UndoAndRedoOfAFontRepaintTheObjectInItsFont) {
+  ASSERT_TRUE(windows->OpenFile(Write("dlg/fonts.idm", kFontDialog).c_str())) << beeping.all();
+  view = ActiveView();
+  ASSERT_NE(view, nullptr);
+  model = view->Model();
+  DlgObject* ok = Find("Fonts.Ok");
+  ASSERT_NE(ok, nullptr);
+  const uint32_t font_before = ok->FontId();
+  const QImage before = Grab();
+  CDlgPropView* grid = GridOf(ok);
+  ASSERT_NE(grid, nullptr);
+  const int row = grid->Rows().FindRow("font");
+  ASSERT_GE(row, 0);
+  grid->BeginEdit(row);
+  QComboBox* combo = grid->ComboBox();
+  ASSERT_NE(combo, nullptr);
+  const int big = combo->findText("Big");
+  ASSERT_GE(big, 0);
+  combo->setCurrentIndex(big);
+  QTest::keyClick(combo, Qt::Key_Return);
+  QApplication::processEvents();
+  const uint32_t font_big = ok->FontId();
+  ASSERT_NE(font_big, font_before);
+  view->Canvas()->DeselectAll();
+  const QImage in_big = Grab();
+  EXPECT_NE(in_big, before);
+  ASSERT_TRUE(Route(ID_EDIT_UNDO));
+  EXPECT_EQ(ok->FontId(), font_before);
+  view->Canvas()->DeselectAll();
+  EXPECT_EQ(Grab(), before) << "the canvas keeps the undone font";
+  ASSERT_TRUE(Route(ID_EDIT_REDO));
+  EXPECT_EQ(ok->FontId(), font_big);
+  view->Canvas()->DeselectAll();
+  EXPECT_EQ(Grab(), in_big);
+}
+
+// A width (or height) of 0 typed into the status bar stands for none: the
+// object takes at once the size a load gives it then, and the canvas, the
+// grid and the file agree on it (a button made from a class default with
+// another width keeps the width typed).
+TEST_F(DlgWinTest, AZeroSizeTypedIsTheSizeAReloadGives) {
+  DlgObject* ok = Find("Main.Ok");
+  ASSERT_NE(ok, nullptr);
+  view->Canvas()->SelectObject(ok);
+  view->Canvas()->SetCoord(0, 2);
+  view->Canvas()->SetCoord(0, 3);
+  const int32_t width = ok->GetWidth(), height = ok->GetHeight();
+  EXPECT_GT(width, 0);
+  EXPECT_GT(height, 0);
+  EXPECT_EQ(ok->Rect().Width(), ok->SizeToPixelX(width));
+  int mark = 0;
+  prop_def def{};
+  ASSERT_EQ(Model()->FindNativeDef(ok, PROP_NATIVE_WIDTH, &def), 1);
+  EXPECT_EQ(CDlgEditDoc::GetPropText(ok, &def, &mark), std::to_string(width));
+  // The file says the same: the width taken, the height (one unit) being
+  // what a load gives a button without one.
+  const std::string out = tmp.file("dlg/zero.idm");
+  ASSERT_EQ(Model()->OnSaveDocument(out.c_str(), true), 1) << beeping.all();
+  const std::string saved = Slurp(out);
+  const size_t at = saved.find("child pushbutton Ok");
+  ASSERT_NE(at, std::string::npos) << saved;
+  const std::string block = saved.substr(at, saved.find('}', at) - at);
+  EXPECT_NE(block.find(".width " + std::to_string(width) + ";"), std::string::npos) << block;
+  EXPECT_EQ(height, 1);
+  EXPECT_EQ(block.find(".height"), std::string::npos) << block;
 }

@@ -525,7 +525,7 @@ TEST_F(Explorer, APathTypedAfterFileOpenGoesWholeIntoANewWindow) {
     if (QApplication::activePopupWidget() == nullptr) return;
     menu_up.stop();
     for (const auto& [when, c] : keys)
-      QTimer::singleShot(when, Qt::PreciseTimer, [c] {
+      QTimer::singleShot(when, Qt::PreciseTimer, [c = c] {
         QWidget* to = QApplication::activePopupWidget() != nullptr ? QApplication::activePopupWidget()
                                                                    : QApplication::focusWidget();
         if (to == nullptr) return;

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QMdiArea>
 #include <QTest>
 
 #include <csignal>
@@ -30,6 +31,7 @@
 #include "workbench/editor/view/editorplug.h"
 #include "workbench/editor/view/editview.h"
 #include "workbench/framework/fwchildframe.h"
+#include "workbench/framework/fwcommandids.h"
 #include "workbench/framework/fwdoctemplate.h"
 #include "workbench/framework/fwwindows.h"
 #include "workbench/programs/view/progdocwin.h"
@@ -291,6 +293,58 @@ TEST_F(KeepWork, CopiesOfAKilledRunAreNamedAndOpenAsTheirDocuments) {
   EXPECT_FALSE(vtest::file_exists(text_copy));
   EXPECT_TRUE(vtest::files_with_suffix(copies.path(), ".note").empty());
   EXPECT_TRUE(sink.boxes.empty());
+}
+
+// A start that names auto-save copies left behind keeps the document named
+// on its command line the active one (its File Properties enabled); the
+// Output window that names the copies opens beside it. A copy whose
+// document's folder is gone is named with how to let it go.
+class StartWithCopies : public ShellWindowTest {
+ protected:
+  static void SetUpTestSuite() { UseTemporaryProfile("keepwork-guitest"); }
+  void TearDown() override {
+    StopShell();
+    Cfg_DeleteValue("Settings\\General", "AutoSaveLocation");
+  }
+
+  // A copy left by a run that is gone (its note names no process).
+  void LeaveCopy(const std::string& name, const std::string& document) {
+    vtest::write_file(copies.file(name), "PRINT 2\r\n");
+    vtest::write_file(AutoSave_NoteName(copies.file(name)),
+                      "Document=" + document + "\nTitle=t\nKind=program\nFileMode=" +
+                          std::to_string(CfgFileMode_BinaryPROGv6) + "\nCodepage=1\nProcess=0\nStarted=0\n");
+  }
+
+  vtest::TempDir dir, copies;
+  RecordingSink sink;
+};
+
+TEST_F(StartWithCopies, TheDocumentOfTheCommandLineStaysActive) {
+  LeaveCopy("kept.PROG.AutoSave", dir.file("kept.PROG"));
+  LeaveCopy("lost.PROG.AutoSave", "/no/such/folder/lost.PROG");
+  vtest::write_file(dir.file("p.txt"), "PRINT 1\n");
+  vtest::RunResult r = vtest::run("store", {"-o", dir.file("p"), dir.file("p.txt")});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  Cfg_PutString("Settings\\General", "AutoSaveLocation", copies.path().c_str());
+  ASSERT_NO_FATAL_FAILURE(StartShell(
+      [] {
+        Programs_Install();
+        Editor_Install();
+      },
+      {"-nologo", dir.file("p.PROG")}));
+  app->RunIdle();
+  CProgDoc* doc = Programs_FindByPath(dir.file("p.PROG"));
+  ASSERT_NE(doc, nullptr);
+  ASSERT_FALSE(doc->Frames().empty());
+  EXPECT_EQ(main->MdiArea()->activeSubWindow(), doc->Frames().front());
+  EXPECT_TRUE(app->RouteUpdate(ID_FILE_PROPERTIES).enabled);
+  EXPECT_TRUE(Shell_Neighbours().output->IsShown());
+  const std::string report = AutoSave_Report(copies.path(), AutoSave_LeftBehind(copies.path()));
+  EXPECT_NE(report.find("To discard a copy, open it and close it without saving."), std::string::npos) << report;
+  const size_t lost = report.find("lost.PROG.AutoSave");
+  ASSERT_NE(lost, std::string::npos) << report;
+  EXPECT_NE(report.find("its folder no longer exists", lost), std::string::npos) << report;
+  EXPECT_EQ(report.find("its folder no longer exists"), report.find("its folder no longer exists", lost)) << report;
 }
 
 // SIGTERM, SIGHUP or SIGINT with a changed program ended the process at

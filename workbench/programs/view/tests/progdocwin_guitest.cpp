@@ -7,7 +7,10 @@
 
 #include <algorithm>
 
+#include <signal.h>
+
 #include <QApplication>
+#include <QEventLoop>
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QDialog>
@@ -68,6 +71,9 @@
 #include "workbench/shell/appneighbours.h"
 #include "workbench/shell/settings/appsheet.h"
 #include "workbench/shell/settings/passwddlgs.h"
+#include "workbench/server/srvnet.h"
+#include "workbench/server/tests/serverentry.h"
+#include "tests/support/standin.h"
 
 namespace {
 
@@ -272,9 +278,9 @@ TEST_F(ProgDocWindows, ProgramCommandsAreReachedByTheirKeysTheProgramMenuAndTheC
   const uint32_t line = view->Model().CaretLine();
   TextLine* caret_line = doc->GetTextObj()->Line(line);
   QTest::keyClick(view, Qt::Key_F9);
-  EXPECT_TRUE(caret_line->line_flags & TextLine_BREAKPOINT);
+  EXPECT_TRUE(caret_line->HasFlag(TextLine_BREAKPOINT));
   QTest::keyClick(view, Qt::Key_F9);
-  EXPECT_FALSE(caret_line->line_flags & TextLine_BREAKPOINT);
+  EXPECT_FALSE(caret_line->HasFlag(TextLine_BREAKPOINT));
 
   std::vector<std::string> context;
   QTimer::singleShot(0, [&context] {
@@ -335,7 +341,7 @@ TEST_F(ProgDocWindows, BreakpointsSetWithF9OutliveTheirWindowAndTheEnvironment) 
   CProgDoc* doc = OpenFocused(prog);
   ASSERT_NE(doc, nullptr);
   QTest::keyClick(ViewOf(doc), Qt::Key_F9);  // the caret's line, the first
-  ASSERT_TRUE(doc->GetTextObj()->Line(0)->line_flags & TextLine_BREAKPOINT);
+  ASSERT_TRUE(doc->GetTextObj()->Line(0)->HasFlag(TextLine_BREAKPOINT));
   ASSERT_NO_FATAL_FAILURE(close_all());
   ASSERT_EQ(app->Breakpoints().num_items, 1);
   EXPECT_TRUE(DirUtil_SamePath(app->Breakpoints().head->FileName.c_str(), prog.c_str()));
@@ -345,11 +351,11 @@ TEST_F(ProgDocWindows, BreakpointsSetWithF9OutliveTheirWindowAndTheEnvironment) 
   // environment ends with the window open.
   doc = OpenFocused(prog);
   ASSERT_NE(doc, nullptr);
-  EXPECT_TRUE(doc->GetTextObj()->Line(0)->line_flags & TextLine_BREAKPOINT);
+  EXPECT_TRUE(doc->GetTextObj()->Line(0)->HasFlag(TextLine_BREAKPOINT));
   QTest::keyClick(ViewOf(doc), Qt::Key_Down);
   QTest::keyClick(ViewOf(doc), Qt::Key_Down);
   QTest::keyClick(ViewOf(doc), Qt::Key_F9);
-  ASSERT_TRUE(doc->GetTextObj()->Line(2)->line_flags & TextLine_BREAKPOINT);
+  ASSERT_TRUE(doc->GetTextObj()->Line(2)->HasFlag(TextLine_BREAKPOINT));
   StopShell();
   ASSERT_NO_FATAL_FAILURE(StartShell([this] {
     Settings_Install(settings_pages);
@@ -362,8 +368,8 @@ TEST_F(ProgDocWindows, BreakpointsSetWithF9OutliveTheirWindowAndTheEnvironment) 
   EXPECT_EQ(remove_all_item(), "Remove &all Breakpoints");
   doc = OpenFocused(prog);
   ASSERT_NE(doc, nullptr);
-  EXPECT_TRUE(doc->GetTextObj()->Line(0)->line_flags & TextLine_BREAKPOINT);
-  EXPECT_TRUE(doc->GetTextObj()->Line(2)->line_flags & TextLine_BREAKPOINT);
+  EXPECT_TRUE(doc->GetTextObj()->Line(0)->HasFlag(TextLine_BREAKPOINT));
+  EXPECT_TRUE(doc->GetTextObj()->Line(2)->HasFlag(TextLine_BREAKPOINT));
 
   // Removing them all with no window open leaves nothing to remove, also
   // after the next start; a debug session gets the empty list before the
@@ -413,8 +419,8 @@ TEST_F(ProgDocWindows, TheContextMenusBreakpointGoesToTheLineRightClicked) {
     return items;
   };
   right_click(2, "Insert/Remove &Breakpoint");
-  EXPECT_FALSE(doc->GetTextObj()->Line(0)->line_flags & TextLine_BREAKPOINT);
-  EXPECT_TRUE(doc->GetTextObj()->Line(2)->line_flags & TextLine_BREAKPOINT);
+  EXPECT_FALSE(doc->GetTextObj()->Line(0)->HasFlag(TextLine_BREAKPOINT));
+  EXPECT_TRUE(doc->GetTextObj()->Line(2)->HasFlag(TextLine_BREAKPOINT));
   EXPECT_EQ(view->Model().CaretLine(), 2u);
 
   // Lines 0 and 1 selected: a right click on line 0 keeps them.
@@ -705,9 +711,10 @@ TEST_F(ProgDocWindows, LineDrawCharactersTypedIntoAStringStayBoxes) {
   ASSERT_NE(dlg, nullptr);
   CLineDrawTable* table = dlg->Table();
   const std::string glyphs = "\xA1\xAA\xC0\xDD";
-  for (unsigned char code : glyphs)
-    QTest::mouseClick(table, Qt::LeftButton, Qt::NoModifier,
-                      linedraw::CellRect(code, table->CellWidth(), table->CellHeight()).center());
+  for (const char code : glyphs)
+    QTest::mouseClick(
+        table, Qt::LeftButton, Qt::NoModifier,
+        linedraw::CellRect(static_cast<unsigned char>(code), table->CellWidth(), table->CellHeight()).center());
   dlg->close();
   view->setFocus();
   ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
@@ -719,7 +726,7 @@ TEST_F(ProgDocWindows, LineDrawCharactersTypedIntoAStringStayBoxes) {
   ASSERT_EQ(typed.substr(0, glyphs.size()), glyphs);
   QTest::keyClick(view, Qt::Key_Return);
   EXPECT_EQ(LineDrawOf(doc->GetTextObj()), typed) << "checked";
-  EXPECT_EQ(doc->GetTextObj()->Line(0)->line_flags & TextLine_ERROR_MARK, 0u);
+  EXPECT_FALSE(doc->GetTextObj()->Line(0)->HasFlag(TextLine_ERROR_MARK));
   QTest::keyClick(view, Qt::Key_F7);
   EXPECT_NE(tab_text(OUTPUT_TAB_BUILD).find("0 errors"), std::string::npos) << tab_text(OUTPUT_TAB_BUILD);
   EXPECT_EQ(LineDrawOf(doc->GetTextObj()), typed) << "compiled";
@@ -1063,6 +1070,58 @@ TEST_F(ProgDocWindows, TheCrossReferencePaneShowsTheDocumentAndItsSegments) {
 // With the explorer installed, Save As of a program document (and Save of
 // one without a file name) opens the explorer's Save As window in the save
 // folder with the title as the proposed name.
+// A program from a program server that is stopped in the middle of a save
+// and then killed: one box names the failure (it stays up a while, as a
+// user reads it), the window keeps its edit and its " *", and once a server
+// is back on the port the next save writes the program.
+TEST_F(ProgDocWindows, AServerStoppedAndKilledMidSaveLeavesTheEditToTheNextSave) {
+  SrvNet net(app->Neighbours());
+  vtest::TempDir tree;
+  vtest::write_file(dir.file("greet.txt"), "PRINT \"hello\"\n");
+  vtest::RunResult r = vtest::run("store", {"-o", tree.file("greet"), dir.file("greet.txt")});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  auto server = std::make_unique<vtest::StandIn>("progserver", std::vector<std::string>{"--root", tree.path()});
+  const std::string port = server->service();
+  Cfg_ListClear("Server");
+  Test_ListServer("127.0.0.1", port);
+  int depth = 0;
+  sink.chooser = [&depth](const RecordedBox&) {
+    if (++depth == 1) {
+      QEventLoop loop;
+      QTimer::singleShot(200, &loop, &QEventLoop::quit);
+      loop.exec();
+    }
+    --depth;
+    return SHELL_IDOK;
+  };
+  CProgDoc* doc = OpenFocused("127.0.0.1://greet.PROG");
+  ASSERT_NE(doc, nullptr) << (sink.boxes.empty() ? "" : sink.boxes[0].text);
+  CEditorView* view = ViewOf(doc);
+  QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClick(view, Qt::Key_Return);
+  QTest::keyClicks(view, "PRINT 2");
+  ASSERT_TRUE(doc->IsModified());
+  server->signal(SIGSTOP);
+  QTimer::singleShot(300, [&server] { server->signal(SIGKILL); });
+  QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+  ASSERT_EQ(sink.boxes.size(), 1u) << Shell_StatusBar()->Model().Message();
+  EXPECT_EQ(sink.boxes[0].caption, "General Failure");
+  EXPECT_EQ(sink.boxes[0].text.rfind("Unable to receive server message (3):", 0), 0u) << sink.boxes[0].text;
+  EXPECT_TRUE(doc->IsModified());
+  const std::string title = doc->Frames().at(0)->windowTitle().toStdString();
+  EXPECT_EQ(title.substr(title.size() - 2), " *") << title;
+
+  server.reset();
+  server =
+      std::make_unique<vtest::StandIn>("progserver", std::vector<std::string>{"--root", tree.path(), "--port", port});
+  QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(sink.boxes.size(), 1u) << sink.boxes.back().text;
+  EXPECT_FALSE(doc->IsModified());
+  vtest::RunResult listed = vtest::run("list", {tree.file("greet.PROG")});
+  EXPECT_NE(listed.out.find("PRINT 2"), std::string::npos) << listed.out;
+  Cfg_ListClear("Server");
+}
+
 class ProgDocSaveAs : public ProgDocWindows {
  protected:
   void SetUp() override {

@@ -10,10 +10,17 @@
 // another program changed is replaced only when the user said so, and a
 // protected program keeps its password unless the user let it go; undoing
 // to the start gives the text the undo history starts from, and redoing to
-// the end the text before.
+// the end the text before. A program from a stand-in program server is
+// edited and saved, now and then with the server stopped and killed in the
+// middle of the save (one box names the failure, the edit stays for the
+// next save once a server is back); and the Breakpoints dialog stays open
+// across writes of the settings, its rows always the breakpoints that are
+// there.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -25,6 +32,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -36,6 +44,12 @@
 #include "workbench/base/settings/cfglists.h"
 #include "workbench/base/settings/cfgprofile.h"
 #include "workbench/base/tests/shelltest.h"
+#include "workbench/debugger/session/debugcore.h"
+#include "workbench/debugger/view/breakpointsdlg.h"
+#include "workbench/debugger/view/debuggerwindows.h"
+#include "workbench/server/srvnet.h"
+#include "workbench/server/tests/serverentry.h"
+#include "standin.h"
 #include "workbench/editor/txtattr.h"
 #include "workbench/editor/txtobj.h"
 #include "workbench/editor/view/editdialogs.h"
@@ -48,6 +62,7 @@
 #include "workbench/framework/fwdoctemplate.h"
 #include "workbench/framework/fwsplitbox.h"
 #include "workbench/framework/fwwindows.h"
+#include "workbench/files/dirutil.h"
 #include "workbench/framework/tests/fwdrag.h"
 #include "workbench/framework/tests/fwtest.h"
 #include "workbench/programs/view/progdocwin.h"
@@ -74,6 +89,10 @@ constexpr int kPreviewPollMs = 5;
 constexpr char16_t kEuroSign = 0x20AC;
 // A status-bar message put up before a key, which the key must clear.
 constexpr const char* kStatusMark = "(before the key)";
+// The program of the stand-in program server, and how long a box stays up
+// when boxes run the event loop.
+constexpr const char* kServerProgram = "127.0.0.1://greet.PROG";
+constexpr int kModalBoxMs = 100;
 
 using Lines = std::vector<std::string>;
 
@@ -245,6 +264,14 @@ class ProgWindowsSession {
       last_answer_ = answer;
       answers_.push_back(answer);
       s_.note(box.caption + ": " + box.text + " -> " + Shell_ButtonName(answer));
+      // A box stays up a while and runs the event loop meanwhile (boxes
+      // inside it do not wait, so that a loop of them ends).
+      if (modal_boxes_ && ++box_depth_ == 1) {
+        QEventLoop loop;
+        QTimer::singleShot(kModalBoxMs, &loop, &QEventLoop::quit);
+        loop.exec();
+      }
+      if (modal_boxes_) --box_depth_;
       return answer;
     };
     app_ = std::make_unique<CYqApp>();
@@ -252,6 +279,9 @@ class ProgWindowsSession {
     Programs_Install();
     Editor_Install();
     ASSERT_TRUE(app_->InitInstance({"-nologo"}));
+    net_.emplace(app_->Neighbours());
+    debugger_windows_ = Debugger_InstallWindows(*app_, core_);
+    ASSERT_NO_FATAL_FAILURE(StartServer());
     main_ = app_->MainWnd();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main_));
     main_->activateWindow();
@@ -291,6 +321,10 @@ class ProgWindowsSession {
     sink_.chooser = [](const RecordedBox&) { return SHELL_IDNO; };
     CloseDialogs();
     if (main_ != nullptr && main_->isVisible()) main_->close();
+    // The debugger's windows and the link leave the application's table
+    // while it is there.
+    debugger_windows_.reset();
+    net_.reset();
     app_->ExitInstance();
     app_.reset();
   }
@@ -393,7 +427,8 @@ class ProgWindowsSession {
     s_.log(label + " " + vtest::Session::quoted(latin1));
     CEditorView* v = View();
     if (v == nullptr) return;
-    for (unsigned char c : latin1) {
+    for (const char ch : latin1) {
+      const auto c = static_cast<unsigned char>(ch);
       const QString text(QChar(static_cast<char16_t>(c)));
       const auto key = c < 0x80 ? static_cast<Qt::Key>(QChar(c).toUpper().unicode()) : Qt::Key_unknown;
       QTest::sendKeyEvent(QTest::Press, v, key, text, Qt::NoModifier);
@@ -844,7 +879,7 @@ class ProgWindowsSession {
   void Act() {
     CloseStrayDialogs();
     Focus();  // as a user clicks back into the text after a dialog
-    switch (s_.below(33)) {
+    switch (s_.below(35)) {
       case 0:
       case 1:
       case 2: return TypeAscii();
@@ -877,8 +912,10 @@ class ProgWindowsSession {
       case 27: return ChangeOutside();
       case 28: return FileProperties();
       case 29: return TypeEuro();
-      case 30:
-      case 31: return Split();
+      case 31: return s_.chance(70) ? ServerSave() : ServerStoppedAndKilledMidSave();
+      case 32: return BreakpointsDialogAcrossWrites();
+      case 33:
+      case 34: return Split();
       default:
         if (s_.chance(10)) return Preview();
         return s_.chance(30) ? Close() : Key("Ctrl+A", Qt::Key_A, Qt::ControlModifier);
@@ -891,9 +928,215 @@ class ProgWindowsSession {
     if (s_.chance(30)) CloseDialogs();
   }
 
+  // ---- the program server and the Breakpoints dialog ----
+
+  // The stand-in program server over a tree holding greet.PROG, entered in
+  // the server list; on the same port once it has been killed.
+  void StartServer() {
+    std::vector<std::string> args = {"--root", server_tree_.path()};
+    if (server_port_.empty()) {
+      vtest::write_file(dir_.file("greet.src"), "PRINT \"hello\"\n");
+      vtest::RunResult r = vtest::run("store", {"-o", server_tree_.file("greet"), dir_.file("greet.src")});
+      ASSERT_EQ(r.exit_code, 0) << r.err;
+    } else {
+      args.insert(args.end(), {"--port", server_port_});
+    }
+    server_ = std::make_unique<vtest::StandIn>("progserver", args);
+    if (server_port_.empty()) {
+      server_port_ = server_->service();
+      Test_ListServer("127.0.0.1", server_port_);
+    }
+  }
+
+  // The server's program in its window, null while closed.
+  CProgDoc* OpenServerDoc() const { return CProgDoc::FindByPath(kServerProgram); }
+
+  // Opens it when closed (as after a close) and gives its view the focus.
+  CEditorView* ServerView() {
+    CProgDoc* doc = OpenServerDoc();
+    if (doc == nullptr) {
+      s_.note("open " + std::string(kServerProgram));
+      if (!Shell_Neighbours().program->OpenFile(kServerProgram, CfgFileMode_Auto)) return nullptr;
+      doc = OpenServerDoc();
+    }
+    if (doc == nullptr || doc->Views().empty()) return nullptr;
+    doc->ActivateView();
+    QCoreApplication::processEvents();
+    // As a user clicks into its window: keys reach it while the main
+    // window is active.
+    if (QApplication::activeWindow() != main_) {
+      main_->activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(main_)) << "the main window does not become active";
+    }
+    auto* v = dynamic_cast<CEditorView*>(doc->Views()[0]);
+    if (v != nullptr) {
+      v->setFocus();
+      EXPECT_TRUE(QTest::qWaitFor([v] { return v->hasFocus(); }, kFocusWaitMs)) << "the view takes no focus";
+    }
+    return v;
+  }
+
+  // A statement on a new last line of the server's program.
+  void TypeIntoServerProgram(CEditorView* v) {
+    QTest::keyClick(v, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(v, Qt::Key_Return);
+    for (unsigned char c : std::string(kStatements[s_.below(std::size(kStatements))])) {
+      const QString typed(QChar(static_cast<char16_t>(c)));
+      const auto key = c < 0x80 ? static_cast<Qt::Key>(QChar(c).toUpper().unicode()) : Qt::Key_unknown;
+      QTest::sendKeyEvent(QTest::Press, v, key, typed, Qt::NoModifier);
+      QTest::sendKeyEvent(QTest::Release, v, key, typed, Qt::NoModifier);
+    }
+  }
+
+  // Types into the server's program and saves it while the server is up:
+  // unless a question was answered, the program is saved and the server
+  // holds what the window lists.
+  void ServerSave() {
+    s_.log("edit and save the server's program");
+    CEditorView* v = ServerView();
+    if (v == nullptr) return;
+    TypeIntoServerProgram(v);
+    const size_t boxes = sink_.boxes.size();
+    QTest::keyClick(v, Qt::Key_S, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    CProgDoc* doc = OpenServerDoc();
+    if (doc == nullptr || sink_.boxes.size() != boxes) return;
+    EXPECT_FALSE(doc->IsModified()) << "a save to a server that answers left the program modified";
+    vtest::RunResult listed = vtest::run("list", {server_tree_.file("greet.PROG")});
+    EXPECT_EQ(Show(AsListed(TextOf(doc->GetTextObj()))), Show(AsListed(ListedLines(listed.out))))
+        << "the server holds another program than the window";
+  }
+
+  // The lines of `list`'s output without their line numbers.
+  static Lines ListedLines(const std::string& out) {
+    Lines lines;
+    size_t at = 0;
+    for (size_t nl; at < out.size(); at = nl + 1) {
+      nl = out.find('\n', at);
+      if (nl == std::string::npos) nl = out.size();
+      const std::string line = out.substr(at, nl - at);
+      const size_t text = line.find_first_not_of("0123456789");
+      lines.push_back(text == std::string::npos ? std::string() : line.substr(text));
+    }
+    return lines;
+  }
+
+  // The server stops answering in the middle of a save and is killed: one
+  // box names the failure, however long it stays up (a box that runs the
+  // event loop, as a modal box does); the edit and the " *" stay; a server
+  // comes back on the port.
+  void ServerStoppedAndKilledMidSave() {
+    s_.log("server stopped and killed mid-save");
+    CEditorView* v = ServerView();
+    if (v == nullptr) return;
+    TypeIntoServerProgram(v);
+    const bool modified = OpenServerDoc() != nullptr && OpenServerDoc()->IsModified();
+    // The connection is open and logged in (the greeting and the login are
+    // read without the event loop, which the stop below would hold for the
+    // whole start-up wait).
+    DirUtil_FileExists(kServerProgram);
+    const size_t boxes = sink_.boxes.size();
+    server_->signal(SIGSTOP);
+    QObject scope;
+    QTimer::singleShot(300, &scope, [this] { server_->signal(SIGKILL); });
+    modal_boxes_ = true;
+    QTest::keyClick(v, Qt::Key_S, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    modal_boxes_ = false;
+    size_t failures = 0;
+    for (size_t i = boxes; i < sink_.boxes.size(); ++i) failures += sink_.boxes[i].caption == "General Failure";
+    CProgDoc* doc = OpenServerDoc();
+    EXPECT_LE(failures, 1u) << "the failure was told more than once";
+    if (doc != nullptr && modified) {
+      EXPECT_TRUE(doc->IsModified()) << "a save the server never answered left the program clean: "
+                                     << (Shell_StatusBar() ? Shell_StatusBar()->Model().Message() : std::string())
+                                     << "\n"
+                                     << server_->log();
+      const std::string title = doc->Frames().at(0)->windowTitle().toStdString();
+      EXPECT_TRUE(title.ends_with(" *")) << title;
+    }
+    server_.reset();
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    s_.note("a server is back on the port");
+  }
+
+  // The rows of the Breakpoints dialog: each a breakpoint of the list.
+  void CheckRows(CBreakpointsDlg* dlg) {
+    for (int row = 0; row < dlg->List()->GetItemCount(); ++row) {
+      const void* record = dlg->List()->GetItemInfo(row);
+      bool listed = false;
+      app_->Breakpoints().ForEach([&](const CfgBreakpoint& bp) { listed = listed || &bp == record; });
+      ASSERT_TRUE(listed) << "row " << row << " shows a breakpoint that is gone";
+    }
+  }
+
+  // Breakpoints on random lines of the program (F9), then the Breakpoints
+  // dialog, left open while the settings are written between removals and
+  // changes of the marks.
+  void BreakpointsDialogAcrossWrites() {
+    s_.log("breakpoints dialog across settings writes");
+    current_ = kFiles - 1;
+    Slot& slot = Current();
+    if (!IsOpen(slot)) {
+      ASSERT_NO_FATAL_FAILURE(Reopen(slot));
+    }
+    Focus();
+    CEditorView* v = View();
+    if (v == nullptr) return;
+    TextObj* text = slot.doc->GetTextObj();
+    for (int i = s_.between(1, 4); i > 0; --i) {
+      v->Model().PlaceCaret(static_cast<uint32_t>(s_.below(static_cast<int>(text->num_lines))), 0);
+      QTest::keyClick(v, Qt::Key_F9);
+    }
+    std::vector<int> steps;
+    for (int i = s_.between(1, 6); i > 0; --i) steps.push_back(s_.below(4));
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(kPreviewPollMs);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* dlg = dynamic_cast<CBreakpointsDlg*>(QApplication::activeModalWidget());
+      if (dlg == nullptr) return;
+      poll.stop();
+      seen = true;
+      for (int step : steps) {
+        CBreakpointList* list = dlg->List();
+        switch (step) {
+          case 0:
+            s_.note("remove a row");
+            if (list->GetItemCount() > 0) {
+              list->clearSelection();
+              list->topLevelItem(s_.below(list->GetItemCount()))->setSelected(true);
+              dlg->OnRemove();
+            }
+            break;
+          case 1:
+          case 2:
+            s_.note("settings written");
+            app_->SaveChangedSettings();
+            break;
+          default:
+            s_.note("a mark leaves its line, the settings are written");
+            text->ClearMarks(TextLine_BREAKPOINT);
+            app_->Breakpoints().SetModified(true);
+            app_->SaveChangedSettings();
+            break;
+        }
+        CheckRows(dlg);
+      }
+      dlg->reject();
+    });
+    poll.start();
+    app_->RouteCommand(ID_EDIT_BREAKPOINTS);
+    poll.stop();
+    EXPECT_TRUE(seen) << "the Breakpoints dialog did not open";
+  }
+
   // ---- what must hold ----
 
   void Check() {
+    if (CProgDoc* doc = OpenServerDoc()) {
+      ASSERT_EQ(doc->GetTextObj()->CheckChain(), "");
+    }
     for (Slot& slot : slots_) {
       if (!IsOpen(slot)) continue;
       TextObj* t = slot.doc->GetTextObj();
@@ -983,6 +1226,17 @@ class ProgWindowsSession {
   int current_ = 0;
   int last_answer_ = 0;       // the last box's answer
   std::vector<int> answers_;  // the answer to each box, in the order of the sink's boxes
+  // The program server: its link, the stand-in over its tree and its port.
+  std::optional<SrvNet> net_;
+  vtest::TempDir server_tree_;
+  std::unique_ptr<vtest::StandIn> server_;
+  std::string server_port_;
+  // The debugger's windows (the Breakpoints dialog) over their core.
+  DebugCore core_;
+  std::unique_ptr<DebuggerWindows> debugger_windows_;
+  // Boxes run the event loop while they are up.
+  bool modal_boxes_ = false;
+  int box_depth_ = 0;
 };
 
 void Drive(vtest::Session& s) {

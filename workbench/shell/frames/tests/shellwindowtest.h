@@ -70,12 +70,13 @@ class ShellWindowTest : public ::testing::Test {
   }
 
   // Makes the application, lets `install` plug in what the test needs,
-  // starts it and waits for the main window. Fails the test (fatally) when
-  // it does not start; call through ASSERT_NO_FATAL_FAILURE.
-  void StartShell(const std::function<void()>& install = {}) {
+  // starts it with `args` (a file named there is opened) and waits for the
+  // main window. Fails the test (fatally) when it does not start; call
+  // through ASSERT_NO_FATAL_FAILURE.
+  void StartShell(const std::function<void()>& install = {}, const std::vector<std::string>& args = {"-nologo"}) {
     app = std::make_unique<CYqApp>();
     if (install) install();
-    ASSERT_TRUE(app->InitInstance({"-nologo"}));
+    ASSERT_TRUE(app->InitInstance(args));
     main = app->MainWnd();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
   }

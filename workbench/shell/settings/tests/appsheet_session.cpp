@@ -70,7 +70,8 @@ std::string Describe(const std::map<std::string, std::string>& before,
 
 // Types Latin-1 text key by key, letters beyond ASCII too.
 void TypeInto(QWidget* w, const std::string& latin1) {
-  for (unsigned char c : latin1) {
+  for (const char ch : latin1) {
+    const auto c = static_cast<unsigned char>(ch);
     const QString text(QChar(static_cast<char16_t>(c)));
     const auto key = c < 0x80 ? static_cast<Qt::Key>(QChar(c).toUpper().unicode()) : Qt::Key_unknown;
     QTest::sendKeyEvent(QTest::Press, w, key, text, Qt::NoModifier);

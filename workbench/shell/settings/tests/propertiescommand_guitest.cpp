@@ -208,7 +208,7 @@ TEST_F(PropertiesCommand, F1OnABrowsePaneShowsThePanesOwnTopic) {
     bar->Tabs()->setCurrentIndex(tab);
     app->MainWnd()->activateWindow();
     tree->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([tree] { return tree->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([tree = tree] { return tree->hasFocus(); }));
     QTest::keyClick(tree, Qt::Key_F1);
     app->RunIdle();
   }

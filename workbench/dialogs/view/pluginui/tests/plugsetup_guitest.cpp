@@ -48,7 +48,7 @@ class PlugSetup : public DlgDocTest {
 
   // Runs the plug-in's SetupPlugin while `steps` act, one each, on the
   // modal windows as they come up; every step must have run.
-  void Setup(PluginID* plugin, std::vector<Step> steps) {
+  void Drive(PluginID* plugin, std::vector<Step> steps) {
     auto setup = reinterpret_cast<SetupPluginFn>(dynlib_symbol(plugin->Module(), "SetupPlugin"));
     ASSERT_NE(setup, nullptr);
     size_t next = 0;
@@ -134,7 +134,7 @@ Step Box(const char* title, std::string text, QMessageBox::StandardButton button
 }
 
 TEST_F(PlugSetup, VariantsAreStoredAndShownWhenReopened) {
-  Setup(pane, {[](QWidget* w) {
+  Drive(pane, {[](QWidget* w) {
           EXPECT_EQ(w->windowTitle(), "Setup VUZ Dialog Plug-In");
           // Wide enough that the title bar shows the caption whole beside
           // the window's icon and its three buttons.
@@ -150,7 +150,7 @@ TEST_F(PlugSetup, VariantsAreStoredAndShownWhenReopened) {
         }});
   EXPECT_EQ(Profile(pane, "", "FontVariant"), 7);
   EXPECT_EQ(Profile(pane, "", "ColorVariant"), 99);
-  Setup(pane, {[](QWidget* w) {
+  Drive(pane, {[](QWidget* w) {
           EXPECT_EQ(Get(w, "FontVariant"), "7");
           EXPECT_EQ(Get(w, "ColorVariant"), "99");
           Cancel(w);
@@ -172,7 +172,7 @@ TEST_F(PlugSetup, FontVariantChoosesTheFontOfTheNextLoad) {
   CDlgEditDoc* before = Open(pane, idm);
   ASSERT_NE(before, nullptr) << sink.all();
   EXPECT_EQ(sizes(before), std::vector<int>{8});
-  Setup(pane, {[](QWidget* w) {
+  Drive(pane, {[](QWidget* w) {
           Set(w, "FontVariant", "7");
           Ok(w);
         }});
@@ -181,7 +181,7 @@ TEST_F(PlugSetup, FontVariantChoosesTheFontOfTheNextLoad) {
   ASSERT_NE(after, nullptr) << sink.all();
   EXPECT_EQ(sizes(after), std::vector<int>{14});
   // A variant that no entry has: the system font stands in.
-  Setup(pane, {[](QWidget* w) {
+  Drive(pane, {[](QWidget* w) {
           Set(w, "FontVariant", "3");
           Ok(w);
         }});
@@ -192,7 +192,7 @@ TEST_F(PlugSetup, FontVariantChoosesTheFontOfTheNextLoad) {
 
 TEST_F(PlugSetup, OutOfRangeValuesKeepTheDialogOpen) {
   const char* range99 = "Please enter an integer between 0 and 99.";
-  Setup(pane, {[](QWidget* w) {
+  Drive(pane, {[](QWidget* w) {
                  Set(w, "FontVariant", "100");
                  Ok(w);
                },
@@ -209,7 +209,7 @@ TEST_F(PlugSetup, OutOfRangeValuesKeepTheDialogOpen) {
                  Cancel(w);
                }});
   EXPECT_EQ(Profile(pane, "", "FontVariant"), -1);
-  Setup(text, {[](QWidget* w) {
+  Drive(text, {[](QWidget* w) {
                  Set(w, "BlankLines", "10");
                  Ok(w);
                },
@@ -221,7 +221,7 @@ TEST_F(PlugSetup, CancelLeavesTheProfileUntouched) {
   d->Host.WriteProfileInt(d, "", "Indent", -3);
   d->Host.WriteProfileInt(d, "", "BlankLines", 4);
   const auto before = Registry();
-  Setup(text, {[](QWidget* w) {
+  Drive(text, {[](QWidget* w) {
           EXPECT_EQ(Get(w, "Indent"), "1");  // negative: the default
           EXPECT_EQ(Get(w, "BlankLines"), "4");
           Set(w, "Indent", "5");
@@ -241,7 +241,7 @@ TEST_F(PlugSetup, TemplateListIsEditedWithItsQuestions) {
   auto list = [](QWidget* w) { return w->findChild<QTreeWidget*>("Templates"); };
   const std::string duplicate =
       "This file name seems to be already in the list:\n\"a.tdlg\"\n\nDo you want to add it anyway?";
-  Setup(text,
+  Drive(text,
         {[&](QWidget* w) { Press(w, "Add"); }, add(""),
          Box("Missing Entry", "An entry in the field named \"File Name\" is required.", QMessageBox::Ok), add("a.tdlg"),
          [&](QWidget* w) {
@@ -271,7 +271,7 @@ TEST_F(PlugSetup, TemplateListIsEditedWithItsQuestions) {
   // A shorter list leaves no stale entry behind and reads back in order.
   PluginDesc* d = text->Desc();
   char stale[16] = "";
-  Setup(text,
+  Drive(text,
         {[&](QWidget* w) {
            ASSERT_EQ(list(w)->topLevelItemCount(), 2);
            list(w)->setCurrentItem(list(w)->topLevelItem(0));
@@ -289,7 +289,7 @@ TEST_F(PlugSetup, SaveOptionsChangeTheNextSave) {
   std::filesystem::create_directories(tmp.file("in"));
   for (const char* f : {"basic.dlg", "common.dlg"})
     std::filesystem::copy_file(fixtures + "/" + f, tmp.file(std::string("in/") + f).c_str());
-  Setup(text, {[](QWidget* w) {
+  Drive(text, {[](QWidget* w) {
           Set(w, "Indent", "3");
           Set(w, "BlankLines", "0");
           Ok(w);
