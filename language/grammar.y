@@ -313,7 +313,7 @@ const char* parse_message(const char* message) {
 %left OR EXOR
 %left AND
 %left GT GE LT LE '=' NE '#'
-%left '+' '-'
+%left '+' '-' '&'
 %left '*' '/' DIV MOD
 %precedence UMINUS NOT UPLUS
 %left '^'
@@ -325,7 +325,7 @@ const char* parse_message(const char* message) {
    compares bison's counts with this line (bison's %expect cannot declare
    reduce/reduce conflicts of a deterministic parser), so any new conflict
    fails the build:
-   expected conflicts: 137 shift/reduce, 1 reduce/reduce */
+   expected conflicts: 134 shift/reduce, 1 reduce/reduce */
 
 %%
 

@@ -570,10 +570,7 @@ bool list_element(ListContext* lc, uint16_t code) {
       int a = binary_prec(row->handler);
       Operand l = operand(lc);
       Operand r = operand(lc);
-      // Concatenation chains group to the right when read back, so a
-      // concatenation on the left keeps its parentheses as well.
-      bool left_grouped = code == CW_CONCAT;
-      push(lc, paren_if(l, a, left_grouped) + marked(lc, text, LIST_CTRL_OPERATOR) + paren_if(r, a, true), a, true);
+      push(lc, paren_if(l, a, false) + marked(lc, text, LIST_CTRL_OPERATOR) + paren_if(r, a, true), a, true);
       return false;
     }
     case LE_UNARY_6:

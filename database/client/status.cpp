@@ -249,7 +249,13 @@ void idb__set_last(int code, int secondary, const char* module, int line) {
   debug_printf('I', 2, "%s (%d,%d), file %s, line %d", class_name(code), code, secondary, last.module, line);
 }
 
-void idb__set_last_code(int code) { idb__library().last.code = code; }
+// A new status replaces both halves: a code never pairs with the secondary
+// of an earlier failure.
+void idb__set_last_code(int code) {
+  LastStatus& last = idb__library().last;
+  last.code = code;
+  last.secondary = 0;
+}
 
 const LastStatus& idb__last_status() { return idb__library().last; }
 
@@ -263,6 +269,7 @@ int idb__set_status(int code, int32_t* status) {
   } else {
     status[9] = 0;
     last.code = code;
+    last.secondary = 0;
   }
   return -1;
 }

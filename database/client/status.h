@@ -76,13 +76,14 @@ struct LastStatus {
 // Records a failure found by the library and traces it (category I, 2).
 void idb__set_last(int code, int secondary, const char* module, int line);
 #define IDB_FAIL(code, secondary) idb__set_last((code), (secondary), __FILE__, __LINE__)
-// The last status code only, as a successful server call leaves it.
+// A status the library did not find itself (a server's, or 0 after a
+// successful call): the code, with no secondary.
 void idb__set_last_code(int code);
 const LastStatus& idb__last_status();
 
 // Ends a failure path: word 0 := code, words 4, 6 and 7 cleared; code -1
 // copies the last status into words 0 and 9, any other code clears word 9 and
-// becomes the last status code. Returns -1.
+// becomes the last status, with no secondary. Returns -1.
 int idb__set_status(int code, int32_t* status);
 
 // The text of a status array (no bound: the buffer must hold

@@ -280,9 +280,11 @@ TEST_F(ListerTest, StatementForms) {
   for (const Case& c : cases) EXPECT_EQ(s.only(c.body), c.text) << c.text;
 }
 
-// Concatenation reads back grouped to the right, so a concatenation on
-// either side of another keeps its parentheses.
-TEST_F(ListerTest, ConcatenationShowsItsGroupingOnBothSides) {
+// Concatenation groups to the left as every binary operator does: a chain
+// grouped that way lists bare, and a right operand that is a concatenation
+// (as programs stored by older builds hold for a bare chain) keeps its
+// parentheses, so that each lists as it reads back.
+TEST_F(ListerTest, ConcatenationListsLeftGroupedChainsBare) {
   Seg s;
   uint16_t A = s.svar("A"), B = s.svar("B"), C = s.svar("C"), D = s.svar("D");
   struct Case {
@@ -290,9 +292,9 @@ TEST_F(ListerTest, ConcatenationShowsItsGroupingOnBothSides) {
     const char* text;
   };
   const Case cases[] = {
-      {{CONCAT, A, B, CONCAT, OP(0), C}, "10 D$=(A$&B$)&C$"},
+      {{CONCAT, A, B, CONCAT, OP(0), C}, "10 D$=A$&B$&C$"},
       {{CONCAT, B, C, CONCAT, A, OP(0)}, "10 D$=A$&(B$&C$)"},
-      {{CONCAT, A, B, CONCAT, C, D, CONCAT, OP(0), OP(1)}, "10 D$=(A$&B$)&(C$&D$)"},
+      {{CONCAT, A, B, CONCAT, C, D, CONCAT, OP(0), OP(1)}, "10 D$=A$&B$&(C$&D$)"},
   };
   for (const Case& c : cases) {
     int last = 0;

@@ -71,7 +71,7 @@ const WordsCase kWordCases[] = {
     {"X=(A+B)*C", "06b4 0872 8000 8003 0876 79ed 8006 0896 8009 79f1 08c0"},
     {"X=A DIV B MOD C", "06b4 06e0 8000 8003 0785 79ed 8006 0896 8009 79f1 08c0"},
     {"X=A$<B$", "06b4 08a2 8000 8003 0896 8006 79ed 08c0"},
-    {"A$=B$&\"xy\"+C$", "06b4 08bd ff02 7879 08ba 79ed 8000 08ba 8003 79f1 08b6 8006 79f5 08c0"},
+    {"A$=B$&\"xy\"+C$", "06b4 08bd ff02 7879 08ba 8000 79ed 08ba 79f1 8003 08b6 8006 79f5 08c0"},
     // Built-in functions by signature, user functions.
     {"X=PI+ABS(Y)", "06b4 07ae 06ba 8000 0872 79ed 79f1 0896 8003 79f5 08c0"},
     {"X=MAX(1,Y,3)", "06b4 0776 0003 8000 8006 8009 0896 800f 79ed 08c0"},
@@ -81,7 +81,7 @@ const WordsCase kWordCases[] = {
     {"X=SUM(M)+ROW(N$)", "06b4 093a b482 8000 093a b489 8003 0872 79ed 79f1 0896 8006 79f5 08c0"},
     {"A$=ERRM$&DATE$(\"x\")", "06b4 06fe 08bd ff01 7800 0b7d 79f1 08ba 79ed 79f5 08b6 8000 79f9 08c0"},
     {"A$=TRIM$(B$)&CHR$(65)&RPT$(\"-\",3)",
-     "06b4 082d 8000 06d8 8003 08bd ff01 2d00 07ea 79f5 8009 08ba 79f1 79f9 08ba 79ed 79fd 08b6 800f 7a01 08c0"},
+     "06b4 082d 8000 06d8 8003 08ba 79ed 79f1 08bd ff01 2d00 07ea 79f9 8009 08ba 79f5 79fd 08b6 800f 7a01 08c0"},
     {"A$=TYPEOF$(P)&DBEXPLAIN$(S(*))", "06b4 2009 8000 0901 8003 093a 8883 79f1 08ba 79ed 79f5 08b6 8006 79f9 08c0"},
     {"X=Q IS A T", "06b4 2008 8000 8003 0896 8006 79ed 08c0"},
     // Variables, substrings, members and assignments.

@@ -49,8 +49,7 @@ struct RoundTrip : ::testing::Test {
 };
 
 // Lines as the lister writes them: numbered, upper-case keywords, its own
-// spacing, parentheses only where the stored operations need them (string
-// concatenation groups to the right, so a chain of it shows its grouping).
+// spacing, parentheses only where the stored operations need them.
 const char kCanonical[] =
     "10 ! Canonical text\n"
     "20 DIM A(10),B$[20],M(2,-1:3)\n"
@@ -158,14 +157,47 @@ const char kListedAsStored[] =
     "40 DLG CALL METHOD O$,(DATE$)(X+1,Y$)\n"
     "50 DLG CALL FUNCTION (\"f\"&A$)(X),Y;Z\n"
     "60 DLG CALL FUNCTION A$&\"f\"(X)\n"
-    "70 C$=(A$&B$)&C$\n"
+    "70 C$=A$&B$&C$\n"
     "80 C$=A$&(B$&C$)\n"
-    "90 C$=((A$&B$)&C$)&(D$&E$)\n"
+    "90 C$=A$&B$&C$&(D$&E$)\n"
     "100 IN DATA SET A$&B$ USE X(I+1),Y\n"
     "110 IN DATA SET N+1 IN COM USE Key$(J-1)\n"
     "120 IN DATA SET N*2 IN COM DIM ALL\n";
 
 TEST_F(RoundTrip, LinkedItemsCallNamesAndConcatenationsListAsStored) { expect_round_trip("f", kListedAsStored); }
+
+// Concatenation groups to the left: a bare chain of "&" or "+" stores as
+// one, and lists bare. A program stored when a bare "&" chain grouped to the
+// right lists that chain with its parentheses and stores back to the same
+// bytes (the file below was stored from "10 A$=B$&C$&D$", "20
+// A$=B$+C$+D$", "30 A$=B$&C$+D$&E$", "40 IF A$&B$&C$=\"x\" THEN 10",
+// "50 PRINT A$&(B$&C$)&D$" and "60 END").
+TEST_F(RoundTrip, ConcatenationGroupsLeftAndRightGroupedChainsKeepTheirParentheses) {
+  expect_round_trip("left", "10 A$=B$&C$&D$\n20 A$=B$&C$&D$&(E$&F$)\n30 IF A$&B$&C$=\"x\" THEN 10\n");
+  vtest::write_file(dir.file("plus.txt"), "10 A$=B$+C$+D$\n20 A$=B$&C$+D$\n");
+  ASSERT_TRUE(store("plus", dir.file("plus.txt")));
+  EXPECT_EQ(list("plus"), "10 A$=B$&C$&D$\n20 A$=B$&C$&D$\n");
+
+  const char older_hex[] =
+      "00600060004b0012000a040d06b408ba8000800308ba800679ed08b6800979f1"
+      "08c00014040d06b408ba8006800008ba79ed800308b6800979f108c0001e0410"
+      "06b408ba8003800c08ba800079ed08ba800679f108b6800979f508c000280411"
+      "03c008ba8006800008ba800979ed08bdff01780008a679f179f5081e800f0032"
+      "040d051d08ba8006800008ba79ed800308ba800979f108c0003c0403035f0000"
+      "40034300000040034400000040034200000040034100000040034500ffff1003"
+      "000a";
+  std::string older;
+  for (size_t i = 0; i + 1 < sizeof older_hex - 1; i += 2)
+    older += static_cast<char>(std::stoi(std::string(older_hex + i, 2), nullptr, 16));
+  vtest::write_file(dir.file("older.PROG"), older);
+  const std::string listed = list("older");
+  EXPECT_EQ(listed,
+            "10 A$=B$&(C$&D$)\n20 A$=B$&C$&D$\n30 A$=B$&(C$&(D$&E$))\n40 IF A$&(B$&C$)=\"x\" THEN 10\n"
+            "50 PRINT A$&(B$&C$&D$)\n60 END\n");
+  vtest::write_file(dir.file("again.txt"), listed);
+  ASSERT_TRUE(store("again", dir.file("again.txt")));
+  EXPECT_EQ(vtest::read_file(dir.file("again.PROG")), older);
+}
 
 // Raw texts keep every stored byte, a NUL too: a comment, the text of DATA
 // and of IMAGE, and a trailing comment list whole and store back alike.

@@ -221,7 +221,10 @@ class FileBuffer {
 // The largest file the environment opens, in bytes. A larger one is
 // refused with a message before it is read: a local file by its size; from
 // a server or a debug target by the length of the reply, which is then
-// read past in pieces and not kept.
+// read past in pieces and not kept. A file is read whole on the thread that
+// runs every window, and its document may take several times its size: the
+// bound keeps a stray log or dump from taking the memory and stopping every
+// window, far above any program, text or dialog source.
 constexpr uint32_t DIR_OPEN_LIMIT = 32u * 1024u * 1024u;
 
 // Reads a whole file of at most `limit` bytes (request 70 for a server path).

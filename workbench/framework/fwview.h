@@ -26,9 +26,11 @@ class FwView : public QWidget, public FwCmdTarget {
   // A document change (the base repaints).
   virtual void OnUpdate(const FwUpdate& change);
   virtual void OnInitialUpdate() { OnUpdate(FwUpdate{}); }
-  // The frame closed: the view gives back what it holds of shared state
-  // before it leaves its document (it is freed later).
+  // The frame closed or removed the view's row: the view gives back what it
+  // holds of shared state before it leaves its document (it is freed later).
   virtual void OnLeaveDocument() {}
+  // The frame split or lost a row (a view with a split box lays out again).
+  virtual void OnRowsChanged() {}
 
  protected:
   void focusInEvent(QFocusEvent* event) override;

@@ -158,6 +158,15 @@ class ProgramLink {
     return false;
   }
   virtual bool SaveAllModified() { return true; }
+  // Prints `path` whole, without a dialog, with the page setup of the
+  // settings, on the default printer (`printer` empty) or the one named,
+  // then closes it: a start's "-p" and "-pt". False after the user was told
+  // why (no printer, a file that does not open, one that cannot be printed).
+  virtual bool PrintFile(const char* path, const std::string& printer) {
+    (void)path;
+    (void)printer;
+    return false;
+  }
   // Opens `path` as a text document, never through a plug-in (the source of
   // a dialog file that did not load), and with `line` above 0 puts the
   // caret on that line (counted from 1); false when no document came of it.

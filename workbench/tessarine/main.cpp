@@ -10,9 +10,11 @@
 
 // The usage that "-help" prints.
 const char* const usage_table[] = {
-    "Usage: tessarine [file] [-nologo]",
+    "Usage: tessarine [file] [-nologo] [-p file] [-pt file printer]",
     " file    = a source or text file to open in an editor window",
     " -nologo = no splash window at the start",
+    " -p      = print the file on the default printer and end",
+    " -pt     = print the file on the printer named and end",
     "<$END>",
 };
 

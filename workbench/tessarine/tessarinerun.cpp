@@ -80,6 +80,9 @@ int Tessarine_Run(int argc, char** argv, const TessarineStarted& started) {
       if (started) started(app.MainWnd());
       QApplication::exec();
       code = app.ExitInstance();
+    } else {
+      // A refused start, a failed one, or one that printed a file.
+      code = app.EndCode();
     }
     rooms.Ended(context);
   }

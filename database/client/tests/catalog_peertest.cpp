@@ -288,6 +288,18 @@ class TwoServers : public CatalogPeer {
     ASSERT_GT(sb_, 0);
   }
   int level() { return idb__get_client(0)->tx_level; }
+  // A server attached inside two open levels refuses to replay the second
+  // (status -36): its attach fails with that status, the whole last status.
+  void AttachWhileTheReplayIsRefused() {
+    a_ = std::make_unique<StandIn>();
+    b_ = std::make_unique<StandIn>(std::vector<std::string>{"--refuse", "3/15@2=-36"});
+    sa_ = open(*a_);
+    ASSERT_GT(sa_, 0);
+    ASSERT_EQ(0, idb_begin("one", 1, st_));
+    ASSERT_EQ(0, idb_begin("two", 1, st_));
+    EXPECT_EQ(-1, open(*b_));
+    expect_last(-36, 0);
+  }
   static size_t count(const std::string& log, const std::string& what) {
     size_t n = 0;
     for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++n;
@@ -384,14 +396,7 @@ TEST_F(TwoServers, ServerWhoseReplayFailsLeavesTheTransaction) {
   // The second server refuses the second level of the replay: it takes the
   // first back, the attach fails with its status, and the transaction goes
   // on with the first server alone.
-  a_ = std::make_unique<StandIn>();
-  b_ = std::make_unique<StandIn>(std::vector<std::string>{"--refuse", "3/15@2=-36"});
-  sa_ = open(*a_);
-  ASSERT_GT(sa_, 0);
-  ASSERT_EQ(0, idb_begin("one", 1, st_));
-  ASSERT_EQ(0, idb_begin("two", 1, st_));
-  EXPECT_EQ(-1, open(*b_));
-  expect_last(-36, 0);
+  ASSERT_NO_FATAL_FAILURE(AttachWhileTheReplayIsRefused());
   EXPECT_EQ(2, level());
   EXPECT_EQ(1u, count(b_->log(), "rollback mode=3 levels=1 id=0 status=0"));
   ASSERT_EQ(0, add_user(sa_, "ann"));
@@ -400,6 +405,20 @@ TEST_F(TwoServers, ServerWhoseReplayFailsLeavesTheTransaction) {
   EXPECT_EQ(0u, count(b_->log(), "pre-commit"));
   EXPECT_EQ(1u, count(a_->log(), "pre-commit mode=12 levels=2 status=0"));
   EXPECT_EQ(1, rows(sa_, 0, SysUser_NODEID));
+}
+
+// The refused replay's status is the whole last status, also after an
+// earlier failure that left a secondary (a server without the catalog
+// capability): the two cases above in one process, in this order.
+TEST_F(TwoServers, RefusedReplayAfterACapabilityFailureKeepsNoOldSecondary) {
+  StandIn plain({"--capabilities", "2a"});
+  EXPECT_EQ(0, open(plain));
+  expect_last(S_REMOTE, REMOTE_CAPABILITY);
+  ASSERT_NO_FATAL_FAILURE(AttachWhileTheReplayIsRefused());
+  char text[IDB_STATUS_TEXT_MAX];
+  idb__last_status_text(text, 0, nullptr);
+  EXPECT_STREQ(text, "Unknown status code [-36]");
+  EXPECT_EQ(0, idb_rollback(0, 3, st_));
 }
 
 TEST_F(TwoServers, RefusedPreCommitLeavesBothCatalogsAsBefore) {

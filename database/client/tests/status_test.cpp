@@ -88,6 +88,44 @@ TEST(LastStatus, SetStatusCopiesOrRecordsAndClearsWords) {
   EXPECT_STREQ(text, "Server management failure: VOLE017 [-808:17]");
 }
 
+// A new status sets both halves of the last status: a code that comes after
+// a failure with a secondary (the capability missing) never shows that
+// secondary, neither in the last status text nor copied into a status array.
+TEST(LastStatus, ANewCodeLeavesNoSecondaryOfAnEarlierFailure) {
+  struct Case {
+    const char* what;
+    void (*set)();
+    int code;
+  };
+  const Case cases[] = {
+      {"a server's status", [] { idb__set_last_code(-36); }, -36},
+      {"success", [] { idb__set_last_code(0); }, 0},
+      {"a failure path's code",
+       [] {
+         StatusArray s = {};
+         idb__set_status(S_BAD, s);
+       },
+       S_BAD},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    IDB_FAIL(S_REMOTE, REMOTE_CAPABILITY);
+    c.set();
+    EXPECT_EQ(idb__last_status().code, c.code);
+    EXPECT_EQ(idb__last_status().secondary, 0);
+    StatusArray s;
+    for (int i = 0; i < 10; ++i) s[i] = 100 + i;
+    idb__set_status(-1, s);
+    EXPECT_EQ(s[0], c.code);
+    EXPECT_EQ(s[9], 0);
+  }
+  char text[IDB_STATUS_TEXT_MAX];
+  IDB_FAIL(S_REMOTE, REMOTE_CAPABILITY);
+  idb__set_last_code(-36);
+  idb__last_status_text(text, 0, nullptr);
+  EXPECT_STREQ(text, "Unknown status code [-36]");
+}
+
 TEST(StatusText, NamesAndLocations) {
   EXPECT_STREQ(idb__intrinsic_name(420), "DBLOGON");
   EXPECT_STREQ(idb__intrinsic_name(413), "SCRAPBASE");

@@ -159,25 +159,11 @@ const char* dbtool_database(int argc, char** argv, const char* const* usage) {
 }
 
 bool dbtool_database_name_ok(const char* database) {
+  // The rest of the form is the client library's to judge: idb_open answers
+  // a server part too long or no name after "/" with -11, which the tool's
+  // fatal-error report prints.
   if (!*database) {
     dbtool_error("illegal database name");
-    return false;
-  }
-  // The form and the lengths that the client library and the wire take,
-  // checked before a session exists.
-  const char* slash = std::strchr(database, '/');
-  const char* name = slash ? slash + 1 : database;
-  char problem[80] = "";
-  if (slash && static_cast<size_t>(slash - database) > IDB_MAX_HOST_PART)
-    std::snprintf(problem, sizeof problem, "illegal database name: server part longer than %d characters",
-                  static_cast<int>(IDB_MAX_HOST_PART));
-  else if (!*name)
-    std::snprintf(problem, sizeof problem, "illegal database name: no name after \"/\"");
-  else if (std::strlen(name) > BUFFER_MAX_STR)
-    std::snprintf(problem, sizeof problem, "illegal database name: longer than %d characters",
-                  static_cast<int>(BUFFER_MAX_STR));
-  if (*problem) {
-    dbtool_error("%s", problem);
     return false;
   }
   return true;

@@ -83,11 +83,9 @@ const char* dbtool_required_operand(int argc, char** argv);
 // dbtool_database_name_ok refuses it.
 const char* dbtool_database(int argc, char** argv, const char* const* usage);
 
-// Checks the form and the lengths of a database operand that the client
-// library and the wire take, before a session exists: an empty operand, a
-// server part or a name too long, no name after "/" print "illegal database
-// name" (with what is wrong) and give false. Every tool that opens a
-// database checks its operand here, so that one mistake gets one message.
+// An empty database operand prints "illegal database name" and gives false,
+// before a session exists. The rest of its form (a server part too long, no
+// name after "/") is idb_open's to refuse, with status -11.
 bool dbtool_database_name_ok(const char* database);
 
 // Starts the client session: the debug flags, the library's initialisation

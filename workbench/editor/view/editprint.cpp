@@ -9,6 +9,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 #include "workbench/editor/editmodel.h"
 #include "workbench/editor/txtline.h"
@@ -293,7 +294,10 @@ int Editor_Print(EditorModel& model, const std::string& file_name, QPrinter* pri
   EditorPrintJob job(model, file_name);
   if (job.Prepare(printer, selection_only, EditorPrintProgress()) != EditorPrintJob::Setup::Ready) return -1;
   QPainter p;
-  if (!p.begin(printer)) return -1;
+  if (!p.begin(printer)) {
+    CannotPrint("Cannot print file [5]", "The printer did not take the job.");
+    return -1;
+  }
   p.setWindow(0, 0, job.PaperWidth(), job.PaperHeight());
   p.setViewport(printer->pageLayout().fullRectPixels(printer->resolution()));
   for (uint32_t page = 0; page < job.Pages(); ++page) {
@@ -302,4 +306,20 @@ int Editor_Print(EditorModel& model, const std::string& file_name, QPrinter* pri
   }
   p.end();
   return static_cast<int>(job.Pages());
+}
+
+bool Editor_ChoosePrinter(const std::string& name, QPrinter* printer) {
+  const QPrinterInfo info =
+      name.empty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(QString::fromStdString(name));
+  if (info.isNull()) {
+    if (!name.empty())
+      CannotPrint("Cannot print file [4]", ("There is no printer \"" + name + "\" on this machine.").c_str());
+    else if (QPrinterInfo::availablePrinterNames().isEmpty())
+      CannotPrint("Cannot print file [3]", "There is no printer on this machine.");
+    else
+      CannotPrint("Cannot print file [3]", "No printer of this machine is its default printer.");
+    return false;
+  }
+  printer->setPrinterName(info.printerName());
+  return true;
 }

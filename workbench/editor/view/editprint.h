@@ -82,5 +82,12 @@ class EditorPrintJob {
 // the printer's printable area). The
 // number of pages printed, or -1 when the job stopped; the user was told
 // why ("Cannot print file [1]" for margins that leave less than 10 x 10 cm,
-// "Cannot print file [2]" when no printer font could be set up).
+// "Cannot print file [2]" when no printer font could be set up, "Cannot
+// print file [5]" when the printer did not take the job).
 int Editor_Print(EditorModel& model, const std::string& file_name, QPrinter* printer, bool selection_only);
+
+// Sets `printer` up for the printer of a print without a dialog: the
+// default printer (`name` empty) or the one named. False, after telling
+// the user ("Cannot print file [3]": no printer, or none is the default;
+// "[4]": no printer of that name), when there is none.
+bool Editor_ChoosePrinter(const std::string& name, QPrinter* printer);

@@ -34,6 +34,7 @@
 #include "workbench/framework/fwcommandids.h"
 #include "workbench/framework/fwapp.h"
 #include "workbench/framework/fwchildframe.h"
+#include "workbench/framework/fwsplitbox.h"
 #include "workbench/shell/frames/editbar.h"
 #include "workbench/shell/frames/mainframe.h"
 #include "workbench/shell/frames/yqapp.h"
@@ -177,7 +178,8 @@ CEditorView::CEditorView(FwDocument* doc, QWidget* parent, EditorFindText* find_
       find_text_(find_text),
       model_(slots_, this),
       vbar_(new ViewScrollBar(Qt::Vertical, this)),
-      hbar_(new ViewScrollBar(Qt::Horizontal, this)) {
+      hbar_(new ViewScrollBar(Qt::Horizontal, this)),
+      split_box_(new FwSplitBox(this)) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_InputMethodEnabled, false);
   setMouseTracking(false);
@@ -268,12 +270,23 @@ void CEditorView::OnInitialUpdate() {
   update();
 }
 
+void CEditorView::OnRowsChanged() {
+  Layout();
+  SyncScrollBars();
+  update();
+}
+
 void CEditorView::Layout() {
   const int vw = vbar_->sizeHint().width();
   const int hh = hbar_->sizeHint().height();
   const bool hshown = !model_.IsLineWrap();
   hbar_->setVisible(hshown);
-  vbar_->setGeometry(width() - vw, 0, vw, height() - (hshown ? hh : 0));
+  // The split box takes the top of the vertical bar's column.
+  const bool box = split_box_->Wanted();
+  const int bh = box ? FwSplitBox::Height() : 0;
+  split_box_->setVisible(box);
+  if (box) split_box_->setGeometry(width() - vw, 0, vw, bh);
+  vbar_->setGeometry(width() - vw, bh, vw, height() - bh - (hshown ? hh : 0));
   if (hshown) hbar_->setGeometry(0, height() - hh, width() - vw, hh);
   model_.SetClientSize(width() - vw, height() - (hshown ? hh : 0));
 }

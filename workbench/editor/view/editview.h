@@ -21,6 +21,7 @@
 
 class CEditorDoc;
 class FwApp;
+class FwSplitBox;
 class QScrollBar;
 
 class CEditorView : public FwHandlers<CEditorView, FwView>, public EditorHost, public IndicatorEditorView {
@@ -61,6 +62,10 @@ class CEditorView : public FwHandlers<CEditorView, FwView>, public EditorHost, p
 
   void OnUpdate(const FwUpdate& change) override;
   void OnInitialUpdate() override;
+  void OnRowsChanged() override;
+  // The split box above the vertical scroll bar (shown while the frame
+  // offers a split).
+  FwSplitBox* SplitBox() const { return split_box_; }
   static std::span<const FwCmdEntry<CEditorView>> Handlers();
 
   // EditorHost.
@@ -142,6 +147,7 @@ class CEditorView : public FwHandlers<CEditorView, FwView>, public EditorHost, p
   EditorModel model_;
   QScrollBar* vbar_;
   QScrollBar* hbar_;
+  FwSplitBox* split_box_;
   QFont font_;
   // The font's glyph of each byte (0 where the font has none: such a
   // character is drawn as text, through the fonts that stand in for it).

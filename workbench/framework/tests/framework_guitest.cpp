@@ -30,6 +30,7 @@
 
 #include "workbench/framework/fwapp.h"
 #include "workbench/framework/fwchildframe.h"
+#include "workbench/framework/fwcommandids.h"
 #include "workbench/framework/fwdesktopsink.h"
 #include "workbench/framework/fwdoctemplate.h"
 #include "workbench/framework/fwdocument.h"
@@ -44,6 +45,8 @@
 #include "workbench/framework/fwstatuspane.h"
 #include "workbench/framework/fwview.h"
 #include "workbench/framework/fwwindows.h"
+#include "workbench/framework/tests/fwdrag.h"
+#include "workbench/framework/tests/fwdrag.h"
 #include "workbench/framework/tests/fwtest.h"
 #include "workbench/base/settings/config.h"
 #include "platform/registry.h"
@@ -229,6 +232,17 @@ class FrameworkTest : public ::testing::Test {
   void TearDown() override {
     delete main;
     app.reset();
+  }
+  // A second template, whose frames offer splitting.
+  FwDocTemplate* SplittingTemplate() {
+    return app->AddDocTemplate(std::make_unique<FwDocTemplate>(
+        2, [] { return std::make_unique<TestDoc>(); },
+        [](FwDocument* d) {
+          auto* frame = new FwChildFrame(d);
+          frame->OfferSplit(true);
+          return frame;
+        },
+        [](FwDocument* d, QWidget* parent) { return new TestView(d, parent); }));
   }
   std::unique_ptr<TestApp> app;
   TestMain* main = nullptr;
@@ -455,13 +469,54 @@ TEST_F(FrameworkTest, AViewClosedDuringItsOwnNestedWaitIsFreedAfterTheRoute) {
   EXPECT_EQ(main->ActiveChild(), nullptr);
 }
 
+// A frame that offers splitting takes "Split": two rows of views of the
+// one document, and the command again goes back to the row the user works
+// in. A frame that does not offer it leaves the command disabled.
+TEST_F(FrameworkTest, SplitMakesTwoRowsAndSplitAgainKeepsTheActiveOne) {
+  FwDocTemplate* splits = SplittingTemplate();
+  tmpl->OpenDocument(nullptr);
+  EXPECT_FALSE(app->RouteUpdate(ID_WINDOW_SPLIT).enabled);
+  EXPECT_FALSE(app->RouteCommand(ID_WINDOW_SPLIT));
+  EXPECT_EQ(main->ActiveChild()->RowCount(), 1);
+
+  FwDocument* doc = splits->OpenDocument(nullptr);
+  FwChildFrame* frame = main->ActiveChild();
+  ASSERT_EQ(frame->Document(), doc);
+  frame->resize(400, 300);
+  EXPECT_TRUE(app->RouteUpdate(ID_WINDOW_SPLIT).enabled);
+  ASSERT_TRUE(app->RouteCommand(ID_WINDOW_SPLIT));
+  ASSERT_EQ(frame->RowCount(), 2);
+  EXPECT_EQ(frame->Splitter()->orientation(), Qt::Vertical);
+  ASSERT_EQ(doc->Views().size(), 2u);
+  FwView* upper = frame->View(0);
+  FwView* lower = frame->View(1);
+  EXPECT_NEAR(frame->Splitter()->sizes().at(0), frame->Splitter()->sizes().at(1), 1);
+  lower->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return frame->ActiveView() == lower; }));
+  QPointer<FwView> gone(upper);
+  ASSERT_TRUE(app->RouteCommand(ID_WINDOW_SPLIT));
+  EXPECT_EQ(frame->RowCount(), 1);
+  EXPECT_EQ(frame->View(0), lower);
+  EXPECT_EQ(doc->Views(), std::vector<FwView*>{lower});
+  QTRY_VERIFY(gone.isNull());
+  EXPECT_EQ(splits->Documents(), std::vector<FwDocument*>{doc});
+
+  // The bar between the rows dragged down to the bottom: the lower row goes.
+  ASSERT_TRUE(app->RouteCommand(ID_WINDOW_SPLIT));
+  ASSERT_EQ(frame->RowCount(), 2);
+  QPointer<FwView> lower_view(frame->View(1));
+  QSplitter* rows = frame->Splitter();
+  Fw_TestDragTo(rows->handle(1), rows, rows->height());
+  QTRY_COMPARE(frame->RowCount(), 1);
+  EXPECT_EQ(frame->View(0), lower);
+  QTRY_VERIFY(lower_view.isNull());
+}
+
 TEST_F(FrameworkTest, DocumentsTellEveryViewButTheSender) {
-  FwDocument* doc = tmpl->OpenDocument(nullptr);
+  FwDocument* doc = SplittingTemplate()->OpenDocument(nullptr);
   FwChildFrame* frame = main->ActiveChild();
   ASSERT_NE(frame, nullptr);
-  EXPECT_TRUE(frame->SplitRows());
-  EXPECT_FALSE(frame->SplitRows());  // two rows at most
-  EXPECT_EQ(frame->Splitter()->orientation(), Qt::Vertical);
+  ASSERT_TRUE(app->RouteCommand(ID_WINDOW_SPLIT));
   ASSERT_EQ(doc->Views().size(), 2u);
   auto* first = dynamic_cast<TestView*>(doc->Views()[0]);
   auto* second = dynamic_cast<TestView*>(doc->Views()[1]);

@@ -145,8 +145,9 @@ FwChildFrame* CProgDoc::TargetFrame() const {
 }
 
 CEditorView* CProgDoc::TargetView() const {
+  // In a split window, the pane the user worked in last.
   if (FwChildFrame* f = TargetFrame())
-    if (auto* ev = dynamic_cast<CEditorView*>(f->View(0))) return ev;
+    if (auto* ev = dynamic_cast<CEditorView*>(f->ActiveView())) return ev;
   for (FwView* v : Views())
     if (auto* ev = dynamic_cast<CEditorView*>(v)) return ev;
   return nullptr;

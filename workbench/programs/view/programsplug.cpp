@@ -5,7 +5,9 @@
 #include <string>
 
 #include <QMdiArea>
+#include <QPrinter>
 
+#include "workbench/editor/view/editprint.h"
 #include "workbench/editor/view/editview.h"
 #include "workbench/framework/fwapp.h"
 #include "workbench/framework/fwchildframe.h"
@@ -36,6 +38,10 @@ class ProgDocLink : public ProgramLink {
   static CProgDoc* Find(const char* path) { return path != nullptr ? Programs_FindByPath(path) : nullptr; }
   bool Plugged() const override { return true; }
   bool OpenFile(const char* path, CfgFileMode mode) override { return CProgDoc::OpenFile(path, true, mode) != nullptr; }
+  bool PrintFile(const char* path, const std::string& printer_name) override {
+    QPrinter printer(QPrinter::HighResolution);
+    return path != nullptr && Editor_ChoosePrinter(printer_name, &printer) && Programs_PrintFile(path, &printer);
+  }
   bool GoToLine(const char* path, uint16_t segment, uint16_t line) override {
     CProgDoc* doc = path ? Programs_Open(path) : nullptr;
     return doc != nullptr && doc->ShowLocation(segment, line, false, true);
@@ -178,6 +184,17 @@ CProgDoc* Programs_FindByDebugName(const std::string& name) { return CProgDoc::F
 
 CProgDoc* Programs_Open(const std::string& path) { return CProgDoc::OpenFile(path.c_str()); }
 
+bool Programs_PrintFile(const std::string& path, QPrinter* printer) {
+  const bool was_open = Programs_FindByPath(path) != nullptr;
+  CProgDoc* doc = CProgDoc::OpenFile(path.c_str(), false);
+  if (doc == nullptr) return false;
+  auto* view = doc->Views().empty() ? nullptr : dynamic_cast<CEditorView*>(doc->Views().front());
+  const bool printed = view != nullptr && Editor_Print(view->Model(), doc->Title(), printer, false) >= 0;
+  if (!was_open)
+    for (FwChildFrame* frame : doc->Frames()) frame->close();
+  return printed;
+}
+
 void Programs_ShowInXref() {
   for (CProgDoc* d : documents()) d->ShowInXref();
 }
@@ -189,7 +206,13 @@ void Programs_Install() {
   if (room.tmpl != nullptr) return;
   auto tmpl = std::make_unique<FwDocTemplate>(
       IDR_EDITTYPE, [](const FwOpenRequest& request) { return std::make_unique<CProgDoc>(request); },
-      [](FwDocument* doc) -> FwChildFrame* { return new CChildFrame(doc); }, Editor_ViewFactory(*app));
+      [](FwDocument* doc) -> FwChildFrame* {
+        // Program and text windows split into two rows.
+        auto* frame = new CChildFrame(doc);
+        frame->OfferSplit(true);
+        return frame;
+      },
+      Editor_ViewFactory(*app));
   room.tmpl = app->AddDocTemplate(std::move(tmpl));
   // The kind of the program documents' frames, with the rows shown while
   // one is active; its frames are tracked by the template.

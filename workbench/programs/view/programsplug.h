@@ -10,6 +10,7 @@
 
 class CProgDoc;
 class FwApp;
+class QPrinter;
 class FwDocTemplate;
 class Room;
 
@@ -38,6 +39,12 @@ CProgDoc* Programs_FindByDebugName(const std::string& name);
 CProgDoc* Programs_Open(const std::string& path);
 // Every open program document.
 std::vector<CProgDoc*> Programs_Documents();
+// Prints `path` as File Print does, without its dialog: opened as a program
+// or text document (never through a plug-in), printed whole on `printer`
+// with the page setup of the settings, then closed unless it was open
+// before. False after the user was told why (the open's message, or the
+// printing's).
+bool Programs_PrintFile(const std::string& path, QPrinter* printer);
 // Shows every open program document in the cross-reference pane (once the
 // browse bar's panes are there).
 void Programs_ShowInXref();

@@ -1,7 +1,8 @@
 // The MDI child frame of every editor window: a splitter of one or two rows
-// of views of one document, a minimum height that leaves room for the
-// scroll bars, "New Window" on its document, and File Close, which closes
-// every window of the document after asking about its changes once.
+// of views of one document (program and text windows offer the split), a
+// minimum height that leaves room for the scroll bars, "New Window" on its
+// document, and File Close, which closes every window of the document after
+// asking about its changes once.
 #pragma once
 
 #include "workbench/framework/fwchildframe.h"

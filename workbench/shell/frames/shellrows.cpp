@@ -67,7 +67,7 @@ const FwCommandRow kCommands[] = {
     fw_command(ID_WINDOW_CLOSE, "C&lose Window", "Close the active window", "Ctrl+F4", "window-close"),
     fw_range(ID_WINDOW_CHILD_FIRST, ID_WINDOW_CHILD_LAST, "Window", "Activate this window"),
     fw_command(ID_WINDOW_MORE, "&More Windows...", "Choose among all open windows"),
-    fw_command(ID_NEW_EXPLORER, "New Ex&plore Window", "Open a new explore window", "", "folder-new"),
+    fw_command(ID_NEW_EXPLORER, "New &Explore Window", "Open a new explore window", "", "folder-new"),
     fw_range(ID_EXPLORER_FIRST, ID_EXPLORER_LAST, "Explore Window", "Activate this explore window"),
     // Help.
     fw_command(ID_HELP_FINDER, "&Help Topics", "List help topics", "", "help-contents"),
@@ -160,6 +160,7 @@ const FwPlaceRow kPlaces[] = {
     {FwPlace::MenuWindow, 20, ID_WINDOW_CASCADE},
     {FwPlace::MenuWindow, 30, ID_WINDOW_TILE},
     {FwPlace::MenuWindow, 40, ID_WINDOW_ARRANGE},
+    {FwPlace::MenuWindow, 45, ID_WINDOW_SPLIT},
     {FwPlace::MenuWindow, 50, ID_NONE},
     {FwPlace::MenuWindow, 60, ID_NEW_EXPLORER},
     {FwPlace::MenuWindow, 70, ID_NONE},

@@ -89,23 +89,41 @@ int64_t NowMs() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// What the command line asks for: a file to open, the splash, a start
-// under automation.
+// What the command line asks for: a file to open or to print (on the
+// default printer or a named one), the splash, a start under automation.
 struct StartOptions {
   std::string file;
+  bool print = false;
+  std::string printer;
   bool splash = true;
-  bool embedded = false;
+  // "-embedding" or "-automation" as given; empty for none.
+  std::string automation;
+  // What is wrong with the command line; empty when nothing is.
+  std::string error;
 };
 
 StartOptions ParseCommandLine(const std::vector<std::string>& args) {
   StartOptions start;
-  for (const std::string& a : args) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
     // Options begin with "-" (a "/" begins a path here).
     if (a.size() > 1 && a[0] == '-') {
       std::string name = a.substr(a[1] == '-' ? 2 : 1);
       for (auto& ch : name) ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
       if (name == "nologo") start.splash = false;
-      if (name == "embedding" || name == "automation") start.embedded = true;
+      if (name == "embedding" || name == "automation") start.automation = a;
+      // "-p file" prints on the default printer, "-pt file printer" on the
+      // printer named.
+      if (name == "p" || name == "pt") {
+        const size_t operands = name == "p" ? 1 : 2;
+        if (i + operands >= args.size()) {
+          start.error = a + " needs " + (operands == 1 ? "a file name" : "a file name and a printer name");
+          break;
+        }
+        start.print = true;
+        start.file = args[++i];
+        if (operands == 2) start.printer = args[++i];
+      }
       continue;
     }
     if (start.file.empty()) start.file = a;
@@ -202,11 +220,28 @@ bool CYqApp::InitInstance(const std::vector<std::string>& args) {
   // 1-2. The long title; the framework's name stays for box captions.
   default_app_name_ = Sys_GetDefaultAppName();
   QCoreApplication::setApplicationName("QX Varnica Development Environment");
-  // 3-4. The command line: a file to open, the splash and automation options.
+  // 3-4. The command line: a file to open or print, the splash and
+  // automation options.
   const StartOptions start = ParseCommandLine(args);
+  end_code_ = 1;
+  if (!start.error.empty()) {
+    std::fprintf(stderr, "tessarine: %s\n", start.error.c_str());
+    end_code_ = 2;
+    return false;
+  }
+  // No automation server is built here: a start for one would be a process
+  // without a window that nothing drives and nothing ends.
+  if (!start.automation.empty()) {
+    std::fprintf(stderr,
+                 "tessarine: %s is refused: this build has no automation server, so nothing could drive or end a "
+                 "start without a window\n",
+                 start.automation.c_str());
+    end_code_ = 2;
+    return false;
+  }
   QApplication::setWindowIcon(Shell_AppIcon());
   // 5. The splash only for a plain start.
-  if (start.file.empty() && !start.embedded && start.splash && std::getenv("VARNICA_SNAPSHOT") == nullptr) {
+  if (start.file.empty() && start.splash && std::getenv("VARNICA_SNAPSHOT") == nullptr) {
     splash_ = new CSplashWnd(kSplashMs, [this] { splash_ = nullptr; });
     splash_->show();
     splash_->repaint();
@@ -226,9 +261,13 @@ bool CYqApp::InitInstance(const std::vector<std::string>& args) {
   // 13. Keys pass through the application first.
   qApp->installEventFilter(this);
   WatchSessionEnd();
-  // 14. Show the window, open the named file, started. The window comes
-  // first so that a box about the file stands above it.
-  if (start.embedded) return true;
+  // 14. Print the named file and end; or show the window, open the named
+  // file, started. The window comes first so that a box about the file
+  // stands above it.
+  if (start.print) {
+    PrintNamedFile(start.file, start.printer);
+    return false;
+  }
   ShowMainWindow(frame, start.file);
   started_ = 1;
   NameAutoSaveCopies();
@@ -236,6 +275,10 @@ bool CYqApp::InitInstance(const std::vector<std::string>& args) {
   connect(settings_timer_, &QTimer::timeout, this, [this] { SaveChangedSettings(); });
   settings_timer_->start(kSettingsWriteMs);
   return true;
+}
+
+void CYqApp::PrintNamedFile(const std::string& file, const std::string& printer) {
+  end_code_ = Neighbours().program->PrintFile(file.c_str(), printer) ? 0 : 1;
 }
 
 void CYqApp::SaveChangedSettings() {

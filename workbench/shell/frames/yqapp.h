@@ -31,9 +31,15 @@ class CYqApp : public FwHandlers<CYqApp, FwApp>, public SysRescuer {
   CYqApp();
   ~CYqApp() override;
 
-  // The start; false when it failed (the process ends). `args` are the
-  // command line's arguments without the program name.
+  // The start; false when the process ends without its event loop (the
+  // start failed or was refused, or it printed a file: EndCode() is its exit
+  // status). `args` are the command line's arguments without the program
+  // name.
   bool InitInstance(const std::vector<std::string>& args);
+  // The exit status of a start that ended in InitInstance: 0 after a file
+  // named for printing was printed, 2 for a start refused for its command
+  // line, else 1.
+  int EndCode() const { return end_code_; }
   // Saves what changed; the exit code.
   int ExitInstance();
   // The end by SIGTERM, SIGHUP or SIGINT, as a desktop session's end but
@@ -122,6 +128,9 @@ class CYqApp : public FwHandlers<CYqApp, FwApp>, public SysRescuer {
   void WatchSessionEnd();
   // Shows the main window, then opens the named file ("": none).
   void ShowMainWindow(CMainFrame* frame, const std::string& file);
+  // A start named a file to print (and maybe its printer): the main window
+  // stays hidden, the file is printed and closed, and the start ends.
+  void PrintNamedFile(const std::string& file, const std::string& printer);
   void OnAppAbout(int id);
   void OnFileOpen(int id);
   void OnFileNew(int id);
@@ -148,6 +157,7 @@ class CYqApp : public FwHandlers<CYqApp, FwApp>, public SysRescuer {
   int32_t show_tab_ = -1;
   CSplashWnd* splash_ = nullptr;
   int32_t started_ = 0;
+  int end_code_ = 1;
   std::string default_app_name_;
   AppHelp help_;
   bool context_help_ = false;

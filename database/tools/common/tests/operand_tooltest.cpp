@@ -1,5 +1,6 @@
-// The database operand's form is checked alike by every tool that opens a
-// database, before a session exists: one mistake, one message, status 1.
+// A malformed database operand (no name after "/", a server part of 80
+// characters) goes to idb_open as every operand does: each tool that opens a
+// database ends with the fatal-error report of status -11, status 1.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,27 +10,24 @@
 
 namespace {
 
-TEST(DatabaseOperand, EveryToolRefusesAMalformedOperandWithTheSameMessage) {
-  const char* const tools[] = {"probebase", "blankset", "forgeset", "scrapbase",
-                               "drainbase", "fillbase", "relmap",   "layoutdump"};
-  struct Case {
-    std::string operand;
-    std::string message;
+TEST(DatabaseOperand, EveryToolReportsAMalformedOperandAsTheOpenRefusedIt) {
+  struct Tool {
+    const char* name;
+    const char* step;  // the fatal-error report's step text
   };
-  const Case cases[] = {
-      {"a/", "illegal database name: no name after \"/\""},
-      {"127.0.0.1:1/", "illegal database name: no name after \"/\""},
-      {std::string(80, 'h') + "/DB", "illegal database name: server part longer than 79 characters"},
-  };
-  for (const char* tool : tools) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(tool) + " " + c.operand.substr(0, 20));
-      vtest::RunResult r = vtest::run(tool, {c.operand}, {});
+  const Tool tools[] = {{"probebase", "opening data base"}, {"blankset", "opening data base"},
+                        {"forgeset", "opening data base"},  {"scrapbase", "opening data base"},
+                        {"drainbase", "opening database"},  {"fillbase", "opening database"},
+                        {"relmap", "opening database"},     {"layoutdump", "opening database"}};
+  const std::string operands[] = {"a/", "127.0.0.1:1/", std::string(80, 'h') + "/DB"};
+  for (const Tool& tool : tools) {
+    for (const std::string& operand : operands) {
+      SCOPED_TRACE(std::string(tool.name) + " " + operand.substr(0, 20));
+      vtest::RunResult r = vtest::run(tool.name, {operand}, {});
       EXPECT_EQ(r.exit_code, 1) << r.err;
-      const std::string line = vtest::tool_path(tool) + ": " + c.message + "\n";
-      ASSERT_GE(r.err.size(), line.size()) << r.err;
-      EXPECT_EQ(r.err.substr(r.err.size() - line.size()), line) << r.err;
-      EXPECT_EQ(r.err.find("Fatal error"), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find(std::string("Fatal error #-11 while ") + tool.step + "\n"), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("Bad database id [-11]\n"), std::string::npos) << r.err;
+      EXPECT_EQ(r.err.find("illegal database name"), std::string::npos) << r.err;
     }
   }
 }

@@ -34,6 +34,7 @@
 #include <QProgressDialog>
 #include <QTimer>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTest>
 
@@ -52,7 +53,9 @@
 #include "workbench/framework/fwcommandids.h"
 #include "workbench/framework/fwchildframe.h"
 #include "workbench/framework/fwdoctemplate.h"
+#include "workbench/framework/fwsplitbox.h"
 #include "workbench/framework/fwstatuspane.h"
+#include "workbench/framework/tests/fwdrag.h"
 #include "workbench/framework/tests/fwtest.h"
 #include "workbench/programs/view/progdocwin.h"
 #include "workbench/programs/view/programsplug.h"
@@ -129,6 +132,20 @@ class EditorWindows : public ShellWindowTest {
 
   static CEditorView* ViewOf(FwDocument* doc, size_t i = 0) {
     return doc->Views().size() > i ? dynamic_cast<CEditorView*>(doc->Views()[i]) : nullptr;
+  }
+
+  // Chooses an item of the Window menu as the user does, after the menu's
+  // update; false when it is not there or disabled.
+  bool TriggerWindowMenu(int id) {
+    QMenu* window = main->WindowMenu();
+    emit window->aboutToShow();
+    for (QAction* a : window->actions())
+      if (a->data().toInt() == id && a->isVisible() && a->isEnabled()) {
+        a->trigger();
+        QCoreApplication::processEvents();
+        return true;
+      }
+    return false;
   }
 
   RecordingSink sink;
@@ -335,21 +352,34 @@ TEST_F(EditorWindows, SelectedCellsUseTheSelectionColours) {
   EXPECT_EQ(CellPixel(img, view->CellRect(0, 3), 0, 1), QColor(255, 255, 255));
 }
 
+// The user splits a window with Window > Split: two panes of the one
+// document, each with its own caret, the other repainted as one is typed
+// in, horizontal scrolling and line wrap shared. Split again keeps the pane
+// the user works in.
 TEST_F(EditorWindows, TwoPanesStayCurrentWhileTyping) {
   CProgDoc* doc = OpenText(std::string(200, 'y') + "\nsecond");
   FwChildFrame* frame = doc->Frames().at(0);
-  ASSERT_TRUE(frame->SplitRows());
   CEditorView* a = ViewOf(doc, 0);
+  a->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return a->hasFocus(); }));
+  EXPECT_TRUE(a->SplitBox()->isVisible());
+  ASSERT_TRUE(TriggerWindowMenu(ID_WINDOW_SPLIT));
+  ASSERT_EQ(frame->RowCount(), 2);
   CEditorView* b = ViewOf(doc, 1);
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(a->Sibling(), b);
-  a->setFocus();
+  EXPECT_FALSE(a->SplitBox()->isVisible());
+  EXPECT_FALSE(b->SplitBox()->isVisible());
+  EXPECT_TRUE(a->hasFocus());
   QTest::keyClicks(a, "xyz");
   QCoreApplication::processEvents();
   EXPECT_EQ(doc->GetTextObj()->Line(0)->data.substr(0, 3), "xyz");
   EXPECT_EQ(b->Model().PaintRow(0).runs.at(0).text.substr(0, 3), "xyz");
   QTest::keyClick(a, Qt::Key_Return);
   EXPECT_EQ(b->Model().TotalRows(), 3u);
+  // Each pane has its own caret.
+  EXPECT_EQ(a->Model().CaretLine(), 1u);
+  EXPECT_EQ(b->Model().CaretLine(), 0u);
   // Horizontal scrolling is mirrored.
   a->HorizontalBar()->setValue(20);
   EXPECT_EQ(b->Model().LeftCol(), 20u);
@@ -360,6 +390,73 @@ TEST_F(EditorWindows, TwoPanesStayCurrentWhileTyping) {
   EXPECT_TRUE(b->Model().IsLineWrap());
   EXPECT_FALSE(b->HorizontalBar()->isVisible());
   EXPECT_EQ(b->Model().LeftCol(), 0u);
+  // The user works in the lower pane; Split again keeps it alone.
+  b->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return b->hasFocus(); }));
+  QPointer<CEditorView> gone(a);
+  ASSERT_TRUE(TriggerWindowMenu(ID_WINDOW_SPLIT));
+  EXPECT_EQ(frame->RowCount(), 1);
+  EXPECT_EQ(frame->View(0), b);
+  EXPECT_EQ(doc->Views(), std::vector<FwView*>{b});
+  EXPECT_TRUE(b->hasFocus());
+  EXPECT_TRUE(b->SplitBox()->isVisible());
+  QTRY_VERIFY(gone.isNull());
+}
+
+// The split box above the vertical scroll bar: dragged down, it splits the
+// window where it is let go; let go near an edge, or Escape, and nothing
+// changes. Dragging the bar between the panes to an edge removes the pane
+// it shrinks to nothing; the other keeps its caret. Windows that do not
+// split (the output pane) show no box.
+TEST_F(EditorWindows, TheSplitBoxSplitsAndTheBarDraggedToAnEdgeUnsplits) {
+  CProgDoc* doc = OpenText("one\ntwo\nthree\nfour");
+  FwChildFrame* frame = doc->Frames().at(0);
+  frame->resize(500, 400);
+  QCoreApplication::processEvents();
+  CEditorView* a = ViewOf(doc, 0);
+  FwSplitBox* box = a->SplitBox();
+  ASSERT_TRUE(box->isVisible());
+  EXPECT_EQ(box->geometry().right(), a->VerticalBar()->geometry().right());
+  EXPECT_EQ(box->geometry().bottom() + 1, a->VerticalBar()->geometry().top());
+  QSplitter* rows = frame->Splitter();
+  auto drag_box = [&](int to_rows_y, bool escape) {
+    Fw_TestDragTo(box, rows, to_rows_y, escape);
+    QCoreApplication::processEvents();
+  };
+  // Let go near the bottom edge, or after Escape: still one pane.
+  drag_box(rows->height() - 3, false);
+  EXPECT_EQ(frame->RowCount(), 1);
+  drag_box(rows->height() / 3, true);
+  EXPECT_EQ(frame->RowCount(), 1);
+  // Let go a third of the way down: two panes, the upper that high.
+  a->Model().GoToLine(2);
+  drag_box(rows->height() / 3, false);
+  ASSERT_EQ(frame->RowCount(), 2);
+  EXPECT_NEAR(rows->sizes().at(0), rows->height() / 3, 2);
+  CEditorView* b = ViewOf(doc, 1);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->Model().CaretLine(), 2u);  // the new pane starts where the first is
+  EXPECT_FALSE(box->isVisible());
+  b->Model().GoToLine(3);
+  // The bar between the panes dragged up to the top: the upper pane goes.
+  QSplitterHandle* bar = rows->handle(1);
+  ASSERT_TRUE(bar->isVisible());
+  QPointer<CEditorView> gone(a);
+  Fw_TestDragTo(bar, rows, 0);
+  QTRY_COMPARE(frame->RowCount(), 1);
+  EXPECT_EQ(frame->View(0), b);
+  EXPECT_EQ(b->Model().CaretLine(), 3u);
+  EXPECT_TRUE(b->SplitBox()->isVisible());
+  EXPECT_EQ(doc->Views(), std::vector<FwView*>{b});
+  QTRY_VERIFY(gone.isNull());
+
+  COutputDoc::Show(true);
+  ASSERT_TRUE(COutputDoc::IsShown());
+  COutputFrame* output = COutputDoc::Find()->Frame();
+  ASSERT_NE(output, nullptr);
+  CEditorView* pane = output->TabView(OUTPUT_TAB_BUILD);
+  ASSERT_NE(pane, nullptr);
+  EXPECT_FALSE(pane->SplitBox()->isVisible());
 }
 
 TEST_F(EditorWindows, SecondFindOnlyFocusesTheFirst) {

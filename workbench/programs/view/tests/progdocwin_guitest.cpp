@@ -18,6 +18,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QSignalSpy>
@@ -43,6 +44,7 @@
 #include "workbench/editor/view/editdialogs.h"
 #include "workbench/editor/view/linedraw.h"
 #include "workbench/editor/view/editorplug.h"
+#include "workbench/editor/view/editprint.h"
 #include "workbench/editor/view/editview.h"
 #include "workbench/editor/view/outputdoc.h"
 #include "workbench/editor/view/outputframe.h"
@@ -457,6 +459,110 @@ TEST_F(ProgDocWindows, AFileOnTheCommandLineThatCannotBeOpenedIsToldOverTheMainW
   EXPECT_NE(watch.boxes[0].text.find(missing), std::string::npos) << watch.boxes[0].text;
   EXPECT_EQ(watch.main_shown, std::vector<bool>{true});
   EXPECT_TRUE(Programs_Template()->Documents().empty());
+}
+
+// The pages that printing `text` whole lays out on `printer`.
+uint32_t PagesOf(const std::string& path, QPrinter* printer) {
+  CProgDoc* doc = CProgDoc::OpenFile(path.c_str(), false);
+  if (doc == nullptr || doc->Views().empty()) return 0;
+  auto* view = dynamic_cast<CEditorView*>(doc->Views().front());
+  EditorPrintJob job(view->Model(), doc->Title());
+  const uint32_t pages =
+      job.Prepare(printer, false, EditorPrintProgress()) == EditorPrintJob::Setup::Ready ? job.Pages() : 0;
+  for (FwChildFrame* f : doc->Frames()) f->close();
+  return pages;
+}
+
+// How many pages a PDF file holds.
+size_t PdfPages(const std::string& path) {
+  const std::string pdf = vtest::read_file(path);
+  size_t n = 0;
+  for (size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1))
+    if (pdf.compare(at, 12, "/Type /Pages") != 0) ++n;
+  return n;
+}
+
+// A file named for printing (the start's "-p") prints whole, without a
+// dialog, and closes; one that does not open, or cannot be printed, gets the
+// message of File > Open or File > Print, and nothing stays open.
+TEST_F(ProgDocWindows, AFileNamedForPrintingPrintsWholeOnAFilePrinterAndCloses) {
+  std::string text;
+  for (int i = 1; i <= 150; ++i) text += "line " + std::to_string(i) + "\n";
+  const std::string path = dir.file("long.txt");
+  vtest::write_file(path, text);
+  QPrinter pdf(QPrinter::HighResolution);
+  pdf.setOutputFormat(QPrinter::PdfFormat);
+  pdf.setOutputFileName(QString::fromStdString(dir.file("out.pdf")));
+  const uint32_t pages = PagesOf(path, &pdf);
+  ASSERT_GT(pages, 1u);
+  ASSERT_TRUE(Programs_PrintFile(path, &pdf));
+  EXPECT_EQ(PdfPages(dir.file("out.pdf")), pages);
+  EXPECT_TRUE(Programs_Template()->Documents().empty());
+  EXPECT_TRUE(sink.boxes.empty());
+
+  struct Case {
+    const char* what;
+    std::string path;
+    std::string output;
+    int32_t side_margin;  // 0.1 mm
+    const char* caption;
+  };
+  const Case cases[] = {
+      {"a file that is not there", dir.file("missing.txt"), dir.file("none.pdf"), 0, "Open File [1]"},
+      {"margins that leave no room", path, dir.file("none.pdf"), 600, "Cannot print file [1]"},
+      {"a printer that takes no job", path, dir.file("no/such/folder/out.pdf"), 0, "Cannot print file [5]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sink.boxes.clear();
+    app->Config().PageSetup.LeftMargin = app->Config().PageSetup.RightMargin = c.side_margin;
+    pdf.setOutputFileName(QString::fromStdString(c.output));
+    EXPECT_FALSE(Programs_PrintFile(c.path, &pdf));
+    ASSERT_EQ(sink.boxes.size(), 1u);
+    EXPECT_EQ(sink.boxes[0].caption, c.caption);
+    EXPECT_TRUE(Programs_Template()->Documents().empty());
+  }
+  app->Config().PageSetup.LeftMargin = app->Config().PageSetup.RightMargin = 0;
+}
+
+// A start that prints: with no printer on the machine, or none of the name
+// given, it says so, shows no main window and ends with status 1.
+TEST_F(ProgDocWindows, AStartThatPrintsWithoutAPrinterSaysSoAndEnds) {
+  StopShell();
+  // No printing system answers here.
+  setenv("CUPS_SERVER", dir.file("no-printing-system").c_str(), 1);
+  unsetenv("PRINTER");
+  unsetenv("LPDEST");
+  const std::string path = dir.file("short.txt");
+  vtest::write_file(path, "one line\n");
+  struct Case {
+    std::vector<std::string> args;
+    const char* caption;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"-nologo", "-p", path}, "Cannot print file [3]", "There is no printer on this machine."},
+      {{"-pt", path, "office-laser"}, "Cannot print file [4]", "There is no printer \"office-laser\" on this machine."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.at(1));
+    sink.boxes.clear();
+    app = std::make_unique<CYqApp>();
+    Settings_Install(settings_pages);
+    Programs_Install();
+    Editor_Install();
+    EXPECT_FALSE(app->InitInstance(c.args));
+    EXPECT_EQ(app->EndCode(), 1);
+    ASSERT_EQ(sink.boxes.size(), 1u);
+    EXPECT_EQ(sink.boxes[0].caption, c.caption);
+    EXPECT_EQ(sink.boxes[0].text, c.says);
+    ASSERT_NE(app->MainWnd(), nullptr);
+    EXPECT_FALSE(app->MainWnd()->isVisible());
+    EXPECT_TRUE(Programs_Template()->Documents().empty());
+    app.reset();
+  }
+  main = nullptr;
+  unsetenv("CUPS_SERVER");
 }
 
 // A compile with errors brings the Build tab forward at the next idle time;

@@ -1,6 +1,8 @@
 // Seeded random sessions of the program windows: two text files open in the
 // environment (offscreen), played with real keys and mouse clicks; boxes
-// answered at random. Between the keys another program now and then
+// answered at random. A window is split and unsplit as the user does it
+// (Window > Split, the split box, the bar between the panes dragged to an
+// edge), and the keys go to the pane last clicked. Between the keys another program now and then
 // changes a file, and the program's format is changed in its File
 // Properties (the program is at times protected by a password); a window
 // is recovered from its auto-save copy as after a crash, and Exit is
@@ -25,7 +27,10 @@
 #include <QEventLoop>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -59,8 +64,10 @@
 #include "workbench/framework/fwchildframe.h"
 #include "workbench/framework/fwcommandids.h"
 #include "workbench/framework/fwdoctemplate.h"
+#include "workbench/framework/fwsplitbox.h"
 #include "workbench/framework/fwwindows.h"
 #include "workbench/files/dirutil.h"
+#include "workbench/framework/tests/fwdrag.h"
 #include "workbench/framework/tests/fwtest.h"
 #include "workbench/programs/view/progdocwin.h"
 #include "workbench/programs/view/programsplug.h"
@@ -365,10 +372,16 @@ class ProgWindowsSession {
 
   Slot& Current() { return slots_[current_]; }
 
+  // The pane the user works in: the active view of the document's window.
   CEditorView* View() {
+    FwChildFrame* frame = Frame();
+    return frame != nullptr ? dynamic_cast<CEditorView*>(frame->ActiveView()) : nullptr;
+  }
+
+  FwChildFrame* Frame() {
     Slot& slot = Current();
-    if (!IsOpen(slot) || slot.doc->Views().empty()) return nullptr;
-    return dynamic_cast<CEditorView*>(slot.doc->Views()[0]);
+    if (!IsOpen(slot) || slot.doc->Frames().empty()) return nullptr;
+    return slot.doc->Frames().front();
   }
 
   void Focus() {
@@ -891,6 +904,81 @@ class ProgWindowsSession {
     Focus();
   }
 
+  // ---- split windows ----
+
+  // Window > Split from the menu: one pane splits in the middle, two go
+  // back to the one the user works in.
+  void SplitCommand() {
+    s_.log("window split");
+    FwChildFrame* frame = Frame();
+    if (View() == nullptr || frame == nullptr) return;
+    const int rows = frame->RowCount();
+    const FwView* active = frame->ActiveView();
+    QMenu* window = main_->WindowMenu();
+    emit window->aboutToShow();
+    for (QAction* a : window->actions())
+      if (a->data().toInt() == ID_WINDOW_SPLIT && a->isEnabled()) a->trigger();
+    EXPECT_EQ(frame->RowCount(), 3 - rows) << "Split did not split or unsplit";
+    if (rows == 2) {
+      EXPECT_EQ(frame->View(0), active) << "Split again did not keep the pane worked in";
+    }
+  }
+
+  // The split box dragged down and let go somewhere in the window (near an
+  // edge it does nothing), now and then with Escape on the way.
+  void DragSplitBox() {
+    FwChildFrame* frame = Frame();
+    CEditorView* v = frame != nullptr ? dynamic_cast<CEditorView*>(frame->View(0)) : nullptr;
+    QSplitter* rows = frame != nullptr ? frame->Splitter() : nullptr;
+    const int y = s_.below(std::max(1, rows != nullptr ? rows->height() : 1));
+    const bool escape = s_.chance(15);
+    s_.log("drag the split box to " + std::to_string(y) + (escape ? " with Escape" : ""));
+    if (v == nullptr || !v->SplitBox()->isVisible()) return;
+    Fw_TestDragTo(v->SplitBox(), rows, y, escape);
+    // Let go inside the window, away from its edges, it splits there.
+    const bool inside = y >= FW_MIN_PANE && y <= rows->height() - rows->handleWidth() - FW_MIN_PANE;
+    EXPECT_EQ(frame->RowCount(), inside && !escape ? 2 : 1) << "the split box let go at " << y;
+  }
+
+  // The bar between the panes dragged: to the top or the bottom edge (that
+  // pane goes), or somewhere between.
+  void DragSplitBar() {
+    FwChildFrame* frame = Frame();
+    QSplitter* rows = frame != nullptr ? frame->Splitter() : nullptr;
+    const int where = s_.below(3);
+    const int h = rows != nullptr ? rows->height() : 0;
+    const int y = where == 0 ? 0 : where == 1 ? h : s_.below(std::max(1, h));
+    s_.log("drag the split bar to " + std::to_string(y));
+    if (rows == nullptr || frame->RowCount() != 2) return;
+    Fw_TestDragTo(rows->handle(1), rows, y);
+    QCoreApplication::processEvents();
+    // Dragged to an edge, the pane it closed goes.
+    if (where < 2) {
+      EXPECT_EQ(frame->RowCount(), 1) << "the bar dragged to an edge left two panes";
+    }
+  }
+
+  // A click into the other pane makes it the one the keys go to.
+  void OtherPane() {
+    FwChildFrame* frame = Frame();
+    s_.log("click into the other pane");
+    if (frame == nullptr || frame->RowCount() != 2) return;
+    auto* other = dynamic_cast<CEditorView*>(frame->View(frame->ActiveView() == frame->View(0) ? 1 : 0));
+    if (other == nullptr) return;
+    QTest::mouseClick(other, Qt::LeftButton, Qt::NoModifier, RandomPoint(other));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->ActiveView() == other; }, kFocusWaitMs))
+        << "the pane clicked did not become the active one";
+  }
+
+  void Split() {
+    switch (s_.below(4)) {
+      case 0: return SplitCommand();
+      case 1: return DragSplitBox();
+      case 2: return DragSplitBar();
+      default: return OtherPane();
+    }
+  }
+
   // Undo everything, check the start; redo everything, check the end.
   void UndoRedoAll() {
     s_.log("undo all, redo all");
@@ -918,7 +1006,7 @@ class ProgWindowsSession {
   void Act() {
     CloseStrayDialogs();
     Focus();  // as a user clicks back into the text after a dialog
-    switch (s_.below(34)) {
+    switch (s_.below(36)) {
       case 0:
       case 1:
       case 2: return TypeAscii();
@@ -954,6 +1042,8 @@ class ProgWindowsSession {
       case 31: return s_.chance(70) ? ServerSave() : ServerStoppedAndKilledMidSave();
       case 32: return BreakpointsDialogAcrossWrites();
       case 33:
+      case 34: return Split();
+      case 35:
         if (s_.chance(15)) return Recover();
         if (s_.chance(15)) return ExitCancelled();
         [[fallthrough]];
@@ -1183,10 +1273,18 @@ class ProgWindowsSession {
       TextObj* t = slot.doc->GetTextObj();
       ASSERT_GE(t->num_lines, 1u);
       ASSERT_EQ(t->CheckChain(), "");
+      ASSERT_NO_FATAL_FAILURE(CheckPanes(slot));
       for (FwView* fv : slot.doc->Views()) {
         auto* v = dynamic_cast<CEditorView*>(fv);
         ASSERT_NE(v, nullptr);
-        const EditorModel& m = v->Model();
+        EditorModel& m = v->Model();
+        // Every pane shows the text as it is now: its scroll range is the
+        // text's rows.
+        if (v->isVisible()) {
+          ASSERT_EQ(m.RowExtent(), m.TotalRows()) << "a pane's scroll range missed a change";
+          ASSERT_EQ(v->VerticalBar()->maximum(),
+                    std::max(0, static_cast<int>(m.RowExtent()) - static_cast<int>(m.VisibleRows())));
+        }
         ASSERT_LT(m.CaretLine(), t->num_lines) << "caret below the last line";
         ASSERT_LE(m.CaretCol(), t->Line(m.CaretLine())->Columns()) << "caret past the end of its line";
         if (m.SelectionActive()) {
@@ -1198,6 +1296,28 @@ class ProgWindowsSession {
       }
     }
     NoteHistory();
+  }
+
+  // A window holds one or two panes, each a view of its document and none
+  // left over; the split box shows while there is one; the active pane is
+  // one of them.
+  void CheckPanes(const Slot& slot) {
+    size_t panes = 0;
+    for (FwChildFrame* frame : slot.doc->Frames()) {
+      ASSERT_GE(frame->RowCount(), 1);
+      ASSERT_LE(frame->RowCount(), 2);
+      panes += static_cast<size_t>(frame->RowCount());
+      const FwView* active = frame->ActiveView();
+      ASSERT_TRUE(active == frame->View(0) || active == frame->View(1)) << "the active pane is not in its window";
+      for (int r = 0; r < frame->RowCount(); ++r) {
+        auto* v = dynamic_cast<CEditorView*>(frame->View(r));
+        ASSERT_NE(v, nullptr);
+        ASSERT_EQ(v->Document(), slot.doc);
+        ASSERT_EQ(v->SplitBox()->isVisible(), frame->RowCount() == 1 && r == 0 && v->isVisible())
+            << "the split box in row " << r << " of " << frame->RowCount();
+      }
+    }
+    ASSERT_EQ(slot.doc->Views().size(), panes) << "a pane left the window but not the document";
   }
 
   // Where each open text's history starts and ends, as far as it shows now.

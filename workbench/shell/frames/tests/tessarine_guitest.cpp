@@ -648,13 +648,19 @@ TEST_F(Tessarine, APlainStartShowsTheSplashAndAFileStartOpensTheFile) {
     EXPECT_EQ(program.opened[1].first, "/tmp/sample.q");
     StopShell();
   }
-  // An automated start shows no window and does not start.
-  app = std::make_unique<CYqApp>();
-  Plug();
-  ASSERT_TRUE(app->InitInstance({"-Automation"}));
-  main = app->MainWnd();
-  EXPECT_FALSE(main->isVisible());
-  EXPECT_FALSE(app->Started());
+  // An automated start is refused before anything is made: no automation
+  // server is built in to drive a start without a window.
+  for (const char* option : {"-Automation", "-embedding"}) {
+    app = std::make_unique<CYqApp>();
+    Plug();
+    EXPECT_FALSE(app->InitInstance({option}));
+    EXPECT_EQ(app->EndCode(), 2);
+    EXPECT_EQ(app->MainWnd(), nullptr);
+    EXPECT_FALSE(app->SplashShown());
+    EXPECT_FALSE(app->Started());
+    app.reset();
+  }
+  main = nullptr;
 }
 
 // A file named from the folder tessarine starts in ("./tessarine
