@@ -64,7 +64,8 @@ std::vector<long> points_of(long count) {
 }
 
 // Said by a run that ran out of memory: each tool's own message ("Memory
-// panic", "segment allocation failed", "Unable to allocate ..."), the
+// panic", "segment allocation failed", "Unable to allocate ...", the
+// compiler's "MEMORY OVERFLOW" in store), the
 // system's reason for a call that could not allocate, or the client
 // library's: its statuses for a failed allocation ("REMOTE: Init failed",
 // "errno 12"), its trace of one ("heap overflow"), and the database tools'
@@ -72,8 +73,8 @@ std::vector<long> points_of(long count) {
 // initiate session", "idb_logon failed", "idb_logon() failed"); and
 // formmorph's driver code for it ("cc = 32").
 bool tells_of_memory(const std::string& text) {
-  for (const char* word : {"emory", "llocat", "Init failed", "errno 12", "heap overflow", "Unable to initiate session",
-                           "idb_logon", "cc = 32"})
+  for (const char* word : {"emory", "MEMORY", "llocat", "Init failed", "errno 12", "heap overflow",
+                           "Unable to initiate session", "idb_logon", "cc = 32"})
     if (text.find(word) != std::string::npos) return true;
   return false;
 }
