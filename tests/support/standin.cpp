@@ -5,7 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
+#include <thread>
 
 namespace vtest {
 
@@ -51,8 +55,39 @@ StandIn::StandIn(const std::string& program, const std::vector<std::string>& opt
 
 StandIn::~StandIn() { stop(); }
 
+namespace {
+
+// How often a stop sent to a peer is looked for.
+constexpr int kStopPollMs = 1;
+
+// Whether every thread of process `pid` is stopped. A stop sent to a
+// process reaches one of its threads first, which then stops the others:
+// until it has run, another thread may still answer a request.
+bool all_threads_stopped(pid_t pid) {
+  std::error_code ec;
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
+    std::ifstream stat(task.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    // The state follows the command's closing parenthesis.
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos || close + 2 >= line.size()) return false;
+    const char state = line[close + 2];
+    if (state != 'T' && state != 't') return false;
+  }
+  return !ec;
+}
+
+}  // namespace
+
 void StandIn::signal(int sig) const {
-  if (pid_ > 0) ::kill(pid_, sig);
+  if (pid_ <= 0) return;
+  ::kill(pid_, sig);
+  if (sig != SIGSTOP) return;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEventWaitMs);
+  while (!all_threads_stopped(pid_) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(kStopPollMs));
 }
 
 void StandIn::stop() {

@@ -33,7 +33,8 @@ class StandIn {
   bool wait_for_log(const std::string& text, int timeout_ms = kEventWaitMs) const;
   const TempDir& dir() const { return dir_; }
   // Sends the peer a signal (SIGSTOP stops it answering, SIGCONT lets it go
-  // on, SIGKILL ends it as a crash would: its connections are reset).
+  // on, SIGKILL ends it as a crash would: its connections are reset). A
+  // SIGSTOP returns once every thread of the peer has stopped.
   void signal(int sig) const;
 
  private:

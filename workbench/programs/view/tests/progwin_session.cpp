@@ -1102,7 +1102,7 @@ class ProgWindowsSession {
     auto* v = dynamic_cast<CEditorView*>(doc->Views()[0]);
     if (v != nullptr) {
       v->setFocus();
-      EXPECT_TRUE(QTest::qWaitFor([v] { return v->hasFocus(); }, kFocusWaitMs)) << "the view takes no focus";
+      EXPECT_TRUE(QTest::qWaitFor([v] { return v->hasFocus(); }, vtest::kEventWaitMs)) << "the view takes no focus";
     }
     return v;
   }
