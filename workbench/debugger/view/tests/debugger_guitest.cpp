@@ -129,6 +129,25 @@ class DebuggerWindows : public ShellWindowTest {
     return dir.file("p.PROG");
   }
 
+  // Opens the program file `prog` and puts the keys into its view: the
+  // view, or null (a failure is added) when it did not get them.
+  CEditorView* OpenFocused(const std::string& prog) {
+    EXPECT_TRUE(Shell_Neighbours().program->OpenFile(prog.c_str(), CfgFileMode_Auto));
+    CProgDoc* doc = Programs_FindByPath(prog);
+    if (doc == nullptr) {
+      ADD_FAILURE() << prog << " did not open";
+      return nullptr;
+    }
+    auto* view = dynamic_cast<CEditorView*>(doc->Views().front());
+    if (view == nullptr) {
+      ADD_FAILURE() << prog << " has no editor view";
+      return nullptr;
+    }
+    view->setFocus();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }, vtest::kEventWaitMs));
+    return view;
+  }
+
   // A session on a three-line program whose run-time stops at line 1,
   // spins a while on its way to line 2 and stops at lines 2 and 3, stopped
   // at line 1 with the caret of its focused view on line 2: the view, or
@@ -758,13 +777,9 @@ class PaintCounter : public QObject {
 TEST_F(DebuggerWindows, ABreakpointRemovedInTheDialogLeavesItsWindowAtOnce) {
   std::unique_ptr<::DebuggerWindows> windows = Debugger_InstallWindows(*app, core);
   const std::string prog = Store("PRINT 1\nLET A=2\nPRINT A\n");
-  ASSERT_TRUE(Shell_Neighbours().program->OpenFile(prog.c_str(), CfgFileMode_Auto));
-  CProgDoc* doc = Programs_FindByPath(prog);
-  ASSERT_NE(doc, nullptr);
-  auto* view = dynamic_cast<CEditorView*>(doc->Views().front());
+  CEditorView* view = OpenFocused(prog);
   ASSERT_NE(view, nullptr);
-  view->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }, vtest::kEventWaitMs));
+  CProgDoc* doc = Programs_FindByPath(prog);
   QTest::keyClick(view, Qt::Key_F9);
   ASSERT_TRUE(doc->GetTextObj()->Line(0)->HasFlag(TextLine_BREAKPOINT));
   QTest::qWait(50);
@@ -803,13 +818,9 @@ TEST_F(DebuggerWindows, ABreakpointRemovedInTheDialogLeavesItsWindowAtOnce) {
 TEST_F(DebuggerWindows, SettingsWrittenWhileTheBreakpointsDialogIsOpenLeaveItsRowsWhole) {
   std::unique_ptr<::DebuggerWindows> windows = Debugger_InstallWindows(*app, core);
   const std::string prog = Store("PRINT 1\nLET A=2\nPRINT A\nPRINT 4\n");
-  ASSERT_TRUE(Shell_Neighbours().program->OpenFile(prog.c_str(), CfgFileMode_Auto));
-  CProgDoc* doc = Programs_FindByPath(prog);
-  ASSERT_NE(doc, nullptr);
-  auto* view = dynamic_cast<CEditorView*>(doc->Views().front());
+  CEditorView* view = OpenFocused(prog);
   ASSERT_NE(view, nullptr);
-  view->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
+  CProgDoc* doc = Programs_FindByPath(prog);
   for (int line = 0; line < 4; ++line) {
     QTest::keyClick(view, Qt::Key_F9);
     QTest::keyClick(view, Qt::Key_Down);

@@ -966,7 +966,7 @@ class ProgWindowsSession {
     auto* other = dynamic_cast<CEditorView*>(frame->View(frame->ActiveView() == frame->View(0) ? 1 : 0));
     if (other == nullptr) return;
     QTest::mouseClick(other, Qt::LeftButton, Qt::NoModifier, RandomPoint(other));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->ActiveView() == other; }, kFocusWaitMs))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->ActiveView() == other; }, vtest::kEventWaitMs))
         << "the pane clicked did not become the active one";
   }
 
@@ -1111,7 +1111,8 @@ class ProgWindowsSession {
   void TypeIntoServerProgram(CEditorView* v) {
     QTest::keyClick(v, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClick(v, Qt::Key_Return);
-    for (unsigned char c : std::string(kStatements[s_.below(std::size(kStatements))])) {
+    for (char ch : std::string(kStatements[s_.below(std::size(kStatements))])) {
+      const auto c = static_cast<unsigned char>(ch);
       const QString typed(QChar(static_cast<char16_t>(c)));
       const auto key = c < 0x80 ? static_cast<Qt::Key>(QChar(c).toUpper().unicode()) : Qt::Key_unknown;
       QTest::sendKeyEvent(QTest::Press, v, key, typed, Qt::NoModifier);
