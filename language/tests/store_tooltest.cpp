@@ -114,11 +114,10 @@ TEST(StoreTool, UnreadableInputIsAFailure) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(vtest::strip_banner(r.err, "STORE"), dir.file("missing.txt") + ": No such file or directory\n");
 
-  // A folder opens but cannot be read.
+  // A folder is refused as it is opened, as a missing file is.
   r = run("store", {"-n", dir.path()});
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(vtest::strip_banner(r.err, "STORE"),
-            "store: " + dir.path() + ": Is a directory\nstore: Unable to read source\n");
+  EXPECT_EQ(vtest::strip_banner(r.err, "STORE"), dir.path() + ": Is a directory\n");
 }
 
 TEST(StoreTool, NoOutputWithoutErrors) {

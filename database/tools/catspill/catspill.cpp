@@ -120,9 +120,13 @@ void print_value(const SysCatColDesc& c, const SysCatValue& v, int width) {
 bool dump_table(int server, int db_hndl, uint32_t table) {
   SysCatResultSet* rs = SysCat_select(server, db_hndl, table, SysSelect_ALL);
   if (!rs) {
-    // Said as a failed fetch is: the run must not end with 1 unexplained.
-    std::fflush(stdout);
-    last_status_line();
+    // A server's refusal reached the user as its own message (a trace line
+    // of level 0); a failure found here (memory) is said with its status,
+    // so that the run does not end with 1 unexplained.
+    if (idb__last_status().code == S_SYSTEM) {
+      std::fflush(stdout);
+      last_status_line();
+    }
     return false;
   }
   int line = 1;
