@@ -310,8 +310,8 @@ int DebugProbe_Main(int argc, char** argv) {
     // The server link: a local session listens for its run-time through it.
     SrvNet server_link(app.Neighbours());
     DebugCore debug_core;
-    Programs_Install();
-    Editor_Install();
+    Programs_Install(app);
+    Editor_Install(app);
     std::unique_ptr<DebuggerWindows> windows = Debugger_InstallWindows(app, debug_core);
     std::unique_ptr<DebuggerPlug> debugger = Debugger_Install(app, debug_core, &windows->variables);
     if (app.InitInstance({"-nologo"})) {

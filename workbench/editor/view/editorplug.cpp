@@ -29,28 +29,24 @@ class PaneOutputLink : public OutputLink {
 
 class EditorRoom : public Room {
  public:
-  void Install(RoomContext&) override { Editor_Install(); }
+  void Install(RoomContext& context) override { Editor_Install(context.app); }
 };
 
 }  // namespace
 
-void Editor_Install() {
-  FwApp* app = Fw_App();
-  if (app == nullptr) return;
+void Editor_Install(CYqApp& app) {
   // Once per application object: its command table has the rows then.
-  if (app->Commands().Row(Editor_CommandRows().front().id) != nullptr) return;
-  app->Commands().AddRows(0, Editor_CommandRows(), Editor_PlaceRows());
-  EditorDialogs_Register(app->Windows(), &Editor_FindText(*app));
-  COutputDoc::RegisterKind(*app);
-  // File/Page Setup: the application's page settings.
-  if (YqApp() != nullptr)
-    app->Windows().Register(
-        {ID_FILE_PAGE_SETUP, ID_FILE_PAGE_SETUP, nullptr, FwKindScope::Single, FwKindHost::Modal, []() -> QWidget* {
-           CYqApp* yq = YqApp();
-           return yq ? new CPageSetupDlg(&yq->Config().PageSetup, Shell_MainFrame()) : nullptr;
-         }});
-  ShellNeighbours& n = Shell_Neighbours(*app);
-  if (!n.output->Plugged()) n.output = &app->Part<PaneOutputLink>();
+  if (app.Commands().Row(Editor_CommandRows().front().id) != nullptr) return;
+  app.Commands().AddRows(0, Editor_CommandRows(), Editor_PlaceRows());
+  EditorDialogs_Register(app.Windows(), &Editor_FindText(app));
+  COutputDoc::RegisterKind(app);
+  // File/Page Setup: the application's page settings. The kind lives in
+  // the application's registry, so the application outlives it.
+  CfgPageSetup* page_setup = &app.Config().PageSetup;
+  app.Windows().Register({ID_FILE_PAGE_SETUP, ID_FILE_PAGE_SETUP, nullptr, FwKindScope::Single, FwKindHost::Modal,
+                          [&app, page_setup]() -> QWidget* { return new CPageSetupDlg(page_setup, app.MainWnd()); }});
+  ShellNeighbours& n = Shell_Neighbours(app);
+  if (!n.output->Plugged()) n.output = &app.Part<PaneOutputLink>();
 }
 
 std::unique_ptr<Room> Editor_Room() { return std::make_unique<EditorRoom>(); }

@@ -5,10 +5,12 @@
 
 #include <memory>
 
+class CYqApp;
 class Room;
 
-// Call after the application object exists, before it starts (again for
-// each new application object).
-void Editor_Install();
-// The room as the program installs it: Editor_Install.
+// Plugs the editor into `app`. Call after the application object exists,
+// before it starts (again for each new application object).
+void Editor_Install(CYqApp& app);
+// The room as the program installs it: Editor_Install on the application it
+// is handed.
 std::unique_ptr<Room> Editor_Room();

@@ -25,8 +25,6 @@
 
 namespace {
 
-std::vector<CProgDoc*> documents() { return Programs_Documents(); }
-
 // The room's part of the application: its neighbour object, which also
 // keeps the template of the program documents and the opener of the files
 // a plug-in claims.
@@ -34,6 +32,19 @@ class ProgDocLink : public ProgramLink {
  public:
   FwDocTemplate* tmpl = nullptr;
   CProgDoc::PluginOpener plugin_opener;
+  // The application's settings and breakpoints, handed down by the install
+  // before it plugs the link in: set whenever the link is reached.
+  CfgSettings* config = nullptr;
+  CfgBreakpoints* breakpoints = nullptr;
+
+  // The documents of the template (none before the install).
+  std::vector<CProgDoc*> documents() const {
+    std::vector<CProgDoc*> out;
+    if (tmpl != nullptr)
+      for (FwDocument* d : tmpl->Documents())
+        if (auto* p = dynamic_cast<CProgDoc*>(d)) out.push_back(p);
+    return out;
+  }
 
   static CProgDoc* Find(const char* path) { return path != nullptr ? Programs_FindByPath(path) : nullptr; }
   bool Plugged() const override { return true; }
@@ -96,18 +107,16 @@ class ProgDocLink : public ProgramLink {
   void RemoveAllBreakpoints() override {
     for (CProgDoc* d : documents())
       if (d->Model().ClearBreakpointMarks()) d->UpdateAllViews(nullptr);
-    if (!YqApp()) return;
     // The empty list is written at the end and sent before the program
     // goes on.
-    YqApp()->Breakpoints().Clear();
-    YqApp()->Breakpoints().SetModified(true);
+    breakpoints->Clear();
+    breakpoints->SetModified(true);
   }
   bool AnyBreakpoint() const override {
     for (CProgDoc* d : documents())
       if (d->Model().HasBreakpointMark()) return true;
     // The stored breakpoints of files that no program window shows.
-    if (!YqApp()) return false;
-    return YqApp()->Breakpoints().Any([](const CfgBreakpoint& bp) {
+    return breakpoints->Any([this](const CfgBreakpoint& bp) {
       if (bp.temporary) return false;
       for (CProgDoc* d : documents())
         if (d->Model().IsProgramFile() && DirUtil_SamePath(bp.FileName.c_str(), d->Model().PathName().c_str()))
@@ -116,8 +125,7 @@ class ProgDocLink : public ProgramLink {
     });
   }
   void UpdateBreakpointList() override {
-    if (!YqApp()) return;
-    for (CProgDoc* d : documents()) d->Model().StoreBreakpoints(&YqApp()->Breakpoints());
+    for (CProgDoc* d : documents()) d->Model().StoreBreakpoints(breakpoints);
   }
   // The windows show the marks as they are now: a breakpoint removed in the
   // Breakpoints dialog leaves its line at once, not at the next repaint.
@@ -127,28 +135,21 @@ class ProgDocLink : public ProgramLink {
   }
   void ApplySettings() override {
     for (CProgDoc* d : documents()) {
-      if (YqApp()) {
-        d->Model().TakeAutoSaveSettings(YqApp()->Config().General);
-        d->Model().TakeProgramSettings(YqApp()->Config().Program);
-      }
+      d->Model().TakeAutoSaveSettings(config->General);
+      d->Model().TakeProgramSettings(config->Program);
       d->ApplySettings();
     }
   }
-  void RunToMarked() override {
-    if (YqApp()) YqApp()->Breakpoints().SetModified(true);
-  }
+  void RunToMarked() override { breakpoints->SetModified(true); }
   void ClearRunToMarks() override {
     for (CProgDoc* d : documents()) d->Model().ClearRunToMarks();
-    if (!YqApp()) return;
-    CfgBreakpoints& list = YqApp()->Breakpoints();
-    list.RemoveIf([](const CfgBreakpoint& bp) { return bp.temporary; });
-    list.SetModified(true);
+    breakpoints->RemoveIf([](const CfgBreakpoint& bp) { return bp.temporary; });
+    breakpoints->SetModified(true);
   }
   void RefreshBreakpointMarks() override {
-    if (!YqApp()) return;
     for (CProgDoc* d : documents()) {
       d->Model().ClearBreakpointMarks();
-      d->Model().MarkBreakpoints(&YqApp()->Breakpoints());
+      d->Model().MarkBreakpoints(breakpoints);
       d->UpdateAllViews(nullptr);
     }
   }
@@ -171,11 +172,8 @@ std::function<bool(const std::string& path)>* Programs_PluginOpener() {
 }
 
 std::vector<CProgDoc*> Programs_Documents() {
-  std::vector<CProgDoc*> out;
-  if (FwDocTemplate* tmpl = Programs_Template())
-    for (FwDocument* d : tmpl->Documents())
-      if (auto* p = dynamic_cast<CProgDoc*>(d)) out.push_back(p);
-  return out;
+  FwApp* app = Fw_App();
+  return app != nullptr ? app->Part<ProgDocLink>().documents() : std::vector<CProgDoc*>();
 }
 
 CProgDoc* Programs_FindByPath(const std::string& path) { return CProgDoc::FindByPath(path); }
@@ -195,15 +193,15 @@ bool Programs_PrintFile(const std::string& path, QPrinter* printer) {
   return printed;
 }
 
-void Programs_ShowInXref() {
-  for (CProgDoc* d : documents()) d->ShowInXref();
+void Programs_ShowInXref(FwApp& app) {
+  for (CProgDoc* d : app.Part<ProgDocLink>().documents()) d->ShowInXref();
 }
 
-void Programs_Install() {
-  FwApp* app = Fw_App();
-  if (app == nullptr) return;
-  ProgDocLink& room = app->Part<ProgDocLink>();
+void Programs_Install(CYqApp& app) {
+  ProgDocLink& room = app.Part<ProgDocLink>();
   if (room.tmpl != nullptr) return;
+  room.config = &app.Config();
+  room.breakpoints = &app.Breakpoints();
   auto tmpl = std::make_unique<FwDocTemplate>(
       IDR_EDITTYPE, [](const FwOpenRequest& request) { return std::make_unique<CProgDoc>(request); },
       [](FwDocument* doc) -> FwChildFrame* {
@@ -212,17 +210,17 @@ void Programs_Install() {
         frame->OfferSplit(true);
         return frame;
       },
-      Editor_ViewFactory(*app));
-  room.tmpl = app->AddDocTemplate(std::move(tmpl));
+      Editor_ViewFactory(app));
+  room.tmpl = app.AddDocTemplate(std::move(tmpl));
   // The kind of the program documents' frames, with the rows shown while
   // one is active; its frames are tracked by the template.
-  app->Windows().Register({IDR_EDITTYPE, ID_NONE, nullptr, FwKindScope::PerDocument, FwKindHost::MdiChild,
-                           []() -> QWidget* {
-                             CProgDoc* doc = CProgDoc::OpenFile(nullptr);
-                             return doc != nullptr && !doc->Frames().empty() ? doc->Frames().front() : nullptr;
-                           }},
-                          Programs_CommandRows(), Programs_PlaceRows());
-  ShellNeighbours& n = Shell_Neighbours(*app);
+  app.Windows().Register({IDR_EDITTYPE, ID_NONE, nullptr, FwKindScope::PerDocument, FwKindHost::MdiChild,
+                          []() -> QWidget* {
+                            CProgDoc* doc = CProgDoc::OpenFile(nullptr);
+                            return doc != nullptr && !doc->Frames().empty() ? doc->Frames().front() : nullptr;
+                          }},
+                         Programs_CommandRows(), Programs_PlaceRows());
+  ShellNeighbours& n = Shell_Neighbours(app);
   if (!n.program->Plugged()) n.program = &room;
 }
 
@@ -230,9 +228,9 @@ namespace {
 
 class ProgramsRoom : public Room {
  public:
-  void Install(RoomContext&) override { Programs_Install(); }
+  void Install(RoomContext& context) override { Programs_Install(context.app); }
   // The files given on the command line, opened before the pane was there.
-  void Started(RoomContext&) override { Programs_ShowInXref(); }
+  void Started(RoomContext& context) override { Programs_ShowInXref(context.app); }
 };
 
 }  // namespace

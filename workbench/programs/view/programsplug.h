@@ -9,13 +9,17 @@
 #include <vector>
 
 class CProgDoc;
+class CYqApp;
 class FwApp;
 class QPrinter;
 class FwDocTemplate;
 class Room;
 
-void Programs_Install();
-// The room as the program installs it: the template and neighbour above;
+// Installs them into `app`, whose settings and breakpoints the neighbour
+// works on. Once per application object; before it starts.
+void Programs_Install(CYqApp& app);
+// The room as the program installs it: the template and neighbour above, on
+// the application it is handed;
 // once the application has started, the documents the command line opened
 // are shown in the cross-reference pane.
 std::unique_ptr<Room> Programs_Room();
@@ -45,6 +49,6 @@ std::vector<CProgDoc*> Programs_Documents();
 // before. False after the user was told why (the open's message, or the
 // printing's).
 bool Programs_PrintFile(const std::string& path, QPrinter* printer);
-// Shows every open program document in the cross-reference pane (once the
-// browse bar's panes are there).
-void Programs_ShowInXref();
+// Shows every open program document of `app` in the cross-reference pane
+// (once the browse bar's panes are there).
+void Programs_ShowInXref(FwApp& app);

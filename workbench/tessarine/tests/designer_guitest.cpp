@@ -83,8 +83,8 @@ class Designer : public ShellWindowTest {
     // As the program puts it together: program documents, the settings
     // sheet, the designer and the explorer.
     ASSERT_NO_FATAL_FAILURE(StartShell([this] {
-      Programs_Install();
-      Editor_Install();
+      Programs_Install(*app);
+      Editor_Install(*app);
       Settings_Install(settings_pages);
       designer = Designer_Install(*app, dialogs, PluginDir());
       Programs_SetPluginOpener(*app, [this](const std::string& path) { return designer->OpenClaimedFile(path); });

@@ -433,7 +433,7 @@ class DesignerRig {
     }
     // The program documents' room: File Open and the command line reach
     // the designer through it.
-    Programs_Install();
+    Programs_Install(*app_);
     designer_ = Designer_Install(*app_, dialogs_, top_ + "/plugins");
     Programs_SetPluginOpener(*app_, [this](const std::string& path) { return designer_->OpenClaimedFile(path); });
     ASSERT_TRUE(app_->InitInstance({"-nologo"}));

@@ -78,8 +78,8 @@ class DebuggerWindows : public ShellWindowTest {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(StartShell([this] {
       net.emplace(app->Neighbours());
-      Programs_Install();
-      Editor_Install();
+      Programs_Install(*app);
+      Editor_Install(*app);
       debugger = Debugger_Install(*app, core);
     }));
     Sys_RegSet("Directories", "bin", vtest::bin_dir().c_str());

@@ -105,9 +105,9 @@ class EditorWindows : public ShellWindowTest {
   static void SetUpTestSuite() { UseTemporaryProfile("editview-guitest"); }
 
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(StartShell([] {
-      Programs_Install();
-      Editor_Install();
+    ASSERT_NO_FATAL_FAILURE(StartShell([this] {
+      Programs_Install(*app);
+      Editor_Install(*app);
     }));
     // New documents are text files with LF line ends in ISO 8859-1.
     app->Config().General.NewFileMode = CfgFileMode_Text_LF;
@@ -685,9 +685,9 @@ TEST_F(EditorWindows, TheOutputToggleKeepsTheTabsUntilTheApplicationEnds) {
   EXPECT_EQ(COutputDoc::TabText(OUTPUT_TAB_BUILD)->Line(0)->data, "kept");
 
   StopShell();
-  ASSERT_NO_FATAL_FAILURE(StartShell([] {
-    Programs_Install();
-    Editor_Install();
+  ASSERT_NO_FATAL_FAILURE(StartShell([this] {
+    Programs_Install(*app);
+    Editor_Install(*app);
   }));
   EXPECT_TRUE(COutputDoc::IsTabClean(OUTPUT_TAB_BUILD));
   EXPECT_EQ(COutputDoc::TabText(OUTPUT_TAB_BUILD)->num_lines, 1u);

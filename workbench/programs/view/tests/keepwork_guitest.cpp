@@ -48,9 +48,9 @@ class KeepWork : public ShellWindowTest {
   static void SetUpTestSuite() { UseTemporaryProfile("keepwork-guitest"); }
 
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(StartShell([] {
-      Programs_Install();
-      Editor_Install();
+    ASSERT_NO_FATAL_FAILURE(StartShell([this] {
+      Programs_Install(*app);
+      Editor_Install(*app);
     }));
     // Copies go to a folder of the test's own.
     app->Config().General.AutoSaveLocation = copies.path();
@@ -334,9 +334,9 @@ TEST_F(StartWithCopies, TheDocumentOfTheCommandLineStaysActive) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   Cfg_PutString("Settings\\General", "AutoSaveLocation", copies.path().c_str());
   ASSERT_NO_FATAL_FAILURE(StartShell(
-      [] {
-        Programs_Install();
-        Editor_Install();
+      [this] {
+        Programs_Install(*app);
+        Editor_Install(*app);
       },
       {"-nologo", dir.file("p.PROG")}));
   app->RunIdle();

@@ -84,8 +84,8 @@ class ProgDocWindows : public ShellWindowTest {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(StartShell([this] {
       Settings_Install(settings_pages);  // the password dialogs
-      Programs_Install();
-      Editor_Install();
+      Programs_Install(*app);
+      Editor_Install(*app);
     }));
   }
 
@@ -359,8 +359,8 @@ TEST_F(ProgDocWindows, BreakpointsSetWithF9OutliveTheirWindowAndTheEnvironment) 
   StopShell();
   ASSERT_NO_FATAL_FAILURE(StartShell([this] {
     Settings_Install(settings_pages);
-    Programs_Install();
-    Editor_Install();
+    Programs_Install(*app);
+    Editor_Install(*app);
   }));
   ASSERT_EQ(app->Breakpoints().num_items, 2);
   program = MenuTitled(main->menuBar(), "&Program");
@@ -383,8 +383,8 @@ TEST_F(ProgDocWindows, BreakpointsSetWithF9OutliveTheirWindowAndTheEnvironment) 
   StopShell();
   ASSERT_NO_FATAL_FAILURE(StartShell([this] {
     Settings_Install(settings_pages);
-    Programs_Install();
-    Editor_Install();
+    Programs_Install(*app);
+    Editor_Install(*app);
   }));
   EXPECT_EQ(app->Breakpoints().num_items, 0);
 }
@@ -450,8 +450,8 @@ TEST_F(ProgDocWindows, AFileOnTheCommandLineThatCannotBeOpenedIsToldOverTheMainW
   const std::string missing = dir.file("missing.txt");
   app = std::make_unique<CYqApp>();
   Settings_Install(settings_pages);
-  Programs_Install();
-  Editor_Install();
+  Programs_Install(*app);
+  Editor_Install(*app);
   ASSERT_TRUE(app->InitInstance({"-nologo", missing}));
   main = app->MainWnd();
   ASSERT_EQ(watch.boxes.size(), 1u);
@@ -549,8 +549,8 @@ TEST_F(ProgDocWindows, AStartThatPrintsWithoutAPrinterSaysSoAndEnds) {
     sink.boxes.clear();
     app = std::make_unique<CYqApp>();
     Settings_Install(settings_pages);
-    Programs_Install();
-    Editor_Install();
+    Programs_Install(*app);
+    Editor_Install(*app);
     EXPECT_FALSE(app->InitInstance(c.args));
     EXPECT_EQ(app->EndCode(), 1);
     ASSERT_EQ(sink.boxes.size(), 1u);

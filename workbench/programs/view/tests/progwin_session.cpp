@@ -285,8 +285,8 @@ class ProgWindowsSession {
     };
     app_ = std::make_unique<CYqApp>();
     Settings_Install(settings_pages_);
-    Programs_Install();
-    Editor_Install();
+    Programs_Install(*app_);
+    Editor_Install(*app_);
     ASSERT_TRUE(app_->InitInstance({"-nologo"}));
     net_.emplace(app_->Neighbours());
     debugger_windows_ = Debugger_InstallWindows(*app_, core_);

@@ -74,8 +74,8 @@ class SaveWindows : public ShellWindowTest {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(StartShell([this] {
       Settings_Install(settings_pages);
-      Programs_Install();
-      Editor_Install();
+      Programs_Install(*app);
+      Editor_Install(*app);
     }));
     app->Explore().SaveDirectory = dir.path();
     app->Config().General.AutoSaveLocation = copies.path();
