@@ -28,6 +28,11 @@
 #include "workbench/framework/fwmainframe.h"
 #include "bench/support/benchtemp.h"
 
+// The leak checker of the sanitizer build reads these: the font
+// configuration library keeps caches that it frees only with the
+// application, which the benchmark does not end before its exit.
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

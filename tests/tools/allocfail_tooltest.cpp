@@ -11,8 +11,9 @@
 // work and the end of every tool. VARNICA_ALLOC_POINTS=all in the
 // environment tries every point, for a longer run by hand. A statically
 // linked tool (the plain build's store and list) cannot take the preloaded
-// library and is swept in the sanitizer build, where every tool is linked
-// dynamically.
+// library and is swept in GCC's sanitizer build, where every tool is linked
+// dynamically (by hand: the test script's sanitizer build makes only the
+// session drivers).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -143,7 +144,7 @@ class AllocFail : public ::testing::Test {
     const vtest::RunResult clean = Run(run, 0, count_file);
     ASSERT_EQ(clean.exit_code, 0) << run.tool << "\n" << clean.out << clean.err;
     if (!vtest::file_exists(count_file))
-      GTEST_SKIP() << run.tool << " is linked statically here: the sanitizer build sweeps it";
+      GTEST_SKIP() << run.tool << " is linked statically here: GCC's sanitizer build sweeps it";
     const long count = std::atol(vtest::read_file(count_file).c_str());
     ASSERT_GT(count, 0);
     const std::vector<std::string> clean_outputs = Outputs(run);

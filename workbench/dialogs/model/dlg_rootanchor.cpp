@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <new>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -333,40 +334,73 @@ int DlgRootAnchor::SetUnits(int32_t x, int32_t y) {
 }
 
 DlgAnchor* DlgRootAnchor::FindAnchor(uint32_t id) const {
+  if (!ids_valid_) {
+    // A map made in part would answer "no such anchor": a failed allocation
+    // leaves none and goes to the caller.
+    anchors_by_id_.clear();
+    try {
+      for (DlgAnchor* a = head; a; a = a->next) anchors_by_id_[a->Id()] = a;
+    } catch (const std::bad_alloc&) {
+      anchors_by_id_.clear();
+      throw;
+    }
+    ids_valid_ = true;
+  }
   auto it = anchors_by_id_.find(id);
   return it == anchors_by_id_.end() ? nullptr : it->second;
 }
 
+// The two indexes are caches of the chain, which holds the anchor already:
+// without room to add to one, it goes and is made again when next asked.
 void DlgRootAnchor::AnchorLinked(DlgAnchor* anchor) {
-  anchors_by_id_[anchor->Id()] = anchor;
+  if (ids_valid_) {
+    try {
+      anchors_by_id_[anchor->Id()] = anchor;
+    } catch (const std::bad_alloc&) {
+      anchors_by_id_.clear();
+      ids_valid_ = false;
+    }
+  }
   // Its root comes later (RootObjectSet); one linked before others moves
   // the order.
-  if (anchor != tail) roots_.valid = false;
+  if (anchor != tail) RootNamesChanged();
 }
 
 void DlgRootAnchor::AnchorUnlinked(DlgAnchor* anchor) {
   auto it = anchors_by_id_.find(anchor->Id());
   if (it != anchors_by_id_.end() && it->second == anchor) anchors_by_id_.erase(it);
-  roots_.valid = false;
+  RootNamesChanged();
 }
 
 void DlgRootAnchor::RootObjectSet(DlgAnchor* anchor) {
   const DlgObject* obj = anchor->RootObject();
-  if (roots_.valid && obj && anchor == tail)
+  if (!roots_.valid || !obj || anchor != tail) {
+    RootNamesChanged();
+    return;
+  }
+  try {
     roots_.by_name[DlgContainer::NameKey(obj->Name(), std::strlen(obj->Name()), roots_.exact)].push_back(anchor);
-  else
-    roots_.valid = false;
+  } catch (const std::bad_alloc&) {
+    RootNamesChanged();
+  }
 }
 
 const std::vector<DlgAnchor*>* DlgRootAnchor::AnchorsNamed(const char* name, size_t len) const {
   const bool exact = (flags_ & F_CASE_NAMES) != 0;
   if (!roots_.valid || roots_.exact != exact) {
     roots_.by_name.clear();
-    roots_.valid = true;
     roots_.exact = exact;
-    for (DlgAnchor* a = head; a; a = a->next)
-      if (const DlgObject* r = a->RootObject())
-        roots_.by_name[DlgContainer::NameKey(r->Name(), std::strlen(r->Name()), exact)].push_back(a);
+    // Made in part it would answer "no such root": a failed allocation
+    // leaves none and goes to the caller.
+    try {
+      for (DlgAnchor* a = head; a; a = a->next)
+        if (const DlgObject* r = a->RootObject())
+          roots_.by_name[DlgContainer::NameKey(r->Name(), std::strlen(r->Name()), exact)].push_back(a);
+    } catch (const std::bad_alloc&) {
+      roots_.by_name.clear();
+      throw;
+    }
+    roots_.valid = true;
   }
   auto it = roots_.by_name.find(DlgContainer::NameKey(name, len, exact));
   return it == roots_.by_name.end() ? nullptr : &it->second;

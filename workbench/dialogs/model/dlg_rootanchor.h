@@ -217,7 +217,10 @@ class DlgRootAnchor {
   };
   const std::vector<DlgAnchor*>* AnchorsNamed(const char* name, size_t len) const;
   mutable RootNames roots_;
-  std::unordered_map<uint32_t, DlgAnchor*> anchors_by_id_;
+  // The anchors by id: a cache of the chain too, made again on the next
+  // look-up when there was no room to add one as it was linked.
+  mutable std::unordered_map<uint32_t, DlgAnchor*> anchors_by_id_;
+  mutable bool ids_valid_ = true;
   // Objects let go by undo records, not yet disposed of.
   std::vector<DlgObject*> released_;
   // Objects gone from the dialog and its history that other objects are
