@@ -67,13 +67,6 @@ int Net_WaitData(int fd, int timeout_ms) {
 }
 
 int Net_Connect(int fd, const sockaddr* addr, socklen_t size, int timeout_ms) {
-  if (timeout_ms <= 0) {
-    int rc;
-    do {
-      rc = connect(fd, addr, size);
-    } while (rc != 0 && errno == EINTR);
-    return rc == 0 ? 0 : errno;
-  }
   const int was = fcntl(fd, F_GETFL);
   if (was < 0 || fcntl(fd, F_SETFL, was | O_NONBLOCK) != 0) return errno;
   int err = connect(fd, addr, size) == 0 ? 0 : errno;
@@ -81,9 +74,15 @@ int Net_Connect(int fd, const sockaddr* addr, socklen_t size, int timeout_ms) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     pollfd p{fd, POLLOUT, 0};
     for (;;) {
-      const auto left =
-          std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-      const int rc = left <= 0 ? 0 : poll(&p, 1, static_cast<int>(left));
+      // An interrupted connect goes on by itself: it is waited for here as
+      // one in progress is, without a limit when none is given.
+      int wait = -1;
+      if (timeout_ms > 0) {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        wait = left > 0 ? static_cast<int>(left) : 0;
+      }
+      const int rc = poll(&p, 1, wait);
       if (rc < 0 && errno == EINTR) continue;
       if (rc < 0) {
         err = errno;

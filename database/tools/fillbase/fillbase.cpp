@@ -138,7 +138,7 @@ bool is_set_header(const char* line) { return std::strncmp(line, "# SET", 5) == 
 bool next_import_line(ExpLineReader* reader) {
   if (exp_read_line(reader)) return true;
   if (reader->error == 0) return false;
-  std::fprintf(stderr, "%s: %s\n", dbtool_program, std::strerror(reader->error));
+  dbtool_error("%s", std::strerror(reader->error));
   tool_exit(EXIT_TOOL_FAILURE);
 }
 

@@ -145,7 +145,6 @@ class DebugCore {
   // True when the Debug tab received text since it was last cleared; the
   // worker threads note it too.
   bool TabHasText() const { return tab_has_text_.load(); }
-  void MarkTabText() { tab_has_text_ = true; }
 
   // ---- requests ----
   int Response();

@@ -78,7 +78,7 @@ struct DlgWriter {
     va_end(ap);
     // A save the plug-in reports an error in is not written.
     DlgPluginWork::PluginFailed();
-    Diag_ErrorBox("Dialog Plug-In", "%s", buf);
+    DlgGuardedSay([&] { Diag_ErrorBox("Dialog Plug-In", "%s", buf); });
   }
 };
 

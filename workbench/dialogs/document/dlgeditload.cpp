@@ -193,11 +193,7 @@ struct DlgReader {
     va_start(ap, fmt);
     std::vsnprintf(msg, sizeof msg, fmt, ap);
     va_end(ap);
-    try {
-      Report(ctx, msg);
-    } catch (const std::bad_alloc&) {
-      DlgPluginWork::OutOfMemory();
-    }
+    DlgGuardedSay([&] { Report(ctx, msg); });
   }
 
   static void Report(pload* ctx, const char* msg) {

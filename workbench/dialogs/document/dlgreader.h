@@ -94,6 +94,18 @@ R DlgFailureValue() {
     return R(-1);
 }
 
+// The same guard for a callback that takes a format, which DlgGuarded cannot
+// wrap: `say` shows or traces its text, and a failed allocation in it is
+// DlgPluginWork::OutOfMemory().
+template <typename Say>
+void DlgGuardedSay(Say say) {
+  try {
+    say();
+  } catch (const std::bad_alloc&) {
+    DlgPluginWork::OutOfMemory();
+  }
+}
+
 template <auto Callback>
 struct DlgGuarded;
 

@@ -41,7 +41,7 @@ void HostFailure(const char* fmt, ...) {
   va_start(ap, fmt);
   std::vsnprintf(text, sizeof text, fmt, ap);
   va_end(ap);
-  Diag_ErrorBox("Plug-In Failure", "%s", text);
+  DlgGuardedSay([&] { Diag_ErrorBox("Plug-In Failure", "%s", text); });
 }
 
 void HostTrace(int level, const char* fmt, ...) {
@@ -52,7 +52,7 @@ void HostTrace(int level, const char* fmt, ...) {
   va_start(ap, fmt);
   std::vsnprintf(text, sizeof text, fmt, ap);
   va_end(ap);
-  Diag_Trace('P', level, "%s", text);
+  DlgGuardedSay([&] { Diag_Trace('P', level, "%s", text); });
 }
 
 prop_val* HostFindObjProp(obj_hndl obj, const prop_def* def) {

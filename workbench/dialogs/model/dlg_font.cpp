@@ -187,29 +187,35 @@ DlgFontEntry* DlgFontTable::AddFont(font_info* info, bool temporary) {
   }
   if (!entry) {
     entry = new DlgFontEntry(this, canon.c_str());
-    // In the table at once: a failed allocation below leaves an entry the
-    // table frees, not one lost beside it.
+    // In the table at once, so that a failed allocation below frees it with
+    // the table's own unlinking; an entry left half made would give later
+    // uses of the same font a null handle.
     chain_insert_after(head, tail, tail, entry);
-    entry->size_ = size;
-    entry->style_ = info->style;
-    if (temporary) entry->marks_ |= DLG_FONT_TEMPORARY;
-    if (info->hndl) {
-      entry->hndl_ = info->hndl;
-    } else {
-      for (const StockName& s : kStockNames) {
-        if (canon == s.text) entry->hndl_ = StockToken(s.token);
+    try {
+      entry->size_ = size;
+      entry->style_ = info->style;
+      if (temporary) entry->marks_ |= DLG_FONT_TEMPORARY;
+      if (info->hndl) {
+        entry->hndl_ = info->hndl;
+      } else {
+        for (const StockName& s : kStockNames) {
+          if (canon == s.text) entry->hndl_ = StockToken(s.token);
+        }
+        if (!entry->hndl_) {
+          size_t colon = canon.find(':');
+          std::string name = canon.substr(0, colon == std::string::npos ? canon.find(',') : colon);
+          SYS_ASSERT(name.size() <= DLG_FONT_FACE_MAX && "len <= 32");
+          int32_t tenths = size >= 0 && size <= INT32_MAX / 10 ? size * 10 : 0;
+          entry->font_ = measurer_->CreatePointFont(name.c_str(), tenths, (info->style & FONT_BOLD) ? 700 : 400,
+                                                    (info->style & FONT_ITALIC) != 0);
+          entry->hndl_ = entry->font_;
+        }
       }
-      if (!entry->hndl_) {
-        size_t colon = canon.find(':');
-        std::string name = canon.substr(0, colon == std::string::npos ? canon.find(',') : colon);
-        SYS_ASSERT(name.size() <= DLG_FONT_FACE_MAX && "len <= 32");
-        int32_t tenths = size >= 0 && size <= INT32_MAX / 10 ? size * 10 : 0;
-        entry->font_ = measurer_->CreatePointFont(name.c_str(), tenths, (info->style & FONT_BOLD) ? 700 : 400,
-                                                  (info->style & FONT_ITALIC) != 0);
-        entry->hndl_ = entry->font_;
-      }
+      Measure(entry->hndl_, *info, &entry->cx_, &entry->cy_);
+    } catch (...) {
+      delete entry;
+      throw;
     }
-    Measure(entry->hndl_, *info, &entry->cx_, &entry->cy_);
   }
   info->id = static_cast<int32_t>(entry->id_);
   info->text = entry->text_;

@@ -25,7 +25,6 @@ bool CPaneDoc::OnNewDocument() {
   // One document of the pane: its template holds no other.
   CPaneDoc* open = Pane_Document(resource_);
   if (open != nullptr) SYS_FAIL("CPaneDoc::OnNewDocument() illegally called twice");
-  if (open != nullptr) return false;
   SetTitle(title_);
   return true;
 }
