@@ -11,7 +11,7 @@
 #     fails when anything in DIR/home changed since it was planted, when a
 #     file or folder in it was read (where the file system keeps access
 #     times), or when the temporary folder ($TMPDIR, else /tmp) holds new
-#     entries that the runs left behind.
+#     entries of the user's that the runs left behind.
 # scripts/test.sh runs every test stage and the pictures in such a home.
 set -euo pipefail
 what="${1:-}"
@@ -27,7 +27,9 @@ old=946684800
 listing() { find "$home" -printf '%p %y %s %m %T@\n' | sort; }
 # Pre-order, so that a folder's time is taken before find itself reads it.
 reads() { find "$home" -printf '%p %A@\n' | awk -v old="$old" '$2 + 0 > old + 1 { print $1 }'; }
-left_in_tmp() { find "$tmp" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort; }
+# Only the user's own entries: what other users' work leaves in a shared
+# temporary folder meanwhile is none of the runs'.
+left_in_tmp() { find "$tmp" -mindepth 1 -maxdepth 1 -user "$(id -u)" -printf '%f\n' | sort; }
 
 case "$what" in
   plant)

@@ -27,7 +27,9 @@
 // size (callgrind: the same on a busy machine as on a quiet one), their
 // ratios and 2N/N. bench/store/compare.sh installs the Lua compiler and runs
 // it. Without --compare, the in-process figures above are followed by the
-// same comparison with luac5.4 ([rounds] rounds) when it is installed.
+// same comparison with luac5.4 ([rounds] rounds) when it is installed;
+// rounds 0 leaves it out (the test run's smoke run does the same work on
+// every machine).
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -443,10 +445,11 @@ int main(int argc, char** argv) {
   // The goal's reference, in the same run: the Lua compiler on the same
   // program, where it is installed (bench/store/compare.sh installs it).
   std::printf("\n");
+  if (compare_rounds == 0) return 0;
   if (!on_path("luac5.4")) {
     std::printf("luac5.4 is not installed: no comparison (bench/store/compare.sh installs it)\n");
     return 0;
   }
   std::fflush(stdout);
-  return compare("luac5.4", compare_rounds < 1 ? 1 : compare_rounds, lines < 64 ? 64 : lines);
+  return compare("luac5.4", compare_rounds < 0 ? 1 : compare_rounds, lines < 64 ? 64 : lines);
 }
