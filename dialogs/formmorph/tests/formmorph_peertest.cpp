@@ -91,6 +91,13 @@ const Lines kMainRequests = {
 };
 
 // The block of the character cell that a dialog server writes first.
+// Messages name a file by its first 80 characters, so what a test expects
+// does not depend on how deep the machine keeps its temporary folders.
+std::string shown(const std::string& path) {
+  constexpr size_t kShownPathChars = 80;
+  return path.substr(0, kShownPathChars);
+}
+
 const std::string kCellBlock = "dialog\n{\n  .xraster 8;\n  .yraster 16;\n}\n";
 
 // As a dialog server writes it: a VUZ source with the character cell, the
@@ -240,7 +247,7 @@ TEST_F(Formmorph, ReaderFailuresEndWithTheirCodes) {
   vtest::RunResult r = convert(server, {dir.file("none.dlg")});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(
-      r.err.find("line 0: " + dir.file("none.dlg") + ": Unable to open dialog file\nformmorph: error code is 2\n"),
+      r.err.find("line 0: " + shown(dir.file("none.dlg")) + ": Unable to open dialog file\nformmorph: error code is 2\n"),
       std::string::npos)
       << r.err;
 }
@@ -254,7 +261,7 @@ TEST_F(Formmorph, SourcesAndIncludesAreRegularFilesOnly) {
     StandIn server("dlgserver");
     vtest::RunResult r = convert(server, {source});
     EXPECT_EQ(r.exit_code, 1) << source;
-    EXPECT_NE(r.err.find("line 0: " + source + ": Unable to open dialog file\nformmorph: error code is 2\n"),
+    EXPECT_NE(r.err.find("line 0: " + shown(source) + ": Unable to open dialog file\nformmorph: error code is 2\n"),
               std::string::npos)
         << r.err;
   }
@@ -263,7 +270,7 @@ TEST_F(Formmorph, SourcesAndIncludesAreRegularFilesOnly) {
     StandIn server("dlgserver");
     vtest::RunResult r = convert(server, {dir.file("includes.dlg")});
     EXPECT_EQ(r.exit_code, 1) << include;
-    EXPECT_NE(r.err.find(include + ": Unable to open include file\nformmorph: error code is 2\n"), std::string::npos)
+    EXPECT_NE(r.err.find(shown(include) + ": Unable to open include file\nformmorph: error code is 2\n"), std::string::npos)
         << r.err;
   }
 }
