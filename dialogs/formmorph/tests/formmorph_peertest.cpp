@@ -246,9 +246,9 @@ TEST_F(Formmorph, ReaderFailuresEndWithTheirCodes) {
   StandIn server("dlgserver");
   vtest::RunResult r = convert(server, {dir.file("none.dlg")});
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_NE(
-      r.err.find("line 0: " + shown(dir.file("none.dlg")) + ": Unable to open dialog file\nformmorph: error code is 2\n"),
-      std::string::npos)
+  EXPECT_NE(r.err.find("line 0: " + shown(dir.file("none.dlg")) +
+                       ": Unable to open dialog file\nformmorph: error code is 2\n"),
+            std::string::npos)
       << r.err;
 }
 
@@ -270,7 +270,8 @@ TEST_F(Formmorph, SourcesAndIncludesAreRegularFilesOnly) {
     StandIn server("dlgserver");
     vtest::RunResult r = convert(server, {dir.file("includes.dlg")});
     EXPECT_EQ(r.exit_code, 1) << include;
-    EXPECT_NE(r.err.find(shown(include) + ": Unable to open include file\nformmorph: error code is 2\n"), std::string::npos)
+    EXPECT_NE(r.err.find(shown(include) + ": Unable to open include file\nformmorph: error code is 2\n"),
+              std::string::npos)
         << r.err;
   }
 }
