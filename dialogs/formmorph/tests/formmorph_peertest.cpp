@@ -224,13 +224,15 @@ TEST_F(Formmorph, ASyntaxErrorDeletesTheFilesObjects) {
 TEST_F(Formmorph, ReaderFailuresEndWithTheirCodes) {
   struct Case {
     const char* text;
-    const char* message;
+    std::string message;
   };
+  // An include is looked for beside the file that names it.
   const Case cases[] = {
       {"Dialog d {\n  .t = \"open\n}\n", "line 2: Missing quote\nformmorph: error code is 3\n"},
       {"Dialog d {\n  .w = 4294967296\n}\n", "line 2: 4294967296: Number does not fit 32 bits\n"},
       {"Dialog d {\n  .w = NOWHERE\n}\n", "line 2: NOWHERE: Attribute value not defined\n"},
-      {"include \"absent.dlg\"\n", "absent.dlg: Unable to open include file\nformmorph: error code is 2\n"},
+      {"include \"absent.dlg\"\n",
+       "line 1: " + shown(dir.file("absent.dlg")) + ": Unable to open include file\nformmorph: error code is 2\n"},
       {"include \"$NOSUCHVARIABLE/x.dlg\"\n", "line 1: NOSUCHVARIABLE: Environment variable not defined\n"},
       {"include \"$/x.dlg\"\n", "line 1: /x.dlg: Bad environment variable\n"},
       {"A a { B b { C c { D d { E e { F f { G g { H h { I i {\n",
