@@ -96,6 +96,12 @@ EOF
     fi
     new_in_tmp="$(comm -13 "$record/tmp" <(left_in_tmp))"
     if [ -n "$new_in_tmp" ]; then
+      # Other work of the same user (a compiler's scratch files, say) comes
+      # and goes meanwhile: only what stays is the runs'.
+      sleep 3
+      new_in_tmp="$(comm -12 <(echo "$new_in_tmp") <(comm -13 "$record/tmp" <(left_in_tmp)))"
+    fi
+    if [ -n "$new_in_tmp" ]; then
       echo "own folders: the runs left these in $tmp:" >&2
       sed 's/^/  /' <<<"$new_in_tmp" >&2
       status=1

@@ -39,7 +39,7 @@ SrvNet::HeldReports::~HeldReports() {
   // A box may bring a report of its own (the link is used inside it).
   while (!net_.held_.empty()) {
     std::string text = std::move(net_.held_.front());
-    net_.held_.erase(net_.held_.begin());
+    net_.held_.pop_front();
     Diag_GeneralFailure("%s", text.c_str());
   }
 }

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -117,7 +118,7 @@ class SrvNet : public ServerLink {
   std::vector<Waiting> waits_;
   // Reports held while socket events are handled (HeldReports).
   int held_depth_ = 0;
-  std::vector<std::string> held_;
+  std::deque<std::string> held_;
   // Closes every connection as the application is about to quit; its
   // connection ends with it.
   std::unique_ptr<QObject> quit_watch_;

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "platform/atomicfile.h"
+#include "platform/dirpath.h"
 
 namespace {
 
@@ -161,9 +162,9 @@ std::vector<AutoSaveNote> AutoSave_LeftBehind(const std::string& folder) {
 
 bool AutoSave_FolderGone(const std::string& document) {
   // A server's folders are the server's to tell; a new document has none.
-  if (document.empty() || document.find("://") != std::string::npos) return false;
-  const size_t slash = document.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : document.substr(0, slash);
+  if (document.empty() || DirUtil_IsServerPath(document.c_str())) return false;
+  std::string folder = DirUtil_GetDir(document);
+  if (folder.empty()) folder = ".";
   struct stat st {};
   return stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode);
 }

@@ -224,13 +224,15 @@ TEST_F(Formmorph, ASyntaxErrorDeletesTheFilesObjects) {
 TEST_F(Formmorph, ReaderFailuresEndWithTheirCodes) {
   struct Case {
     const char* text;
-    const char* message;
+    std::string message;
   };
+  // An include is looked for beside the file that names it.
   const Case cases[] = {
       {"Dialog d {\n  .t = \"open\n}\n", "line 2: Missing quote\nformmorph: error code is 3\n"},
       {"Dialog d {\n  .w = 4294967296\n}\n", "line 2: 4294967296: Number does not fit 32 bits\n"},
       {"Dialog d {\n  .w = NOWHERE\n}\n", "line 2: NOWHERE: Attribute value not defined\n"},
-      {"include \"absent.dlg\"\n", "absent.dlg: Unable to open include file\nformmorph: error code is 2\n"},
+      {"include \"absent.dlg\"\n",
+       "line 1: " + shown(dir.file("absent.dlg")) + ": Unable to open include file\nformmorph: error code is 2\n"},
       {"include \"$NOSUCHVARIABLE/x.dlg\"\n", "line 1: NOSUCHVARIABLE: Environment variable not defined\n"},
       {"include \"$/x.dlg\"\n", "line 1: /x.dlg: Bad environment variable\n"},
       {"A a { B b { C c { D d { E e { F f { G g { H h { I i {\n",
@@ -246,9 +248,9 @@ TEST_F(Formmorph, ReaderFailuresEndWithTheirCodes) {
   StandIn server("dlgserver");
   vtest::RunResult r = convert(server, {dir.file("none.dlg")});
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_NE(
-      r.err.find("line 0: " + shown(dir.file("none.dlg")) + ": Unable to open dialog file\nformmorph: error code is 2\n"),
-      std::string::npos)
+  EXPECT_NE(r.err.find("line 0: " + shown(dir.file("none.dlg")) +
+                       ": Unable to open dialog file\nformmorph: error code is 2\n"),
+            std::string::npos)
       << r.err;
 }
 
@@ -270,7 +272,8 @@ TEST_F(Formmorph, SourcesAndIncludesAreRegularFilesOnly) {
     StandIn server("dlgserver");
     vtest::RunResult r = convert(server, {dir.file("includes.dlg")});
     EXPECT_EQ(r.exit_code, 1) << include;
-    EXPECT_NE(r.err.find(shown(include) + ": Unable to open include file\nformmorph: error code is 2\n"), std::string::npos)
+    EXPECT_NE(r.err.find(shown(include) + ": Unable to open include file\nformmorph: error code is 2\n"),
+              std::string::npos)
         << r.err;
   }
 }
