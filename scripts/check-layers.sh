@@ -19,7 +19,9 @@
 #
 # A room includes its own headers and those of lower floors, never one of
 # its own floor or above; a room's tests may include any room.
-# workbench/base/ includes no Qt.
+# workbench/base/ includes no Qt. Inside workbench/dialogs/ the dialog model
+# (model/) includes of the designer only itself and the plug-in header: it
+# reports to undo through an interface of its own.
 #   scripts/check-layers.sh          check every tracked and new file
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
@@ -119,7 +121,18 @@ while IFS= read -r hit; do
     from_room="$wb_room"
     from_floor="$wb_floor"
     workbench_room "$target"
-    [ "$wb_room" = "$from_room" ] && continue
+    if [ "$wb_room" = "$from_room" ]; then
+      case "$f" in
+        workbench/dialogs/model/tests/*) ;;
+        workbench/dialogs/model/*)
+          case "$target" in
+            workbench/dialogs/model/* | $plugin_header_glob) ;;
+            *) fail "$f" "includes $target (the dialog model includes only itself and the plug-in header)" ;;
+          esac
+          ;;
+      esac
+      continue
+    fi
     # A window's test drives it with the rooms installed around it.
     is_test "$f" && continue
     if [ -z "$from_floor" ] || [ -z "$wb_floor" ]; then

@@ -87,6 +87,7 @@ CDlgEditDoc::CDlgEditDoc(PluginID* plugin, PluginFileType* type)
       m_Designer(DesignerOf(plugin)),
       m_FileType(type),
       m_pRoot(std::make_unique<DlgRootAnchor>(m_Designer.Measurer())),
+      m_pHistory(std::make_unique<DlgUndoHistory>(m_pRoot.get())),
       m_General(m_Designer.Settings() ? m_Designer.Settings()->General : m_Designer.General()),
       m_File(m_Designer.File()),
       m_Identity(CfgGeneral::NewDocumentIdentity()) {
@@ -99,6 +100,7 @@ CDlgEditDoc::CDlgEditDoc(PluginID* plugin, PluginFileType* type)
   }
   if (!m_FileType || !m_Plugin->OwnsType(m_FileType)) m_FileType = m_Plugin->FirstType();
   m_pRoot->SetDocument(this);
+  m_pRoot->SetUndoSink(m_pHistory.get());
   m_Plugin->List().DocumentCreated();
   m_Designer.Add(this);
   Notify().DocumentAdded(this);

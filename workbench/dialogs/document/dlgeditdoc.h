@@ -27,6 +27,7 @@
 #include "workbench/dialogs/dlgplugin.h"
 #include "workbench/dialogs/model/dlg_rootanchor.h"
 #include "workbench/dialogs/model/dlg_view.h"
+#include "workbench/dialogs/undo/dlg_undo.h"
 #include "workbench/files/dirutil.h"
 #include "workbench/shell/autosavenote.h"
 #include "workbench/shell/docid.h"
@@ -144,6 +145,8 @@ class CDlgEditDoc : public DlgDocument, public AutoSaveDoc {
 
   // --- The model.
   DlgRootAnchor& Root() { return *m_pRoot; }
+  // The undo and redo lists, which the root anchor reports its changes to.
+  DlgUndoHistory& History() { return *m_pHistory; }
   // The root while the document holds one: none while it is taken down.
   const DlgRootAnchor* RootIfAny() const { return m_pRoot.get(); }
   PluginID* GetPlugin() const { return m_Plugin; }
@@ -261,6 +264,8 @@ class CDlgEditDoc : public DlgDocument, public AutoSaveDoc {
   // wrote: a save asks before it replaces another program's version.
   DirFileStamp m_FileStamp;
   std::unique_ptr<DlgRootAnchor> m_pRoot;
+  // Cleared by the root anchor as it goes, which goes first.
+  std::unique_ptr<DlgUndoHistory> m_pHistory;
   CfgGeneral m_General;
   CfgFile m_File;
   FileFaults* m_pFaults = nullptr;

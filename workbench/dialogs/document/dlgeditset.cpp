@@ -261,7 +261,7 @@ void CDlgEditDoc::PropChange::TakeOldValue() {
 
 void CDlgEditDoc::PropChange::Record(const prop_val* new_val, int32_t new_serial) {
   if (!can_undo_ || root_.BeginUndo() != 1) return;
-  auto* item = new DlgUndoItem_PROP(&root_.UndoList(), obj_, def_, old_val_, old_serial_, new_val, new_serial);
+  auto* item = new DlgUndoItem_PROP(&doc_.History().UndoList(), obj_, def_, old_val_, old_serial_, new_val, new_serial);
   item->old_place = old_place_;
   item->old_line = old_line_;
   if (geometry_before_) item->geometry.emplace(std::move(*geometry_before_));

@@ -124,7 +124,7 @@ void DlgEditCanvas::SetObjectCoord(DlgObject* obj, int32_t value, int coord_idx)
       root->EndUndo();
       return;
     }
-    new DlgUndoItem_COORD(&root->UndoList(), obj, coord_idx, old_value, value);
+    new DlgUndoItem_COORD(&doc_->History().UndoList(), obj, coord_idx, old_value, value);
     doc_->SetModifiedFlag(true);
     root->EndUndo();
     char msg[512];
@@ -204,7 +204,7 @@ void DlgEditCanvas::DeleteObject(DlgObject* pObj) {
   if (!root->ClearRedo() || !root->BeginUndo()) return;
   {
     DlgContextBracket bracket(m_pAnchor, this);
-    new DlgUndoItem_OBJECT(&root->UndoList(), pObj, 0);
+    new DlgUndoItem_OBJECT(&doc_->History().UndoList(), pObj, 0);
   }
   doc_->SetModifiedFlag(true);
   root->EndUndo();
@@ -597,8 +597,8 @@ DlgObject* DlgEditCanvas::InsertFromTemplate(DlgObject* pTmplObj, DlgPoint point
     anchor->ClearSelection();
     obj->Select();
     if (root->ClearRedo() && root->BeginUndo()) {
-      if (!container) new DlgUndoItem_ANCHOR(&root->UndoList(), anchor, 1);
-      new DlgUndoItem_OBJECT(&root->UndoList(), obj, 1);
+      if (!container) new DlgUndoItem_ANCHOR(&doc_->History().UndoList(), anchor, 1);
+      new DlgUndoItem_OBJECT(&doc_->History().UndoList(), obj, 1);
       doc_->SetModifiedFlag(true);
       root->EndUndo();
     }

@@ -475,9 +475,9 @@ void DlgObject::MoveTo(const DlgRect& canvas) {
   const bool recording = root && root->IsRecording();
   if (recording) {
     if (reparent) {
-      new DlgUndoItem_MOVE(&root->UndoList(), this, parent_, prev_, target, target->GetTail(), old, r);
+      root->UndoSink()->ObjectMoved(this, parent_, prev_, target, target->GetTail(), old, r);
     } else {
-      new DlgUndoItem_MOVE(&root->UndoList(), this, nullptr, nullptr, nullptr, nullptr, old, r);
+      root->UndoSink()->ObjectMoved(this, nullptr, nullptr, nullptr, nullptr, old, r);
     }
   }
   if (reparent) {
@@ -516,7 +516,7 @@ bool DlgObject::Reorder(DlgObject* new_parent, DlgObject* sibling) {
   const DlgFilePlace place = DlgPlaceUnder(target, sibling, false);
   if (!DlgTemplatesStayAhead(this, place) || !DlgFitsFileDepth(this, place)) return false;
   DlgRootAnchor* root = RootAnchor();
-  if (root && root->IsRecording()) new DlgUndoItem_ORDER(&root->UndoList(), this, parent_, prev_, new_parent, sibling);
+  if (root && root->IsRecording()) root->UndoSink()->ObjectReordered(this, parent_, prev_, new_parent, sibling);
   Relink(new_parent, sibling);
   return true;
 }
@@ -724,8 +724,8 @@ bool DlgObject::TakeIfSelected(std::unique_ptr<DlgObject>* doomed) {
   DlgRootAnchor* root = RootAnchor();
   DlgDocument* doc = root ? root->Document() : nullptr;
   if (doc && root->IsRecording()) {
-    // The record takes the object out of the tree and keeps it for undo.
-    new DlgUndoItem_OBJECT(&root->UndoList(), this, 0);
+    // The history takes the object out of the tree and keeps it for undo.
+    root->UndoSink()->TakeObject(this, false);
     doc->SetModifiedFlag(true);
     return true;
   }

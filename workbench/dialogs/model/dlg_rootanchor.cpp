@@ -64,50 +64,46 @@ void DlgKeptLines::RestoreIncludes(const std::vector<Retargeted>& changed) {
   }
 }
 
-DlgRootAnchor::DlgRootAnchor(DlgFontMeasurer* measurer) : fonts_(measurer) {
-  undo_.SetRoot(this);
-  redo_.SetRoot(this);
-}
+DlgRootAnchor::DlgRootAnchor(DlgFontMeasurer* measurer) : fonts_(measurer) {}
 
 DlgRootAnchor::~DlgRootAnchor() {
   closing_ = true;
   while (head) delete head;
-  redo_.Clear();
-  undo_.Clear();
+  if (sink_) sink_->Clear();
   for (DlgObject* obj : released_) delete obj;
   kept_templates_.clear();
 }
 
 int DlgRootAnchor::BeginUndo() {
-  if (flags_ & (F_READ_ONLY | F_UNDO_BUSY)) return 0;
-  return undo_.BeginAction();
+  if (!sink_ || (flags_ & (F_READ_ONLY | F_UNDO_BUSY))) return 0;
+  return sink_->BeginAction();
 }
 
 int DlgRootAnchor::EndUndo() {
-  if (flags_ & (F_READ_ONLY | F_UNDO_BUSY)) return 0;
-  if (undo_.Test(DlgUndoAnchor::F_IN_ACTION) && undo_.count > 0) SyncTemplateCopies();
-  if (!undo_.EndAction()) return 0;
+  if (!sink_ || (flags_ & (F_READ_ONLY | F_UNDO_BUSY))) return 0;
+  if (sink_->InAction() && sink_->Recorded() > 0) SyncTemplateCopies();
+  if (!sink_->EndAction()) return 0;
   TrimUndo();
   ++action_count_;
   return 1;
 }
 
 int DlgRootAnchor::ClearRedo() {
-  if (flags_ & (F_READ_ONLY | F_UNDO_BUSY)) return 0;
+  if (!sink_ || (flags_ & (F_READ_ONLY | F_UNDO_BUSY))) return 0;
   EndMouseActions();
-  redo_.Clear();
+  sink_->ClearRedo();
   DisposeReleased();
   return 1;
 }
 
 int DlgRootAnchor::IsRecording() const {
-  if (flags_ & F_READ_ONLY) return 0;
-  return undo_.Test(DlgUndoAnchor::F_IN_ACTION) ? 1 : 0;
+  if (!sink_ || (flags_ & F_READ_ONLY)) return 0;
+  return sink_->InAction() ? 1 : 0;
 }
 
-int DlgRootAnchor::CanUndo() const { return !(flags_ & F_READ_ONLY) && undo_.head ? 1 : 0; }
+int DlgRootAnchor::CanUndo() const { return !(flags_ & F_READ_ONLY) && sink_ && sink_->CanUndo() ? 1 : 0; }
 
-int DlgRootAnchor::CanRedo() const { return !(flags_ & F_READ_ONLY) && redo_.head ? 1 : 0; }
+int DlgRootAnchor::CanRedo() const { return !(flags_ & F_READ_ONLY) && sink_ && sink_->CanRedo() ? 1 : 0; }
 
 void DlgRootAnchor::EndMouseActions() {
   if (doc_)
@@ -118,50 +114,35 @@ void DlgRootAnchor::Undo() {
   if (flags_ & F_READ_ONLY) return;
   EndMouseActions();
   EndUndo();
-  if (!undo_.tail) return;
+  if (!CanUndo()) return;
   DlgDocument* doc = doc_;
   SYS_ASSERT(doc);
   const bool was_modified = doc->IsModified() != 0;
-  if (!was_modified) undo_.MarkAllModified();
   flags_ |= F_UNDO_BUSY;
-  {
-    // The ACTION record that closes the group leaves the list before its
-    // records are replayed, and goes when they are.
-    std::unique_ptr<DlgUndoItem> group = undo_.TakeTail();
-    group->UndoAction();
-  }
+  sink_->ReplayUndo(was_modified);
   flags_ &= ~F_UNDO_BUSY;
   --action_count_;
-  if (!was_modified) redo_.MarkCleanAfterTailGroup();
 }
 
 void DlgRootAnchor::Redo() {
   if (flags_ & F_READ_ONLY) return;
   EndMouseActions();
   EndUndo();
-  if (!redo_.tail) return;
+  if (!CanRedo()) return;
   DlgDocument* doc = doc_;
   SYS_ASSERT(doc);
   const bool was_modified = doc->IsModified() != 0;
-  if (!was_modified) redo_.MarkAllModified();
   flags_ |= F_UNDO_BUSY;
-  {
-    // The ACTION record that closes the group leaves the list before its
-    // records are replayed, and goes when they are.
-    std::unique_ptr<DlgUndoItem> group = redo_.TakeTail();
-    group->RedoAction();
-  }
+  sink_->ReplayRedo(was_modified);
   flags_ &= ~F_UNDO_BUSY;
   TrimUndo();
   ++action_count_;
-  if (!was_modified) undo_.MarkCleanAtTailGroup();
 }
 
 void DlgRootAnchor::TrimUndo() {
-  while (action_count_ >= DLG_UNDO_LIMIT && undo_.head) {
-    DlgUndoItem* item = undo_.head;
-    if (item->IsAction()) --action_count_;
-    delete item;
+  bool closed_action = false;
+  while (sink_ && action_count_ >= DLG_UNDO_LIMIT && sink_->DropOldest(&closed_action)) {
+    if (closed_action) --action_count_;
     flags_ |= F_UNDO_TRUNCATED;
   }
   DisposeReleased();
@@ -221,7 +202,7 @@ bool DlgRootAnchor::SyncTemplateCopiesOf(DlgObject* made) {
         c = following;
         continue;
       }
-      new DlgUndoItem_OBJECT(&undo_, c, 0, true);
+      sink_->TakeObject(c, true);
       changed = true;
     }
     c = following;
@@ -243,7 +224,7 @@ bool DlgRootAnchor::SyncTemplateCopiesOf(DlgObject* made) {
         copy->ApplyGeometryProps(1);
       else
         copy->SetGeometry(0, 0, 0, 0);
-      new DlgUndoItem_OBJECT(&undo_, copy, 1);
+      sink_->ObjectAdded(copy);
       copy->ListInXref();
       copy->Invalidate();
       changed = true;
@@ -304,9 +285,7 @@ void DlgRootAnchor::DisposeReleased() {
   std::unordered_set<const DlgObject*> named;
   for (DlgAnchor* a = head; a; a = a->next)
     if (a->RootObject()) NameTemplates(a->RootObject(), &named);
-  for (const DlgUndoAnchor* list : {&undo_, &redo_})
-    for (const DlgUndoItem* i = list->head; i; i = i->next)
-      if (const DlgObject* held = i->HeldObject()) NameTemplates(held, &named);
+  if (sink_) sink_->ForEachHeld([&named](const DlgObject* held) { NameTemplates(held, &named); });
   // A kept object keeps the templates it is made from in turn.
   std::vector<bool> keep(candidates.size(), false);
   for (bool more = true; more;) {

@@ -15,7 +15,7 @@
 #include "workbench/dialogs/model/dlg_const.h"
 #include "workbench/dialogs/model/dlg_font.h"
 #include "workbench/dialogs/model/dlg_types.h"
-#include "workbench/dialogs/undo/dlg_undo.h"
+#include "workbench/dialogs/model/dlg_undosink.h"
 
 // Flag bits of the root anchor.
 enum : uint32_t {
@@ -117,6 +117,12 @@ class DlgRootAnchor {
   DlgKeptLines& Kept() { return kept_; }
   int32_t ActionCount() const { return action_count_; }
 
+  // The undo history the document hands down (null: none, and nothing is
+  // recorded). The root anchor clears it as it goes; it must outlive the
+  // root anchor or be taken back first.
+  DlgUndoSink* UndoSink() const { return sink_; }
+  void SetUndoSink(DlgUndoSink* sink) { sink_ = sink; }
+
   // Undo. Every edit records in this order: ClearRedo and BeginUndo (both
   // must answer 1), the records, the document's modified flag, EndUndo. A
   // read-only dialog records nothing; while an undo or redo runs (busy)
@@ -134,8 +140,6 @@ class DlgRootAnchor {
   void Redo();
   // Drops the oldest actions while there are DLG_UNDO_LIMIT or more.
   void TrimUndo();
-  DlgUndoAnchor& UndoList() { return undo_; }
-  DlgUndoAnchor& RedoList() { return redo_; }
   // Takes an object that an undo record held and let go. It is deleted
   // when the record's list has let go of all it drops (TrimUndo,
   // ClearRedo), unless an object that stays (in a dialog or held by a
@@ -200,8 +204,7 @@ class DlgRootAnchor {
   DlgConstTable consts_;
   DlgKeptLines kept_;
   DlgFontTable fonts_;
-  DlgUndoAnchor undo_;
-  DlgUndoAnchor redo_;
+  DlgUndoSink* sink_ = nullptr;
   int32_t action_count_ = 0;
   uint32_t anchor_ids_ = 0;
   uint32_t flags_ = 0;

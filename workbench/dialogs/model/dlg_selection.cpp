@@ -132,7 +132,7 @@ void DlgSelection::Replay(const DlgRect& from, const DlgRect& to) {
 int DlgSelection::FinishResize(const DlgRect& old_rect, const DlgRect& new_rect) {
   DlgRootAnchor* root = obj_->RootAnchor();
   if (root && root->Document() && root->ClearRedo() && root->BeginUndo()) {
-    new DlgUndoItem_RESIZE(&root->UndoList(), obj_, old_rect, new_rect);
+    root->UndoSink()->ObjectResized(obj_, old_rect, new_rect);
     root->Document()->SetModifiedFlag(true);
     root->EndUndo();
   }

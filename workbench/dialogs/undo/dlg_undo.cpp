@@ -120,8 +120,9 @@ void DlgHeldGeometry::Restore() const {
 
 DlgUndoAnchor::~DlgUndoAnchor() { Clear(); }
 
-void DlgUndoAnchor::SetRoot(DlgRootAnchor* root_anchor) {
+void DlgUndoAnchor::SetRoot(DlgUndoHistory* owner, DlgRootAnchor* root_anchor) {
   SYS_ASSERT(!root);
+  history = owner;
   root = root_anchor;
 }
 
@@ -299,7 +300,7 @@ void DlgUndoItem::RedoAction() {
 
 void DlgUndoItem::FinishUndo() {
   if (!prev || prev->IsAction()) Doc()->SetModifiedFlag(Test(F_MODIFIED_BEFORE));
-  anchor->root->RedoList().Adopt(this);
+  anchor->history->RedoList().Adopt(this);
 }
 
 void DlgUndoItem::FinishRedo() {
@@ -308,7 +309,7 @@ void DlgUndoItem::FinishRedo() {
   } else if (prev->IsAction() && prev->prev) {
     Doc()->SetModifiedFlag(prev->prev->Test(F_MODIFIED_BEFORE));
   }
-  anchor->root->UndoList().Adopt(this);
+  anchor->history->UndoList().Adopt(this);
 }
 
 // ACTION
@@ -317,11 +318,11 @@ void DlgUndoItem_ACTION::UndoAction() {
   // The list has handed this record to the caller already, which frees it
   // once the group is replayed.
   SYS_ASSERT(!anchor);
-  DlgRootAnchor* root = root_;
-  SYS_ASSERT(root);
+  DlgUndoHistory* history = history_;
+  SYS_ASSERT(history);
   Log("UndoAction");
-  DlgUndoAnchor& undo = root->UndoList();
-  DlgUndoAnchor& redo = root->RedoList();
+  DlgUndoAnchor& undo = history->UndoList();
+  DlgUndoAnchor& redo = history->RedoList();
   const int32_t n = count;
   redo.BeginAction();
   for (int32_t k = 0; k < n; ++k) {
@@ -336,11 +337,11 @@ void DlgUndoItem_ACTION::RedoAction() {
   // The list has handed this record to the caller already, which frees it
   // once the group is replayed.
   SYS_ASSERT(!anchor);
-  DlgRootAnchor* root = root_;
-  SYS_ASSERT(root);
+  DlgUndoHistory* history = history_;
+  SYS_ASSERT(history);
   Log("RedoAction");
-  DlgUndoAnchor& undo = root->UndoList();
-  DlgUndoAnchor& redo = root->RedoList();
+  DlgUndoAnchor& undo = history->UndoList();
+  DlgUndoAnchor& redo = history->RedoList();
   const int32_t n = count;
   undo.BeginAction();
   for (int32_t k = 0; k < n; ++k) {
@@ -681,3 +682,69 @@ void DlgUndoItem_RESIZE::Step(bool undo) {
     }
   });
 }
+
+// DlgUndoHistory
+
+DlgUndoHistory::DlgUndoHistory(DlgRootAnchor* root) {
+  undo_.SetRoot(this, root);
+  redo_.SetRoot(this, root);
+}
+
+void DlgUndoHistory::Clear() {
+  redo_.Clear();
+  undo_.Clear();
+}
+
+void DlgUndoHistory::ReplayUndo(bool was_modified) {
+  if (!undo_.tail) return;
+  if (!was_modified) undo_.MarkAllModified();
+  {
+    // The ACTION record that closes the group leaves the list before its
+    // records are replayed, and goes when they are.
+    std::unique_ptr<DlgUndoItem> group = undo_.TakeTail();
+    group->UndoAction();
+  }
+  if (!was_modified) redo_.MarkCleanAfterTailGroup();
+}
+
+void DlgUndoHistory::ReplayRedo(bool was_modified) {
+  if (!redo_.tail) return;
+  if (!was_modified) redo_.MarkAllModified();
+  {
+    std::unique_ptr<DlgUndoItem> group = redo_.TakeTail();
+    group->RedoAction();
+  }
+  if (!was_modified) undo_.MarkCleanAtTailGroup();
+}
+
+bool DlgUndoHistory::DropOldest(bool* closed_action) {
+  DlgUndoItem* item = undo_.head;
+  if (!item) return false;
+  if (closed_action) *closed_action = item->IsAction() != 0;
+  delete item;
+  return true;
+}
+
+void DlgUndoHistory::ForEachHeld(const std::function<void(const DlgObject*)>& fn) const {
+  for (const DlgUndoAnchor* list : {&undo_, &redo_})
+    for (const DlgUndoItem* i = list->head; i; i = i->next)
+      if (const DlgObject* held = i->HeldObject()) fn(held);
+}
+
+void DlgUndoHistory::ObjectMoved(DlgObject* obj, DlgObject* old_parent, DlgObject* old_sibling, DlgObject* new_parent,
+                                 DlgObject* new_sibling, const DlgRect& old_rect, const DlgRect& new_rect) {
+  new DlgUndoItem_MOVE(&undo_, obj, old_parent, old_sibling, new_parent, new_sibling, old_rect, new_rect);
+}
+
+void DlgUndoHistory::ObjectReordered(DlgObject* obj, DlgObject* old_parent, DlgObject* old_sibling,
+                                     DlgObject* new_parent, DlgObject* new_sibling) {
+  new DlgUndoItem_ORDER(&undo_, obj, old_parent, old_sibling, new_parent, new_sibling);
+}
+
+void DlgUndoHistory::ObjectResized(DlgObject* obj, const DlgRect& old_rect, const DlgRect& new_rect) {
+  new DlgUndoItem_RESIZE(&undo_, obj, old_rect, new_rect);
+}
+
+void DlgUndoHistory::ObjectAdded(DlgObject* obj) { new DlgUndoItem_OBJECT(&undo_, obj, 1); }
+
+void DlgUndoHistory::TakeObject(DlgObject* obj, bool quiet) { new DlgUndoItem_OBJECT(&undo_, obj, 0, quiet); }

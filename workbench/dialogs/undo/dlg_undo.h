@@ -1,7 +1,10 @@
 // Undo and redo of dialog edits. Every edit leaves a small record; the
 // records of one gesture form an action, closed by an ACTION record that
-// counts them. The root anchor of a dialog keeps two lists of records, the
-// undo list and the redo list (DlgUndoAnchor). Undo takes the last action of
+// counts them. The history of a dialog file (DlgUndoHistory) keeps two lists
+// of records, the undo list and the redo list (DlgUndoAnchor); the document
+// owns it and hands it to its root anchor as the model's undo sink
+// (model/dlg_undosink.h), through which the model's operations report their
+// changes. Undo takes the last action of
 // the undo list, reverses its records from the last to the first and moves
 // them, as one action again, to the redo list; redo does the opposite.
 //
@@ -24,7 +27,9 @@
 #include "workbench/dialogs/dlgplugin.h"
 #include "workbench/dialogs/model/dlg_defcopy.h"
 #include "workbench/dialogs/model/dlg_types.h"
+#include "workbench/dialogs/model/dlg_undosink.h"
 
+class DlgUndoHistory;
 class DlgUndoItem;
 
 // The geometry values (xleft to height) that an object and every object
@@ -94,8 +99,8 @@ class DlgUndoAnchor {
   DlgUndoAnchor(const DlgUndoAnchor&) = delete;
   DlgUndoAnchor& operator=(const DlgUndoAnchor&) = delete;
 
-  // Sets the owning root anchor, once.
-  void SetRoot(DlgRootAnchor* root_anchor);
+  // Sets the history that owns the list and its root anchor, once.
+  void SetRoot(DlgUndoHistory* owner, DlgRootAnchor* root_anchor);
 
   // Opens a group: 1, or 0 when one is open already (groups do not nest).
   int BeginAction();
@@ -114,6 +119,7 @@ class DlgUndoAnchor {
   void MarkCleanAfterTailGroup();
   bool Test(uint32_t flag) const { return (flags & flag) != 0; }
 
+  DlgUndoHistory* history = nullptr;
   DlgRootAnchor* root = nullptr;
   DlgUndoItem* head = nullptr;
   DlgUndoItem* tail = nullptr;
@@ -159,7 +165,7 @@ class DlgUndoItem {
 
 class DlgUndoItem_ACTION : public DlgUndoItem {
  public:
-  explicit DlgUndoItem_ACTION(DlgUndoAnchor* anch) : DlgUndoItem(anch), root_(anch->root) {}
+  explicit DlgUndoItem_ACTION(DlgUndoAnchor* anch) : DlgUndoItem(anch), history_(anch->history) {}
   // Replays the group this record closes; the record must have been taken
   // off its list first (DlgUndoAnchor::TakeTail).
   void UndoAction() override;
@@ -172,7 +178,7 @@ class DlgUndoItem_ACTION : public DlgUndoItem {
   void Step(bool) override {}
 
  private:
-  DlgRootAnchor* root_;
+  DlgUndoHistory* history_;
 };
 
 // A whole dialog added or removed. The step toggles: it removes the anchor
@@ -303,4 +309,45 @@ class DlgUndoItem_RESIZE : public DlgUndoItem {
 
  protected:
   void Step(bool undo) override;
+};
+
+// The undo and redo lists of one dialog file: the undo sink of its root
+// anchor, which runs the bracket around them (DlgRootAnchor::BeginUndo,
+// EndUndo, ClearRedo, Undo, Redo). Each change the model reports becomes a
+// record in the open action; the editing operations above the model make
+// their own records (a property, a typed coordinate, a dialog added or
+// removed) in UndoList() the same way.
+class DlgUndoHistory : public DlgUndoSink {
+ public:
+  explicit DlgUndoHistory(DlgRootAnchor* root);
+  DlgUndoHistory(const DlgUndoHistory&) = delete;
+  DlgUndoHistory& operator=(const DlgUndoHistory&) = delete;
+
+  DlgUndoAnchor& UndoList() { return undo_; }
+  DlgUndoAnchor& RedoList() { return redo_; }
+
+  int BeginAction() override { return undo_.BeginAction(); }
+  bool InAction() const override { return undo_.Test(DlgUndoAnchor::F_IN_ACTION); }
+  int32_t Recorded() const override { return undo_.count; }
+  int EndAction() override { return undo_.EndAction(); }
+  void ClearRedo() override { redo_.Clear(); }
+  void Clear() override;
+  bool CanUndo() const override { return undo_.head != nullptr; }
+  bool CanRedo() const override { return redo_.head != nullptr; }
+  void ReplayUndo(bool was_modified) override;
+  void ReplayRedo(bool was_modified) override;
+  bool DropOldest(bool* closed_action) override;
+  void ForEachHeld(const std::function<void(const DlgObject*)>& fn) const override;
+
+  void ObjectMoved(DlgObject* obj, DlgObject* old_parent, DlgObject* old_sibling, DlgObject* new_parent,
+                   DlgObject* new_sibling, const DlgRect& old_rect, const DlgRect& new_rect) override;
+  void ObjectReordered(DlgObject* obj, DlgObject* old_parent, DlgObject* old_sibling, DlgObject* new_parent,
+                       DlgObject* new_sibling) override;
+  void ObjectResized(DlgObject* obj, const DlgRect& old_rect, const DlgRect& new_rect) override;
+  void ObjectAdded(DlgObject* obj) override;
+  void TakeObject(DlgObject* obj, bool quiet) override;
+
+ private:
+  DlgUndoAnchor undo_;
+  DlgUndoAnchor redo_;
 };

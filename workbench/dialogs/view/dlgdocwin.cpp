@@ -12,7 +12,6 @@
 #include "workbench/dialogs/model/dlg_rootanchor.h"
 #include "workbench/dialogs/undo/dlg_undo.h"
 #include "workbench/dialogs/view/dlgctrlwnd.h"
-#include "workbench/dialogs/view/dlgeditframe.h"
 #include "workbench/dialogs/view/dlgeditview.h"
 #include "workbench/dialogs/view/dlgxref.h"
 #include "workbench/dialogs/view/dlgwinnotify.h"
@@ -47,14 +46,18 @@ CDlgDocWin::~CDlgDocWin() {
   delete model;
 }
 
-CDlgDocWin* CDlgDocWin::Of(const CDlgEditDoc* model) {
-  // The window documents are the templates' (the application's).
-  FwApp* app = Fw_App();
-  if (!model || !app) return nullptr;
-  for (const auto& t : app->DocTemplates())
-    for (FwDocument* d : t->Documents())
-      if (auto* w = dynamic_cast<CDlgDocWin*>(d); w && w->model_ == model) return w;
-  return nullptr;
+CDlgDocWin* CDlgDocWin::Of(const CDlgEditDoc* model) { return dynamic_cast<CDlgDocWin*>(DlgDocWindow::Of(model)); }
+
+DlgEditCanvas* CDlgDocWin::OpenAnchorView(DlgAnchor* anchor) {
+  CDlgEditView* v = ActivateAnchorView(anchor, true);
+  return v ? v->Canvas() : nullptr;
+}
+
+DlgXrefEntries* CDlgDocWin::XrefEntries() const { return xref_.get(); }
+
+DlgAnchor* CDlgDocWin::AnchorOfView(FwView* view) const {
+  auto* v = dynamic_cast<CDlgEditView*>(view);
+  return v ? v->Anchor() : nullptr;
 }
 
 DlgWinNotify* CDlgDocWin::NotifyOf(const CDlgEditDoc* model) {
@@ -71,7 +74,7 @@ void CDlgDocWin::TakeModel(CDlgEditDoc* model) {
       if (a->RootObject() && a->RootObject()->HasFlag(DLG_F_SELECTABLE)) first = a->RootObject();
   SetInitialAnchor(first ? first->Anchor() : nullptr);
   SyncFromModel();
-  xref_ = std::make_unique<DlgXrefDoc>(this);
+  xref_ = std::make_unique<DlgXrefDoc>(this, this);
   xref_->Show();
 }
 
@@ -218,10 +221,10 @@ bool CDlgDocWin::CanCloseFrame(FwChildFrame* frame) {
     DlgRootAnchor& root = model_->Root();
     if (root.ClearRedo() && root.BeginUndo()) {
       if (DlgObject* r = anchor->RootObject()) {
-        new DlgUndoItem_OBJECT(&root.UndoList(), r, 0);
+        new DlgUndoItem_OBJECT(&model_->History().UndoList(), r, 0);
         model_->SetModifiedFlag(true);
       }
-      new DlgUndoItem_ANCHOR(&root.UndoList(), anchor, 0);
+      new DlgUndoItem_ANCHOR(&model_->History().UndoList(), anchor, 0);
       model_->SetModifiedFlag(true);
       root.EndUndo();
     }
@@ -242,23 +245,25 @@ bool CDlgDocWin::CanCloseFrame(FwChildFrame* frame) {
   return true;
 }
 
+int CDlgDocWin::FrameNumber(const FwChildFrame* frame) const {
+  const auto found = frame_numbers_.find(frame);
+  return found != frame_numbers_.end() ? found->second : 0;
+}
+
 void CDlgDocWin::UpdateFrameCounts() {
   if (!model_) return;
   for (DlgAnchor* a = model_->Root().head; a; a = a->next) a->SetFrameCount(0);
-  std::vector<std::pair<CDlgEditFrame*, DlgAnchor*>> numbered;
+  frame_numbers_.clear();
+  std::vector<std::pair<FwChildFrame*, DlgAnchor*>> numbered;
   for (FwChildFrame* f : Frames()) {
-    auto* frame = dynamic_cast<CDlgEditFrame*>(f);
     CDlgEditView* v = ViewOf(f);
-    if (!frame || !v || !v->Anchor() || !f->isVisible()) {
-      if (frame) frame->SetNumber(0);
-      continue;
-    }
+    if (!v || !v->Anchor() || !f->isVisible()) continue;
     DlgAnchor* a = v->Anchor();
     a->SetFrameCount(a->FrameCount() + 1);
-    frame->SetNumber(static_cast<int>(a->FrameCount()));
-    numbered.emplace_back(frame, a);
+    frame_numbers_[f] = static_cast<int>(a->FrameCount());
+    numbered.emplace_back(f, a);
   }
   for (auto& [frame, a] : numbered)
-    if (a->FrameCount() == 1) frame->SetNumber(0);
+    if (a->FrameCount() == 1) frame_numbers_.erase(frame);
   for (FwChildFrame* f : Frames()) f->UpdateTitle();
 }

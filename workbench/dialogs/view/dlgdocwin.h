@@ -7,18 +7,19 @@
 #pragma once
 
 #include <memory>
+#include <unordered_map>
 #include <string>
 #include <utility>
 
 #include <QPointer>
 
 #include "workbench/dialogs/view/dlgwinnotify.h"
+#include "workbench/dialogs/view/dlgwinparts.h"
 #include "workbench/framework/fwdocument.h"
 #include "workbench/framework/fwopenrequest.h"
 #include "workbench/shell/saveas.h"
 
 class CDlgEditDoc;
-class CDlgEditFrame;
 class CDlgEditView;
 class DlgAnchor;
 class DlgXrefDoc;
@@ -26,7 +27,7 @@ class FwChildFrame;
 class PluginID;
 struct PluginFileType;
 
-class CDlgDocWin : public FwDocument, public SaveAsDocument {
+class CDlgDocWin : public FwDocument, public SaveAsDocument, public DlgDocWindow {
  public:
   // `notify`: the notifier of the designer whose template made the
   // document (may be null: its windows tell nobody); `request`: the
@@ -37,12 +38,12 @@ class CDlgDocWin : public FwDocument, public SaveAsDocument {
 
   // The designer's notifier, through which the document's views reach the
   // palette and the property grid; null when there is none (any more).
-  DlgWinNotify* Notify() const { return notify_.data(); }
+  DlgWinNotify* Notify() const override { return notify_.data(); }
   // The notifier of a model's window document, or null.
   static DlgWinNotify* NotifyOf(const CDlgEditDoc* model);
 
   // The model (null until opened or made).
-  CDlgEditDoc* Model() const { return model_; }
+  CDlgEditDoc* Model() const override { return model_; }
   // The document's node in the cross-reference window (null until opened
   // or made).
   DlgXrefDoc* Xref() const { return xref_.get(); }
@@ -69,13 +70,19 @@ class CDlgDocWin : public FwDocument, public SaveAsDocument {
   void CloseAnchorViews(DlgAnchor* anchor, bool detach = false);
   // Whether a frame may close (recording the removal of a deleted dialog,
   // asking about unsaved changes when it is the document's last frame).
-  bool CanCloseFrame(FwChildFrame* frame);
+  bool CanCloseFrame(FwChildFrame* frame) override;
   // Numbers the frames per dialog and updates their captions.
-  void UpdateFrameCounts();
+  void UpdateFrameCounts() override;
+  int FrameNumber(const FwChildFrame* frame) const override;
   // The model's title or modified flag changed: the captions follow.
-  void SyncFromModel();
+  void SyncFromModel() override;
   // Brings the document's first window to the front.
-  void Activate();
+  void Activate() override;
+  // DlgDocWindow: the rest of what the notifier and the frames ask.
+  void UpdateViews() override { UpdateAllViews(nullptr); }
+  DlgEditCanvas* OpenAnchorView(DlgAnchor* anchor) override;
+  DlgXrefEntries* XrefEntries() const override;
+  DlgAnchor* AnchorOfView(FwView* view) const override;
 
   // The file types the Save As window offers: the plug-in's writable ones,
   // the document's own selected.
@@ -90,8 +97,8 @@ class CDlgDocWin : public FwDocument, public SaveAsDocument {
 
   // The anchor the next designer view of this document shows (taken by the
   // view; null: a new one).
-  DlgAnchor* TakeInitialAnchor() { return std::exchange(initial_anchor_, nullptr); }
-  void SetInitialAnchor(DlgAnchor* anchor) { initial_anchor_ = anchor; }
+  DlgAnchor* TakeInitialAnchor() override { return std::exchange(initial_anchor_, nullptr); }
+  void SetInitialAnchor(DlgAnchor* anchor) override { initial_anchor_ = anchor; }
 
  private:
   void TakeModel(CDlgEditDoc* model);
@@ -101,5 +108,7 @@ class CDlgDocWin : public FwDocument, public SaveAsDocument {
   const FwOpenRequest request_;
   DlgAnchor* initial_anchor_ = nullptr;
   std::unique_ptr<DlgXrefDoc> xref_;
+  // The frames' numbers as UpdateFrameCounts counted them.
+  std::unordered_map<const FwChildFrame*, int> frame_numbers_;
   bool question_asked_ = false;
 };

@@ -26,16 +26,16 @@
 #include "workbench/dialogs/model/dlg_obj.h"
 #include "workbench/dialogs/model/dlg_rootanchor.h"
 #include "workbench/dialogs/view/dlgctrlwnd.h"
-#include "workbench/dialogs/view/dlgdocwin.h"
 #include "workbench/dialogs/view/dlgdragdata.h"
 #include "workbench/dialogs/view/dlgqtmeasurer.h"
 #include "workbench/dialogs/view/dlgtracker.h"
-#include "workbench/dialogs/view/dlgwininstall.h"
 #include "workbench/dialogs/view/dlgwinnotify.h"
+#include "workbench/dialogs/view/dlgwinparts.h"
 #include "workbench/framework/fwapp.h"
 #include "workbench/framework/fwchildframe.h"
 #include "workbench/framework/fwcommandids.h"
 #include "workbench/framework/fwdoctemplate.h"
+#include "workbench/framework/fwdocument.h"
 
 namespace {
 
@@ -202,7 +202,7 @@ CDlgEditView::CDlgEditView(FwDocument* doc, QWidget* parent) : FwHandlers<CDlgEd
   // their page.
   for (QScrollBar* bar : {hbar_, vbar_})
     connect(bar, &QScrollBar::actionTriggered, this, [this, bar](int action) { HalfPage(bar, action); });
-  auto* docwin = dynamic_cast<CDlgDocWin*>(doc);
+  auto* docwin = dynamic_cast<DlgDocWindow*>(doc);
   CDlgEditDoc* model = docwin ? docwin->Model() : nullptr;
   if (!model) return;
   DlgAnchor* anchor = docwin->TakeInitialAnchor();
@@ -218,14 +218,14 @@ DlgEditCanvas* CDlgEditView::Canvas() const { return canvas_.get(); }
 DlgAnchor* CDlgEditView::Anchor() const { return canvas_ ? canvas_->Anchor() : nullptr; }
 
 CDlgEditDoc* CDlgEditView::Model() const {
-  CDlgDocWin* d = DocWin();
+  DlgDocWindow* d = DocWin();
   return d ? d->Model() : nullptr;
 }
 
-CDlgDocWin* CDlgEditView::DocWin() const { return dynamic_cast<CDlgDocWin*>(Document()); }
+DlgDocWindow* CDlgEditView::DocWin() const { return dynamic_cast<DlgDocWindow*>(Document()); }
 
 DlgWinNotify* CDlgEditView::Notifier() const {
-  CDlgDocWin* d = DocWin();
+  DlgDocWindow* d = DocWin();
   return d ? d->Notify() : nullptr;
 }
 
@@ -725,12 +725,12 @@ void CDlgEditView::focusInEvent(QFocusEvent* event) {
     RecalcLayout();
     update();
   }
-  if (CDlgDocWin* d = DocWin()) d->UpdateFrameCounts();
-  if (DlgWinNotify* n = Notifier()) n->ViewFocused(this);
+  if (DlgDocWindow* d = DocWin()) d->UpdateFrameCounts();
+  if (DlgWinNotify* n = Notifier()) n->ViewFocused(Model(), Anchor(), canvas_ ? canvas_->Primary() : nullptr);
 }
 
 void CDlgEditView::ShowPrimary() {
-  if (DlgWinNotify* n = Notifier()) n->PrimaryChanged(this, canvas_ ? canvas_->Primary() : nullptr);
+  if (DlgWinNotify* n = Notifier()) n->PrimaryChanged(Model(), canvas_ ? canvas_->Primary() : nullptr);
 }
 
 // --------------------------------------------------------------------- drops
@@ -770,16 +770,17 @@ void CDlgEditView::dropEvent(QDropEvent* event) {
 // ------------------------------------------------------------------ commands
 
 void CDlgEditView::OnWindowNew(int) {
-  CDlgDocWin* d = DocWin();
-  if (!d || !d->Template() || !Anchor()) return;
+  DlgDocWindow* d = DocWin();
+  FwDocument* doc = Document();
+  if (!d || !doc->Template() || !Anchor()) return;
   d->SetInitialAnchor(Anchor());
-  d->Template()->CreateFrame(d);
+  doc->Template()->CreateFrame(doc);
   d->UpdateFrameCounts();
 }
 
 void CDlgEditView::OnFileSave(int id) {
   if (CDlgEditDoc* m = Model()) m->Save(id == ID_FILE_SAVE_AS);
-  if (CDlgDocWin* d = DocWin()) d->SyncFromModel();
+  if (DlgDocWindow* d = DocWin()) d->SyncFromModel();
 }
 
 void CDlgEditView::OnUpdateFileSave(FwCmdUI& ui) { ui.Enable(Model() && Model()->IsModified()); }

@@ -21,7 +21,7 @@
 #include "workbench/framework/fwview.h"
 
 class CDlgEditDoc;
-class CDlgDocWin;
+class DlgDocWindow;
 class DlgWinNotify;
 class DlgTracker;
 class QScrollBar;
@@ -40,7 +40,7 @@ class CDlgEditView : public FwHandlers<CDlgEditView, FwView> {
   DlgEditCanvas* Canvas() const;
   DlgAnchor* Anchor() const;
   CDlgEditDoc* Model() const;
-  CDlgDocWin* DocWin() const;
+  DlgDocWindow* DocWin() const;
   // The notifier of the designer that made the document (null: none).
   DlgWinNotify* Notifier() const;
   // The view forgets its anchor (its frame is closing for good).

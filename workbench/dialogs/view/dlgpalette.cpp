@@ -23,7 +23,7 @@
 #include "workbench/dialogs/view/dlgdocwin.h"
 #include "workbench/dialogs/view/dlgdragdata.h"
 #include "workbench/dialogs/view/dlgeditview.h"
-#include "workbench/dialogs/view/dlgwininstall.h"
+#include "workbench/dialogs/view/dlgwinparts.h"
 #include "workbench/dialogs/view/dlgwinnotify.h"
 #include "workbench/framework/fwwindowkind.h"
 #include "workbench/framework/fwapp.h"

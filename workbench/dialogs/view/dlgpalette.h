@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QTreeWidget>
 
+#include "workbench/dialogs/view/dlgwinparts.h"
 #include "workbench/framework/fwcmdtarget.h"
 
 class CDlgEditDoc;
@@ -20,7 +21,7 @@ class DlgAnchor;
 class DlgObject;
 class DlgRootAnchor;
 
-class CDlgPaletteView : public QTreeWidget, public FwHandlers<CDlgPaletteView, FwCmdTarget> {
+class CDlgPaletteView : public QTreeWidget, public FwHandlers<CDlgPaletteView, FwCmdTarget>, public DlgPaletteWindow {
  public:
   explicit CDlgPaletteView(QWidget* parent = nullptr);
   ~CDlgPaletteView() override;
@@ -40,16 +41,16 @@ class CDlgPaletteView : public QTreeWidget, public FwHandlers<CDlgPaletteView, F
   // Lists the dialog of the anchor (refills only when the root anchor or
   // the anchor differ, and never for a root anchor that lists every anchor
   // and is shown already).
-  void SetDialog(DlgRootAnchor* pDlgRoot, DlgAnchor* pDlgAnchor);
+  void SetDialog(DlgRootAnchor* pDlgRoot, DlgAnchor* pDlgAnchor) override;
   // The document goes: the palette closes when it shows it.
-  void ForgetDialog(CDlgEditDoc* doc);
+  void ForgetDialog(CDlgEditDoc* doc) override;
   // Objects of the document came or went (an insert, a delete, an undo):
   // when the palette shows it, its tree is listed again once the change is
   // done, keeping the entry that was current.
-  void ObjectsChanged(CDlgEditDoc* doc);
+  void ObjectsChanged(CDlgEditDoc* doc) override;
   // The document's title changed (a save under another name): the bar's
   // caption "<title> Objects" follows when it shows that document.
-  void TitleChanged(CDlgEditDoc* doc);
+  void TitleChanged(CDlgEditDoc* doc) override;
   DlgRootAnchor* ShownRoot() const { return root_; }
   DlgAnchor* ShownAnchor() const { return anchor_; }
   // The object of an entry.

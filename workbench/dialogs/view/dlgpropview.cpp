@@ -30,7 +30,7 @@
 #include "workbench/dialogs/model/dlg_obj.h"
 #include "workbench/dialogs/model/dlg_rootanchor.h"
 #include "workbench/dialogs/view/dlgpalette.h"
-#include "workbench/dialogs/view/dlgwininstall.h"
+#include "workbench/dialogs/view/dlgwinparts.h"
 #include "workbench/dialogs/view/dlgdocwin.h"
 #include "workbench/dialogs/view/dlgwinnotify.h"
 #include "workbench/framework/fwwindowkind.h"
@@ -258,6 +258,15 @@ void CDlgPropView::ObjectRemoved(DlgObject* obj) {
 
 void CDlgPropView::ForgetDocument(CDlgEditDoc* doc) {
   if (doc && rows_.Doc() == doc) ObjectRemoved(rows_.Object());
+}
+
+void CDlgPropView::TakeKeys() {
+  if (QDockWidget* dock = Dock()) {
+    dock->show();
+    dock->raise();
+  }
+  if (SelectedRow() < 0) SelectRow(0);
+  setFocus(Qt::OtherFocusReason);
 }
 
 void CDlgPropView::SelectRow(int row) {

@@ -20,12 +20,13 @@
 
 #include "workbench/shell/controls/itemlistview.h"
 #include "workbench/dialogs/editing/dlg_proprows.h"
+#include "workbench/dialogs/view/dlgwinparts.h"
 
 class CDlgEditDoc;
 class QScrollBar;
 class QWheelEvent;
 
-class CDlgPropView : public FwHandlers<CDlgPropView, CItemListView> {
+class CDlgPropView : public FwHandlers<CDlgPropView, CItemListView>, public DlgGridWindow {
  public:
   explicit CDlgPropView(QWidget* parent = nullptr);
   ~CDlgPropView() override;
@@ -42,18 +43,19 @@ class CDlgPropView : public FwHandlers<CDlgPropView, CItemListView> {
   static constexpr int kPropertyColumn = 160;
 
   // Shows the object (nothing when it is shown already).
-  void SetObject(CDlgEditDoc* doc, DlgObject* obj);
+  void SetObject(CDlgEditDoc* doc, DlgObject* obj) override;
   // Shows no object: the window stays, empty.
-  void ShowNothing();
+  void ShowNothing() override;
   // Repaints the values.
-  void Refresh();
+  void Refresh() override;
   // The object's property is made visible and, with `select`, selected.
-  void ShowProperty(DlgObject* obj, const prop_def* def, bool select);
+  void ShowProperty(DlgObject* obj, const prop_def* def, bool select) override;
   // The object goes: the window closes when it shows it.
-  void ObjectRemoved(DlgObject* obj);
-  void ForgetDocument(CDlgEditDoc* doc);
+  void ObjectRemoved(DlgObject* obj) override;
+  void ForgetDocument(CDlgEditDoc* doc) override;
+  void TakeKeys() override;
   DlgPropRows& Rows() { return rows_; }
-  DlgObject* Object() const { return rows_.Object(); }
+  DlgObject* Object() const override { return rows_.Object(); }
   int SelectedRow() const { return selected_; }
   void SelectRow(int row);
   // The window's title: the object's path and " Properties", or "Dialog

@@ -201,7 +201,7 @@ class Plug final : public DlgShellPlug, public DesignerLink {
 
   // The grid and the cross-reference window follow the object.
   void CurrentObject(const void* object) override {
-    CDlgPropView* grid = windows_.Notify().Grid();
+    CDlgPropView* grid = windows_.Grid();
     CDlgEditView* view = ActiveView();
     if (view == nullptr || object == nullptr) return;
     auto* doc = dynamic_cast<CDlgDocWin*>(view->Document());

@@ -61,6 +61,7 @@ DlgWindows::DlgWindows(FwApp* app, DlgDesigner& designer, DlgWinNotify* notify)
     notify = owned_notify_.get();
   }
   notify_ = notify;
+  notify_->SetPanels(this);
   if (!app) return;
   auto tmpl = std::make_unique<FwDocTemplate>(
       IDR_DLGEDITTYPE, [notify](const FwOpenRequest& request) { return std::make_unique<CDlgDocWin>(notify, request); },
@@ -94,9 +95,24 @@ DlgWindows::DlgWindows(FwApp* app, DlgDesigner& designer, DlgWinNotify* notify)
 }
 
 DlgWindows::~DlgWindows() {
+  notify_->SetPanels(nullptr);
   // Documents still open when the designer ends (the application closes
   // them later) give back the fonts of the measurer that goes with it.
   for (CDlgEditDoc* d : designer_.Documents()) d->Root().Fonts().ReleaseMeasurer(&measurer_.Measurer());
+}
+
+CDlgPaletteView* DlgWindows::Palette() const { return CDlgPaletteView::Find(); }
+
+CDlgPropView* DlgWindows::Grid() const { return CDlgPropView::Find(); }
+
+DlgPaletteWindow* DlgWindows::PaletteWindow(bool open) {
+  CDlgPaletteView* p = Palette();
+  return p || !open ? p : CDlgPaletteView::Open();
+}
+
+DlgGridWindow* DlgWindows::GridWindow(bool open) {
+  CDlgPropView* g = Grid();
+  return g || !open ? g : CDlgPropView::Open();
 }
 
 bool DlgWindows::OpenFile(const char* path, PluginID* plugin, PluginFileType* type) {

@@ -9,22 +9,19 @@
 #include "workbench/dialogs/view/dlgqtmeasurer.h"
 #include "workbench/dialogs/view/dlgtracker.h"
 #include "workbench/dialogs/view/dlgwinnotify.h"
+#include "workbench/dialogs/view/dlgwinparts.h"
 #include "workbench/framework/fwcommandids.h"
 #include "workbench/framework/fwcommandrows.h"
 
-// The status prompt of File Properties while a designer window answers
-// for it: the command's row belongs to the text editor, whose prompt speaks
-// of its own file pages.
-inline constexpr const char* DLG_FILE_PROPERTIES_PROMPT =
-    "Edit the current file's Properties\nFile Properties (Alt+Enter)";
-
+class CDlgPaletteView;
+class CDlgPropView;
 class DlgDesigner;
 class FwApp;
 class FwDocTemplate;
 class PluginID;
 struct PluginFileType;
 
-class DlgWindows {
+class DlgWindows : public DlgPanels {
  public:
   // Adds the template and the rows to the application (null: windows
   // without an application, for tests of single windows). `designer` holds
@@ -32,13 +29,19 @@ class DlgWindows {
   // be null: one of its own, installed in the designer) is the notifier the
   // documents talk to.
   DlgWindows(FwApp* app, DlgDesigner& designer, DlgWinNotify* notify = nullptr);
-  ~DlgWindows();
+  ~DlgWindows() override;
   DlgWindows(const DlgWindows&) = delete;
   DlgWindows& operator=(const DlgWindows&) = delete;
 
   FwDocTemplate* Template() const { return template_; }
   DlgWinNotify& Notify() { return *notify_; }
   DlgDesigner& Designer() const { return designer_; }
+  // The palette and the property grid while their windows are open.
+  CDlgPaletteView* Palette() const;
+  CDlgPropView* Grid() const;
+  // DlgPanels: the same for the notifier, opened on request.
+  DlgPaletteWindow* PaletteWindow(bool open) override;
+  DlgGridWindow* GridWindow(bool open) override;
 
   // Opens a dialog file through the plug-in whose file type has its
   // extension (or the given plug-in and type); an open one is brought to

@@ -15,10 +15,10 @@
 
 #include "workbench/dialogs/document/dlgnotify.h"
 
-class CDlgEditView;
-class CDlgPaletteView;
-class CDlgPropView;
 class DlgDesigner;
+class DlgGridWindow;
+class DlgPaletteWindow;
+class DlgPanels;
 class FwDocTemplate;
 
 // A QObject only so that the documents hold it through a QPointer.
@@ -34,9 +34,9 @@ class DlgWinNotify : public QObject, public DlgDocNotify {
   // The template of the dialog documents.
   void SetTemplate(FwDocTemplate* t) { template_ = t; }
   FwDocTemplate* Template() const { return template_; }
-  // The palette and the property grid while their windows are open.
-  CDlgPaletteView* Palette() const;
-  CDlgPropView* Grid() const;
+  // The palette and the property grid, given by the windows while they
+  // are installed (null: none).
+  void SetPanels(DlgPanels* panels) { panels_ = panels; }
 
   // DlgDocNotify.
   void StatusText(const char* text) override;
@@ -58,9 +58,11 @@ class DlgWinNotify : public QObject, public DlgDocNotify {
   void ObjectRemoved(CDlgEditDoc* doc, DlgObject* obj) override;
   void PropertiesChanged(CDlgEditDoc* doc, DlgObject* obj, int native) override;
 
-  // The designer's requests.
-  void ViewFocused(CDlgEditView* view);
-  void PrimaryChanged(CDlgEditView* view, DlgObject* obj);
+  // The designer's requests: a view of the document's dialog took the
+  // focus (`primary`: its selected object, or null); a view's selected
+  // object changed.
+  void ViewFocused(CDlgEditDoc* doc, DlgAnchor* anchor, DlgObject* primary);
+  void PrimaryChanged(CDlgEditDoc* doc, DlgObject* obj);
   void EditProperties(CDlgEditDoc* doc, DlgObject* obj);
   void OpenPalette(CDlgEditDoc* doc, DlgAnchor* anchor);
   // The document's file properties sheet.
@@ -74,8 +76,12 @@ class DlgWinNotify : public QObject, public DlgDocNotify {
   virtual void ShowStatus(const char* text, bool error);
 
  private:
+  DlgPaletteWindow* Palette(bool open = false) const;
+  DlgGridWindow* Grid(bool open = false) const;
+
   DlgDesigner& designer_;
   FwDocTemplate* template_ = nullptr;
+  DlgPanels* panels_ = nullptr;
   DlgDocNotify* previous_ = nullptr;
   std::string last_status_;
   int wait_depth_ = 0;

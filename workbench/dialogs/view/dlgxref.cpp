@@ -6,10 +6,10 @@
 #include "workbench/dialogs/model/dlg_anchor.h"
 #include "workbench/dialogs/model/dlg_obj.h"
 #include "workbench/dialogs/model/dlg_rootanchor.h"
-#include "workbench/dialogs/view/dlgdocwin.h"
-#include "workbench/dialogs/view/dlgeditview.h"
+#include "workbench/dialogs/editing/dlg_editcanvas.h"
 #include "workbench/dialogs/view/dlgwinnotify.h"
 #include "workbench/framework/fwchildframe.h"
+#include "workbench/framework/fwdocument.h"
 #include "workbench/shell/appneighbours.h"
 
 namespace {
@@ -50,20 +50,20 @@ class DlgXrefObject final : public XrefDlgObject {
   bool XrefKeepsPlace() const override { return false; }
 
   void XrefSelect() override {
-    if (CDlgEditView* v = doc_.ViewOf(obj_)) v->Canvas()->SelectObject(obj_);
+    if (DlgEditCanvas* c = doc_.CanvasOf(obj_)) c->SelectObject(obj_);
   }
   void XrefDelete() override {
-    if (CDlgEditView* v = doc_.ViewOf(obj_)) v->Canvas()->DeleteObject(obj_);
+    if (DlgEditCanvas* c = doc_.CanvasOf(obj_)) c->DeleteObject(obj_);
   }
   void XrefToggleVisible() override {
-    CDlgEditView* v = doc_.ViewOf(obj_);
+    DlgEditCanvas* c = doc_.CanvasOf(obj_);
     CDlgEditDoc* model = doc_.Doc()->Model();
-    if (!v || !model || !XrefEditable()) return;
+    if (!c || !model || !XrefEditable()) return;
     const bool shown = obj_->HasFlag(DLG_F_SHOWN);
     model->ToggleVisible(obj_);
     // A plug-in whose "visible" does not show on the object leaves the flip
     // to the designer.
-    if (obj_->HasFlag(DLG_F_SHOWN) == shown) v->Canvas()->ToggleHidden(obj_);
+    if (obj_->HasFlag(DLG_F_SHOWN) == shown) c->ToggleHidden(obj_);
     doc_.Redraw(obj_);
   }
   void XrefShowProperties() override {
@@ -81,7 +81,7 @@ class DlgXrefObject final : public XrefDlgObject {
     DlgObject* t = target->Object();
     DlgObject* insert_after = after ? t : t->Prev();
     if (insert_after == obj_) return;  // already there
-    if (CDlgEditView* v = doc_.ViewOf(obj_)) v->Canvas()->ReorderObject(obj_, t->Parent(), insert_after);
+    if (DlgEditCanvas* c = doc_.CanvasOf(obj_)) c->ReorderObject(obj_, t->Parent(), insert_after);
   }
 
  private:
@@ -89,7 +89,7 @@ class DlgXrefObject final : public XrefDlgObject {
   DlgObject* obj_;
 };
 
-DlgXrefDoc::DlgXrefDoc(CDlgDocWin* doc) : doc_(doc) {}
+DlgXrefDoc::DlgXrefDoc(FwDocument* frames, DlgDocWindow* doc) : frames_(frames), doc_(doc) {}
 
 DlgXrefDoc::~DlgXrefDoc() {
   if (XrefTree* tree = Tree()) tree->RemoveDocument(this);
@@ -165,8 +165,8 @@ void DlgXrefDoc::Redraw(DlgObject* obj) {
     tree->RedrawDlgObject(this, item);
 }
 
-CDlgEditView* DlgXrefDoc::ViewOf(DlgObject* obj) const {
-  return obj && obj->Anchor() ? doc_->ActivateAnchorView(obj->Anchor(), true) : nullptr;
+DlgEditCanvas* DlgXrefDoc::CanvasOf(DlgObject* obj) const {
+  return obj && obj->Anchor() ? doc_->OpenAnchorView(obj->Anchor()) : nullptr;
 }
 
 std::string DlgXrefDoc::XrefTitle() const { return doc_->Model() ? doc_->Model()->GetTitle() : std::string(); }
@@ -174,7 +174,7 @@ std::string DlgXrefDoc::XrefTitle() const { return doc_->Model() ? doc_->Model()
 bool DlgXrefDoc::XrefModified() const { return doc_->Model() && doc_->Model()->IsModified(); }
 
 void DlgXrefDoc::XrefActivate() {
-  for (FwChildFrame* f : doc_->Frames()) {
+  for (FwChildFrame* f : frames_->Frames()) {
     if (f->isMinimized()) f->showNormal();
     if (QMdiArea* area = f->mdiArea()) area->setActiveSubWindow(f);
     f->raise();
@@ -182,5 +182,5 @@ void DlgXrefDoc::XrefActivate() {
 }
 
 void DlgXrefDoc::XrefClose() {
-  for (FwChildFrame* f : doc_->Frames()) f->close();
+  for (FwChildFrame* f : frames_->Frames()) f->close();
 }

@@ -10,18 +10,20 @@
 #include <string>
 #include <unordered_map>
 
+#include "workbench/dialogs/view/dlgwinparts.h"
 #include "workbench/shell/xrefmodel.h"
 
-class CDlgDocWin;
-class CDlgEditView;
+class DlgEditCanvas;
 class DlgObject;
+class FwDocument;
 class XrefTree;
 
 class DlgXrefObject;
 
-class DlgXrefDoc final : public XrefSubject {
+class DlgXrefDoc final : public XrefSubject, public DlgXrefEntries {
  public:
-  explicit DlgXrefDoc(CDlgDocWin* doc);
+  // `frames`: the window document whose frames show `doc`'s dialogs.
+  DlgXrefDoc(FwDocument* frames, DlgDocWindow* doc);
   ~DlgXrefDoc() override;
   DlgXrefDoc(const DlgXrefDoc&) = delete;
   DlgXrefDoc& operator=(const DlgXrefDoc&) = delete;
@@ -31,22 +33,23 @@ class DlgXrefDoc final : public XrefSubject {
   void Show();
   // An object's item under its parent's (a moved object's item, with its
   // children, goes to its new place).
-  void Add(DlgObject* obj);
+  void Add(DlgObject* obj) override;
   // Selects the object's item (null: the document's node).
-  void Select(DlgObject* obj);
+  void Select(DlgObject* obj) override;
   // Removes the object's item and those below it.
-  void Remove(DlgObject* obj);
+  void Remove(DlgObject* obj) override;
   // The object is being destroyed: its item and what the tree knew of it
   // go.
-  void Gone(DlgObject* obj);
+  void Gone(DlgObject* obj) override;
   // Repaints the object's item (null: the document's node).
-  void Redraw(DlgObject* obj);
+  void Redraw(DlgObject* obj) override;
   // The item of an object (tests), or null.
   XrefDlgObject* ItemOf(DlgObject* obj) const;
 
-  CDlgDocWin* Doc() const { return doc_; }
-  // The designer view of the object's dialog, activated (made when none).
-  CDlgEditView* ViewOf(DlgObject* obj) const;
+  DlgDocWindow* Doc() const { return doc_; }
+  // The canvas of the designer view of the object's dialog, activated (made
+  // when none).
+  DlgEditCanvas* CanvasOf(DlgObject* obj) const;
 
   // XrefSubject.
   std::string XrefTitle() const override;
@@ -62,6 +65,7 @@ class DlgXrefDoc final : public XrefSubject {
   DlgXrefObject* Adapter(DlgObject* obj);
   void AddTree(DlgObject* obj);
 
-  CDlgDocWin* doc_;
+  FwDocument* frames_;
+  DlgDocWindow* doc_;
   std::unordered_map<const DlgObject*, std::unique_ptr<DlgXrefObject>> objects_;
 };

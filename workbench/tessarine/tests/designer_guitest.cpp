@@ -245,7 +245,8 @@ TEST_F(TwoPlugins, ThePaletteFollowsADeleteAndItsUndo) {
   ASSERT_NE(first, nullptr);
   CDlgEditDoc* doc = first->Model();
   ASSERT_NE(doc->FindObject("other"), nullptr);
-  CDlgEditView* second = first->DocWin()->ActivateAnchorView(doc->FindObject("other")->Anchor(), true);
+  CDlgEditView* second =
+      dynamic_cast<CDlgDocWin*>(first->Document())->ActivateAnchorView(doc->FindObject("other")->Anchor(), true);
   ASSERT_NE(second, nullptr);
   ASSERT_TRUE(app->RouteCommand(ID_DLG_PALETTE));
   QApplication::processEvents();
@@ -908,7 +909,7 @@ TEST_F(Designer, TheGridAndThePaletteAreReachedByTheKeyboard) {
   QTest::keyClick(view, Qt::Key_Return);
   QApplication::processEvents();
   EXPECT_EQ(FocusPlace(), "grid");
-  CDlgPropView* grid = designer->Windows().Notify().Grid();
+  CDlgPropView* grid = designer->Windows().Grid();
   ASSERT_NE(grid, nullptr);
   EXPECT_EQ(grid->Object(), ok);
   EXPECT_GE(grid->SelectedRow(), 0);

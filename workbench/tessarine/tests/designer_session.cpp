@@ -780,8 +780,8 @@ class DesignerRig {
 
   CDlgPaletteView* OpenPalette(CDlgEditView* v) {
     v->setFocus();
-    if (!designer_->Windows().Notify().Palette()) Command(ID_DLG_PALETTE, "Object Palette");
-    return designer_->Windows().Notify().Palette();
+    if (!designer_->Windows().Palette()) Command(ID_DLG_PALETTE, "Object Palette");
+    return designer_->Windows().Palette();
   }
 
   // A class of the palette, or null.
@@ -875,7 +875,7 @@ class DesignerRig {
     if (!v->Canvas()->Primary()) return Click(v);
     v->setFocus();
     Command(ID_DLG_EDIT_PROPERTIES, "Edit Properties");
-    CDlgPropView* grid = designer_->Windows().Notify().Grid();
+    CDlgPropView* grid = designer_->Windows().Grid();
     if (!grid) return;
     for (int r = 0; r < grid->Rows().Count(); ++r)
       if (grid->Rows().IsGroupRow(r) && !grid->Rows().IsExpanded(r) && s_.chance(70)) grid->Rows().Expand(r, true);
@@ -1008,7 +1008,7 @@ class DesignerRig {
     QApplication::processEvents();
     const std::string first = Canonical(*doc_);
     const bool first_modified = doc_->IsModified();
-    if (CDlgPropView* grid = designer_->Windows().Notify().Grid()) {
+    if (CDlgPropView* grid = designer_->Windows().Grid()) {
       EXPECT_TRUE(!grid->Object() || grid->Object()->Anchor() == sv->Anchor())
           << "the grid shows " << grid->Object()->GetPath() << " of another window";
       std::vector<int> rows;
@@ -1058,7 +1058,7 @@ class DesignerRig {
     DlgObject* primary = v->Canvas()->Primary();
     if (!primary) return Click(v);
     Key(v, Qt::Key_Return, Qt::NoModifier, "Enter");
-    CDlgPropView* grid = designer_->Windows().Notify().Grid();
+    CDlgPropView* grid = designer_->Windows().Grid();
     if (!grid || !DocAlive()) return;
     QWidget* focus = QApplication::focusWidget();
     EXPECT_TRUE(focus == grid || grid->isAncestorOf(focus))

@@ -896,7 +896,7 @@ TEST_F(EditTest, AnObjectOthersAreMadeFromOutlivesTheStepThatHeldIt) {
     // Held by a record past the delete's refusal, as a delete holds it or
     // an undone insert.
     ASSERT_TRUE(Root().ClearRedo() && Root().BeginUndo());
-    new DlgUndoItem_OBJECT(&Root().UndoList(), tmpl, c.from_redo ? 1 : 0);
+    new DlgUndoItem_OBJECT(&doc->History().UndoList(), tmpl, c.from_redo ? 1 : 0);
     Root().EndUndo();
     if (c.from_redo) {
       view->Undo();

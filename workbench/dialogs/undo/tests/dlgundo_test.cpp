@@ -79,7 +79,7 @@ TEST_F(UndoTest, ANewEditEmptiesTheRedoList) {
   EXPECT_EQ(root->CanRedo(), 1);
   Move(a, 4);
   EXPECT_EQ(root->CanRedo(), 0);
-  EXPECT_EQ(root->RedoList().head, nullptr);
+  EXPECT_EQ(history->RedoList().head, nullptr);
   root->Redo();  // nothing
   EXPECT_EQ(a->Rect().left, 22);
   root->Undo();
@@ -103,8 +103,8 @@ TEST_F(UndoTest, TheOldestWholeActionGoesBeyondOneHundred) {
   EXPECT_EQ(UndoCount(), 100);
   EXPECT_TRUE(root->Flags() & F_UNDO_TRUNCATED);
   // The head is a record of the second action, not a stray one of the first.
-  ASSERT_NE(root->UndoList().head, nullptr);
-  EXPECT_EQ(root->UndoList().head->next->IsAction(), 1);
+  ASSERT_NE(history->UndoList().head, nullptr);
+  EXPECT_EQ(history->UndoList().head->next->IsAction(), 1);
   int steps = 0;
   while (root->CanUndo()) {
     root->Undo();
@@ -122,7 +122,7 @@ TEST_F(UndoTest, AnEmptyGroupLeavesNoRecord) {
   EXPECT_EQ(root->BeginUndo(), 0);  // groups do not nest
   EXPECT_EQ(root->EndUndo(), 0);
   EXPECT_EQ(root->IsRecording(), 0);
-  EXPECT_EQ(root->UndoList().head, nullptr);
+  EXPECT_EQ(history->UndoList().head, nullptr);
   EXPECT_EQ(root->ActionCount(), 0);
   EXPECT_EQ(root->CanUndo(), 0);
 }
@@ -137,7 +137,7 @@ TEST_F(UndoTest, UndoOfAnInsertTakesTheObjectWithItsChildrenAndRedoPutsItBack) {
   grp->SetFlags(grp->Flags() | DLG_F_SHOWN | DLG_F_SELECTABLE);
   grp->SetGeometry(20, 20, 50, 30);
   DlgObject* inner = Child(grp, "inner", {1, 1, 5, 5});
-  new DlgUndoItem_OBJECT(&root->UndoList(), grp, 1);
+  new DlgUndoItem_OBJECT(&history->UndoList(), grp, 1);
   doc.SetModifiedFlag(true);
   root->EndUndo();
   grp->Select();
@@ -172,8 +172,8 @@ TEST_F(UndoTest, UndoOfAnAddedDialogClosesItsViewsAndRedoMakesItAgain) {
   r2->SetFlags(r2->Flags() | DLG_F_SELECTABLE);
   auto* ok = new DlgObject(second, r2, DLG_LINK_LAST_CHILD, "ok");
   ok->SetFlags(ok->Flags() | DLG_F_SHOWN | DLG_F_SELECTABLE);
-  new DlgUndoItem_ANCHOR(&root->UndoList(), second, 1);
-  new DlgUndoItem_OBJECT(&root->UndoList(), r2, 1);
+  new DlgUndoItem_ANCHOR(&history->UndoList(), second, 1);
+  new DlgUndoItem_OBJECT(&history->UndoList(), r2, 1);
   doc.SetModifiedFlag(true);
   root->EndUndo();
   const uint32_t id = second->Id();
@@ -282,14 +282,14 @@ TEST_F(UndoTraceTest, EveryRecordKindWritesItsLine) {
 
   ASSERT_EQ(root->ClearRedo(), 1);
   ASSERT_EQ(root->BeginUndo(), 1);
-  new DlgUndoItem_PROP(&root->UndoList(), a, &def, &old_text, 3, &new_num, -1);
-  new DlgUndoItem_PROP(&root->UndoList(), a, &def, nullptr, -1, &empty, -1);
-  new DlgUndoItem_COORD(&root->UndoList(), a, 2, 20, 40);
-  new DlgUndoItem_RESIZE(&root->UndoList(), a, a->GetCanvasRect(), a->GetCanvasRect().Offset(0, 0));
+  new DlgUndoItem_PROP(&history->UndoList(), a, &def, &old_text, 3, &new_num, -1);
+  new DlgUndoItem_PROP(&history->UndoList(), a, &def, nullptr, -1, &empty, -1);
+  new DlgUndoItem_COORD(&history->UndoList(), a, 2, 20, 40);
+  new DlgUndoItem_RESIZE(&history->UndoList(), a, a->GetCanvasRect(), a->GetCanvasRect().Offset(0, 0));
   a->MoveTo(a->GetCanvasRect().Offset(5, 5));
   ASSERT_EQ(a->Reorder(grp, nullptr), 1);
-  new DlgUndoItem_OBJECT(&root->UndoList(), a, 1);
-  new DlgUndoItem_ANCHOR(&root->UndoList(), anchor, 1);
+  new DlgUndoItem_OBJECT(&history->UndoList(), a, 1);
+  new DlgUndoItem_ANCHOR(&history->UndoList(), anchor, 1);
   root->EndUndo();
 
   const std::string& log = sink.debug;
@@ -298,7 +298,7 @@ TEST_F(UndoTraceTest, EveryRecordKindWritesItsLine) {
 
   // The record lines, each logged as its undo step would log it.
   sink.debug.clear();
-  for (DlgUndoItem* i = root->UndoList().head; i; i = i->next) i->Log("UndoAction");
+  for (DlgUndoItem* i = history->UndoList().head; i; i = i->next) i->Log("UndoAction");
   const char* expected =
       "U2: UndoAction: PROP name=\"title\", old_val=\"old\", old_chdl=3, new_val=7, new_chdl=-1\n"
       "U2: UndoAction: PROP name=\"title\", old_val=<NULL>, old_chdl=-1, new_val=<NULL>, new_chdl=-1\n"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "workbench/dialogs/model/tests/dlgmodel_fixture.h"
+#include "workbench/dialogs/undo/dlg_undo.h"
 
 class UndoView : public RecordingView {
  public:
@@ -67,6 +68,8 @@ class UndoTest : public ::testing::Test {
   void SetUp() override {
     root = std::make_unique<DlgRootAnchor>();
     root->SetDocument(&doc);
+    history = std::make_unique<DlgUndoHistory>(root.get());
+    root->SetUndoSink(history.get());
     anchor = new DlgAnchor(root.get());
     view = doc.AddView(anchor);
     anchor->SetContext(&view->origin);
@@ -94,13 +97,15 @@ class UndoTest : public ::testing::Test {
 
   int UndoCount() const {
     int n = 0;
-    for (DlgUndoItem* i = root->UndoList().head; i; i = i->next) n += i->IsAction();
+    for (DlgUndoItem* i = history->UndoList().head; i; i = i->next) n += i->IsAction();
     return n;
   }
 
   ThrowingChecks checks;
   UndoDocument doc;
   std::unique_ptr<DlgRootAnchor> root;
+  // Cleared by the root as it goes, which TearDown does first.
+  std::unique_ptr<DlgUndoHistory> history;
   DlgAnchor* anchor = nullptr;
   UndoView* view = nullptr;
   DlgContainer* dlg = nullptr;

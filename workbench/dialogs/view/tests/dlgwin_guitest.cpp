@@ -166,7 +166,7 @@ class DlgWinTest : public DlgDocTest {
     Click(Inside(obj));
     if (!Route(ID_DLG_EDIT_PROPERTIES)) return nullptr;
     QApplication::processEvents();  // the grid's window takes its place
-    CDlgPropView* grid = windows->Notify().Grid();
+    CDlgPropView* grid = windows->Grid();
     if (grid)
       for (int r = 0; r < grid->Rows().Count(); ++r)
         if (grid->Rows().IsGroupRow(r) && !grid->Rows().IsExpanded(r)) grid->Rows().Expand(r, true);
@@ -620,13 +620,13 @@ TEST_F(DlgWinTest, TheKeysTheContextMenuNamesRunTheirCommands) {
   QTest::keyClick(view, Qt::Key_Escape);
   QTest::keyClick(view, Qt::Key_Return);
   QApplication::processEvents();
-  EXPECT_EQ(windows->Notify().Grid(), nullptr);
+  EXPECT_EQ(windows->Grid(), nullptr);
 
   DlgObject* ok = Find("Main.Ok");
   Click(Inside(ok));
   QTest::keyClick(view, Qt::Key_Return);
   QApplication::processEvents();
-  ASSERT_NE(windows->Notify().Grid(), nullptr);
+  ASSERT_NE(windows->Grid(), nullptr);
   const bool shown = ok->HasFlag(DLG_F_SHOWN);
   view->setFocus();
   QTest::keyClick(view, Qt::Key_V, Qt::AltModifier);
@@ -634,7 +634,7 @@ TEST_F(DlgWinTest, TheKeysTheContextMenuNamesRunTheirCommands) {
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);  // no menu opened
   QTest::keyClick(view, Qt::Key_P, Qt::AltModifier);
   QApplication::processEvents();
-  EXPECT_NE(windows->Notify().Palette(), nullptr);
+  EXPECT_NE(windows->Palette(), nullptr);
 }
 
 // ------------------------------------------------------ frames and captions
@@ -712,17 +712,17 @@ TEST_F(DlgWinTest, ClosingAModifiedDialogAsksYesNoCancel) {
   // Yes saves, and the window goes; so does the palette that showed the
   // document.
   ASSERT_TRUE(Route(ID_DLG_PALETTE));
-  ASSERT_NE(windows->Notify().Palette(), nullptr);
+  ASSERT_NE(windows->Palette(), nullptr);
   beeping.answer = SHELL_IDYES;
   frame->close();
   QApplication::processEvents();
   EXPECT_EQ(ActiveView(), nullptr);
-  EXPECT_EQ(windows->Notify().Palette(), nullptr);
+  EXPECT_EQ(windows->Palette(), nullptr);
   EXPECT_EQ(Slurp(path).find("Cancel"), std::string::npos);
 }
 
 TEST_F(DlgWinTest, DeletingTheRootAsksClosesItsViewsAndUndoBringsThemBack) {
-  CDlgDocWin* doc = view->DocWin();
+  CDlgDocWin* doc = dynamic_cast<CDlgDocWin*>(view->Document());
   CDlgEditView* other = doc->ActivateAnchorView(Find("Other")->Anchor(), true);
   ASSERT_NE(other, nullptr);
   ASSERT_NE(other, view);
@@ -946,7 +946,7 @@ TEST_F(DlgWinTest, AGroupsBoxIsDrawnWhereAClickExpandsIt) {
   Click(Inside(Find("Main.Ok")));
   ASSERT_TRUE(Route(ID_DLG_EDIT_PROPERTIES));
   QApplication::processEvents();
-  CDlgPropView* grid = windows->Notify().Grid();
+  CDlgPropView* grid = windows->Grid();
   ASSERT_NE(grid, nullptr);
   int row = -1;
   for (int r = 0; r < grid->Rows().Count() && row < 0; ++r)
@@ -987,7 +987,7 @@ TEST_F(DlgWinTest, ANamedConstantIsChosenInAComboAndUndone) {
   view->setFocus();
   QTest::keyClick(view, Qt::Key_Delete);
   QApplication::processEvents();
-  EXPECT_EQ(windows->Notify().Grid(), nullptr);
+  EXPECT_EQ(windows->Grid(), nullptr);
 }
 
 // An entry picked from the in-place combo's list with the mouse is taken
@@ -1094,7 +1094,7 @@ TEST_F(DlgWinTest, ACheckBoxWithoutAWidthShowsItsWholeText) {
 
 TEST_F(DlgWinTest, TwoDropsMakeUntitled1AndUntitled2AndAForeignDropIsRefused) {
   ASSERT_TRUE(Route(ID_DLG_PALETTE));
-  CDlgPaletteView* palette = windows->Notify().Palette();
+  CDlgPaletteView* palette = windows->Palette();
   ASSERT_NE(palette, nullptr);
   EXPECT_EQ(palette->ShownRoot(), &Model()->Root());
   DlgObject* tmpl = Model()->FindObject("~pushbutton");
@@ -1176,7 +1176,7 @@ TEST_F(DlgWinTest, APaletteDragEnteringOverTheMarginDropsInTheDialog) {
 // sized to it).
 TEST_F(DlgWinTest, ANewDialogFromThePaletteGetsAWindowThatShowsIt) {
   ASSERT_TRUE(Route(ID_DLG_PALETTE));
-  ASSERT_NE(windows->Notify().Palette(), nullptr);
+  ASSERT_NE(windows->Palette(), nullptr);
   FwChildFrame* first = view->Frame();
   first->showMaximized();
   QApplication::processEvents();
@@ -1226,7 +1226,7 @@ TEST_F(DlgWinTest, ADocumentReachesItsDesignersNotifierWhileItLives) {
 
 TEST_F(DlgWinTest, ThePaletteListsEveryDialogOfAFileThatAsksForIt) {
   ASSERT_TRUE(Route(ID_DLG_PALETTE));
-  CDlgPaletteView* palette = windows->Notify().Palette();
+  CDlgPaletteView* palette = windows->Palette();
   ASSERT_NE(palette, nullptr);
   EXPECT_EQ(palette->ShownRoot(), &Model()->Root());
   // The VUZ plug-in's files list every dialog: no anchor is remembered, and
@@ -1240,7 +1240,7 @@ TEST_F(DlgWinTest, ThePaletteListsEveryDialogOfAFileThatAsksForIt) {
   EXPECT_FALSE(names.contains("~pushbutton"));
   // Another view of the same file leaves the tree as it is.
   QTreeWidgetItem* first = palette->topLevelItem(0);
-  CDlgEditView* other = view->DocWin()->ActivateAnchorView(Find("Other")->Anchor(), true);
+  CDlgEditView* other = dynamic_cast<CDlgDocWin*>(view->Document())->ActivateAnchorView(Find("Other")->Anchor(), true);
   ASSERT_NE(other, nullptr);
   palette->SetDialog(&Model()->Root(), other->Anchor());
   EXPECT_EQ(palette->topLevelItem(0), first);
@@ -1262,7 +1262,7 @@ TEST_F(DlgWinTest, ThePalettesCaptionFollowsASaveUnderAnotherName) {
 
 TEST_F(DlgWinTest, ADoubleClickOnADialogTemplateMakesANewDialogInItsOwnWindow) {
   ASSERT_TRUE(Route(ID_DLG_PALETTE));
-  CDlgPaletteView* palette = windows->Notify().Palette();
+  CDlgPaletteView* palette = windows->Palette();
   ASSERT_NE(palette, nullptr);
   QTreeWidgetItem* window_item = nullptr;
   for (QTreeWidgetItemIterator it(palette); *it && !window_item; ++it)
@@ -1288,7 +1288,7 @@ TEST_F(DlgWinTest, ADoubleClickShowsTheObjectInTheGrid) {
   QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, Inside(cancel));
   QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, Inside(cancel));
   QApplication::processEvents();
-  CDlgPropView* grid = windows->Notify().Grid();
+  CDlgPropView* grid = windows->Grid();
   ASSERT_NE(grid, nullptr);
   EXPECT_EQ(grid->Object(), cancel);
   EXPECT_EQ(grid->Title().toStdString(), "Main.Cancel Properties");
@@ -1305,7 +1305,7 @@ TEST_F(DlgWinTest, ADialogAnotherObjectIsMadeFromGoesOnlyAfterItAndBothComeBack)
   ASSERT_NE(other, nullptr);
   cancel->SetTemplate(other);  // as a drop of the dialog from the palette makes it
   CDlgEditView* main_view = view;
-  CDlgEditView* other_view = view->DocWin()->ActivateAnchorView(other->Anchor(), true);
+  CDlgEditView* other_view = dynamic_cast<CDlgDocWin*>(view->Document())->ActivateAnchorView(other->Anchor(), true);
   ASSERT_NE(other_view, nullptr);
   auto delete_other = [&] {
     view = other_view;
@@ -1342,7 +1342,7 @@ TEST_F(DlgWinTest, ADialogAnotherObjectIsMadeFromGoesOnlyAfterItAndBothComeBack)
   QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, Inside(cancel));
   QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, Inside(cancel));
   QApplication::processEvents();
-  CDlgPropView* grid = windows->Notify().Grid();
+  CDlgPropView* grid = windows->Grid();
   ASSERT_NE(grid, nullptr);
   ASSERT_EQ(grid->Object(), cancel);
   grid->repaint();
@@ -1699,7 +1699,7 @@ TEST_F(DlgWinTest, ACtrlDropTakesTheTemplatesSnapshotAtTheRelease) {
 TEST_F(DlgWinTest, AnEntryClickedInThePaletteIsPutDownByTheNextClick) {
   ASSERT_TRUE(Route(ID_DLG_PALETTE));
   QApplication::processEvents();
-  CDlgPaletteView* palette = windows->Notify().Palette();
+  CDlgPaletteView* palette = windows->Palette();
   ASSERT_NE(palette, nullptr);
   const QList<QTreeWidgetItem*> items = palette->findItems("pushbutton", Qt::MatchExactly | Qt::MatchRecursive);
   ASSERT_EQ(items.size(), 1);
@@ -1720,7 +1720,7 @@ TEST_F(DlgWinTest, APickIsClearedByAPressElsewhere) {
   DlgObject* tmpl = Model()->FindObject("~pushbutton");
   ASSERT_NE(tmpl, nullptr);
   ASSERT_TRUE(Route(ID_DLG_PALETTE));
-  CDlgPaletteView* palette = windows->Notify().Palette();
+  CDlgPaletteView* palette = windows->Palette();
   ASSERT_NE(palette, nullptr);
   QWidget* elsewhere[] = {main->MdiArea()->viewport(), view->VerticalBar()};
   for (QWidget* w : elsewhere) {
@@ -1964,7 +1964,7 @@ TEST_F(DlgWinTest, TheGridClosesWhenTheContainerOfItsObjectGoes) {
   QTest::keyClick(view, Qt::Key_Delete);
   QApplication::processEvents();
   ASSERT_EQ(Find("Main.Box"), nullptr);
-  EXPECT_EQ(windows->Notify().Grid(), nullptr) << "the grid still shows Main.Box.Label";
+  EXPECT_EQ(windows->Grid(), nullptr) << "the grid still shows Main.Box.Label";
   ASSERT_TRUE(Route(ID_EDIT_UNDO));
   EXPECT_NE(Find("Main.Box.Label"), nullptr);
 }
