@@ -214,18 +214,24 @@ void cg_set_stmt(CompileContext* cc, uint16_t code) {
 // ---- elements -----------------------------------------------------------
 
 void cg_push_symbol(CompileContext* cc, int kind, int subtype, const char* name) {
-  CG_ASSERT(kind == CGE_NUMVAR || kind == CGE_STRVAR || kind == CGE_STRUCT);
   CG_ASSERT(name != nullptr);
-  // A name is short: its characters are counted and copied one by one.
+  // A name is short: its characters are counted one by one.
   size_t len = 0;
   while (len <= static_cast<size_t>(MAX_SYMBOL_NAME) && name[len] != '\0') ++len;
-  if (len > static_cast<size_t>(MAX_SYMBOL_NAME)) fail(cc, "SYMBOL TOO LONG");
+  cg_push_symbol(cc, kind, subtype, name, len);
+}
+
+void cg_push_symbol(CompileContext* cc, int kind, int subtype, const char* name, size_t length) {
+  CG_ASSERT(kind == CGE_NUMVAR || kind == CGE_STRVAR || kind == CGE_STRUCT);
+  CG_ASSERT(name != nullptr);
+  if (length > static_cast<size_t>(MAX_SYMBOL_NAME)) fail(cc, "SYMBOL TOO LONG");
+  CG_ASSERT(name[length] == '\0');
   static_assert(MAX_SYMBOL_NAME < CG_NAME_ROOM, "a name fits an element");
   CgElement& e = new_element(cc);
   e.kind = kind;
   e.subtype = subtype;
-  e.length = len;
-  for (size_t i = 0; i < len; ++i) e.name[i] = name[i];
+  e.length = length;
+  std::memcpy(e.name, name, length);
 }
 
 void cg_push_string(CompileContext* cc, const char* text, size_t length) {

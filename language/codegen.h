@@ -147,6 +147,8 @@ void cg_set_stmt(CompileContext* cc, uint16_t code);
 // ---- elements -----------------------------------------------------------
 
 void cg_push_symbol(CompileContext* cc, int kind, int subtype, const char* name);
+// The same with the name's length known (the scanner's names).
+void cg_push_symbol(CompileContext* cc, int kind, int subtype, const char* name, size_t length);
 // The text stays where it is until the line is finished (the line's own
 // text, or a constant): the element refers to it.
 void cg_push_string(CompileContext* cc, const char* text, size_t length);

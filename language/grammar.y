@@ -45,7 +45,8 @@ const char* parse_message(const char* message) {
 #define RESET() cg_reset(cc)
 #define DUMP(n, w, ...) cg_dump(cc, (n), (w), __VA_ARGS__)
 #define DUMP2(n, m, w, ...) cg_dump2(cc, (n), (m), (w), __VA_ARGS__)
-#define PUSH(kind, sub, tok) cg_push_symbol(cc, (kind), (sub), (tok).v->name)
+#define PUSH(kind, sub, tok) \
+    cg_push_symbol(cc, (kind), (sub), (tok).v->name, static_cast<size_t>((tok).v->name_length))
 #define CODE(tok) static_cast<uint16_t>((tok).v->number)
 #define NUM(tok) static_cast<uint32_t>((tok).v->number)
 #define NAME(tok) ((tok).v->name)

@@ -612,6 +612,7 @@ int lex_name_in(CompileContext* cc, ScanState* s) {
   ScanValue& v = new_value(s);
   scan_name_in<SpaceDependent>(s->cur, s->end, &stop, &count, v.name);
   if (count > SCAN_NAME_MAX) scan_error(cc, nullptr, "SYMBOL TOO LONG");
+  v.name_length = count;
   v.text = s->cur;
   v.length = static_cast<int>(stop - s->cur);
   set_cursor(s, stop);
@@ -757,6 +758,7 @@ int lex_upper_si(CompileContext* cc, ScanState* s) {
   else
     std::memcpy(v.name, p, static_cast<size_t>(n));
   v.name[n] = '\0';
+  v.name_length = n;
   v.text = p;
   v.length = n;
   s->cur = q;
@@ -942,6 +944,9 @@ bool read_line_number(CompileContext* cc, ScanState* s, int mode, const char* en
 // A label ("name:") at the cursor, made a symbol in *label_word; false when
 // the statement has none.
 bool read_label(CompileContext* cc, ScanState* s, const char* end, uint32_t* label_word) {
+  // Most statements have no colon at all: their first word is then read
+  // once, as the statement's keyword, and not first as a name.
+  if (std::memchr(s->cur, ':', static_cast<size_t>(end - s->cur)) == nullptr) return false;
   const char* stop = nullptr;
   int count = 0;
   char name[SCAN_NAME_MAX + 1];

@@ -57,6 +57,7 @@ struct ScanFields {
   int flags;                     // flags of a statement keyword
   int module;                    // extension module of a keyword code with bit 15
   char name[SCAN_NAME_MAX + 1];  // T_SYM: first letter upper case, the rest lower case
+  int name_length;               // T_SYM: characters of name
   uint8_t packed[8];             // T_CONST: the 8-byte constant form
   const pkeywd_row* statement;   // statement keyword row
   const skeywd_row* secondary;   // function or context row

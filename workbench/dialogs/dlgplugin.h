@@ -86,8 +86,8 @@ enum {
   PROP_NATIVE_YBOTTOM = 9,
   PROP_NATIVE_WIDTH = 10,
   PROP_NATIVE_HEIGHT = 11,
-  PROP_NATIVE_HATTACH = 12, /* horizontal attachment: flag bits 0-1 */
-  PROP_NATIVE_VATTACH = 13, /* vertical attachment: flag bits 2-3 */
+  PROP_NATIVE_HATTACH = 12, /* horizontal attachment: the designer's DLG_F_HATTACH_* */
+  PROP_NATIVE_VATTACH = 13, /* vertical attachment: the designer's DLG_F_VATTACH_* */
   PROP_NATIVE_NAME = 14,
   PROP_NATIVE_TEXT = 15,
   PROP_NATIVE_VISIBLE = 17,
@@ -226,7 +226,7 @@ struct PluginDesc;
 /* The reader context of a load, owned and zero-filled by the host. */
 enum { PLOAD_FILENAME_MAX = 1024 };
 
-/* Options bit 7, beside the format bits 0-5: set by a plug-in around an
+/* An option beside the format options (0x01 to 0x20): set by a plug-in around an
  * Open whose failure it handles itself (an optional include, "?name"). The
  * host then shows nothing when the file cannot be opened or its name not
  * resolved; Open only returns -1. The host does not keep this bit. */

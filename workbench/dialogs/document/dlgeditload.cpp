@@ -50,9 +50,10 @@ class QuietOpen {
 constexpr size_t kEnvNameMax = 80;
 
 // The format option bits a file type sets in the reader context before its
-// first Open, and the anchor flags Open copies them to. Bit 0 makes object
-// names compare case-sensitively (names and constants). Bits 1 and 2
-// concern the file type's own text lines and set nothing here.
+// first Open, and the anchor flags Open copies them to. kOptionCaseNames
+// makes object names compare case-sensitively (names and constants); the
+// options 0x02 and 0x04 concern the file type's own text lines and set
+// nothing here.
 constexpr uint8_t kOptionCaseNames = 0x01;
 constexpr uint8_t kOptionListEveryAnchor = 0x08;
 constexpr uint8_t kOptionFormat4 = 0x10;

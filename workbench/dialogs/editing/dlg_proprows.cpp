@@ -16,8 +16,6 @@ namespace {
 
 // The class row's title.
 const char* const kClassRow = "class";
-// State bit 0 of a stored value: copied from a template.
-constexpr uint32_t kValueCopied = 0x1;
 
 std::string Printf(const char* fmt, int32_t a) {
   char buf[128];
@@ -93,7 +91,7 @@ void DlgPropRows::Fill(CDlgEditDoc* doc, DlgObject* obj) {
     for (DlgPropValue* v = o->Props().head; v; v = v->next) {
       if (!(v->Def().flags & PROP_F_DECLARED)) continue;
       std::string group_text;
-      if (o != obj && !(v->State() & kValueCopied)) group_text = std::string("(") + o->Name() + ")";
+      if (o != obj && !(v->State() & DLG_PROP_COPIED)) group_text = std::string("(") + o->Name() + ")";
       AddDef(&v->Def(), group_text);
     }
   }

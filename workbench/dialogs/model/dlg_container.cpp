@@ -317,13 +317,3 @@ void DlgContainer::ListInXref() {
   if (!HasFlag(DLG_F_SELECTABLE) || !root || !root->Document()) return;
   for (DlgObject* c = head_; c; c = c->Next()) c->ListInXref();
 }
-
-void DlgContainer::SetFlag(int bit) {
-  DlgObject::SetFlag(bit);
-  for (DlgObject* c = head_; c; c = c->Next()) c->SetFlag(bit);
-}
-
-void DlgContainer::ClearFlag(int bit) {
-  DlgObject::ClearFlag(bit);
-  for (DlgObject* c = head_; c; c = c->Next()) c->ClearFlag(bit);
-}

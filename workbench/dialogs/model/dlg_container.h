@@ -46,8 +46,6 @@ class DlgContainer : public DlgObject {
   bool ApplyTrackerResize() override;
   void DeleteTemporaryChildren() override;
   void ListInXref() override;
-  void SetFlag(int bit) override;
-  void ClearFlag(int bit) override;
 
   // Resizes the container to a canvas rectangle and re-lays the children
   // by their attachments.

@@ -14,7 +14,6 @@
 #include "workbench/dialogs/model/dlg_font.h"
 #include "workbench/dialogs/model/dlg_rootanchor.h"
 #include "workbench/dialogs/model/dlg_view.h"
-#include "workbench/dialogs/model/dlg_view.h"
 #include "workbench/base/diag.h"
 #include "workbench/base/sysassert.h"
 
@@ -23,93 +22,7 @@ namespace {
 // Object ids are process-wide and never reused.
 uint32_t object_id_counter = 0;
 
-std::optional<std::string> CopyOrNone(const char* text) {
-  return text ? std::optional<std::string>(text) : std::nullopt;
-}
-
-// Pixel values are kept within +-DLG_COORD_MAX, whatever a dialog file
-// says, so that sums of a few of them never overflow.
-int32_t Clamp(int64_t v) {
-  if (v > DLG_COORD_MAX) return DLG_COORD_MAX;
-  if (v < -DLG_COORD_MAX) return -DLG_COORD_MAX;
-  return static_cast<int32_t>(v);
-}
-
-int32_t Mul(int32_t a, int32_t b) { return Clamp(int64_t{a} * b); }
-
-// `r` moved to lie inside `box` as far as it fits; where it does not, its
-// left or top side lies on the box's.
-DlgRect KeptInside(const DlgRect& r, const DlgRect& box) {
-  int32_t dx = 0, dy = 0;
-  if (r.right > box.right) dx = box.right - r.right;
-  if (r.left + dx < box.left) dx = box.left - r.left;
-  if (r.bottom > box.bottom) dy = box.bottom - r.bottom;
-  if (r.top + dy < box.top) dy = box.top - r.top;
-  return r.Offset(dx, dy);
-}
-
-// Designer flags of the GUI modifiers and the object flags they stand for.
-uint32_t DesignerFlags(int bits) {
-  uint32_t f = 0;
-  if (bits & GUI_F_PLACEHOLDER) f |= DLG_F_PLACEHOLDER;
-  if (bits & GUI_F_VCENTER) f |= DLG_F_VCENTER;
-  if (bits & GUI_F_CHECK) f |= DLG_F_CHECK;
-  if (bits & GUI_F_CHECK_INDETERMINATE) f |= DLG_F_CHECK_INDETERMINATE;
-  return f;
-}
-
-const char* const kGeometryNames[6] = {"xleft", "ytop", "xright", "ybottom", "width", "height"};
-
-// In-use and drop sets of the six geometry properties (bit i: native 6 + i).
-struct GeometryUse {
-  unsigned use = 0;
-  unsigned drop = 0;
-};
-
-enum : unsigned { G_XLEFT = 1, G_YTOP = 2, G_XRIGHT = 4, G_YBOTTOM = 8, G_WIDTH = 16, G_HEIGHT = 32 };
-
-GeometryUse GeometrySets(uint32_t flags, bool attachments) {
-  GeometryUse g;
-  bool h_done = false;
-  bool v_done = false;
-  if (attachments) {
-    switch (flags & DLG_F_HATTACH_MASK) {
-      case DLG_F_HATTACH_RIGHT:
-        g.use |= G_XRIGHT | G_WIDTH;
-        g.drop |= G_XLEFT;
-        h_done = true;
-        break;
-      case DLG_F_HATTACH_BOTH:
-        g.use |= G_XLEFT | G_XRIGHT;
-        g.drop |= G_WIDTH;
-        h_done = true;
-        break;
-      default: break;
-    }
-    switch (flags & DLG_F_VATTACH_MASK) {
-      case DLG_F_VATTACH_BOTTOM:
-        g.use |= G_YBOTTOM | G_HEIGHT;
-        g.drop |= G_YTOP;
-        v_done = true;
-        break;
-      case DLG_F_VATTACH_BOTH:
-        g.use |= G_YTOP | G_YBOTTOM;
-        g.drop |= G_HEIGHT;
-        v_done = true;
-        break;
-      default: break;
-    }
-  }
-  if (!h_done) {
-    g.use |= G_XLEFT | G_WIDTH;
-    g.drop |= G_XRIGHT;
-  }
-  if (!v_done) {
-    g.use |= G_YTOP | G_HEIGHT;
-    g.drop |= G_YBOTTOM;
-  }
-  return g;
-}
+const char* const kGeometryNames[DLG_GEOMETRY_PROPS] = {"xleft", "ytop", "xright", "ybottom", "width", "height"};
 
 }  // namespace
 
@@ -126,27 +39,24 @@ void DlgObject::Init(DlgAnchor* anchor, const char* name) {
   SYS_ASSERT(obj_name);
   id_ = ++object_id_counter;
   anchor_ = anchor;
-  obj_name_ = obj_name;
-  if (DlgRootAnchor* root = RootAnchor()) props_.SetOptions((root->Flags() & F_CASE_NAMES) ? 1u : 0u);
+  texts_.SetName(obj_name);
+  if (DlgRootAnchor* root = RootAnchor())
+    Props().SetOptions((root->Flags() & F_CASE_NAMES) ? DLG_PROP_EXACT_NAMES : 0u);
 }
 
-DlgObject::DlgObject(DlgAnchor* anchor, DlgObject* ref, int mode, const char* name) : props_(this) {
+DlgObject::DlgObject(DlgAnchor* anchor, DlgObject* ref, int mode, const char* name) : class_(this) {
   Init(anchor, name);
   Link(ref, mode);
 }
 
 DlgObject::DlgObject(const DlgObject& src, DlgAnchor* anchor, DlgObject* ref, int mode, const char* name)
-    : props_(this) {
+    : class_(this) {
   Init(anchor, name ? name : src.Name());
-  tmpl_obj_ = src.tmpl_obj_;
-  obj_classrec_ = src.obj_classrec_;
-  style_ = src.style_;
-  font_id_ = src.font_id_;
-  flags_ = src.flags_ & ~(DLG_F_LINKED | DLG_F_SEL_TOOK_RECT);
+  class_.CopyClass(src.class_);
+  flags_.SetWord(src.flags_.ForCopy());
   // The texts are copied before the object joins its parent: a failed
   // allocation must not leave a half-made object among the children.
-  wnd_class_ = src.wnd_class_;
-  text_ = src.text_;
+  texts_.CopyLooks(src.texts_);
   Link(ref, mode);
   int32_t x = 0, y = 0, w = 0, h = 0;
   src.GetGeometry(&x, &y, &w, &h);
@@ -156,7 +66,7 @@ DlgObject::DlgObject(const DlgObject& src, DlgAnchor* anchor, DlgObject* ref, in
 DlgObject::~DlgObject() {
   if (DlgRootAnchor* root = RootAnchor(); root && root->Document()) root->Document()->ObjectGoing(this);
   DlgObject::DestroyCtrlWnd();
-  delete tracker_;
+  sel_.Drop();
   Unlink();
 }
 
@@ -179,7 +89,7 @@ void DlgObject::InstantiateChildren(DlgAnchor*, DlgObject*) {}
 DlgObject* DlgObject::CloneAsTemplateChild(DlgAnchor* anchor, DlgObject* ref, int mode) {
   DlgObject* clone = Clone(anchor, ref, mode, Name());
   clone->SetTemplate(this);
-  clone->flags_ |= DLG_F_SELECTABLE | DLG_F_TEMPLATE_CHILD;
+  clone->flags_.BecomeTemplateChild();
   return clone;
 }
 
@@ -198,7 +108,7 @@ void DlgObject::Link(DlgObject* ref, int mode) {
     if (anchor_->RootObject()) SYS_FAIL("DlgObject::Link() root object already present");
     parent_ = prev_ = next_ = nullptr;
     anchor_->SetRootObject(this);
-    flags_ |= DLG_F_LINKED;
+    flags_.Set(DLG_F_LINKED, true);
     return;
   }
   SYS_ASSERT(ref);
@@ -261,11 +171,11 @@ void DlgObject::Link(DlgObject* ref, int mode) {
     else
       c->ChildrenChanged();
   }
-  flags_ |= DLG_F_LINKED;
+  flags_.Set(DLG_F_LINKED, true);
 }
 
 void DlgObject::Unlink() {
-  if (!(flags_ & DLG_F_LINKED)) return;
+  if (!flags_.Has(DLG_F_LINKED)) return;
   if (parent_) {
     if (auto* c = dynamic_cast<DlgContainer*>(parent_)) c->ChildLeaving(this);
     if (prev_) {
@@ -282,7 +192,7 @@ void DlgObject::Unlink() {
     anchor_->SetRootObject(nullptr);
   }
   parent_ = prev_ = next_ = nullptr;
-  flags_ &= ~DLG_F_LINKED;
+  flags_.Set(DLG_F_LINKED, false);
 }
 
 void DlgObject::Reanchor(DlgAnchor* anchor) {
@@ -291,7 +201,7 @@ void DlgObject::Reanchor(DlgAnchor* anchor) {
   SYS_ASSERT(anchor);
   // Selections live in their anchor's list: none may cross to another.
   Deselect();
-  if ((flags_ & DLG_F_LINKED) && anchor_ != anchor) {
+  if (flags_.Has(DLG_F_LINKED) && anchor_ != anchor) {
     if (anchor->RootObject()) SYS_FAIL("DlgObject::Link() root object already present");
     if (anchor_ && anchor_->RootObject() == this) anchor_->SetRootObject(nullptr);
     anchor->SetRootObject(this);
@@ -336,7 +246,7 @@ bool DlgObject::CheckNameUnder(const DlgObject* parent, const char* name) const 
     // the parent's children in every object made from it: the name must be
     // free there too, or the saved file would not load. A template's child
     // keeps its template's name.
-    if (flags_ & DLG_F_TEMPLATE_CHILD) return true;
+    if (flags_.Has(DLG_F_TEMPLATE_CHILD)) return true;
     for (const DlgObject* t = parent->TemplateObject(); t; t = t->TemplateObject()) {
       if (ChildNamed(t, name)) return false;
     }
@@ -353,96 +263,59 @@ bool DlgObject::CheckNameUnder(const DlgObject* parent, const char* name) const 
 bool DlgObject::SetName(const char* name) {
   if (!CheckName(name)) return false;
   if (auto* c = dynamic_cast<DlgContainer*>(parent_)) c->ChildrenChanged();
-  obj_name_ = name;
+  texts_.SetName(name);
   if (DlgRootAnchor* root = parent_ ? nullptr : RootAnchor()) root->RootNamesChanged();
   return true;
 }
 
 std::string DlgObject::GetPath() const {
-  if (!parent_) return obj_name_;
-  return parent_->GetPath() + "." + obj_name_;
+  if (!parent_) return texts_.Name();
+  return parent_->GetPath() + "." + texts_.Name();
 }
 
 std::string DlgObject::GetDisplayName() const {
-  std::string s = obj_name_;
+  std::string s = texts_.Name();
   s += " [";
-  if (tmpl_obj_) s += tmpl_obj_->GetPath() + " : ";
+  if (DlgObject* tmpl = TemplateObject()) s += tmpl->GetPath() + " : ";
   s += ClassName();
   s += "]";
   return s;
 }
 
-void DlgObject::SetClassRec(const classrec* cls) {
-  const classrec* obj_classrec = cls;
-  SYS_ASSERT(obj_classrec);
-  if (obj_classrec_) SYS_FAIL("classrec");
-  obj_classrec_ = cls;
-}
+void DlgObject::SetClassRec(const classrec* cls) { class_.SetClassRec(cls); }
 
-void DlgObject::SetTemplate(DlgObject* tmpl) {
-  DlgObject* tmpl_obj = tmpl;
-  SYS_ASSERT(tmpl_obj);
-  tmpl_obj_ = tmpl;
-}
+void DlgObject::SetTemplate(DlgObject* tmpl) { class_.SetTemplate(tmpl); }
 
-void DlgObject::SetTracker(DlgSelection* tracker) {
-  if (DlgSelection* item = tracker) SYS_ASSERT(item->Object() == this);
-  tracker_ = tracker;
-}
+void DlgObject::SetTracker(DlgSelection* tracker) { sel_.Set(this, tracker); }
 
-void DlgObject::SetWndClass(const char* wc) { wnd_class_ = CopyOrNone(wc); }
+void DlgObject::SetWndClass(const char* wc) { texts_.SetWndClass(wc); }
 
-void DlgObject::SetText(const char* text) { text_ = CopyOrNone(text); }
+void DlgObject::SetText(const char* text) { texts_.SetText(text); }
 
 void DlgObject::SetGuiInfo(const gui_info* info) {
   if (!info) SYS_FAIL("gui_info");
   DestroyCtrlWnd();
-  flags_ |= DLG_F_GUI_APPLIED;
-  if (info->wc) SetWndClass(info->wc);
-  // The GUI data of an object is its font: the id the plug-in got from the
-  // font table, carried in the pointer.
-  if (info->data) {
-    gui_data_ = info->data;
-    font_id_ = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(info->data));
-  }
-  // The extended styles (clrws_ex, setws_ex) draw nothing here and are
-  // not kept.
-  if (info->clrws) style_ &= ~static_cast<uint32_t>(*info->clrws);
-  if (info->clrflags) flags_ &= ~DesignerFlags(*info->clrflags);
-  if (info->setws) style_ |= static_cast<uint32_t>(*info->setws);
-  if (info->setflags) flags_ |= DesignerFlags(*info->setflags);
+  flags_.ApplyGuiModifiers(*info);
+  texts_.ApplyGuiModifiers(*info);
 }
-
-namespace {
-
-// The flags SetGuiInfo sets or clears.
-constexpr uint32_t kGuiFlags =
-    DLG_F_GUI_APPLIED | DLG_F_PLACEHOLDER | DLG_F_VCENTER | DLG_F_CHECK | DLG_F_CHECK_INDETERMINATE;
-
-}  // namespace
-
-DlgGuiState DlgObject::Gui() const { return {wnd_class_, style_, flags_ & kGuiFlags, font_id_, gui_data_}; }
 
 void DlgObject::SetGui(const DlgGuiState& state) {
   if (state == Gui()) return;
   DestroyCtrlWnd();
-  wnd_class_ = state.wnd_class;
-  style_ = state.style;
-  flags_ = (flags_ & ~kGuiFlags) | (state.flags & kGuiFlags);
-  font_id_ = state.font_id;
-  gui_data_ = state.data;
+  texts_.TakeGui(state);
+  flags_.SetGuiBits(state.flags);
   Invalidate();
 }
 
 bool DlgObject::IsShown() const {
   for (const DlgObject* o = this; o->parent_; o = o->parent_) {
-    if (!(o->flags_ & DLG_F_SHOWN)) return false;
+    if (!o->flags_.Has(DLG_F_SHOWN)) return false;
   }
   return true;
 }
 
 bool DlgObject::Select() {
-  if (tracker_ || !(flags_ & DLG_F_SELECTABLE)) return false;
+  if (Tracker() || !flags_.Has(DLG_F_SELECTABLE)) return false;
   // The selection links itself in as the object's tracker.
   DlgRootAnchor* root = RootAnchor();
   if (DlgDocument* doc = root ? root->Document() : nullptr)
@@ -470,46 +343,47 @@ int32_t DlgObject::PosUnitY() const {
 int32_t DlgObject::SizeUnitX() const { return parent_ ? parent_->GetUnitX() : GetUnitX(); }
 int32_t DlgObject::SizeUnitY() const { return parent_ ? parent_->GetUnitY() : GetUnitY(); }
 
-bool DlgObject::GeometryFits(int32_t native, int64_t value) const {
-  constexpr int64_t kLimit = DLG_COORD_MAX / 2;
-  const bool horizontal = native == PROP_NATIVE_XLEFT || native == PROP_NATIVE_XRIGHT || native == PROP_NATIVE_WIDTH;
-  const bool size = native == PROP_NATIVE_WIDTH || native == PROP_NATIVE_HEIGHT;
-  int64_t unit = 1;
-  if (size && (flags_ & DLG_F_SIZE_UNITS)) unit = horizontal ? SizeUnitX() : SizeUnitY();
-  if (!size && (flags_ & DLG_F_POS_UNITS)) unit = horizontal ? PosUnitX() : PosUnitY();
-  unit = std::max<int64_t>(1, unit);
-  return value <= kLimit / unit && value >= -kLimit / unit;
+DlgObjUnits DlgObject::Units() const {
+  DlgObjUnits u;
+  if (flags_.Has(DLG_F_POS_UNITS)) {
+    u.pos_x = PosUnitX();
+    u.pos_y = PosUnitY();
+  }
+  if (flags_.Has(DLG_F_SIZE_UNITS)) {
+    u.size_x = SizeUnitX();
+    u.size_y = SizeUnitY();
+  }
+  return u;
 }
 
-int32_t DlgObject::ToUnitX(int32_t px) const { return (flags_ & DLG_F_POS_UNITS) ? px / PosUnitX() : px; }
-int32_t DlgObject::ToPixelX(int32_t u) const { return (flags_ & DLG_F_POS_UNITS) ? Mul(u, PosUnitX()) : u; }
-int32_t DlgObject::ToUnitY(int32_t px) const { return (flags_ & DLG_F_POS_UNITS) ? px / PosUnitY() : px; }
-int32_t DlgObject::ToPixelY(int32_t u) const { return (flags_ & DLG_F_POS_UNITS) ? Mul(u, PosUnitY()) : u; }
-int32_t DlgObject::SizeToUnitX(int32_t px) const { return (flags_ & DLG_F_SIZE_UNITS) ? px / SizeUnitX() : px; }
-int32_t DlgObject::SizeToPixelX(int32_t u) const { return (flags_ & DLG_F_SIZE_UNITS) ? Mul(u, SizeUnitX()) : u; }
-int32_t DlgObject::SizeToUnitY(int32_t px) const { return (flags_ & DLG_F_SIZE_UNITS) ? px / SizeUnitY() : px; }
-int32_t DlgObject::SizeToPixelY(int32_t u) const { return (flags_ & DLG_F_SIZE_UNITS) ? Mul(u, SizeUnitY()) : u; }
+bool DlgObject::GeometryFits(int32_t native, int64_t value) const {
+  return DlgObjGeometry::Fits(Units(), native, value);
+}
+
+int32_t DlgObject::ToUnitX(int32_t px) const { return DlgObjGeometry::ToUnits(px, Units().pos_x); }
+int32_t DlgObject::ToPixelX(int32_t u) const { return DlgObjGeometry::ToPixels(u, Units().pos_x); }
+int32_t DlgObject::ToUnitY(int32_t px) const { return DlgObjGeometry::ToUnits(px, Units().pos_y); }
+int32_t DlgObject::ToPixelY(int32_t u) const { return DlgObjGeometry::ToPixels(u, Units().pos_y); }
+int32_t DlgObject::SizeToUnitX(int32_t px) const { return DlgObjGeometry::ToUnits(px, Units().size_x); }
+int32_t DlgObject::SizeToPixelX(int32_t u) const { return DlgObjGeometry::ToPixels(u, Units().size_x); }
+int32_t DlgObject::SizeToUnitY(int32_t px) const { return DlgObjGeometry::ToUnits(px, Units().size_y); }
+int32_t DlgObject::SizeToPixelY(int32_t u) const { return DlgObjGeometry::ToPixels(u, Units().size_y); }
 
 void DlgObject::GetGeometry(int32_t* x, int32_t* y, int32_t* w, int32_t* h) const {
-  *x = GetX();
-  *y = GetY();
-  *w = GetWidth();
-  *h = GetHeight();
+  geometry_.Get(Units(), x, y, w, h);
 }
 
 void DlgObject::SetGeometry(int32_t x, int32_t y, int32_t w, int32_t h) {
-  int32_t px = Clamp(ToPixelX(x));
-  int32_t py = Clamp(ToPixelY(y));
-  DlgRect r{px, py, Clamp(int64_t{px} + SizeToPixelX(w)), Clamp(int64_t{py} + SizeToPixelY(h))};
-  if (r == rect_) return;
+  const DlgRect r = DlgObjGeometry::Placed(Units(), x, y, w, h);
+  if (r == Rect()) return;
   Invalidate();
-  rect_ = r;
+  geometry_.SetRect(r);
   Invalidate();
   // A selected object's tracker takes the new place, where the object is
   // on a canvas (a property set in the grid, an undo).
-  if (tracker_ && anchor_ && anchor_->View()) {
+  if (Tracker() && anchor_ && anchor_->View()) {
     DlgContextBracket bracket(anchor_, anchor_->View());
-    tracker_->SyncFromObject();
+    Tracker()->SyncFromObject();
   }
   NotifyChanged();
 }
@@ -517,17 +391,17 @@ void DlgObject::SetGeometry(int32_t x, int32_t y, int32_t w, int32_t h) {
 DlgRect DlgObject::GetCanvasRect() const {
   if (parent_) {
     DlgRect p = parent_->GetCanvasRect();
-    return rect_.Offset(p.left, p.top);
+    return Rect().Offset(p.left, p.top);
   }
   SYS_ASSERT(anchor_);
   const DlgPoint* origin = anchor_->Context();
   if (!origin) SYS_FAIL("anchor->Context()");
-  return rect_.Offset(origin->x - rect_.left, origin->y - rect_.top);
+  return Rect().Offset(origin->x - Rect().left, origin->y - Rect().top);
 }
 
 void DlgObject::Invalidate() const {
   if (!anchor_ || !anchor_->View() || !anchor_->Context()) return;
-  if (parent_ && !(flags_ & DLG_F_SHOWN)) return;
+  if (parent_ && !flags_.Has(DLG_F_SHOWN)) return;
   DlgRect canvas = GetCanvasRect();
   anchor_->View()->InvalidateRect(canvas);
   const DlgPoint* origin = anchor_->Context();
@@ -540,68 +414,33 @@ void DlgObject::NotifyChanged() {
 }
 
 bool DlgObject::MoveRect(DlgRect* canvas, const DlgRect* old) {
-  bool changed = false;
   const DlgRect frame = parent_ ? parent_->GetCanvasRect() : GetCanvasRect();
   DlgRect r = canvas->Offset(-frame.left, -frame.top);
-  if (flags_ & DLG_F_POS_UNITS) {
-    int32_t u = PosUnitX();
-    int32_t d = ((u / 2 + r.left) / u) * u - r.left;
-    if (d != 0 && r.right + d > frame.Width()) d = (r.left / u) * u - r.left;
-    if (d != 0) {
-      r = r.Offset(d, 0);
-      changed = true;
-    }
-    u = PosUnitY();
-    d = ((u / 2 + r.top) / u) * u - r.top;
-    if (d != 0 && r.bottom + d > frame.Height()) d = (r.top / u) * u - r.top;
-    if (d != 0) {
-      r = r.Offset(0, d);
-      changed = true;
-    }
-  }
-  if (flags_ & DLG_F_SIZE_UNITS) {
-    int32_t u = SizeUnitX();
-    int32_t right = ((u / 2 + r.right - r.left) / u) * u + r.left;
-    if (right != r.right && right > frame.Width()) right = ((r.right - r.left) / u) * u + r.left;
-    // A size dragged below half a unit keeps one unit: a width or height
-    // of 0 would be written as 0, which a load reads as "no size given".
-    if (right <= r.left && r.right > r.left) right = Clamp(int64_t{r.left} + u);
-    if (right != r.right) {
-      r.right = right;
-      changed = true;
-    }
-    u = SizeUnitY();
-    int32_t bottom = ((u / 2 + r.bottom - r.top) / u) * u + r.top;
-    if (bottom != r.bottom && bottom > frame.Height()) bottom = ((r.bottom - r.top) / u) * u + r.top;
-    if (bottom <= r.top && r.bottom > r.top) bottom = Clamp(int64_t{r.top} + u);
-    if (bottom != r.bottom) {
-      r.bottom = bottom;
-      changed = true;
-    }
-  }
-  const DlgRect current = parent_ ? rect_ : rect_.Offset(-rect_.left, -rect_.top);
+  const bool changed = DlgObjGeometry::Snap(Units(), frame.Width(), frame.Height(), &r);
+  const DlgRect& rect = Rect();
+  const DlgRect current = parent_ ? rect : rect.Offset(-rect.left, -rect.top);
   auto hint_area = [this]() {
     if (anchor_ && anchor_->Context()) {
       const DlgPoint* origin = anchor_->Context();
       anchor_->AddUpdateRect(GetCanvasRect().Offset(-origin->x, -origin->y));
     }
   };
+  // A rectangle a selection took was painted there already: only the
+  // update hint learns of it.
   if (!old && r == current) {
-    if (flags_ & DLG_F_SEL_TOOK_RECT) {
-      hint_area();
-      flags_ &= ~DLG_F_SEL_TOOK_RECT;
-    }
+    if (flags_.TakeSelTookRect()) hint_area();
   } else {
-    if (flags_ & DLG_F_SEL_TOOK_RECT) {
+    if (flags_.TakeSelTookRect()) {
       hint_area();
-      flags_ &= ~DLG_F_SEL_TOOK_RECT;
     } else {
       Invalidate();
     }
     if (parent_) {
-      rect_ = {Clamp(r.left), Clamp(r.top), Clamp(r.right), Clamp(r.bottom)};
+      geometry_.SetRect({DlgObjGeometry::Clamp(r.left), DlgObjGeometry::Clamp(r.top), DlgObjGeometry::Clamp(r.right),
+                         DlgObjGeometry::Clamp(r.bottom)});
     } else {
-      rect_ = {rect_.left, rect_.top, Clamp(int64_t{rect_.left} + r.Width()), Clamp(int64_t{rect_.top} + r.Height())};
+      geometry_.SetRect({rect.left, rect.top, DlgObjGeometry::Clamp(int64_t{rect.left} + r.Width()),
+                         DlgObjGeometry::Clamp(int64_t{rect.top} + r.Height())});
     }
     Invalidate();
     NotifyChanged();
@@ -631,7 +470,7 @@ void DlgObject::MoveTo(const DlgRect& canvas) {
   // the top-left corner wins).
   // Taken into another (the dialog itself, when no container lies under
   // it), it lands inside that one the same way.
-  if (parent_) r = KeptInside(canvas, (reparent ? target : parent_)->GetCanvasRect());
+  if (parent_) r = DlgObjGeometry::KeptInside(canvas, (reparent ? target : parent_)->GetCanvasRect());
   DlgRootAnchor* root = RootAnchor();
   const bool recording = root && root->IsRecording();
   if (recording) {
@@ -711,18 +550,18 @@ void DlgObject::Relink(DlgObject* new_parent, DlgObject* sibling) {
 }
 
 void DlgObject::ApplyGeometryProps(bool) {
-  if (flags_ & DLG_F_GEOMETRY_TAKEN) return;
-  int32_t v[6] = {0, 0, 0, 0, 0, 0};
-  bool present[6] = {false, false, false, false, false, false};
-  for (int i = 0; i < 6; ++i) {
-    DlgPropValue* prop = props_.FindNative(PROP_NATIVE_XLEFT + i, true);
+  if (flags_.Has(DLG_F_GEOMETRY_TAKEN)) return;
+  int32_t v[DLG_GEOMETRY_PROPS] = {0, 0, 0, 0, 0, 0};
+  bool present[DLG_GEOMETRY_PROPS] = {false, false, false, false, false, false};
+  for (int i = 0; i < DLG_GEOMETRY_PROPS; ++i) {
+    DlgPropValue* prop = Props().FindNative(PROP_NATIVE_XLEFT + i, true);
     if (!prop || prop->Val().type == VAL_NONE) continue;
     SYS_ASSERT(prop->Val().type == VAL_INT);
     v[i] = prop->Val().data.num;
     present[i] = true;
   }
-  int32_t left = present[0] ? ToPixelX(v[0]) : rect_.left;
-  int32_t top = present[1] ? ToPixelY(v[1]) : rect_.top;
+  int32_t left = present[0] ? ToPixelX(v[0]) : Rect().left;
+  int32_t top = present[1] ? ToPixelY(v[1]) : Rect().top;
   int32_t xright = present[2] ? ToPixelX(v[2]) : 0;
   int32_t ybottom = present[3] ? ToPixelY(v[3]) : 0;
   int32_t width = present[4] ? SizeToPixelX(v[4]) : 0;
@@ -732,30 +571,29 @@ void DlgObject::ApplyGeometryProps(bool) {
   DlgRootAnchor* root = RootAnchor();
   bool attachments = root && (root->Flags() & F_ATTACHMENTS);
   if (attachments) {
-    DlgRect pr = parent_ ? parent_->rect_ : DlgRect{};
-    switch (flags_ & DLG_F_HATTACH_MASK) {
-      case DLG_F_HATTACH_RIGHT: left = Clamp(int64_t{pr.right} - xright - width - pr.left); break;
-      case DLG_F_HATTACH_BOTH: width = Clamp(int64_t{pr.right} - left - xright - pr.left); break;
+    DlgRect pr = parent_ ? parent_->Rect() : DlgRect{};
+    switch (flags_.Word() & DLG_F_HATTACH_MASK) {
+      case DLG_F_HATTACH_RIGHT: left = DlgObjGeometry::Clamp(int64_t{pr.right} - xright - width - pr.left); break;
+      case DLG_F_HATTACH_BOTH: width = DlgObjGeometry::Clamp(int64_t{pr.right} - left - xright - pr.left); break;
       default: break;
     }
-    switch (flags_ & DLG_F_VATTACH_MASK) {
-      case DLG_F_VATTACH_BOTTOM: top = Clamp(int64_t{pr.bottom} - ybottom - height - pr.top); break;
-      case DLG_F_VATTACH_BOTH: height = Clamp(int64_t{pr.bottom} - top - ybottom - pr.top); break;
+    switch (flags_.Word() & DLG_F_VATTACH_MASK) {
+      case DLG_F_VATTACH_BOTTOM: top = DlgObjGeometry::Clamp(int64_t{pr.bottom} - ybottom - height - pr.top); break;
+      case DLG_F_VATTACH_BOTH: height = DlgObjGeometry::Clamp(int64_t{pr.bottom} - top - ybottom - pr.top); break;
       default: break;
     }
   }
-  GeometryUse g = GeometrySets(flags_, attachments);
-  for (int i = 0; i < 6; ++i) {
-    uint32_t bit = DLG_F_USE_XLEFT << i;
+  const DlgGeometryUse g = DlgObjGeometry::PropsInUse(flags_.Word(), attachments);
+  for (int i = 0; i < DLG_GEOMETRY_PROPS; ++i) {
     if (g.use & (1u << i)) {
-      flags_ |= bit;
+      flags_.SetGeometryInUse(i, true);
     } else if (g.drop & (1u << i)) {
-      delete props_.FindNative(PROP_NATIVE_XLEFT + i, false);
-      flags_ &= ~bit;
+      delete Props().FindNative(PROP_NATIVE_XLEFT + i, false);
+      flags_.SetGeometryInUse(i, false);
     }
   }
   SetGeometry(ToUnitX(left), ToUnitY(top), SizeToUnitX(width), SizeToUnitY(height));
-  flags_ |= DLG_F_GEOMETRY_TAKEN;
+  flags_.Set(DLG_F_GEOMETRY_TAKEN, true);
   NotifyChanged();
 }
 
@@ -764,18 +602,17 @@ void DlgObject::StoreGeometryProps() {
   if (!root || !(root->Flags() & F_ATTACHMENTS)) return;
   DlgDocument* doc = root->Document();
   SYS_ASSERT(doc);
-  GeometryUse g = GeometrySets(flags_, true);
-  int32_t pw = parent_ ? parent_->rect_.Width() : 0;
-  int32_t ph = parent_ ? parent_->rect_.Height() : 0;
-  int32_t values[6] = {GetX(),
-                       GetY(),
-                       parent_ ? ToUnitX(Clamp(int64_t{pw} - rect_.right)) : 0,
-                       parent_ ? ToUnitY(Clamp(int64_t{ph} - rect_.bottom)) : 0,
-                       GetWidth(),
-                       GetHeight()};
+  const DlgGeometryUse g = DlgObjGeometry::PropsInUse(flags_.Word(), true);
+  int32_t pw = parent_ ? parent_->Rect().Width() : 0;
+  int32_t ph = parent_ ? parent_->Rect().Height() : 0;
+  int32_t values[DLG_GEOMETRY_PROPS] = {GetX(),
+                                        GetY(),
+                                        parent_ ? ToUnitX(DlgObjGeometry::Clamp(int64_t{pw} - Rect().right)) : 0,
+                                        parent_ ? ToUnitY(DlgObjGeometry::Clamp(int64_t{ph} - Rect().bottom)) : 0,
+                                        GetWidth(),
+                                        GetHeight()};
   const PluginCallbacks* plugin = doc->Plugin();
-  for (int i = 0; i < 6; ++i) {
-    uint32_t bit = DLG_F_USE_XLEFT << i;
+  for (int i = 0; i < DLG_GEOMETRY_PROPS; ++i) {
     if (g.use & (1u << i)) {
       prop_def def{};
       bool found = false;
@@ -802,11 +639,11 @@ void DlgObject::StoreGeometryProps() {
         Diag_GeneralFailure("Unable to set value [%d] for property \"%s\".", values[i], kGeometryNames[i]);
         return;
       }
-      flags_ |= bit;
+      flags_.SetGeometryInUse(i, true);
       doc->PropertiesChanged(this);
     } else if (g.drop & (1u << i)) {
-      delete props_.FindNative(PROP_NATIVE_XLEFT + i, false);
-      flags_ &= ~bit;
+      delete Props().FindNative(PROP_NATIVE_XLEFT + i, false);
+      flags_.SetGeometryInUse(i, false);
     }
   }
   SyncTracker();
@@ -814,64 +651,57 @@ void DlgObject::StoreGeometryProps() {
 }
 
 int32_t DlgObject::SizeForNone(bool width) const {
-  const DlgPropValue* from = props_.FindNative(width ? PROP_NATIVE_XLEFT : PROP_NATIVE_YTOP, true);
-  const DlgPropValue* to = props_.FindNative(width ? PROP_NATIVE_XRIGHT : PROP_NATIVE_YBOTTOM, true);
+  const DlgPropValue* from = Props().FindNative(width ? PROP_NATIVE_XLEFT : PROP_NATIVE_YTOP, true);
+  const DlgPropValue* to = Props().FindNative(width ? PROP_NATIVE_XRIGHT : PROP_NATIVE_YBOTTOM, true);
   if (from && to && from->Val().type == VAL_INT && to->Val().type == VAL_INT)
-    return Clamp(int64_t{to->Val().data.num} - from->Val().data.num + 1);
+    return DlgObjGeometry::Span(from->Val().data.num, to->Val().data.num);
   return width ? SizeToUnitX(DefaultWidth()) : 1;
 }
 
 int32_t DlgObject::DefaultWidth() const {
-  if (!text_ || text_->empty()) return 0;
-  std::string shown(*text_);
-  if (obj_classrec_ && (obj_classrec_->flags & CLASS_F_AMPERSAND)) std::erase(shown, '&');
-  const int64_t n = static_cast<int64_t>(shown.size());
-  DlgRootAnchor* root = RootAnchor();
-  int32_t char_width = root ? root->Fonts().CharWidth(font_id_) : 8;
-  int32_t edge = root ? root->Fonts().Measurer().EdgeWidth() : 2;
-  int64_t char_offset = obj_classrec_ ? obj_classrec_->w_char_offset : 0;
-  int64_t edge_offset = obj_classrec_ ? obj_classrec_->w_edge_offset : 0;
-  int64_t w = (char_offset + n) * char_width + edge_offset * edge;
-  // A text wider in the object's font than its count of average characters
-  // (capitals, a proportional face) takes the width it is drawn with, so
-  // that the whole of it shows.
-  if (root) {
-    const int64_t drawn =
-        char_offset * char_width + root->Fonts().TextWidth(font_id_, shown.c_str()) + edge_offset * edge;
-    w = std::max(w, drawn);
+  const char* text = Text();
+  if (!text || !*text) return 0;
+  std::string shown(text);
+  if (class_.HidesAmpersands()) std::erase(shown, '&');
+  DlgTextMeasure m;
+  m.chars = static_cast<int64_t>(shown.size());
+  m.char_offset = class_.CharOffset();
+  m.edge_offset = class_.EdgeOffset();
+  m.size_unit = SizeToPixelX(1);
+  if (DlgRootAnchor* root = RootAnchor()) {
+    m.char_width = root->Fonts().CharWidth(FontId());
+    m.edge = root->Fonts().Measurer().EdgeWidth();
+    m.drawn = root->Fonts().TextWidth(FontId(), shown.c_str());
   }
-  int64_t u = SizeToPixelX(1);
-  if (u > 1 && w > 0 && w % u != 0) w += u - w % u;
-  return Clamp(w);
+  return DlgObjGeometry::TextWidth(m);
 }
 
 void DlgObject::SetCtrlWnd(std::unique_ptr<DlgCtrlWnd> wnd) {
-  if (wnd == ctrl_wnd_) return;
+  if (texts_.HoldsCtrlWnd(wnd)) return;
   DestroyCtrlWnd();
-  ctrl_wnd_ = std::move(wnd);
+  texts_.SetCtrlWnd(std::move(wnd));
 }
 
-// The pointer is cleared before the window goes.
-void DlgObject::DestroyCtrlWnd() { ctrl_wnd_.reset(); }
+void DlgObject::DestroyCtrlWnd() { texts_.DropCtrlWnd(); }
 
 void DlgObject::Draw(DlgPainter& painter, const DlgRect& canvas, const DlgRect& clip, bool paint) {
   painter.DrawObject(this, canvas, clip, paint);
 }
 
 void DlgObject::DrawTracker(DlgDC* dc) {
-  if (tracker_) tracker_->Draw(dc);
+  if (DlgSelection* tracker = Tracker()) tracker->Draw(dc);
 }
 
 DlgObject* DlgObject::FindByPath(const char* path) {
   if (!path) return nullptr;
   const char* dot = std::strchr(path, '.');
   size_t len = dot ? static_cast<size_t>(dot - path) : std::strlen(path);
-  if (dot || len != obj_name_.size()) return nullptr;
-  return NamesEqual(std::string(path, len).c_str(), obj_name_.c_str()) ? this : nullptr;
+  if (dot || len != texts_.Name().size()) return nullptr;
+  return NamesEqual(std::string(path, len).c_str(), Name()) ? this : nullptr;
 }
 
 DlgObject* DlgObject::HitTest(const DlgRect& canvas, DlgPoint point) {
-  if (parent_ && !(flags_ & DLG_F_SHOWN)) return nullptr;
+  if (parent_ && !flags_.Has(DLG_F_SHOWN)) return nullptr;
   return canvas.Contains(point) ? this : nullptr;
 }
 
@@ -880,17 +710,17 @@ DlgObject* DlgObject::FindById(uint32_t id) { return id == id_ ? this : nullptr;
 DlgObject* DlgObject::FindDropTarget(const DlgRect&, const DlgObject*, const DlgRect&) { return nullptr; }
 
 void DlgObject::SelectInRect(const DlgRect* rect) {
-  if (tracker_ || !(flags_ & DLG_F_SELECTABLE)) return;
-  if (parent_ && !(flags_ & DLG_F_SHOWN)) return;
+  if (Tracker() || !flags_.Has(DLG_F_SELECTABLE)) return;
+  if (parent_ && !flags_.Has(DLG_F_SHOWN)) return;
   if (rect && !rect->Contains(GetCanvasRect())) return;
   Select();
 }
 
-void DlgObject::Deselect() { delete tracker_; }
+void DlgObject::Deselect() { sel_.Drop(); }
 
 bool DlgObject::TakeIfSelected(std::unique_ptr<DlgObject>* doomed) {
   SYS_ASSERT(doomed);
-  if (!tracker_ || (flags_ & DLG_F_TEMPLATE_CHILD)) return false;
+  if (!Tracker() || flags_.Has(DLG_F_TEMPLATE_CHILD)) return false;
   DlgRootAnchor* root = RootAnchor();
   DlgDocument* doc = root ? root->Document() : nullptr;
   if (doc && root->IsRecording()) {
@@ -911,19 +741,19 @@ bool DlgObject::TakeIfSelected(std::unique_ptr<DlgObject>* doomed) {
 void DlgObject::DeleteSelectedChildren() {}
 
 bool DlgObject::SyncSelection() {
-  if (!tracker_) return false;
-  flags_ |= DLG_F_SEL_TOOK_RECT;
-  tracker_->SyncFromObject();
+  if (!Tracker()) return false;
+  flags_.Set(DLG_F_SEL_TOOK_RECT, true);
+  Tracker()->SyncFromObject();
   return true;
 }
 
 void DlgObject::SyncTracker() {
-  if (tracker_) tracker_->SetRect(GetCanvasRect());
+  if (DlgSelection* tracker = Tracker()) tracker->SetRect(GetCanvasRect());
 }
 
 bool DlgObject::ApplyTrackerResize() {
   DlgRect r;
-  if (!tracker_ || !tracker_->TakeResize(&r)) return false;
+  if (!Tracker() || !Tracker()->TakeResize(&r)) return false;
   DlgRect old = GetCanvasRect();
   MoveRect(&r, &old);
   return true;
@@ -932,17 +762,14 @@ bool DlgObject::ApplyTrackerResize() {
 void DlgObject::DeleteTemporaryChildren() {}
 
 void DlgObject::ListInXref() {
-  if (!(flags_ & DLG_F_SELECTABLE)) return;
+  if (!flags_.Has(DLG_F_SELECTABLE)) return;
   if (DlgRootAnchor* root = RootAnchor(); root && root->Document()) root->Document()->XrefAdd(this);
 }
-
-void DlgObject::SetFlag(int bit) { flags_ |= 1u << bit; }
-void DlgObject::ClearFlag(int bit) { flags_ &= ~(1u << bit); }
 
 bool DlgObject::AdjustTrackerRect(DlgRect* proposed, int handle) {
   DlgRect* check_pos = proposed;
   SYS_ASSERT(check_pos);
-  if (!tracker_) return false;
+  if (!Tracker()) return false;
   if (!GetHead()) return true;
   const DlgRect old = GetCanvasRect();
   const DlgRect wanted = *proposed;
@@ -967,7 +794,7 @@ bool DlgObject::AdjustTrackerRect(DlgRect* proposed, int handle) {
       for (const DlgObject* c = obj->GetHead(); c; c = c->next_) {
         const DlgObject* parent = c->parent_;
         SYS_ASSERT(parent);
-        DlgRect r = DlgRelayoutChild(c->rect_, c->flags_, dl, dt, dr, db);
+        DlgRect r = DlgRelayoutChild(c->Rect(), c->Flags(), dl, dt, dr, db);
         int32_t su_x = c->SizeUnitX();
         int32_t su_y = c->SizeUnitY();
         int64_t need_left = -int64_t{r.left};
@@ -978,27 +805,27 @@ bool DlgObject::AdjustTrackerRect(DlgRect* proposed, int handle) {
         int64_t short_h = int64_t{su_y} - r.Height();
         // A child that moves with the dragged edge is freed by that edge
         // whichever side it leaves on.
-        const uint32_t h = c->flags_ & DLG_F_HATTACH_MASK;
-        const uint32_t v = c->flags_ & DLG_F_VATTACH_MASK;
+        const uint32_t h = c->Flags() & DLG_F_HATTACH_MASK;
+        const uint32_t v = c->Flags() & DLG_F_VATTACH_MASK;
         DlgRect p = wanted;
         if (ml)
-          p.left = Clamp(p.left -
-                         std::max<int64_t>({0, need_left, mr ? 0 : short_w, h == DLG_F_HATTACH_LEFT ? need_right : 0}));
+          p.left = DlgObjGeometry::Clamp(
+              p.left - std::max<int64_t>({0, need_left, mr ? 0 : short_w, h == DLG_F_HATTACH_LEFT ? need_right : 0}));
         if (mr)
-          p.right =
-              Clamp(p.right + std::max<int64_t>({0, need_right, short_w, h == DLG_F_HATTACH_RIGHT ? need_left : 0}));
+          p.right = DlgObjGeometry::Clamp(
+              p.right + std::max<int64_t>({0, need_right, short_w, h == DLG_F_HATTACH_RIGHT ? need_left : 0}));
         if (mt)
-          p.top = Clamp(p.top -
-                        std::max<int64_t>({0, need_top, mb ? 0 : short_h, v == DLG_F_VATTACH_TOP ? need_bottom : 0}));
+          p.top = DlgObjGeometry::Clamp(
+              p.top - std::max<int64_t>({0, need_top, mb ? 0 : short_h, v == DLG_F_VATTACH_TOP ? need_bottom : 0}));
         if (mb)
-          p.bottom =
-              Clamp(p.bottom + std::max<int64_t>({0, need_bottom, short_h, v == DLG_F_VATTACH_BOTTOM ? need_top : 0}));
+          p.bottom = DlgObjGeometry::Clamp(
+              p.bottom + std::max<int64_t>({0, need_bottom, short_h, v == DLG_F_VATTACH_BOTTOM ? need_top : 0}));
         if (!(p == wanted)) {
           result = pushed ? result.Union(p) : p;
           pushed = true;
         }
         if (c->GetHead()) {
-          DlgRect before = c->rect_.Offset(dl, dt);
+          DlgRect before = c->Rect().Offset(dl, dt);
           Check(c, before.left - r.left, before.top - r.top, before.right - r.right, before.bottom - r.bottom,
                 r.Width(), r.Height());
         }

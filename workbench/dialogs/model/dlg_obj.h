@@ -2,10 +2,19 @@
 // every control and group below it is a child. A plain object has no
 // children; DlgContainer (dlg_container.h) holds a chain of them.
 //
-// Geometry: `rect` is in pixels relative to the parent's top-left corner.
-// Positions count in the parent's units when flag bit 27 is set, sizes when
-// bit 28 is; a root takes its position unit from the root anchor's default
-// units and its size unit from itself.
+// The object keeps its place in the tree (id, anchor, parent and siblings)
+// and owns the rest in parts, each with its own header: the geometry
+// (DlgObjGeometry: the rectangle and the unit arithmetic), the flags word
+// (DlgObjFlags), the name and looks (DlgObjTexts: window class, text, style,
+// font, GUI data, control window), the link to its selection (DlgObjSelLink)
+// and what its class and file give it (DlgObjClass: class record, template,
+// property values, source lines). The calls below are the object's face;
+// they repaint and tell the document around what the parts change.
+//
+// Geometry: `Rect()` is in pixels relative to the parent's top-left corner.
+// Positions count in the parent's units when the object has DLG_F_POS_UNITS,
+// sizes when it has DLG_F_SIZE_UNITS; a root takes its position unit from
+// the root anchor's default units and its size unit from itself.
 //
 // Broken invariants are fatal checks (SYS_ASSERT).
 #pragma once
@@ -16,6 +25,11 @@
 #include <string>
 
 #include "workbench/dialogs/dlgplugin.h"
+#include "workbench/dialogs/model/dlg_objclass.h"
+#include "workbench/dialogs/model/dlg_objflags.h"
+#include "workbench/dialogs/model/dlg_objgeometry.h"
+#include "workbench/dialogs/model/dlg_objsellink.h"
+#include "workbench/dialogs/model/dlg_objtexts.h"
 #include "workbench/dialogs/model/dlg_prop.h"
 #include "workbench/dialogs/model/dlg_selection.h"
 #include "workbench/dialogs/model/dlg_types.h"
@@ -29,13 +43,6 @@ class DlgPainter {
   virtual ~DlgPainter() = default;
   // Paints one object at its canvas rectangle; `paint` is the draw switch.
   virtual void DrawObject(DlgObject* obj, const DlgRect& canvas, const DlgRect& clip, bool paint) = 0;
-};
-
-// A control window the windowed layer made for an object: the object owns
-// it, and destroying it takes the window down.
-class DlgCtrlWnd {
- public:
-  virtual ~DlgCtrlWnd() = default;
 };
 
 class DlgObject {
@@ -90,8 +97,6 @@ class DlgObject {
   // owner deletes its own children.
   virtual void DeleteTemporaryChildren();
   virtual void ListInXref();
-  virtual void SetFlag(int bit);
-  virtual void ClearFlag(int bit);
 
   // Links.
   void Link(DlgObject* ref, int mode);
@@ -129,12 +134,14 @@ class DlgObject {
   void SetTracker(DlgSelection* tracker);
   void SetWndClass(const char* wc);
   void SetText(const char* text);
-  void SetStyle(uint32_t style) { style_ = style; }
+  void SetStyle(uint32_t style) { texts_.SetStyle(style); }
   // The whole flags word, as a test's fixture builds a state; the designer
   // changes flags through the operations below, which say why.
-  void SetFlags(uint32_t flags) { flags_ = flags; }
-  // Applies GUI modifiers: resets the control window, sets bit 25, takes
-  // the window class, then all clears, then all sets.
+  void SetFlags(uint32_t flags) { flags_.SetWord(flags); }
+  // Applies GUI modifiers: resets the control window, sets
+  // DLG_F_GUI_APPLIED, takes the window class and the GUI data (the font),
+  // then clears the styles and designer flags the modifiers clear and sets
+  // those they set.
   void SetGuiInfo(const gui_info* info);
   bool IsShown() const;
   // Makes the object's selection (the document's kind of selection; the
@@ -149,73 +156,67 @@ class DlgObject {
 
   // Flag changes, each for its reason.
   // Shown or hidden (the user's toggle, a "visible" value).
-  void SetShown(bool shown) { SetBits(DLG_F_SHOWN, shown); }
+  void SetShown(bool shown) { flags_.Set(DLG_F_SHOWN, shown); }
   // The palette's item of the object is expanded or collapsed.
-  void SetExpanded(bool expanded) { SetBits(DLG_F_EXPANDED, expanded); }
+  void SetExpanded(bool expanded) { flags_.Set(DLG_F_EXPANDED, expanded); }
   // Position or size counted in the parent's units.
-  void SetPosUnits(bool on) { SetBits(DLG_F_POS_UNITS, on); }
-  void SetSizeUnits(bool on) { SetBits(DLG_F_SIZE_UNITS, on); }
+  void SetPosUnits(bool on) { flags_.Set(DLG_F_POS_UNITS, on); }
+  void SetSizeUnits(bool on) { flags_.Set(DLG_F_SIZE_UNITS, on); }
   // The attachment of the horizontal or vertical edges (one of the
   // DLG_F_HATTACH_* or DLG_F_VATTACH_* values; 0: none).
-  void SetHAttach(uint32_t attach) { flags_ = (flags_ & ~DLG_F_HATTACH_MASK) | (attach & DLG_F_HATTACH_MASK); }
-  void SetVAttach(uint32_t attach) { flags_ = (flags_ & ~DLG_F_VATTACH_MASK) | (attach & DLG_F_VATTACH_MASK); }
+  void SetHAttach(uint32_t attach) { flags_.SetHAttach(attach); }
+  void SetVAttach(uint32_t attach) { flags_.SetVAttach(attach); }
   // The next ApplyGeometryProps takes the geometry properties again.
-  void ResetGeometryTaken() { flags_ &= ~DLG_F_GEOMETRY_TAKEN; }
+  void ResetGeometryTaken() { flags_.Set(DLG_F_GEOMETRY_TAKEN, false); }
   // The object's GUI information is to be applied again (a value it
   // depends on changed, or it was applied before the load set the rest).
-  void ResetGuiApplied() { flags_ &= ~DLG_F_GUI_APPLIED; }
+  void ResetGuiApplied() { flags_.Set(DLG_F_GUI_APPLIED, false); }
   // Made from a copy of a template's child, the object is no copy itself:
   // a save writes it as an object of its own.
-  void ClearTemplateChild() { flags_ &= ~DLG_F_TEMPLATE_CHILD; }
+  void ClearTemplateChild() { flags_.Set(DLG_F_TEMPLATE_CHILD, false); }
   // What a load's creation gives the object: the roles in `set`, without
   // those in `clear`.
-  void TakeCreateFlags(uint32_t set, uint32_t clear) { flags_ = (flags_ | set) & ~clear; }
+  void TakeCreateFlags(uint32_t set, uint32_t clear) { flags_.TakeCreate(set, clear); }
   // An object the user placed from a template or class default: none of
   // their roles, selectable and shown.
-  void BecomePlaced() {
-    flags_ = (flags_ & ~(DLG_F_TEMPLATE | DLG_F_CLASS_DEFAULT | DLG_F_ALWAYS_ROOT | DLG_F_TEMPLATE_CHILD)) |
-             DLG_F_SELECTABLE | DLG_F_SHOWN;
-  }
+  void BecomePlaced() { flags_.BecomePlaced(); }
 
   uint32_t Id() const { return id_; }
   DlgAnchor* Anchor() const { return anchor_; }
   DlgRootAnchor* RootAnchor() const;
   DlgObject* Parent() const { return parent_; }
-  DlgSelection* Tracker() const { return tracker_; }
-  DlgObject* TemplateObject() const { return tmpl_obj_; }
-  const char* Name() const { return obj_name_.c_str(); }
-  const classrec* ClassRec() const { return obj_classrec_; }
-  const char* ClassName() const { return obj_classrec_ && obj_classrec_->name ? obj_classrec_->name : ""; }
-  DlgPropList& Props() { return props_; }
-  const DlgPropList& Props() const { return props_; }
-  const DlgRect& Rect() const { return rect_; }
+  DlgSelection* Tracker() const { return sel_.Tracker(); }
+  DlgObject* TemplateObject() const { return class_.Template(); }
+  const char* Name() const { return texts_.Name().c_str(); }
+  const classrec* ClassRec() const { return class_.ClassRec(); }
+  const char* ClassName() const { return class_.ClassName(); }
+  DlgPropList& Props() { return class_.Props(); }
+  const DlgPropList& Props() const { return class_.Props(); }
+  const DlgRect& Rect() const { return geometry_.Rect(); }
   // The window class and text; null when the object has none.
-  const char* WndClass() const { return wnd_class_ ? wnd_class_->c_str() : nullptr; }
-  uint32_t Style() const { return style_; }
-  uint32_t FontId() const { return font_id_; }
-  const char* Text() const { return text_ ? text_->c_str() : nullptr; }
+  const char* WndClass() const { return texts_.WndClass(); }
+  uint32_t Style() const { return texts_.Style(); }
+  uint32_t FontId() const { return texts_.FontId(); }
+  const char* Text() const { return texts_.Text(); }
   // The plug-in's GUI data the object was last given (not owned).
-  void* GuiData() const { return gui_data_; }
+  void* GuiData() const { return texts_.GuiData(); }
   // What the plug-in's GUI modifiers made of the object (DlgGuiState).
-  DlgGuiState Gui() const;
+  DlgGuiState Gui() const { return texts_.Gui(flags_.GuiBits()); }
   // Takes a state back; when it differs, the control window goes (the view
   // makes it anew) and the object is repainted.
   void SetGui(const DlgGuiState& state);
   // The live control window the windowed layer made for the object (null:
   // none); the object owns it.
-  DlgCtrlWnd* CtrlWnd() const { return ctrl_wnd_.get(); }
+  DlgCtrlWnd* CtrlWnd() const { return texts_.CtrlWnd(); }
   // Takes a new control window; the old one (and, for a container, its
   // children's) goes first.
   void SetCtrlWnd(std::unique_ptr<DlgCtrlWnd> wnd);
-  uint32_t Flags() const { return flags_; }
-  bool HasFlag(uint32_t mask) const { return (flags_ & mask) != 0; }
+  uint32_t Flags() const { return flags_.Word(); }
+  bool HasFlag(uint32_t mask) const { return flags_.Has(mask); }
   // Source lines of the opening and the closing (0: none).
-  int32_t FirstLine() const { return first_line_; }
-  int32_t LastLine() const { return last_line_; }
-  void SetLines(int32_t first, int32_t last) {
-    first_line_ = first;
-    last_line_ = last;
-  }
+  int32_t FirstLine() const { return class_.FirstLine(); }
+  int32_t LastLine() const { return class_.LastLine(); }
+  void SetLines(int32_t first, int32_t last) { class_.SetLines(first, last); }
 
   // Geometry in units.
   int32_t PosUnitX() const;
@@ -230,10 +231,10 @@ class DlgObject {
   int32_t SizeToPixelX(int32_t u) const;
   int32_t SizeToUnitY(int32_t px) const;
   int32_t SizeToPixelY(int32_t u) const;
-  int32_t GetX() const { return ToUnitX(rect_.left); }
-  int32_t GetY() const { return ToUnitY(rect_.top); }
-  int32_t GetWidth() const { return SizeToUnitX(rect_.right - rect_.left); }
-  int32_t GetHeight() const { return SizeToUnitY(rect_.bottom - rect_.top); }
+  int32_t GetX() const { return ToUnitX(Rect().left); }
+  int32_t GetY() const { return ToUnitY(Rect().top); }
+  int32_t GetWidth() const { return SizeToUnitX(Rect().right - Rect().left); }
+  int32_t GetHeight() const { return SizeToUnitY(Rect().bottom - Rect().top); }
   void GetGeometry(int32_t* x, int32_t* y, int32_t* w, int32_t* h) const;
   void SetGeometry(int32_t x, int32_t y, int32_t w, int32_t h);
   // Whether a geometry value in units (`native`: PROP_NATIVE_XLEFT to
@@ -267,11 +268,10 @@ class DlgObject {
   // a view).
   void NotifyChanged();
 
- protected:
-  friend class DlgContainer;
-
  private:
-  void SetBits(uint32_t mask, bool on) { flags_ = on ? (flags_ | mask) : (flags_ & ~mask); }
+  // The units the object's geometry counts in (0 where it counts in
+  // pixels).
+  DlgObjUnits Units() const;
   // Takes the object out and links it after `sibling` or first under
   // `new_parent`, keeping its geometry; marks the document modified.
   void Relink(DlgObject* new_parent, DlgObject* sibling);
@@ -285,23 +285,13 @@ class DlgObject {
   uint32_t id_;
   DlgAnchor* anchor_ = nullptr;
   DlgObject* parent_ = nullptr;
-  DlgSelection* tracker_ = nullptr;
-  DlgObject* tmpl_obj_ = nullptr;
-  std::string obj_name_;
-  const classrec* obj_classrec_ = nullptr;
-  DlgPropList props_;
-  DlgRect rect_;
-  std::unique_ptr<DlgCtrlWnd> ctrl_wnd_;  // the live control window (windowed layer)
-  std::optional<std::string> wnd_class_;
-  uint32_t style_ = 0;
-  uint32_t font_id_ = 0;
-  std::optional<std::string> text_;
-  uint32_t flags_ = 0;
-  void* gui_data_ = nullptr;
-  int32_t first_line_ = 0;
-  int32_t last_line_ = 0;
   DlgObject* prev_ = nullptr;
   DlgObject* next_ = nullptr;
+  DlgObjGeometry geometry_;
+  DlgObjFlags flags_;
+  DlgObjTexts texts_;
+  DlgObjSelLink sel_;
+  DlgObjClass class_;
 };
 
 // Takes the object handle of the plug-in interface apart (a null `data` is

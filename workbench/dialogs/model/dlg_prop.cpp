@@ -156,7 +156,7 @@ DlgPropList::~DlgPropList() {
 
 bool DlgPropList::NamesEqual(const char* a, const char* b) const {
   if (!a || !b) return false;
-  return (options_ & 1) ? std::strcmp(a, b) == 0 : strcasecmp(a, b) == 0;
+  return (options_ & DLG_PROP_EXACT_NAMES) ? std::strcmp(a, b) == 0 : strcasecmp(a, b) == 0;
 }
 
 DlgPropValue* DlgPropList::FindByName(const char* name, int32_t index) const {

@@ -2,8 +2,8 @@
 // property values of one dialog object, with every look-up the callbacks, the
 // geometry code and the property grid use.
 //
-// Names compare byte for byte when the list's option bit 0 is set, else
-// without regard to case.
+// Names compare byte for byte when the list's options hold
+// DLG_PROP_EXACT_NAMES, else without regard to case.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +34,10 @@ class DlgPropList;
 
 // State bits of a value node.
 enum : uint32_t { DLG_PROP_COPIED = 0x1 };
+
+// Options of a property list (DlgPropList::SetOptions): names compare byte
+// for byte.
+enum : uint32_t { DLG_PROP_EXACT_NAMES = 0x1 };
 
 // One property value of an object.
 class DlgPropValue {

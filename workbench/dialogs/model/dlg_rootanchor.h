@@ -24,7 +24,7 @@ enum : uint32_t {
   F_UNDO_TRUNCATED = 0x4,
   F_CASE_NAMES = 0x8,          // object names compare case-sensitively
   F_LIST_EVERY_ANCHOR = 0x10,  // the palette lists the objects of every anchor
-  F_FORMAT_OPTION_4 = 0x20,    // format option bit 4 of the load, kept
+  F_FORMAT_OPTION_4 = 0x20,    // the load's format option 0x10, kept
   F_ATTACHMENTS = 0x40,        // attachments are applied to geometry
   F_PALETTE_LISTED = 0x80,     // the palette has listed the dialog
 };

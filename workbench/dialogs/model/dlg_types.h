@@ -64,7 +64,8 @@ enum : uint32_t {
   DLG_F_VATTACH_BOTTOM = 0x4,      //   to the bottom edge
   DLG_F_VATTACH_BOTH = 0x8,        //   to both edges
   DLG_F_VATTACH_TOP = 0xC,         //   to the top edge
-  DLG_F_USE_XLEFT = 1u << 4,       // geometry properties in use: bits 4-9
+  DLG_F_USE_XLEFT = 1u << 4,       // geometry property in use: DLG_F_USE_XLEFT << i for
+                                   //   PROP_NATIVE_XLEFT + i (xleft to height)
   DLG_F_LINKED = 1u << 10,         // linked into the tree
   DLG_F_SEL_TOOK_RECT = 1u << 12,  // the selection took the rectangle
   DLG_F_GEOMETRY_TAKEN = 1u << 13,
@@ -85,15 +86,6 @@ enum : uint32_t {
   DLG_F_SIZE_UNITS = 1u << 28,
   DLG_F_CHECK = 1u << 29,
   DLG_F_CHECK_INDETERMINATE = 1u << 30,
-};
-
-// Bit numbers of the flag word, for SetFlag and ClearFlag.
-enum : int {
-  DLG_BIT_LINKED = 10,
-  DLG_BIT_TEMPORARY = 14,
-  DLG_BIT_SELECTABLE = 15,
-  DLG_BIT_TEMPLATE_CHILD = 20,
-  DLG_BIT_SHOWN = 26
 };
 
 // Collects the areas (relative to the canvas origin) that views must repaint.

@@ -8,16 +8,17 @@
 //               2, 3, 5, 6 (check boxes)             QCheckBox
 //               4, 9 (radio buttons)                 QRadioButton
 //               anything else (0 push, 1 default)    QPushButton (1: default)
-//   Edit        bit 2 (multi-line)                   QPlainTextEdit, else QLineEdit
+//   Edit        0x4 (multi-line, kEditMultiLine)     QPlainTextEdit, else QLineEdit
 //   Static      0 left, 1 centre, 2 right            QLabel with that alignment
 //   ListBox                                          QListWidget
 //   ComboBox                                         QComboBox
 //   GroupBox                                         QGroupBox
 //
 // A class that is not in the table draws as a frame, as an object without a
-// class does. Object flag bits: 22 with an empty text draws a grey
-// placeholder box in place of a control; 23 centres the control on the
-// font's line height; 29 checks it (bit 30: indeterminate).
+// class does. Object flags: DLG_F_PLACEHOLDER with an empty text draws a
+// grey placeholder box in place of a control; DLG_F_VCENTER centres the
+// control on the font's line height; DLG_F_CHECK checks it
+// (DLG_F_CHECK_INDETERMINATE: indeterminate).
 //
 // All control windows are children of one hidden control parent, which is
 // never shown either.

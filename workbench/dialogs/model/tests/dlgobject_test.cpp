@@ -96,7 +96,7 @@ struct GeometryCase {
   uint32_t attach;
   int32_t xleft, ytop, xright, ybottom, width, height;  // -1: absent
   DlgRect rect;
-  uint32_t in_use;   // flag bits 4-9
+  uint32_t in_use;   // the DLG_F_USE_XLEFT << i flags
   int natives_left;  // geometry values still stored
 };
 

@@ -78,7 +78,7 @@ TEST(DlgPropList, LookupsByNameIndexNativeAndArray) {
   EXPECT_EQ(list.FindByName("COLOR", -1), va);
   EXPECT_EQ(list.FindByName("color", 2), vb);
   EXPECT_EQ(list.FindByName("color", 1), nullptr);
-  list.SetOptions(1);
+  list.SetOptions(DLG_PROP_EXACT_NAMES);
   EXPECT_EQ(list.FindByName("COLOR", -1), nullptr);
   EXPECT_EQ(list.FindByName("Color", -1), va);
   EXPECT_EQ(list.FindNative(PROP_NATIVE_XLEFT, false), vc);
