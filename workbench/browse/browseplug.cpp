@@ -17,10 +17,6 @@ namespace {
 
 enum BrowseTab { kFilesTab = 0, kHelpTab = 1 };
 
-void show_help(const std::string& topic) {
-  if (CYqApp* app = YqApp()) app->ShowHelp(topic);
-}
-
 // The pane on a tab of the main frame's browse bar, when it is a Pane.
 template <class Pane>
 Pane* PaneAt(int tab) {
@@ -35,13 +31,15 @@ Pane* PaneAt(int tab) {
 // on the tabs and does nothing more once they are made.
 class PaneMaker : public QObject {
  public:
-  explicit PaneMaker(CBrowseBar* bar) : QObject(bar->Tabs()), bar_(bar) { bar->Tabs()->installEventFilter(this); }
+  PaneMaker(CYqApp& app, CBrowseBar* bar) : QObject(bar->Tabs()), app_(app), bar_(bar) {
+    bar->Tabs()->installEventFilter(this);
+  }
 
   void Make() {
     if (made_) return;
     made_ = true;
     bar_->Tabs()->removeEventFilter(this);
-    Browse_Install(bar_);
+    Browse_Install(app_, bar_);
   }
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::Show) Make();
@@ -49,6 +47,7 @@ class PaneMaker : public QObject {
   }
 
  private:
+  CYqApp& app_;
   CBrowseBar* bar_;
   bool made_ = false;
 };
@@ -75,36 +74,35 @@ class BrowseRoom : public Room {
  public:
   void Install(RoomContext& context) override { Browse_AddSettingsPages(context.settings_pages); }
   void Started(RoomContext& context) override {
-    if (CMainFrame* main = context.MainFrame()) Browse_InstallWhenShown(main->BrowseBar());
+    if (CMainFrame* main = context.MainFrame()) Browse_InstallWhenShown(context.app, main->BrowseBar());
   }
 };
 
 }  // namespace
 
-BrowsePanes Browse_Install(CBrowseBar* bar) {
+BrowsePanes Browse_Install(CYqApp& app, CBrowseBar* bar) {
   BrowsePanes panes;
-  CYqApp* app = YqApp();
-  if (bar == nullptr || app == nullptr) return panes;
+  if (bar == nullptr) return panes;
+  auto show_help = [&app](const std::string& topic) { app.ShowHelp(topic); };
   panes.xref = new CXrefWnd(show_help);
-  panes.contents = new ContentWnd(&app->Config().Help, show_help);
+  panes.contents = new ContentWnd(&app.Config().Help, show_help);
   bar->SetPane(kFilesTab, panes.xref);
   bar->SetPane(kHelpTab, panes.contents);
-  Shell_Neighbours(*app).xref = &app->Part<XrefPaneLink>();
+  Shell_Neighbours(app).xref = &app.Part<XrefPaneLink>();
   return panes;
 }
 
-void Browse_InstallWhenShown(CBrowseBar* bar) {
-  CYqApp* app = YqApp();
-  if (bar == nullptr || app == nullptr) return;
+void Browse_InstallWhenShown(CYqApp& app, CBrowseBar* bar) {
+  if (bar == nullptr) return;
   if (bar->Shown()) {
-    Browse_Install(bar);
+    Browse_Install(app, bar);
     return;
   }
   // The panes wait for the tabs, which wait for the bar to show or for the
   // tree to be asked for.
-  XrefPaneLink& link = app->Part<XrefPaneLink>();
-  bar->WhenTabsMade([bar, &link] { link.SetMaker(new PaneMaker(bar)); });
-  Shell_Neighbours(*app).xref = &link;
+  XrefPaneLink& link = app.Part<XrefPaneLink>();
+  bar->WhenTabsMade([&app, bar, &link] { link.SetMaker(new PaneMaker(app, bar)); });
+  Shell_Neighbours(app).xref = &link;
 }
 
 CXrefWnd* Browse_XrefPane() { return PaneAt<CXrefWnd>(kFilesTab); }

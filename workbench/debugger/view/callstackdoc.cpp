@@ -69,9 +69,10 @@ CCallstackDoc* CCallstackDoc::Find() { return dynamic_cast<CCallstackDoc*>(Pane_
 
 void CCallstackDoc::RegisterKind(FwApp& app) {
   if (app.Windows().Kind(IDR_CALLSTACKTYPE) != nullptr) return;
-  FwDocTemplate::ViewFactory make_view = Editor_ViewFactory(app);
+  EditorShared& shared = Editor_Shared(app);
+  FwDocTemplate::ViewFactory make_view = Editor_ViewFactory(shared);
   Pane_Register(app, {IDR_CALLSTACKTYPE, ID_VIEW_CALLSTACK, CfgWindowKeys[CfgWnd_CallstackWindow],
-                      [] { return std::make_unique<CCallstackDoc>(); },
+                      [&shared] { return std::make_unique<CCallstackDoc>(shared.config); },
                       [](FwDocument* doc) -> FwChildFrame* { return new CCallstackFrame(doc); }, std::move(make_view),
                       std::make_shared<CallstackRecord>(), [](QWidget*) { FillFromSession(); }});
 }
@@ -96,7 +97,7 @@ OutputLocList* CCallstackDoc::Locations() {
   return record != nullptr ? &record->locations : nullptr;
 }
 
-CCallstackDoc::CCallstackDoc() : CPaneDoc(IDR_CALLSTACKTYPE, "Call Stack") {}
+CCallstackDoc::CCallstackDoc(const CfgSettings* app_config) : CPaneDoc(IDR_CALLSTACKTYPE, "Call Stack", app_config) {}
 
 CCallstackDoc::~CCallstackDoc() = default;
 

@@ -19,7 +19,8 @@ class TextObj;
 
 class CCallstackDoc : public CPaneDoc {
  public:
-  CCallstackDoc();
+  // `app_config`: as for CPaneDoc.
+  explicit CCallstackDoc(const CfgSettings* app_config = nullptr);
   ~CCallstackDoc() override;
 
   // Opens the window (and, when it was closed and a session runs, fills it

@@ -67,7 +67,7 @@ class ShellDebugHost : public DebugHost {
   static FwMainFrame* MainFrame() { return Fw_App() != nullptr ? Fw_App()->MainFrame() : nullptr; }
 
  public:
-  explicit ShellDebugHost(DebugCore& core) : core_(core) {}
+  ShellDebugHost(CYqApp& app, DebugCore& core) : app_(app), core_(core) {}
   // From the session's reader and watcher threads: the messages go to the
   // main frame's event queue.
   void PostOutput(std::string text, uint64_t run) override {
@@ -77,13 +77,13 @@ class ShellDebugHost : public DebugHost {
   void PostEnded() override {
     if (FwMainFrame* main = MainFrame()) Fw_PostMessage(main, FW_MSG_DEBUG_ENDED);
   }
-  void QueueOutputLine(const std::string& line) override { COutputDoc::QueueText(line); }
+  void QueueOutputLine(const std::string& line) override { app_.QueueText(line); }
   void ShowDebugTabOnIdle() override {
-    if (!COutputDoc::IsShown()) COutputDoc::ShowTabOnIdle(OUTPUT_TAB_DEBUG);
+    if (!COutputDoc::IsShown()) app_.ShowTabOnIdle(OUTPUT_TAB_DEBUG);
   }
   // What was queued for the tab goes with it.
   void ClearDebugTab() override {
-    if (YqApp() != nullptr) YqApp()->DropPendingOutput();
+    app_.DropPendingOutput();
     COutputDoc::ClearTab(OUTPUT_TAB_DEBUG);
   }
   void BringMainFrameForward() override {
@@ -136,11 +136,11 @@ class ShellDebugHost : public DebugHost {
     return DebugForeground::READY;
   }
   bool DebugTabUsesEnhancements() const override {
-    const CfgSettings* config = nullptr;
-    if (COutputDoc* output = COutputDoc::Find()) config = output->GetDocConfig();
-    if (config == nullptr && YqApp()) config = &YqApp()->Config();
+    const CfgSettings* config = &app_.Config();
+    if (COutputDoc* output = COutputDoc::Find(); output != nullptr && output->GetDocConfig() != nullptr)
+      config = output->GetDocConfig();
     // The Debug tab shows program files' text: its edit item is theirs.
-    const CfgEditItem* item = config ? config->Edit.GetItem(0) : nullptr;
+    const CfgEditItem* item = config->Edit.GetItem(0);
     return item != nullptr && (item->flags & CfgEditItem::UseEnhancements);
   }
   void UpdateBreakpointList() override { Shell_Neighbours().program->UpdateBreakpointList(); }
@@ -154,8 +154,8 @@ class ShellDebugHost : public DebugHost {
   void DropVariables(const VariablesPane* pane) override {
     if (variables == pane) variables = nullptr;
   }
-  CfgDebug& DebugSettings() override { return YqApp()->Config().Debug; }
-  CfgBreakpoints& Breakpoints() override { return YqApp()->Breakpoints(); }
+  CfgDebug& DebugSettings() override { return app_.Config().Debug; }
+  CfgBreakpoints& Breakpoints() override { return app_.Breakpoints(); }
   void StatusWarning(const char* text) override { Status(SK_WARNING, text); }
   void Status(int kind, const std::string& text) override {
     if (CYqStatusBar* bar = Shell_StatusBar()) bar->SetMessage(kind, text.c_str());
@@ -164,13 +164,14 @@ class ShellDebugHost : public DebugHost {
   VariablesPane* variables = nullptr;
 
  private:
+  CYqApp& app_;
   DebugCore& core_;
 };
 
 class ShellDebuggerPlug : public DebuggerPlug {
  public:
-  ShellDebuggerPlug(FwApp& app, DebugCore& core, VariablesPane* variables)
-      : app_(app), neighbours_(Shell_Neighbours(app)), core_(core), link_(core), host_(core) {
+  ShellDebuggerPlug(CYqApp& app, DebugCore& core, VariablesPane* variables)
+      : app_(app), neighbours_(Shell_Neighbours(app)), core_(core), link_(core), host_(app, core) {
     host_.variables = variables;
     previous_link_ = neighbours_.debug;
     neighbours_.debug = &link_;
@@ -198,6 +199,6 @@ class ShellDebuggerPlug : public DebuggerPlug {
 
 }  // namespace
 
-std::unique_ptr<DebuggerPlug> Debugger_Install(FwApp& app, DebugCore& core, VariablesPane* variables) {
+std::unique_ptr<DebuggerPlug> Debugger_Install(CYqApp& app, DebugCore& core, VariablesPane* variables) {
   return std::make_unique<ShellDebuggerPlug>(app, core, variables);
 }

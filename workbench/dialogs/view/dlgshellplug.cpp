@@ -50,7 +50,7 @@ PluginFileType* TypeAt(PluginID* plugin, int index) {
 // explorer's Save As window and the program documents.
 class ShellNotify final : public DlgWinNotify {
  public:
-  using DlgWinNotify::DlgWinNotify;
+  ShellNotify(DlgDesigner& designer, CfgMruFiles& recent_files) : DlgWinNotify(designer), recent_files_(recent_files) {}
 
   // The text before the bar ("Opening ...", "Saving ...") goes with it.
   void ProgressShow(int max) override {
@@ -67,7 +67,7 @@ class ShellNotify final : public DlgWinNotify {
     if (CYqStatusBar* bar = Shell_StatusBar()) bar->ShowProgress(nullptr, 0, 0);
   }
   void AddRecentFile(const char* path) override {
-    if (CYqApp* app = YqApp(); app != nullptr && path != nullptr && *path != '\0') app->MruFiles().AddFile(path);
+    if (path != nullptr && *path != '\0') recent_files_.AddFile(path);
   }
   void AutoSaveInterval(CDlgEditDoc* doc, int minutes) override {
     if (CMainFrame* main = MainFrame()) main->GetDocID(doc)->SetAutoSaveInterval(minutes);
@@ -99,19 +99,21 @@ class ShellNotify final : public DlgWinNotify {
  private:
   // The main frame with the auto-save timer; null while the application ends.
   static CMainFrame* MainFrame() { return Shell_MainFrame(); }
+
+  CfgMruFiles& recent_files_;
 };
 
 class Plug final : public DlgShellPlug, public DesignerLink {
  public:
-  Plug(FwApp& app, DlgDesigner& designer, std::string plugin_dir)
+  Plug(CYqApp& app, DlgDesigner& designer, std::string plugin_dir)
       : app_(app),
         designer_(designer),
-        notify_(designer),
+        notify_(designer, app.MruFiles()),
         windows_(&app, designer, &notify_),
         plugin_dir_(std::move(plugin_dir)),
         before_(Shell_Neighbours(app).designer) {
     Shell_Neighbours(app).designer = this;
-    if (CYqApp* yq = dynamic_cast<CYqApp*>(&app)) designer_.SetEnvironment(&yq->Config(), &yq->Explore());
+    designer_.SetEnvironment(&app.Config(), &app.Explore());
   }
   ~Plug() override {
     designer_.SetEnvironment(nullptr, nullptr);
@@ -258,6 +260,6 @@ class Plug final : public DlgShellPlug, public DesignerLink {
 
 }  // namespace
 
-std::unique_ptr<DlgShellPlug> Designer_Install(FwApp& app, DlgDesigner& designer, std::string plugin_dir) {
+std::unique_ptr<DlgShellPlug> Designer_Install(CYqApp& app, DlgDesigner& designer, std::string plugin_dir) {
   return std::make_unique<Plug>(app, designer, std::move(plugin_dir));
 }

@@ -9,7 +9,7 @@
 
 class DlgDesigner;
 class DlgWindows;
-class FwApp;
+class CYqApp;
 
 class DlgShellPlug {
  public:
@@ -25,8 +25,9 @@ class DlgShellPlug {
 };
 
 // Installs the designer for `app` over `designer` (its plug-ins and dialog
-// documents, which must outlive the application's documents); the shell's
+// documents, which must outlive the application's documents), on the
+// application's settings, explorer settings and recent files; the shell's
 // neighbour goes back to what it was when the result is destroyed. The
 // plug-ins load, when the shell starts the designer, from `plugin_dir`
 // (empty: the installation's lib directory).
-std::unique_ptr<DlgShellPlug> Designer_Install(FwApp& app, DlgDesigner& designer, std::string plugin_dir = {});
+std::unique_ptr<DlgShellPlug> Designer_Install(CYqApp& app, DlgDesigner& designer, std::string plugin_dir = {});

@@ -14,8 +14,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include <type_traits>
-
 #include "workbench/framework/fwapp.h"
 #include "workbench/framework/fwcommandids.h"
 #include "workbench/framework/fwplacement.h"
@@ -25,7 +23,8 @@
 #include "workbench/shell/controls/indicator.h"
 #include "workbench/shell/frames/editbar.h"
 #include "workbench/shell/frames/mainframe.h"
-#include "workbench/shell/frames/yqapp.h"
+#include "workbench/editor/view/editshared.h"
+#include "workbench/base/settings/findutil.h"
 #include "workbench/base/shellsink.h"
 
 namespace {
@@ -55,8 +54,8 @@ void TakeText(FindHistory* history, QComboBox* combo, const std::string& text, b
   }
 }
 
-FindHistory* FindHist() { return YqApp() ? &YqApp()->FindTexts() : nullptr; }
-FindHistory* ReplaceHist() { return YqApp() ? &YqApp()->ReplaceTexts() : nullptr; }
+FindHistory* FindHist(const EditorShared* shared) { return shared != nullptr ? shared->find_history : nullptr; }
+FindHistory* ReplaceHist(const EditorShared* shared) { return shared != nullptr ? shared->replace_history : nullptr; }
 
 QComboBox* MakeCombo(QWidget* parent) {
   auto* combo = new QComboBox(parent);
@@ -70,17 +69,17 @@ QComboBox* MakeCombo(QWidget* parent) {
 
 // ------------------------------------------------------------ Base
 
-CEditorDialog::CEditorDialog(int position_index, QWidget* parent)
-    : QDialog(parent, Qt::Tool), position_index_(position_index) {
+CEditorDialog::CEditorDialog(int position_index, QWidget* parent, EditorShared* shared)
+    : QDialog(parent, Qt::Tool), position_index_(position_index), shared_(shared) {
   setAttribute(Qt::WA_DeleteOnClose);
   setModal(false);
 }
 
 CEditorDialog::~CEditorDialog() {
-  if (YqApp() == nullptr) return;
-  CfgWindowPos& pos = YqApp()->Config().WindowPositions.entries[position_index_];
-  pos.Save(this);
-  YqApp()->Config().WindowPositions.modified = 1;
+  if (shared_ == nullptr || shared_->config == nullptr) return;
+  CfgWindowPositions& places = shared_->config->WindowPositions;
+  places.entries[position_index_].Save(this);
+  places.modified = 1;
 }
 
 void CEditorDialog::Present() {
@@ -91,8 +90,8 @@ void CEditorDialog::Present() {
 }
 
 void CEditorDialog::RestorePosition() {
-  if (YqApp() == nullptr) return;
-  YqApp()->Config().WindowPositions.entries[position_index_].Restore(this, false);
+  if (shared_ == nullptr || shared_->config == nullptr) return;
+  shared_->config->WindowPositions.entries[position_index_].Restore(this, false);
 }
 
 bool CEditorDialog::GetPlacement(CfgPlacement* p) { return Fw_PlacementOf(geometry(), false, p); }
@@ -112,15 +111,15 @@ CEditorView* CEditorDialog::ActiveView() {
 
 // ------------------------------------------------------------ Search
 
-CSearchDialog::CSearchDialog(int position_index, QWidget* parent, EditorFindText* find_text)
-    : CEditorDialog(position_index, parent), find_text_(find_text) {
+CSearchDialog::CSearchDialog(int position_index, QWidget* parent, EditorShared* shared)
+    : CEditorDialog(position_index, parent, shared) {
   find_ = MakeCombo(this);
   word_ = new QCheckBox("Match whole &word only", this);
   case_ = new QCheckBox("Match &case", this);
   up_ = new QRadioButton("&Up", this);
   down_ = new QRadioButton("&Down", this);
   down_->setChecked(true);
-  if (FindHist()) FillCombo(find_, *FindHist());
+  if (FindHistory* history = FindHist(Shared())) FillCombo(find_, *history);
   find_->setCurrentIndex(find_->count() ? 0 : -1);
 }
 
@@ -150,7 +149,7 @@ bool CSearchDialog::TakeFindText(std::string* text) {
     find_->setFocus();
     return false;
   }
-  TakeText(FindHist(), find_, *text, true);
+  TakeText(FindHist(Shared()), find_, *text, true);
   return true;
 }
 
@@ -162,7 +161,7 @@ bool CSearchDialog::FindNextIn(CEditorView* view) {
 }
 
 void CSearchDialog::KeepFindText(const std::string& text) {
-  if (find_text_ != nullptr) find_text_->Set(text);
+  if (Shared() != nullptr) Shared()->find_text.Set(text);
 }
 
 bool CSearchDialog::event(QEvent* event) {
@@ -188,7 +187,7 @@ void CSearchDialog::keyPressEvent(QKeyEvent* event) {
 
 // ------------------------------------------------------------ Find
 
-CFindDlg::CFindDlg(QWidget* parent, EditorFindText* find_text) : CSearchDialog(CfgWnd_FindDialog, parent, find_text) {
+CFindDlg::CFindDlg(QWidget* parent, EditorShared* shared) : CSearchDialog(CfgWnd_FindDialog, parent, shared) {
   setWindowTitle("Find");
   auto* next = new QPushButton("&Find Next", this);
   auto* cancel = new QPushButton("Cancel", this);
@@ -221,8 +220,7 @@ bool CFindDlg::OnFindNext() {
 
 // ------------------------------------------------------------ Replace
 
-CReplaceDlg::CReplaceDlg(QWidget* parent, EditorFindText* find_text)
-    : CSearchDialog(CfgWnd_ReplaceDialog, parent, find_text) {
+CReplaceDlg::CReplaceDlg(QWidget* parent, EditorShared* shared) : CSearchDialog(CfgWnd_ReplaceDialog, parent, shared) {
   setWindowTitle("Replace");
   replace_ = MakeCombo(this);
   // Tab order as the dialog reads: find what, replace with, the options.
@@ -253,7 +251,7 @@ CReplaceDlg::CReplaceDlg(QWidget* parent, EditorFindText* find_text)
   connect(repl, &QPushButton::clicked, this, [this] { OnReplace(); });
   connect(all, &QPushButton::clicked, this, [this] { OnReplaceAll(); });
   connect(cancel, &QPushButton::clicked, this, &QDialog::close);
-  if (ReplaceHist()) FillCombo(replace_, *ReplaceHist());
+  if (FindHistory* history = ReplaceHist(Shared())) FillCombo(replace_, *history);
   replace_->setCurrentIndex(replace_->count() ? 0 : -1);
   RestorePosition();
 }
@@ -266,7 +264,7 @@ bool CReplaceDlg::TakeTexts(bool with_replace) {
   KeepFindText(text);
   if (with_replace) {
     const std::string repl = replace_->currentText().toLatin1().toStdString();
-    if (!repl.empty()) TakeText(ReplaceHist(), replace_, repl, false);
+    if (!repl.empty()) TakeText(ReplaceHist(Shared()), replace_, repl, false);
   }
   return true;
 }
@@ -332,7 +330,8 @@ int CLineDrawTable::Click(QPoint pos) {
 
 void CLineDrawTable::mousePressEvent(QMouseEvent* event) { Click(event->position().toPoint()); }
 
-CLineDrawDlg::CLineDrawDlg(QWidget* parent) : CEditorDialog(CfgWnd_LinedrawDialog, parent) {
+CLineDrawDlg::CLineDrawDlg(QWidget* parent, EditorShared* shared)
+    : CEditorDialog(CfgWnd_LinedrawDialog, parent, shared) {
   setWindowTitle("Line Draw Characters");
   QFontMetrics fm(font());
   int cx = CEditorView::LastFocused() ? CEditorView::LastFocused()->CharWidth() : fm.horizontalAdvance('x');
@@ -360,24 +359,13 @@ QWidget* DialogParent(CEditorView* view) {
   return view ? view->window() : nullptr;
 }
 
-// A dialog of a kind: Find and Replace with the fallback Find text.
 template <class Dlg>
-Dlg* MakeDialog(QWidget* parent, EditorFindText* find_text) {
-  if constexpr (std::is_constructible_v<Dlg, QWidget*, EditorFindText*>) {
-    return new Dlg(parent, find_text);
-  } else {
-    (void)find_text;
-    return new Dlg(parent);
-  }
-}
-
-template <class Dlg>
-void RegisterKind(FwWindows& windows, int kind, EditorFindText* find_text) {
+void RegisterKind(FwWindows& windows, int kind, EditorShared* shared) {
   if (windows.Kind(kind) != nullptr) return;
   // The command is the view's (it ends the typing action first); the
   // dialogs keep their own places in the window positions.
   windows.Register({kind, ID_NONE, nullptr, FwKindScope::Single, FwKindHost::Dialog,
-                    [find_text] { return MakeDialog<Dlg>(DialogParent(CEditorView::LastFocused()), find_text); }});
+                    [shared] { return new Dlg(DialogParent(CEditorView::LastFocused()), shared); }});
 }
 
 // The open dialog of a kind comes forward with the keyboard; else a new one.
@@ -385,11 +373,11 @@ template <class Dlg>
 Dlg* OpenOnce(int kind, CEditorView* view) {
   FwApp* app = Fw_App();
   if (app == nullptr) return nullptr;
-  EditorFindText* find_text = view != nullptr ? view->SharedFindText() : nullptr;
-  EditorDialogs_Register(app->Windows(), find_text);
+  EditorShared* shared = view != nullptr ? view->Shared() : nullptr;
+  EditorDialogs_Register(app->Windows(), shared);
   Dlg* dlg = app->Windows().Window<Dlg>();
   if (dlg == nullptr) {
-    dlg = MakeDialog<Dlg>(DialogParent(view), find_text);
+    dlg = new Dlg(DialogParent(view), shared);
     app->Windows().Track(kind, dlg);
   }
   dlg->Present();
@@ -398,10 +386,10 @@ Dlg* OpenOnce(int kind, CEditorView* view) {
 
 }  // namespace
 
-void EditorDialogs_Register(FwWindows& windows, EditorFindText* find_text) {
-  RegisterKind<CFindDlg>(windows, ID_EDIT_FIND, find_text);
-  RegisterKind<CReplaceDlg>(windows, ID_EDIT_REPLACE, find_text);
-  RegisterKind<CLineDrawDlg>(windows, ID_LINE_DRAW, find_text);
+void EditorDialogs_Register(FwWindows& windows, EditorShared* shared) {
+  RegisterKind<CFindDlg>(windows, ID_EDIT_FIND, shared);
+  RegisterKind<CReplaceDlg>(windows, ID_EDIT_REPLACE, shared);
+  RegisterKind<CLineDrawDlg>(windows, ID_LINE_DRAW, shared);
 }
 
 CFindDlg* EditorDialogs_OpenFind(CEditorView* view) { return OpenOnce<CFindDlg>(ID_EDIT_FIND, view); }

@@ -12,17 +12,20 @@
 #include <string>
 
 class CEditorView;
-class EditorFindText;
+struct EditorShared;
 class FwWindows;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QRadioButton;
 
-// A modeless dialog whose position is kept under a WindowPositions entry.
+// A modeless dialog whose position is kept under a WindowPositions entry of
+// the application's places.
 class CEditorDialog : public QDialog, public CfgWindow {
  public:
-  CEditorDialog(int position_index, QWidget* parent);
+  // shared: what the editor windows of the application share (null: none;
+  // the dialog keeps no place and no history).
+  CEditorDialog(int position_index, QWidget* parent, EditorShared* shared);
   ~CEditorDialog() override;
 
   bool GetPlacement(CfgPlacement* placement) override;
@@ -39,9 +42,11 @@ class CEditorDialog : public QDialog, public CfgWindow {
   void RestorePosition();
   // The view the dialog works on; beeps and answers null when none.
   CEditorView* ActiveView();
+  EditorShared* Shared() const { return shared_; }
 
  private:
   int position_index_;
+  EditorShared* shared_;
 };
 
 // What Find and Replace share: the find-what combo with the find history,
@@ -50,8 +55,7 @@ class CEditorDialog : public QDialog, public CfgWindow {
 // views to search on with when there is no Edit bar.
 class CSearchDialog : public CEditorDialog {
  public:
-  // find_text: the fallback Find text (null: none is kept).
-  CSearchDialog(int position_index, QWidget* parent, EditorFindText* find_text);
+  CSearchDialog(int position_index, QWidget* parent, EditorShared* shared);
 
   QComboBox* FindCombo() const { return find_; }
   void SetOptions(bool match_case, bool whole_word, bool down);
@@ -77,14 +81,11 @@ class CSearchDialog : public CEditorDialog {
   QCheckBox* case_;
   QRadioButton* up_;
   QRadioButton* down_;
-
- private:
-  EditorFindText* find_text_;
 };
 
 class CFindDlg : public CSearchDialog {
  public:
-  CFindDlg(QWidget* parent, EditorFindText* find_text);
+  CFindDlg(QWidget* parent, EditorShared* shared);
   ~CFindDlg() override;
 
   bool OnFindNext() override;
@@ -92,7 +93,7 @@ class CFindDlg : public CSearchDialog {
 
 class CReplaceDlg : public CSearchDialog {
  public:
-  CReplaceDlg(QWidget* parent, EditorFindText* find_text);
+  CReplaceDlg(QWidget* parent, EditorShared* shared);
   ~CReplaceDlg() override;
 
   QComboBox* ReplaceCombo() const { return replace_; }
@@ -126,7 +127,7 @@ class CLineDrawTable : public QWidget {
 
 class CLineDrawDlg : public CEditorDialog {
  public:
-  explicit CLineDrawDlg(QWidget* parent);
+  CLineDrawDlg(QWidget* parent, EditorShared* shared);
   ~CLineDrawDlg() override;
   CLineDrawTable* Table() const { return table_; }
 
@@ -136,9 +137,9 @@ class CLineDrawDlg : public CEditorDialog {
 
 // The three dialogs are single-window kinds of the application's registry
 // (kind ids ID_EDIT_FIND, ID_EDIT_REPLACE, ID_LINE_DRAW): Window<CFindDlg>()
-// finds the open one. Registers them once; Find and Replace keep what they
-// search for in find_text.
-void EditorDialogs_Register(FwWindows& windows, EditorFindText* find_text);
+// finds the open one. Registers them once; they are handed `shared`, where
+// Find and Replace keep what they search for.
+void EditorDialogs_Register(FwWindows& windows, EditorShared* shared);
 // The commands: open the dialog, or focus the open one. Return the dialog.
 CFindDlg* EditorDialogs_OpenFind(CEditorView* view);
 CReplaceDlg* EditorDialogs_OpenReplace(CEditorView* view);

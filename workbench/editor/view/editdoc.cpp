@@ -4,7 +4,7 @@
 
 #include "platform/dirpath.h"
 #include "workbench/framework/fwapp.h"
-#include "workbench/shell/frames/yqapp.h"
+#include "workbench/base/settings/cfglists.h"
 #include "workbench/shell/appneighbours.h"
 #include "workbench/base/sysassert.h"
 
@@ -19,7 +19,11 @@ void CEditorDoc::SetPathName(const std::string& path, bool add_to_recent) {
   DirUtil_NormalizePath(normal);
   FwDocument::SetPathName(normal);
   SetTitle(EditDoc_TitleOf(normal));
-  if (add_to_recent && YqApp() != nullptr) YqApp()->MruFiles().AddFile(normal.c_str());
+  if (add_to_recent) AddToRecent(normal);
+}
+
+void CEditorDoc::AddToRecent(const std::string& path) {
+  if (recent_files_ != nullptr) recent_files_->AddFile(path.c_str());
 }
 
 bool CEditorDoc::SaveAll() {

@@ -38,7 +38,8 @@ void Editor_Install(CYqApp& app) {
   // Once per application object: its command table has the rows then.
   if (app.Commands().Row(Editor_CommandRows().front().id) != nullptr) return;
   app.Commands().AddRows(0, Editor_CommandRows(), Editor_PlaceRows());
-  EditorDialogs_Register(app.Windows(), &Editor_FindText(app));
+  // The editor's windows share the application's lists, settings and help.
+  EditorDialogs_Register(app.Windows(), &Editor_ShareWith(app));
   COutputDoc::RegisterKind(app);
   // File/Page Setup: the application's page settings. The kind lives in
   // the application's registry, so the application outlives it.

@@ -172,10 +172,10 @@ const FwCmdEntry<CEditorView> CEditorView::kMap[] = {
     {ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, &CEditorView::OnPrintCommand, nullptr},
 };
 
-CEditorView::CEditorView(FwDocument* doc, QWidget* parent, EditorFindText* find_text, EditDocSlots* doc_slots)
+CEditorView::CEditorView(FwDocument* doc, QWidget* parent, EditorShared* shared, EditDocSlots* doc_slots)
     : FwHandlers(doc, parent),
       slots_(doc_slots ? doc_slots : SlotsOf(doc)),
-      find_text_(find_text),
+      shared_(shared),
       model_(slots_, this),
       vbar_(new ViewScrollBar(Qt::Vertical, this)),
       hbar_(new ViewScrollBar(Qt::Horizontal, this)),
@@ -228,12 +228,20 @@ void CEditorView::SetEditFont(const QFont& font) {
 
 CEditorView::~CEditorView() = default;
 
-EditorFindText& Editor_FindText(FwApp& app) { return app.Part<EditorFindText>(); }
+EditorShared& Editor_Shared(FwApp& app) { return app.Part<EditorShared>(); }
 
-FwDocTemplate::ViewFactory Editor_ViewFactory(FwApp& app) {
-  return [find_text = &Editor_FindText(app)](FwDocument* doc, QWidget* parent) -> FwView* {
-    return new CEditorView(doc, parent, find_text);
-  };
+EditorShared& Editor_ShareWith(CYqApp& app) {
+  EditorShared& shared = Editor_Shared(app);
+  shared.find_history = &app.FindTexts();
+  shared.replace_history = &app.ReplaceTexts();
+  shared.config = &app.Config();
+  shared.keyword_help = [&app](const char* word) { return app.ShowKeywordHelp(word); };
+  return shared;
+}
+
+FwDocTemplate::ViewFactory Editor_ViewFactory(EditorShared& shared) {
+  EditorShared* handed = &shared;
+  return [handed](FwDocument* doc, QWidget* parent) -> FwView* { return new CEditorView(doc, parent, handed); };
 }
 
 CEditorDoc* CEditorView::EditorDoc() const { return CEditorDoc::From(Document()); }
@@ -387,12 +395,12 @@ void CEditorView::Status(int kind, const std::string& text) {
 std::string CEditorView::FindText() {
   if (CEditBar* bar = Shell_EditBar(); bar && bar->FindBox())
     return bar->FindBox()->currentText().toLatin1().toStdString();
-  return find_text_ != nullptr ? find_text_->Text() : std::string();
+  return shared_ != nullptr ? shared_->find_text.Text() : std::string();
 }
 
 void CEditorView::AddFindHistory(const std::string& text) {
-  if (YqApp() == nullptr) return;
-  YqApp()->FindTexts().AddText(text.c_str());
+  if (shared_ == nullptr || shared_->find_history == nullptr) return;
+  shared_->find_history->AddText(text.c_str());
   if (CEditBar* bar = Shell_EditBar(); bar && bar->FindBox()) {
     QString current = bar->FindBox()->currentText();
     bar->FindBox()->Refill();
@@ -418,7 +426,7 @@ void CEditorView::GoToLineNumber(int line_number) {
 }
 
 void CEditorView::FindForward(const std::string& text) {
-  if (find_text_ != nullptr) find_text_->Set(text);
+  if (shared_ != nullptr) shared_->find_text.Set(text);
   setFocus();
   model_.FindNext(true);
 }
@@ -594,8 +602,8 @@ void CEditorView::keyPressEvent(QKeyEvent* event) {
   }
   if (event->key() == Qt::Key_F1 && !shift && !ctrl) {
     std::string word = model_.GetWordAtCaret();
-    if (!word.empty() && YqApp() != nullptr) {
-      YqApp()->ShowKeywordHelp(word.c_str());
+    if (!word.empty() && shared_ != nullptr && shared_->keyword_help) {
+      shared_->keyword_help(word.c_str());
       return;
     }
     FwView::keyPressEvent(event);

@@ -13,31 +13,31 @@
 #include <QRawFont>
 #include <QPointer>
 
-#include "workbench/editor/editfindtext.h"
+#include "workbench/editor/view/editshared.h"
 #include "workbench/editor/editmodel.h"
 #include "workbench/framework/fwdoctemplate.h"
 #include "workbench/framework/fwview.h"
 #include "workbench/shell/controls/indicator.h"
 
 class CEditorDoc;
-class FwApp;
 class FwSplitBox;
 class QScrollBar;
 
 class CEditorView : public FwHandlers<CEditorView, FwView>, public EditorHost, public IndicatorEditorView {
  public:
-  // find_text: the application's fallback Find text (null: none is kept).
+  // shared: what the editor windows of the application share (null: none;
+  // no Find text is kept, no history and no keyword help).
   // doc_slots: the operations the view asks of its document (null: the
   // document's own, which must be an editor document).
-  explicit CEditorView(FwDocument* doc, QWidget* parent = nullptr, EditorFindText* find_text = nullptr,
+  explicit CEditorView(FwDocument* doc, QWidget* parent = nullptr, EditorShared* shared = nullptr,
                        EditDocSlots* doc_slots = nullptr);
   ~CEditorView() override;
 
   EditorModel& Model() { return model_; }
   EditDocSlots* Slots() const { return slots_; }
-  // The fallback Find text the view shares with the other views and the
-  // search dialogs of its application (null: none).
-  EditorFindText* SharedFindText() const { return find_text_; }
+  // What the view shares with the other views and the search dialogs of
+  // its application (null: none).
+  EditorShared* Shared() const { return shared_; }
   CEditorDoc* EditorDoc() const;
   // The editor view commands go to: the first of the application's command
   // route (the active window's view), or null.
@@ -143,7 +143,7 @@ class CEditorView : public FwHandlers<CEditorView, FwView>, public EditorHost, p
   void PaintChars(QPainter& p, int x, int baseline, const std::string& text);
 
   EditDocSlots* slots_;
-  EditorFindText* find_text_;
+  EditorShared* shared_;
   EditorModel model_;
   QScrollBar* vbar_;
   QScrollBar* hbar_;
@@ -159,7 +159,6 @@ class CEditorView : public FwHandlers<CEditorView, FwView>, public EditorHost, p
   bool syncing_ = false;
 };
 
-// The application's fallback Find text: one of its parts.
-EditorFindText& Editor_FindText(FwApp& app);
-// What a document template of the application makes its editor views with.
-FwDocTemplate::ViewFactory Editor_ViewFactory(FwApp& app);
+// What a document template makes its editor views with: each is handed
+// `shared` (Editor_Shared of the template's application).
+FwDocTemplate::ViewFactory Editor_ViewFactory(EditorShared& shared);

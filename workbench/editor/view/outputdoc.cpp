@@ -12,7 +12,6 @@
 #include "workbench/framework/fwapp.h"
 #include "workbench/framework/fwcommandids.h"
 #include "workbench/framework/fwdoctemplate.h"
-#include "workbench/shell/frames/yqapp.h"
 #include "workbench/shell/appneighbours.h"
 #include "workbench/base/sysassert.h"
 
@@ -111,12 +110,12 @@ TextLine* AppendLines(TextObj* tobj, const std::string& text) {
 }
 
 // What the pane's frame asks of its document.
-OutputTabSource TabSource(FwDocument* doc, EditorFindText* find_text) {
+OutputTabSource TabSource(FwDocument* doc, EditorShared* shared) {
   auto* output = dynamic_cast<COutputDoc*>(doc);
   SYS_ASSERT(output);
   return {[output](int tab) -> EditDocSlots* { return new OutputTabSlots(output, tab); },
           [] { return COutputDoc::LastActiveTab(); }, [](int tab) { COutputDoc::SetLastActiveTab(tab); },
-          [output](int tab) { output->RestoreTabState(tab); }, find_text};
+          [output](int tab) { output->RestoreTabState(tab); }, shared};
 }
 
 }  // namespace
@@ -125,15 +124,15 @@ COutputDoc* COutputDoc::Find() { return dynamic_cast<COutputDoc*>(Pane_Document(
 
 void COutputDoc::RegisterKind(FwApp& app) {
   if (app.Windows().Kind(IDR_OUTPUTTYPE) != nullptr) return;
-  Pane_Register(app, {IDR_OUTPUTTYPE, ID_VIEW_OUTPUT, nullptr, [] { return std::make_unique<COutputDoc>(); },
-                      [find_text = &Editor_FindText(app)](FwDocument* doc) -> FwChildFrame* {
-                        return new COutputFrame(doc, TabSource(doc, find_text));
-                      },
-                      [](FwDocument*, QWidget*) -> FwView* { return nullptr; }, std::make_shared<OutputRecord>()});
+  EditorShared* shared = &Editor_Shared(app);
+  Pane_Register(
+      app, {IDR_OUTPUTTYPE, ID_VIEW_OUTPUT, nullptr, [shared] { return std::make_unique<COutputDoc>(shared->config); },
+            [shared](FwDocument* doc) -> FwChildFrame* { return new COutputFrame(doc, TabSource(doc, shared)); },
+            [](FwDocument*, QWidget*) -> FwView* { return nullptr; }, std::make_shared<OutputRecord>()});
   app.Commands().AddRows(IDR_OUTPUTTYPE, {}, Editor_OutputKindPlaceRows());
 }
 
-COutputDoc::COutputDoc() : CPaneDoc(IDR_OUTPUTTYPE, "Output") {}
+COutputDoc::COutputDoc(const CfgSettings* app_config) : CPaneDoc(IDR_OUTPUTTYPE, "Output", app_config) {}
 
 COutputDoc::~COutputDoc() = default;
 
@@ -262,13 +261,6 @@ void COutputDoc::AppendText(int tab, const std::string& text, uint32_t value) {
   if (focus && QApplication::focusWidget() != focus) focus->setFocus();
 }
 
-void COutputDoc::QueueText(const std::string& text) {
-  if (YqApp() != nullptr)
-    YqApp()->QueueText(text);
-  else
-    AppendText(OUTPUT_TAB_DEBUG, text + "\n");
-}
-
 void COutputDoc::ClearTab(int tab) {
   TabRecord* record = Tab(tab);
   if (record == nullptr) return;
@@ -302,10 +294,6 @@ bool COutputDoc::IsTabClean(int tab) {
 
 void COutputDoc::SetTabFileName(int tab, const char* name) {
   if (TabRecord* r = Tab(tab)) r->locations.SetDefaultFile(name);
-}
-
-void COutputDoc::ShowTabOnIdle(int tab) {
-  if (YqApp() != nullptr) YqApp()->ShowTabOnIdle(tab);
 }
 
 void COutputDoc::Show(bool show) {

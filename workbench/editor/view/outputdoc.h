@@ -24,7 +24,8 @@ class FwApp;
 
 class COutputDoc : public CPaneDoc {
  public:
-  COutputDoc();
+  // `app_config`: as for CPaneDoc.
+  explicit COutputDoc(const CfgSettings* app_config = nullptr);
   ~COutputDoc() override;
 
   // Registers the pane's window kind with the application (its toggle is
@@ -35,11 +36,9 @@ class COutputDoc : public CPaneDoc {
   // The output operations; they do nothing (or answer null) while there is
   // no application.
   static void AppendText(int tab, const std::string& text, uint32_t value = 0);
-  static void QueueText(const std::string& text);
   static void ClearTab(int tab);
   static bool IsTabClean(int tab);
   static void SetTabFileName(int tab, const char* name);
-  static void ShowTabOnIdle(int tab);
   static void Show(bool show);
   static bool IsShown() { return Find() != nullptr; }
   static CEditorView* ActivateTab(int tab);

@@ -34,7 +34,7 @@ void COutputFrame::CreateClient(FwDocTemplate* tmpl) {
   tabs_->setTabPosition(QTabWidget::South);
   static const char* const kNames[OUTPUT_TABS] = {"Build", "Debug", "Find in Files"};
   for (int i = 0; i < OUTPUT_TABS; ++i) {
-    views_[i] = new CEditorView(Document(), nullptr, source_.find_text, source_.make_slots(i));
+    views_[i] = new CEditorView(Document(), nullptr, source_.shared, source_.make_slots(i));
     tabs_->addTab(views_[i], kNames[i]);
   }
   Splitter()->addWidget(tabs_);

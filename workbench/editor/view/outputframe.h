@@ -13,7 +13,7 @@
 
 class CEditorView;
 class EditDocSlots;
-class EditorFindText;
+struct EditorShared;
 class QTabWidget;
 
 // What the frame asks of the document it shows, the output document.
@@ -26,8 +26,8 @@ struct OutputTabSource {
   std::function<void(int tab)> activated;
   // A tab's view takes its saved caret and selection.
   std::function<void(int tab)> restore_state;
-  // The application's fallback Find text, handed to the tabs' views.
-  EditorFindText* find_text = nullptr;
+  // What the application's editor windows share, handed to the tabs' views.
+  EditorShared* shared = nullptr;
 };
 
 class COutputFrame : public FwHandlers<COutputFrame, CChildFrame> {

@@ -7,10 +7,10 @@
 #include "workbench/framework/fwapp.h"
 #include "workbench/framework/fwchildframe.h"
 #include "workbench/framework/fwdocument.h"
-#include "workbench/shell/frames/yqapp.h"
 
-CPaneDoc::CPaneDoc(int resource, const char* title) : resource_(resource), title_(title) {
-  if (YqApp() != nullptr) config_ = YqApp()->Config();
+CPaneDoc::CPaneDoc(int resource, const char* title, const CfgSettings* app_config)
+    : resource_(resource), title_(title) {
+  if (app_config != nullptr) config_ = *app_config;
   config_.File.FileMode = CfgFileMode_BinaryPROG;
   config_.File.Codepage = 1;
   config_.Program.options |= CfgProgram::SyntaxCheck | CfgProgram::SyntaxColor;

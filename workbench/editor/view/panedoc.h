@@ -20,8 +20,10 @@ class QWidget;
 // without line wrap, titled when it opens; there is one at a time.
 class CPaneDoc : public CEditorDoc {
  public:
-  // `resource`: the pane template's id; `title`: the window's title.
-  CPaneDoc(int resource, const char* title);
+  // `resource`: the pane template's id; `title`: the window's title;
+  // `app_config`: the application's settings, which the pane's start from
+  // (null: the defaults).
+  CPaneDoc(int resource, const char* title, const CfgSettings* app_config);
   ~CPaneDoc() override;
 
   CfgSettings* GetDocConfig() override { return &config_; }

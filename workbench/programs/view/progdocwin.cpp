@@ -8,6 +8,7 @@
 #include <QTabWidget>
 
 #include "workbench/base/shellsink.h"
+#include "workbench/base/settings/cfglists.h"
 #include "workbench/editor/txtline.h"
 #include "workbench/editor/view/editorrows.h"
 #include "workbench/editor/view/editview.h"
@@ -19,7 +20,6 @@
 #include "workbench/shell/frames/browsebar.h"
 #include "workbench/shell/frames/kindicons.h"
 #include "workbench/shell/frames/mainframe.h"
-#include "workbench/shell/frames/yqapp.h"
 #include "workbench/shell/frames/yqstatusbar.h"
 #include "workbench/framework/fwapp.h"
 #include "workbench/shell/appneighbours.h"
@@ -27,9 +27,10 @@
 
 namespace {
 
-const CfgSettings& global_config() {
+// The settings a document starts with.
+const CfgSettings& start_config(const ProgDocOwner& owner) {
   static const CfgSettings defaults;
-  return YqApp() ? YqApp()->Config() : defaults;
+  return owner.config != nullptr ? *owner.config : defaults;
 }
 
 // The running number of the titles of new documents, one for both kinds.
@@ -46,11 +47,12 @@ CMainFrame* main_frame() { return Shell_MainFrame(); }
 
 }  // namespace
 
-CProgDoc::CProgDoc(const FwOpenRequest& request) : model_(this, global_config()), request_(request) {}
+CProgDoc::CProgDoc(const FwOpenRequest& request, ProgDocOwner owner)
+    : CEditorDoc(owner.recent_files), owner_(std::move(owner)), model_(this, start_config(owner_)), request_(request) {}
 
 CProgDoc::~CProgDoc() {
   // The marks outlive the window in the stored list (and so the session).
-  if (YqApp()) model_.StoreBreakpoints(&YqApp()->Breakpoints());
+  model_.StoreBreakpoints(owner_.breakpoints);
   if (CMainFrame* main = main_frame()) main->Docs().Remove(&auto_saver_);
   if (XrefTree* tree = xref_tree()) tree->RemoveDocument(this);
 }
@@ -90,7 +92,7 @@ CProgDoc* CProgDoc::FindOpen(const std::string& path, bool activate, const CProg
     if (d == other || d->model_.PathName().empty() || !DirUtil_SamePath(d->model_.PathName().c_str(), name.c_str()))
       continue;
     if (activate) {
-      if (YqApp()) YqApp()->MruFiles().AddFile(d->model_.PathName().c_str());
+      d->AddToRecent(d->model_.PathName());
       d->ActivateView();
     }
     return d;
@@ -121,7 +123,7 @@ bool CProgDoc::OnOpenDocument(const std::string& path) {
     if (!model_.Recover(*note)) return false;
     if (!model_.PathName().empty()) CEditorDoc::SetPathName(model_.PathName(), false);
     ApplySettings();
-    if (YqApp()) model_.MarkBreakpoints(&YqApp()->Breakpoints());
+    model_.MarkBreakpoints(owner_.breakpoints);
     ShowInXref();
     return true;
   }
@@ -130,7 +132,7 @@ bool CProgDoc::OnOpenDocument(const std::string& path) {
   CEditorDoc::SetPathName(model_.PathName(), true);
   if (request_.read_only) model_.Config().File.flags |= CfgFile::ReadOnly;
   ApplySettings();
-  if (YqApp()) model_.MarkBreakpoints(&YqApp()->Breakpoints());
+  model_.MarkBreakpoints(owner_.breakpoints);
   ShowInXref();
   return true;
 }
@@ -203,7 +205,8 @@ bool CProgDoc::Save(const std::string& path) {
     // one in the save folder, under its title.
     std::string proposed = model_.PathName();
     if (proposed.empty()) {
-      const std::string folder = YqApp() ? YqApp()->Explore().GetSaveDirectory() : CfgExplore().GetSaveDirectory();
+      const std::string folder =
+          owner_.explore != nullptr ? owner_.explore->GetSaveDirectory() : CfgExplore().GetSaveDirectory();
       proposed = folder.empty() || folder.back() == '/' ? folder + model_.Title() : folder + "/" + model_.Title();
     }
     return Shell_Neighbours().explorer->DoSaveAs(this, proposed, nullptr) == 1;
@@ -359,7 +362,7 @@ const void* CProgDoc::BreakpointQuery(uint32_t line_idx) {
 void* CProgDoc::LocationQuery(uint32_t line_idx) { return model_.RunToLine(line_idx); }
 
 int CProgDoc::ToggleBreakpoint(uint32_t line_idx) {
-  return model_.ToggleBreakpoint(line_idx, YqApp() ? &YqApp()->Breakpoints() : nullptr) ? 1 : 0;
+  return model_.ToggleBreakpoint(line_idx, owner_.breakpoints) ? 1 : 0;
 }
 
 // ------------------------------------------------------------ host
@@ -389,7 +392,9 @@ void CProgDoc::BuildAppend(const std::string& text, uint32_t line_ident) {
   COutputDoc::AppendText(OUTPUT_TAB_BUILD, text, line_ident);
 }
 
-void CProgDoc::BuildShow() { COutputDoc::ShowTabOnIdle(OUTPUT_TAB_BUILD); }
+void CProgDoc::BuildShow() {
+  if (owner_.show_output_tab) owner_.show_output_tab(OUTPUT_TAB_BUILD);
+}
 
 bool CProgDoc::AskPassword(const std::string& file_name, std::string* digest, bool* remember) {
   return Shell_Neighbours().settings->AskPassword(file_name.c_str(), digest, remember);

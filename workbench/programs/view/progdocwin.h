@@ -20,7 +20,26 @@
 #include "workbench/shell/xrefmodel.h"
 
 class CEditorView;
+class CfgBreakpoints;
+class CfgExplore;
+class CfgMruFiles;
 class XrefTree;
+
+// What a program document takes from the application whose template made it
+// (Programs_Install hands it): the settings a document starts with, the
+// stored breakpoints its marks come from and go back to, the recent-file
+// list, the explorer's save folder and the application's idle step that
+// brings an output tab forward. A document made without one (by a test or a
+// benchmark) starts with the default settings, keeps its marks to itself,
+// proposes a new document's name in the current folder and leaves the
+// output tabs as they are.
+struct ProgDocOwner {
+  const CfgSettings* config = nullptr;
+  CfgBreakpoints* breakpoints = nullptr;
+  CfgMruFiles* recent_files = nullptr;
+  const CfgExplore* explore = nullptr;
+  std::function<void(int tab)> show_output_tab;
+};
 
 class CProgDoc : public CEditorDoc, public XrefSubject, public SaveAsDocument, private ProgDocHost {
  public:
@@ -29,8 +48,8 @@ class CProgDoc : public CEditorDoc, public XrefSubject, public SaveAsDocument, p
 
   // `request`: how OnNewDocument or OnOpenDocument reads or makes the
   // document (its file mode, the path a new document will be saved under,
-  // read-only).
-  explicit CProgDoc(const FwOpenRequest& request = {});
+  // read-only). `owner`: what the document takes from its application.
+  explicit CProgDoc(const FwOpenRequest& request = {}, ProgDocOwner owner = {});
   ~CProgDoc() override;
 
   ProgDocModel& Model() { return model_; }
@@ -197,6 +216,7 @@ class CProgDoc : public CEditorDoc, public XrefSubject, public SaveAsDocument, p
     CProgDoc* doc_;
   };
 
+  const ProgDocOwner owner_;
   ProgDocModel model_;
   AutoSaver auto_saver_{this};
   const FwOpenRequest request_;

@@ -202,15 +202,19 @@ void Programs_Install(CYqApp& app) {
   if (room.tmpl != nullptr) return;
   room.config = &app.Config();
   room.breakpoints = &app.Breakpoints();
+  // The template hands every document it makes what it takes from the
+  // application.
+  const ProgDocOwner owner{&app.Config(), &app.Breakpoints(), &app.MruFiles(), &app.Explore(),
+                           [&app](int tab) { app.ShowTabOnIdle(tab); }};
   auto tmpl = std::make_unique<FwDocTemplate>(
-      IDR_EDITTYPE, [](const FwOpenRequest& request) { return std::make_unique<CProgDoc>(request); },
+      IDR_EDITTYPE, [owner](const FwOpenRequest& request) { return std::make_unique<CProgDoc>(request, owner); },
       [](FwDocument* doc) -> FwChildFrame* {
         // Program and text windows split into two rows.
         auto* frame = new CChildFrame(doc);
         frame->OfferSplit(true);
         return frame;
       },
-      Editor_ViewFactory(app));
+      Editor_ViewFactory(Editor_ShareWith(app)));
   room.tmpl = app.AddDocTemplate(std::move(tmpl));
   // The kind of the program documents' frames, with the rows shown while
   // one is active; its frames are tracked by the template.

@@ -968,7 +968,7 @@ TEST_F(ProgDocWindows, OpenFileGivesTheDocumentGotoLineMovesTheCaretAndPluginsTa
 // the segment's default action goes to its first line, and the document's
 // label follows its modified state.
 TEST_F(ProgDocWindows, TheCrossReferencePaneShowsTheDocumentAndItsSegments) {
-  BrowsePanes panes = Browse_Install(main->BrowseBar());
+  BrowsePanes panes = Browse_Install(*app, main->BrowseBar());
   ASSERT_NE(panes.xref, nullptr);
   XrefTree& tree = panes.xref->Tree();
   std::string prog = store("PRINT 1\nCALL Tidy\nEND\nSUB Tidy\nPRINT 2\nSUBEND\n");

@@ -123,7 +123,7 @@ TEST_F(PropertiesCommand, MenuItemOpensTheApplicationsSheetAndProgramsTakeItOver
 // of the main frame's browse bar from it.
 TEST_F(PropertiesCommand, HelpApplyReloadsTheBrowseBarsHelpPane) {
   Settings_Install(pages);
-  BrowsePanes panes = Browse_Install(app->MainWnd()->BrowseBar());
+  BrowsePanes panes = Browse_Install(*app, app->MainWnd()->BrowseBar());
   ASSERT_NE(panes.contents, nullptr);
   ASSERT_EQ(Browse_HelpPane(), panes.contents);
   const std::string project = dir.file("manual.cfg");
@@ -151,7 +151,7 @@ TEST_F(PropertiesCommand, HelpEntriesAreShownAtTheBaseTheProjectFileNames) {
   RecordingViewer viewer(app->Help());
   Settings_Install(pages);
   CBrowseBar* bar = app->MainWnd()->BrowseBar();
-  BrowsePanes panes = Browse_Install(bar);
+  BrowsePanes panes = Browse_Install(*app, bar);
   ASSERT_NE(panes.contents, nullptr);
   bar->SetShown(true);
   bar->Tabs()->setCurrentIndex(1);
@@ -200,7 +200,7 @@ TEST_F(PropertiesCommand, F1OnABrowsePaneShowsThePanesOwnTopic) {
   RecordingViewer viewer(app->Help());
   app->Config().Help.ConfigURL = "http://docs.example";
   CBrowseBar* bar = app->MainWnd()->BrowseBar();
-  BrowsePanes panes = Browse_Install(bar);
+  BrowsePanes panes = Browse_Install(*app, bar);
   ASSERT_NE(panes.xref, nullptr);
   ASSERT_NE(panes.contents, nullptr);
   bar->SetShown(true);
@@ -230,7 +230,7 @@ class BrowsePanesWhenShown : public PropertiesCommand {
     app->Config().Help.ConfigLocation = project;
     CBrowseBar* bar = app->MainWnd()->BrowseBar();
     ASSERT_FALSE(bar->Shown());
-    Browse_InstallWhenShown(bar);
+    Browse_InstallWhenShown(*app, bar);
     QCoreApplication::processEvents();
     EXPECT_EQ(Browse_XrefPane(), nullptr);
     EXPECT_EQ(Browse_HelpPane(), nullptr);
@@ -276,7 +276,7 @@ TEST_F(BrowsePanesWhenShown, ADocumentAskingForTheTreeMakesThemAndTheBarStaysHid
 TEST_F(BrowsePanesWhenShown, AShownBarGetsThemAtOnce) {
   CBrowseBar* bar = app->MainWnd()->BrowseBar();
   bar->SetShown(true);
-  Browse_InstallWhenShown(bar);
+  Browse_InstallWhenShown(*app, bar);
   EXPECT_NE(Browse_XrefPane(), nullptr);
   EXPECT_NE(Browse_HelpPane(), nullptr);
 }
