@@ -69,6 +69,7 @@ echo "=== clang build (every target, warnings are errors, sanitizers, fuzzing ta
   -DCMAKE_C_FLAGS_DEBUG="-g1" -DCMAKE_CXX_FLAGS_DEBUG="-g1"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:halt_on_error=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+export LSAN_OPTIONS="suppressions=$top/tests/support/lsan.supp:print_suppressions=0"
 (cd "$top/build-clang" && in_stand_in_home ctest --output-on-failure -j "$jobs" -LE session)
 
 # GCC's sanitizers see the session drivers too: its sanitizer build makes
