@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <vector>
+
 #include <QCoreApplication>
 #include <QCursor>
 #include <QLineEdit>
@@ -44,10 +46,27 @@ int Ask(const char* caption, const std::string& text, unsigned style) {
 class MenuTyping : public QObject {
  public:
   MenuTyping(QMenu* menu, int windows) : menu_(menu), windows_(windows) {}
+  ~MenuTyping() override { StopHolding(); }
+  MenuTyping(const MenuTyping&) = delete;
+  MenuTyping& operator=(const MenuTyping&) = delete;
   const QString& Typed() const { return typed_; }
+  // Hands the keys held since typing began to `to` (the new window's
+  // field), in the order they came; none is lost to the window that had
+  // the focus while the new one was being made.
+  void GiveHeldKeys(QWidget* to) {
+    StopHolding();
+    std::vector<HeldKey> keys;
+    keys.swap(held_);
+    if (to == nullptr) return;
+    for (const HeldKey& k : keys) {
+      QKeyEvent press(QEvent::KeyPress, k.key, k.modifiers, k.text);
+      QCoreApplication::sendEvent(to, &press);
+    }
+  }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
+    if (holding_) return Hold(event);
     if (watched != menu_ || event->type() != QEvent::KeyPress) return false;
     const auto* key = static_cast<QKeyEvent*>(event);
     const QString text = key->text();
@@ -56,14 +75,38 @@ class MenuTyping : public QObject {
     const int digit = text.at(0).digitValue();
     if (typed_.isEmpty() && text.size() == 1 && digit >= 1 && digit <= windows_) return false;
     typed_ += text;
+    // What is typed from now on is the new window's, whatever has the
+    // focus until it is there.
+    holding_ = true;
+    QCoreApplication::instance()->installEventFilter(this);
     menu_->close();
     return true;
   }
 
  private:
+  struct HeldKey {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    QString text;
+  };
+  bool Hold(QEvent* event) {
+    if (event->type() == QEvent::KeyRelease) return true;
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    held_.push_back({key->key(), key->modifiers(), key->text()});
+    return true;
+  }
+  void StopHolding() {
+    if (!holding_) return;
+    holding_ = false;
+    QCoreApplication::instance()->removeEventFilter(this);
+  }
+
   QMenu* menu_;
   int windows_;
   QString typed_;
+  bool holding_ = false;
+  std::vector<HeldKey> held_;
 };
 
 // A name shown in the file-name field: in quotes when it holds blanks.
@@ -405,9 +448,12 @@ void ExplorerWindows::FileOpen() {
   if (!typing.Typed().isEmpty()) {
     const int before = Count();
     app->Commands().Trigger(ID_NEW_EXPLORER);
+    QLineEdit* field = nullptr;
     if (Count() > before)
       if (CExploreFrame* frame = Documents().back()->Frame(); frame != nullptr && frame->BottomBar() != nullptr)
-        frame->BottomBar()->GetWndFileName()->insert(typing.Typed());
+        field = frame->BottomBar()->GetWndFileName();
+    if (field != nullptr) field->insert(typing.Typed());
+    typing.GiveHeldKeys(field);
     return;
   }
   if (chosen != nullptr) app->Commands().Trigger(chosen->data().toInt());
