@@ -24,6 +24,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QScrollBar>
@@ -561,6 +562,30 @@ TEST_F(Explorer, APathTypedAfterFileOpenGoesWholeIntoANewWindow) {
   key_to_menu(Qt::Key_Return);
   windows->FileOpen();
   EXPECT_EQ(windows->Count(), 3);
+}
+
+// A key that comes while the menu goes and the new window is being made is
+// the new window's too, not the one that had the focus before (on a busy
+// machine a person's next keys come just then).
+TEST_F(Explorer, KeysTypedWhileTheNewWindowIsMadeGoToIt) {
+  CExploreDoc* first = OpenWindow();
+  QTest::keyClicks(Field(first), "a.txt");
+  QTimer menu_up;
+  menu_up.setInterval(1);
+  QObject::connect(&menu_up, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return;
+    menu_up.stop();
+    QObject::connect(menu, &QMenu::aboutToHide, [] {
+      if (QWidget* to = QApplication::focusWidget()) QTest::keyClicks(to, "x");
+    });
+    QTest::keyClicks(menu, "/");
+  });
+  menu_up.start();
+  windows->FileOpen();
+  ASSERT_EQ(windows->Count(), 2);
+  EXPECT_EQ(Field(first)->text(), "a.txt");
+  EXPECT_EQ(Field(windows->Documents().back())->text(), "/x");
 }
 
 TEST_F(Explorer, OpeningAMissingNameAsksToCreateIt) {
