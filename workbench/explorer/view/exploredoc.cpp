@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QLineEdit>
@@ -90,8 +91,11 @@ class MenuTyping : public QObject {
     QString text;
   };
   bool Hold(QEvent* event) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+    // A box the new window asks while it is made (a server that does not
+    // answer) takes its keys itself.
+    if (QApplication::activeModalWidget() != nullptr) return false;
     if (event->type() == QEvent::KeyRelease) return true;
-    if (event->type() != QEvent::KeyPress) return false;
     const auto* key = static_cast<QKeyEvent*>(event);
     held_.push_back({key->key(), key->modifiers(), key->text()});
     return true;
