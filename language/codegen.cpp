@@ -48,15 +48,17 @@ CgElement& new_element(CompileContext* cc) {
 
 uint32_t add_tmpsym(CompileContext* cc, int cls, int subtype, const uint8_t* packed, int lineno, const char* name,
                     size_t len);
+uint32_t add_named_tmpsym(CompileContext* cc, int cls, int subtype, const char* name, size_t len);
+uint32_t add_const_tmpsym(CompileContext* cc, const uint8_t* packed);
 
 void emit_element(CompileContext* cc, const CgElement& e) {
   switch (e.kind) {
     case CGE_OPERATION: emit_word(cc, CW_OP_RESULT_BASE + 4u * static_cast<uint32_t>(e.op_number)); break;
-    case CGE_NUMBER: emit_word(cc, cg_tmpsym_const(cc, e.packed)); break;
+    case CGE_NUMBER: emit_word(cc, add_const_tmpsym(cc, e.packed)); break;
     case CGE_STRING: cg_string(cc, e.text, e.length); break;
-    case CGE_NUMVAR: emit_word(cc, add_tmpsym(cc, SYM_CLASS_NUMERIC, e.subtype, nullptr, 0, e.name, e.length)); break;
-    case CGE_STRVAR: emit_word(cc, add_tmpsym(cc, SYM_CLASS_STRING, e.subtype, nullptr, 0, e.name, e.length)); break;
-    case CGE_STRUCT: emit_word(cc, add_tmpsym(cc, SYM_CLASS_STRUCT, e.subtype, nullptr, 0, e.name, e.length)); break;
+    case CGE_NUMVAR: emit_word(cc, add_named_tmpsym(cc, SYM_CLASS_NUMERIC, e.subtype, e.name, e.length)); break;
+    case CGE_STRVAR: emit_word(cc, add_named_tmpsym(cc, SYM_CLASS_STRING, e.subtype, e.name, e.length)); break;
+    case CGE_STRUCT: emit_word(cc, add_named_tmpsym(cc, SYM_CLASS_STRUCT, e.subtype, e.name, e.length)); break;
     default: internal_check_failed("codegen", "illegal element kind", __LINE__);
   }
 }
@@ -213,6 +215,25 @@ void cg_set_stmt(CompileContext* cc, uint16_t code) {
 
 // ---- elements -----------------------------------------------------------
 
+namespace {
+
+// Copies a name of at most MAX_SYMBOL_NAME characters into room that holds
+// zeros: two pieces of a fixed size that may overlap, rather than a copy of
+// any length.
+inline void copy_short_name(char* to, const char* from, size_t length) {
+  if (length >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + length - 8, from + length - 8, 8);
+  } else if (length >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + length - 4, from + length - 4, 4);
+  } else {
+    for (size_t i = 0; i < length; ++i) to[i] = from[i];
+  }
+}
+
+}  // namespace
+
 void cg_push_symbol(CompileContext* cc, int kind, int subtype, const char* name) {
   CG_ASSERT(name != nullptr);
   // A name is short: its characters are counted one by one.
@@ -231,7 +252,7 @@ void cg_push_symbol(CompileContext* cc, int kind, int subtype, const char* name,
   e.kind = kind;
   e.subtype = subtype;
   e.length = length;
-  std::memcpy(e.name, name, length);
+  copy_short_name(e.name, name, length);
 }
 
 void cg_push_string(CompileContext* cc, const char* text, size_t length) {
@@ -437,6 +458,49 @@ uint32_t add_tmpsym(CompileContext* cc, int cls, int subtype, const uint8_t* pac
   return CG_TMPSYM_BIT | static_cast<uint32_t>(s.tmpsyms.size() - 1);
 }
 
+// add_tmpsym of a variable or structure of an element: the name in
+// CG_NAME_ROOM bytes, NUL past its `len` characters. Every field of the new
+// symbol is set here.
+uint32_t add_named_tmpsym(CompileContext* cc, int cls, int subtype, const char* name, size_t len) {
+  CG_ASSERT(tmpsym_class_ok(cls, subtype));
+  CgState& s = st(cc);
+  if (s.tmpsyms.size() >= CG_MAX_TMPSYMS) fail(cc, "TOO MUCH SYMBOLS");
+  if (len > static_cast<size_t>(MAX_SYMBOL_NAME)) fail(cc, "SYMBOL TOO LONG");
+  static_assert(CG_NAME_ROOM == PROG_PADDED_NAME, "an element's name is padded as a symbol's");
+  CgTmpSym& t = s.tmpsyms.add_unset();
+  t.cls = cls;
+  t.subtype = subtype;
+  std::memset(t.packed, 0, sizeof t.packed);
+  t.lineno = 0;
+  std::memcpy(t.name, name, PROG_PADDED_NAME);
+  t.name_len = static_cast<int>(len);
+  t.keyed = prog_padded_name_key(cls, subtype, t.name, t.name_len, &t.key);
+  t.hash = t.keyed ? ProgSymbolKeyHash{}(t.key) : 0;
+  return CG_TMPSYM_BIT | static_cast<uint32_t>(s.tmpsyms.size() - 1);
+}
+
+// add_tmpsym of a numeric constant: its key is the class letter and the
+// packed number, as prog_symbol_key makes it.
+uint32_t add_const_tmpsym(CompileContext* cc, const uint8_t* packed) {
+  CgState& s = st(cc);
+  if (s.tmpsyms.size() >= CG_MAX_TMPSYMS) fail(cc, "TOO MUCH SYMBOLS");
+  CgTmpSym& t = s.tmpsyms.add_unset();
+  t.cls = SYM_CLASS_CONST;
+  t.subtype = 0;
+  std::memcpy(t.packed, packed, PROG_PACKED_SIZE);
+  t.lineno = 0;
+  std::memset(t.name, 0, sizeof t.name);
+  t.name_len = 0;
+  t.key = ProgSymbolKey();
+  t.key.bytes[0] = prog_class_group(SYM_CLASS_CONST);
+  static_assert(1 + PROG_PACKED_SIZE <= ProgSymbolKey::kCapacity, "a constant's key fits its room");
+  std::memcpy(t.key.bytes + 1, packed, PROG_PACKED_SIZE);
+  t.key.size = 1 + PROG_PACKED_SIZE;
+  t.keyed = true;
+  t.hash = ProgSymbolKeyHash{}(t.key);
+  return CG_TMPSYM_BIT | static_cast<uint32_t>(s.tmpsyms.size() - 1);
+}
+
 }  // namespace
 
 uint32_t cg_add_tmpsym(CompileContext* cc, int cls, int subtype, const uint8_t* packed, int lineno, const char* name) {
@@ -480,7 +544,8 @@ uint32_t cg_tmpsym_struct_sub(CompileContext* cc, int subtype, const char* name)
   return cg_add_tmpsym(cc, SYM_CLASS_STRUCT, subtype, nullptr, 0, name);
 }
 uint32_t cg_tmpsym_const(CompileContext* cc, const uint8_t* packed) {
-  return add_tmpsym(cc, SYM_CLASS_CONST, 0, packed, 0, nullptr, 0);
+  CG_ASSERT(packed != nullptr);
+  return add_const_tmpsym(cc, packed);
 }
 
 uint16_t cg_addsymbol(CompileContext* cc, int index) {

@@ -92,6 +92,9 @@ class CgList {
     items_[size_] = T{};
     return items_[size_++];
   }
+  // Adds an item left as the slot holds it, every field to be set by the
+  // caller.
+  T& add_unset() { return items_[size_++]; }
   void pop_back() { --size_; }
   // Drops the items from n on.
   void shrink(size_t n) { size_ = n; }

@@ -118,16 +118,16 @@ struct ProgSymbolKey {
 
 struct ProgSymbolKeyHash {
   size_t operator()(const ProgSymbolKey& key) const {
-    // The whole room, eight bytes at a time: the bytes past the key are
-    // zero.
+    // The whole room, eight bytes at a time (the bytes past the key are
+    // zero): each block multiplied on its own, then the sum mixed once.
     static_assert(sizeof key.bytes == 24, "three blocks");
     uint64_t block[3];
     std::memcpy(block, key.bytes, sizeof block);
-    uint64_t h = 0x9E3779B97F4A7C15ull ^ key.size;
-    for (uint64_t b : block) {
-      h = (h ^ b) * 0xBF58476D1CE4E5B9ull;
-      h ^= h >> 31;
-    }
+    uint64_t h = (block[0] * 0x9E3779B97F4A7C15ull) ^ (block[1] * 0xBF58476D1CE4E5B9ull) ^
+                 (block[2] * 0x94D049BB133111EBull) ^ key.size;
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 32;
     return static_cast<size_t>(h);
   }
 };
