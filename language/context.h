@@ -22,6 +22,7 @@
 
 #include "language/codegen.h"
 #include "language/progseg.h"
+#include "language/scanner.h"
 
 struct CompileContext;
 
@@ -110,6 +111,22 @@ struct CompileContext {
 
   CgState cg;  // working state of the line in work
 };
+
+// The parser's token source (scanner.h): a token pushed back, else the
+// scanner's step; *value is the token's value.
+inline int scan_lex(CompileContext* cc, const ScanFields** value) {
+  ScanState* s = cc->scan ? static_cast<ScanState*>(cc->scan) : scan_state(cc);
+  int token;
+  if (s->pb_count > 0) {
+    --s->pb_count;
+    s->value = s->pb_value[s->pb_count];
+    token = s->pb_token[s->pb_count];
+  } else {
+    token = scan_next_token(cc, s);
+  }
+  *value = s->value;
+  return token;
+}
 
 // Sets up a context with an empty program, the default host and the front
 // end the caller hands in (a stage it leaves null is not available).

@@ -632,11 +632,13 @@ int lex_name(CompileContext* cc, ScanState* s) {
 struct ScanWordFilter {
   uint64_t seconds[256][4] = {};
   bool single[256] = {};
+  bool leads[256] = {};  // some word starts with the character
   template <typename Index>
   void add(const Index& index) {
-    for (int lead = 0; lead < 256; ++lead) {
-      single[lead] = single[lead] || index.single[lead];
-      for (int part = 0; part < 4; ++part) seconds[lead][part] |= index.seconds[lead][part];
+    for (int c = 0; c < 256; ++c) {
+      single[c] = single[c] || index.single[c];
+      for (int part = 0; part < 4; ++part) seconds[c][part] |= index.seconds[c][part];
+      leads[c] = single[c] || (seconds[c][0] | seconds[c][1] | seconds[c][2] | seconds[c][3]) != 0;
     }
   }
   bool may_match(unsigned char lead, unsigned second) const {
@@ -743,7 +745,7 @@ inline bool no_listed_word(const ScanState* s, unsigned char lead, int second) {
 // A word that starts with an upper-case letter, in the space-independent
 // spelling. Most are names, which their first two letters tell: the name's
 // characters mostly stand together and are taken as one piece.
-int lex_upper_si(CompileContext* cc, ScanState* s) {
+__attribute__((noinline)) int lex_upper_si(CompileContext* cc, ScanState* s) {
   const char* p = s->cur;
   const char* end = s->end;
   if (!no_listed_word(s, static_cast<unsigned char>(*p), second_at(p, end))) return lex_word(cc, s);
@@ -769,9 +771,25 @@ int lex_upper_si(CompileContext* cc, ScanState* s) {
 // A character that is no letter, digit, quote or "!", in the
 // space-independent spelling: the operators of one or two signs, as the
 // operator list (tried first) has them, and characters that no list holds.
-int lex_sign_si(CompileContext* cc, ScanState* s) {
+__attribute__((noinline)) int lex_sign_si(CompileContext* cc, ScanState* s) {
   const char* p = s->cur;
   const auto lead = static_cast<unsigned char>(*p);
+  if (lead == '+' || lead == '-' || lead == '/' || lead == '^') {
+    s->cur = p + 1;
+    return lead;
+  }
+  // Mostly a sign that starts no word at all: the token is the character.
+  if (!s->filter->leads[lead] && (s->context_table == nullptr || !s->context_leads->has(lead))) {
+    switch (lead) {
+      case '*':
+      case '<':
+      case '>': break;
+      default:
+        s->cur = p + 1;
+        if (cc->debug) cc_debug(cc, "char: '%c'\n", lead);
+        return lead;
+    }
+  }
   const char* q = p + 1;
   while (q < s->end && *q == ' ') ++q;
   const int second = q < s->end ? static_cast<unsigned char>(*q) : kNoLead;
@@ -806,7 +824,7 @@ int lex_sign_si(CompileContext* cc, ScanState* s) {
 
 // An integer constant of digits that stand together, in the common case;
 // else the whole way (lex_number).
-int lex_digits(CompileContext* cc, ScanState* s) {
+__attribute__((noinline)) int lex_digits(CompileContext* cc, ScanState* s) {
   const char* p = s->cur;
   const char* end = s->end;
   const char* q = p;
@@ -1026,7 +1044,7 @@ namespace {
 
 // The next token of the line (scan_lex).
 // A string constant at the cursor.
-int lex_string(CompileContext* cc, ScanState* s) {
+__attribute__((noinline)) int lex_string(CompileContext* cc, ScanState* s) {
   const char* end = line_end(s);
   const char* q = static_cast<const char*>(std::memchr(s->cur + 1, '"', static_cast<size_t>(end - s->cur - 1)));
   if (!q) scan_error(cc, nullptr, "MISSING QUOTE");
@@ -1047,7 +1065,7 @@ int lex_other(CompileContext* cc, ScanState* s) {
 }
 
 // What a character at the start of a token in scan mode 0 is.
-enum LexClass : uint8_t { LX_IMPROPER, LX_LOWER, LX_UPPER, LX_DIGIT, LX_QUOTE, LX_DOT, LX_OTHER };
+enum LexClass : uint8_t { LX_IMPROPER, LX_LOWER, LX_UPPER, LX_DIGIT, LX_QUOTE, LX_DOT, LX_BANG, LX_OTHER };
 struct LexClasses {
   LexClass of[256] = {};
 };
@@ -1059,54 +1077,51 @@ constexpr LexClasses lex_classes() {
               : is_digit(static_cast<char>(c)) ? LX_DIGIT
               : c == '"'                       ? LX_QUOTE
               : c == '.'                       ? LX_DOT
+              : c == '!'                       ? LX_BANG
                                                : LX_OTHER;
   return t;
 }
 constexpr LexClasses kLexClass = lex_classes();
 
-// The next token that was not pushed back. Every way on is a call of its
-// own, so that this common part stays short.
-int lex_token(CompileContext* cc, ScanState* s) {
+// The next token in scan modes 1 and 2, and in the space-dependent
+// spelling, at the token's first character (blanks passed).
+__attribute__((noinline)) int lex_token_other(CompileContext* cc, ScanState* s, LexClass k) {
   if (s->mode == SCAN_FORMAT) return lex_format(cc, s);
+  if (k == LX_BANG) return lex_comment(cc, s);
+  if (s->mode == SCAN_LIST_ITEMS) return lex_list_item(cc, s);
+  if (k == LX_IMPROPER || (k == LX_LOWER && !cc->space_dependent)) scan_error(cc, nullptr, "IMPROPER CHARACTER");
+  if (k == LX_QUOTE) return lex_string(cc, s);
+  return lex_other(cc, s);
+}
+
+}  // namespace
+
+// The next token that was not pushed back. It only passes the blanks and
+// looks at the first character: every way on is a call of its own, which
+// this one ends with, so that it keeps nothing of its own around them.
+int scan_next_token(CompileContext* cc, ScanState* s) {
   const char* p = s->cur;
   const char* end = s->end;
   while (p < end && *p == ' ') ++p;
   s->cur = p;
   s->token_start = p;
   cc->token_column = static_cast<int>(p - s->line);
+  if (s->mode == SCAN_FORMAT) return lex_format(cc, s);
   if (p == end) return T_EOL;
-  const auto c = static_cast<unsigned char>(*p);
-  if (c == '!') return lex_comment(cc, s);
-  if (s->mode == SCAN_LIST_ITEMS) return lex_list_item(cc, s);
-  const LexClass k = kLexClass.of[c];
-  if (k == LX_IMPROPER || (k == LX_LOWER && !cc->space_dependent)) scan_error(cc, nullptr, "IMPROPER CHARACTER");
-  if (k == LX_QUOTE) return lex_string(cc, s);
-  if (!cc->space_dependent) {
-    if (k == LX_UPPER) return lex_upper_si(cc, s);
-    if (k == LX_DIGIT) return lex_digits(cc, s);
-    if (k == LX_OTHER) return lex_sign_si(cc, s);
+  const LexClass k = kLexClass.of[static_cast<unsigned char>(*p)];
+  if (s->mode != SCAN_NORMAL || cc->space_dependent) return lex_token_other(cc, s, k);
+  switch (k) {
+    case LX_UPPER: return lex_upper_si(cc, s);
+    case LX_OTHER: return lex_sign_si(cc, s);
+    case LX_DIGIT: return lex_digits(cc, s);
+    case LX_QUOTE: return lex_string(cc, s);
+    default: return lex_token_other(cc, s, k);
   }
-  return lex_other(cc, s);
 }
 
-inline __attribute__((always_inline)) int next_token(CompileContext* cc, ScanState* s) {
-  if (s->pb_count > 0) {
-    --s->pb_count;
-    s->value = s->pb_value[s->pb_count];
-    return s->pb_token[s->pb_count];
-  }
-  return lex_token(cc, s);
-}
-
-}  // namespace
-
-int scan_lex(CompileContext* cc) { return next_token(cc, state_of(cc)); }
-
-int scan_lex(CompileContext* cc, const ScanFields** value) {
-  ScanState* s = state_of(cc);
-  const int token = next_token(cc, s);
-  *value = s->value;
-  return token;
+int scan_lex(CompileContext* cc) {
+  const ScanFields* value = nullptr;
+  return scan_lex(cc, &value);
 }
 
 int scan_rest(CompileContext* cc, int mode) {

@@ -127,10 +127,12 @@ ScanState* scan_state(CompileContext* cc);
 int scan_line_start(CompileContext* cc, int mode, const char* text, int length);
 
 // The parser's token source; the token's value is scan_value(cc), also
-// given in *value by the second form.
+// given in *value by the second form (inline in context.h, where the
+// context's scanner state is reached).
 int scan_lex(CompileContext* cc);
-int scan_lex(CompileContext* cc, const ScanFields** value);
 const ScanValue* scan_value(CompileContext* cc);
+// The scanner's step for a token that was not pushed back.
+int scan_next_token(CompileContext* cc, ScanState* s);
 
 // Pushes a token back with the current token value; the last pushed is read
 // first. An eleventh token is "PB-Stack overflow".
