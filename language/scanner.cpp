@@ -751,7 +751,8 @@ __attribute__((noinline)) int lex_upper_si(CompileContext* cc, ScanState* s) {
   if (!no_listed_word(s, static_cast<unsigned char>(*p), second_at(p, end))) return lex_word(cc, s);
   const char* q = p + 1;
   while (q < end && kNameChars<false>.kept[static_cast<unsigned char>(*q)] != 0) ++q;
-  if (q < end && *q == ' ') return lex_name_in<false>(cc, s);  // blanks inside it, perhaps
+  // Blanks inside it, when a character of a name follows them.
+  if (q < end && *q == ' ' && blanks_then(q, end, name_char<false>) != nullptr) return lex_name_in<false>(cc, s);
   const auto n = static_cast<int>(q - p);
   if (n > SCAN_NAME_MAX) scan_error(cc, nullptr, "SYMBOL TOO LONG");
   ScanValue& v = new_value(s);
@@ -828,10 +829,13 @@ __attribute__((noinline)) int lex_digits(CompileContext* cc, ScanState* s) {
   const char* p = s->cur;
   const char* end = s->end;
   const char* q = p;
+  const char* const most = end - p > 6 ? p + 6 : end;
   long value = 0;
-  while (q < end && is_digit(*q) && q - p < 6) value = value * 10 + (*q++ - '0');
+  for (unsigned d; q < most && (d = static_cast<unsigned>(*q - '0')) < 10; ++q) value = value * 10 + d;
   const char next = q < end ? *q : '\0';
-  if (value > 32767 || is_digit(next) || next == ' ' || next == '.' || next == 'E' || next == 'e') {
+  // Blanks that no digit follows end the integer as any other character.
+  const bool spaced = next == ' ' && blanks_then(q, end, is_digit) != nullptr;
+  if (value > 32767 || is_digit(next) || spaced || next == '.' || next == 'E' || next == 'e') {
     int token = 0;
     lex_number(cc, s, &token);  // a digit always starts a number
     return token;
@@ -910,13 +914,19 @@ void scan_unsupported(CompileContext* cc, const char* keyword) {
   scan_error(cc, nullptr, m.c_str());
 }
 
-void scan_pushback(CompileContext* cc, int token) {
-  ScanState* s = state_of(cc);
+namespace {
+
+// scan_pushback on the state in hand.
+inline void push_token(CompileContext* cc, ScanState* s, int token) {
   if (s->pb_count >= SCAN_PUSHBACK_MAX) scan_error(cc, nullptr, "PB-Stack overflow");
   s->pb_token[s->pb_count] = token;
   s->pb_value[s->pb_count] = s->value;
   ++s->pb_count;
 }
+
+}  // namespace
+
+void scan_pushback(CompileContext* cc, int token) { push_token(cc, state_of(cc), token); }
 
 void scan_select_table(CompileContext* cc, int table_id) {
   ScanState* s = state_of(cc);
@@ -951,7 +961,18 @@ void start_line(CompileContext* cc, ScanState* s, const char* text, int length) 
 bool read_line_number(CompileContext* cc, ScanState* s, int mode, const char* end, long* lineno) {
   if ((mode != SCAN_MODE_IMMEDIATE && mode != SCAN_MODE_PROGRAM) || !is_digit(*s->cur)) return false;
   start_token(cc, s);
-  const char* q = scan_spaced_integer(s->cur, end, lineno);
+  // Mostly the digits stand together and a blank or the end follows them,
+  // then no further digit: read at once; else the whole way.
+  const char* q = s->cur;
+  const char* const most = end - q > 5 ? q + 5 : end;  // 99999 at most, as the whole way
+  long v = 0;
+  for (unsigned d; q < most && (d = static_cast<unsigned>(*q - '0')) < 10; ++q) v = v * 10 + d;
+  const char* r = q;
+  while (r < end && *r == ' ') ++r;
+  if (r < end && is_digit(*r))
+    q = scan_spaced_integer(s->cur, end, lineno);
+  else
+    *lineno = v;
   set_cursor(s, q);
   skip_blanks(s);
   if (*lineno == 0 || *lineno > kMaxLineNumber || (!at_end(s) && *s->cur == '.'))
@@ -1028,8 +1049,8 @@ int scan_line_start(CompileContext* cc, int mode, const char* text, int length) 
 
   const pkeywd_row* row = read_statement_keyword(cc, s, mode, numbered);
   set_statement_value(s, row);
-  scan_pushback(cc, row->token);
-  scan_pushback(cc, T_STMT);
+  push_token(cc, s, row->token);
+  push_token(cc, s, T_STMT);
 
   int column = column_of(s, s->token_start) + 1;
   if (column > kMaxKeywordColumn) column = kMaxKeywordColumn;
@@ -1150,8 +1171,8 @@ int scan_then_statement(CompileContext* cc) {
   check_unsupported(cc, row);
   if (row->flags & (PK_FLAG_COMMAND | PK_FLAG_NOT_AFTER_THEN)) scan_not_allowed(cc, row->name);
   set_statement_value(s, row);
-  scan_pushback(cc, row->token);
-  scan_pushback(cc, T_STMT);
+  push_token(cc, s, row->token);
+  push_token(cc, s, T_STMT);
   return 1;
 }
 
