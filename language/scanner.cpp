@@ -421,16 +421,17 @@ void trim_trailing(const char* text, int* length) {
   while (*length > 0 && text[*length - 1] == ' ') --*length;
 }
 
-// The end of raw text from the cursor: the next "!" outside double quotes,
-// or the end of the line; an open quote is "MISSING QUOTE".
-const char* raw_text_end(CompileContext* cc, ScanState* s, const char* stops) {
+// The end of raw text from the cursor: the next "!" (or NUL byte, and with
+// `at_comma` the next ",") outside double quotes, or the end of the line; an
+// open quote is "MISSING QUOTE".
+const char* raw_text_end(CompileContext* cc, ScanState* s, bool at_comma) {
   const char* p = s->cur;
   const char* end = line_end(s);
   bool quoted = false;
   for (; p < end; ++p) {
     if (*p == '"')
       quoted = !quoted;
-    else if (!quoted && std::strchr(stops, *p))
+    else if (!quoted && (*p == '!' || *p == '\0' || (at_comma && *p == ',')))
       break;
   }
   if (quoted) scan_error(cc, nullptr, "MISSING QUOTE");
@@ -539,7 +540,7 @@ int lex_list_item(CompileContext* cc, ScanState* s) {
     set_cursor(s, s->cur + 1);
     return ',';
   }
-  const char* stop = raw_text_end(cc, s, "!,");
+  const char* stop = raw_text_end(cc, s, true);
   ScanValue& v = new_value(s);
   v.text = s->cur;
   v.length = static_cast<int>(stop - s->cur);
@@ -1151,7 +1152,7 @@ int scan_rest(CompileContext* cc, int mode) {
   skip_blanks(s);
   start_token(cc, s);
   if (at_end(s) || *s->cur == '!') return 0;
-  const char* stop = raw_text_end(cc, s, "!");
+  const char* stop = raw_text_end(cc, s, false);
   ScanValue& v = new_value(s);
   v.text = s->cur;
   v.number = column_of(s, s->cur) + 1;
