@@ -133,6 +133,7 @@ void cg_line_reset(CompileContext* cc) {
   s.tmpsyms.clear();
   s.newsyms.clear();
   s.newkeys.clear();
+  s.newentries = 0;
   s.elements.clear();
   s.op_count = 0;
   s.counts.clear();
@@ -572,6 +573,7 @@ uint16_t cg_addsymbol(CompileContext* cc, int index) {
     off = static_cast<long>(s.newsyms.size());
     if (!prog_symbol_entry(tmpsym_ref(t), &s.newsyms))
       internal_check_failed("codegen", "illegal symbol class", __LINE__);
+    ++s.newentries;
     if (t.keyed) s.newkeys.push_back(CgNewSym{t.key, t.hash, static_cast<uint32_t>(off)});
   }
   size_t total = base + static_cast<size_t>(off);

@@ -116,6 +116,7 @@ struct CgState {
   CgList<CgTmpSym, CG_MAX_TMPSYMS> tmpsyms;     // temporary symbols
   std::vector<uint16_t> newsyms;                // entries this line adds to the segment
   CgList<CgNewSym, CG_MAX_TMPSYMS> newkeys;     // ... their keys (those that have one)
+  size_t newentries = 0;                        // ... and their count
   CgList<CgElement, CG_MAX_ELEMENTS> elements;  // element stack
   int op_count = 0;                             // operations of the current statement
   CgList<int, CG_MAX_COUNTS> counts;            // count stack

@@ -7,6 +7,20 @@
 
 namespace {
 
+// Adds the line's new entries to the segment's symbol index by the keys
+// the code generator made for them, when the index held every entry before
+// them and each of them has a key; else the index takes them on its next
+// use, from the entries.
+void index_new_symbols(CompileContext* cc, ProgSegment* seg, size_t before) {
+  const CgState& s = cc->cg;
+  if (s.newkeys.empty() || s.newkeys.size() != s.newentries || seg->magic != SEGMENT_MAGIC ||
+      seg->symbol_index_size != before || seg->symbols.size() != before + s.newsyms.size())
+    return;
+  for (const CgNewSym& n : s.newkeys)
+    seg->symbol_index.add(n.key, n.hash, static_cast<uint32_t>(before + n.offset));
+  seg->symbol_index_size = seg->symbols.size();
+}
+
 // Stores the finished line: the new symbols first, then the code, so that a
 // failure of either leaves the segment as it was.
 void store_line(CompileContext* cc, ProgSegment* seg, uint32_t pos, const std::vector<uint16_t>& words) {
@@ -21,6 +35,7 @@ void store_line(CompileContext* cc, ProgSegment* seg, uint32_t pos, const std::v
     progseg_truncate_symbols(seg, before);
     cg_error(cc, 0, err);
   }
+  index_new_symbols(cc, seg, before);
 }
 
 void check_line(CompileContext* cc) {

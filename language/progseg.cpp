@@ -177,15 +177,14 @@ size_t ProgSymbolIndex::slot_of(const ProgSymbolKey& key, uint64_t hash) const {
   }
 }
 
-void ProgSymbolIndex::add(const ProgSymbolKey& key, uint32_t offset) {
+void ProgSymbolIndex::add(const ProgSymbolKey& key, uint64_t hash, uint32_t offset) {
   if (2 * (keys_.size() + 1) > slots_.size()) {
     slots_.assign(slots_.size() < 16 ? 32 : 2 * slots_.size(), Slot{});
     for (size_t k = 0; k < keys_.size(); ++k) {
-      const uint64_t hash = ProgSymbolKeyHash{}(keys_[k].key);
-      slots_[slot_of(keys_[k].key, hash)] = Slot{static_cast<uint32_t>(hash >> 32), static_cast<uint32_t>(k + 1)};
+      const uint64_t h = ProgSymbolKeyHash{}(keys_[k].key);
+      slots_[slot_of(keys_[k].key, h)] = Slot{static_cast<uint32_t>(h >> 32), static_cast<uint32_t>(k + 1)};
     }
   }
-  const uint64_t hash = ProgSymbolKeyHash{}(key);
   Slot& slot = slots_[slot_of(key, hash)];
   if (slot.place != 0) return;
   keys_.push_back(Key{key, offset});

@@ -145,7 +145,9 @@ class ProgSymbolIndex {
     keys_ = {};
   }
   // Adds a key that is not there yet; a key already there keeps its offset.
-  void add(const ProgSymbolKey& key, uint32_t offset);
+  void add(const ProgSymbolKey& key, uint32_t offset) { add(key, ProgSymbolKeyHash{}(key), offset); }
+  // The same with the key's hash made beforehand.
+  void add(const ProgSymbolKey& key, uint64_t hash, uint32_t offset);
   // The offset of the key's entry, or -1; `hash` is ProgSymbolKeyHash of
   // the key, made beforehand.
   long find(const ProgSymbolKey& key) const { return find(key, ProgSymbolKeyHash{}(key)); }
