@@ -71,18 +71,23 @@ void dump(CompileContext* cc, int n, int m, bool split, uint16_t op, const uint3
   CgState& s = st(cc);
   if (s.op_count >= CW_MAX_OPERATIONS) fail(cc, "EXPRESSION TOO COMPLEX");
   CG_ASSERT(n >= 0 && m >= 0 && nextra >= 0);
-  cg_keyword(cc, true, op);
+  if (op & CW_EXTENSION_BIT) emit_word(cc, CW_OP_PREFIX);
+  emit_word(cc, op);
   int op_pos = static_cast<int>(s.code.size()) - 1;
-  if (s.elements.size() < static_cast<size_t>(n + m)) fail(cc, "CGE-STACK UNDERFLOW");
-  size_t top = s.elements.size() - static_cast<size_t>(n);
-  size_t below = top - static_cast<size_t>(m);
+  const size_t count = s.elements.size();
+  if (count < static_cast<size_t>(n + m)) fail(cc, "CGE-STACK UNDERFLOW");
+  const size_t top = count - static_cast<size_t>(n);
+  const size_t below = top - static_cast<size_t>(m);
+  // The operands stay in place while they are emitted: an element is only
+  // read here, and the stack changes after the last one.
+  const CgElement* elements = s.elements.begin();
   if (split)
-    for (size_t i = top; i < s.elements.size(); ++i) emit_element(cc, s.elements[i]);
+    for (size_t i = top; i < count; ++i) emit_element(cc, elements[i]);
   for (int i = 0; i < nextra; ++i) emit_word(cc, extra[i]);
   if (split) {
-    for (size_t i = below; i < top; ++i) emit_element(cc, s.elements[i]);
+    for (size_t i = below; i < top; ++i) emit_element(cc, elements[i]);
   } else {
-    for (size_t i = top; i < s.elements.size(); ++i) emit_element(cc, s.elements[i]);
+    for (size_t i = top; i < count; ++i) emit_element(cc, elements[i]);
   }
   s.elements.shrink(below);
   CgElement& r = s.elements.add();  // the operands were popped: room is there

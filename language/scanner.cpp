@@ -954,7 +954,7 @@ void start_line(CompileContext* cc, ScanState* s, const char* text, int length) 
   s->context_table = nullptr;
   s->values.clear();
   s->value = &s->values.add();
-  cg_set_error(cc, 0, "PARSER STACK OVERFLOW");
+  cc->error_preset = "PARSER STACK OVERFLOW";
 }
 
 // The line number at the cursor of an immediate or program line, read into
