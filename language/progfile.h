@@ -26,9 +26,11 @@
 // left before it is used, and payloads are read before they are kept.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "language/progseg.h"
 
@@ -193,3 +195,23 @@ uint16_t prog_constant_to_file(uint16_t type, const uint16_t* packed_words, uint
 // Turns 4 file-form words back into packed words. False when a BCD digit is
 // not a decimal digit or the value lies outside the range of numbers.
 bool prog_constant_from_file(const uint16_t* file_words, uint16_t* packed_words);
+
+// Writes n words high byte first to `to`: on a machine of the other order
+// four words at a time, the two bytes of each swapped in place.
+inline void prog_words_high_first(uint8_t* to, const uint16_t* words, size_t n) {
+  if constexpr (std::endian::native == std::endian::big) {
+    std::memcpy(to, words, 2 * n);
+  } else {
+    size_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+      uint64_t x;
+      std::memcpy(&x, words + k, sizeof x);
+      x = ((x & 0x00FF00FF00FF00FFull) << 8) | ((x >> 8) & 0x00FF00FF00FF00FFull);
+      std::memcpy(to + 2 * k, &x, sizeof x);
+    }
+    for (; k < n; ++k) {
+      to[2 * k] = static_cast<uint8_t>(words[k] >> 8);
+      to[2 * k + 1] = static_cast<uint8_t>(words[k]);
+    }
+  }
+}

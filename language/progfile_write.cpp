@@ -1,7 +1,6 @@
 // Program file writer: sizes the image of a segment list in the layout the
 // options choose, builds it into memory or writes it through a buffer.
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -219,32 +218,16 @@ void put_words(Out* o, const std::vector<uint16_t>& words, bool little, const ui
     if (!room(o, 2 * fit)) return;
     const uint16_t* w = words.data() + i;
     uint8_t* d = o->p;
-    if (little == (std::endian::native == std::endian::little)) {
-      // The words as they are in memory.
-      std::memcpy(d, w, 2 * fit);
-    } else if (std::endian::native == std::endian::little) {
-      // Four words at a time, the two bytes of each swapped in place.
-      size_t k = 0;
-      for (; k + 4 <= fit; k += 4) {
-        uint64_t x;
-        std::memcpy(&x, w + k, sizeof x);
-        x = ((x & 0x00FF00FF00FF00FFull) << 8) | ((x >> 8) & 0x00FF00FF00FF00FFull);
-        std::memcpy(d + 2 * k, &x, sizeof x);
-      }
-      for (; k < fit; ++k) {
-        d[2 * k] = static_cast<uint8_t>(w[k] >> 8);
-        d[2 * k + 1] = static_cast<uint8_t>(w[k]);
-      }
-    } else if (little) {
+    if (little) {
       for (size_t k = 0; k < fit; ++k) {
         d[2 * k] = static_cast<uint8_t>(w[k]);
         d[2 * k + 1] = static_cast<uint8_t>(w[k] >> 8);
       }
     } else {
-      for (size_t k = 0; k < fit; ++k) {
-        d[2 * k] = static_cast<uint8_t>(w[k] >> 8);
-        d[2 * k + 1] = static_cast<uint8_t>(w[k]);
-      }
+      // High byte first, as most files are: each word's two bytes swapped
+      // four words at a time on a machine of the other order, copied on
+      // one of this order (progfile.h).
+      prog_words_high_first(d, w, fit);
     }
     if (digest != nullptr) {
       // The key runs over the bytes of the whole list, not of the piece.

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Line numbers of stored lines are 15-bit.
@@ -140,15 +142,81 @@ StoreControl parse_dollar(Cursor c) {
 
 StoreSourceLine::~StoreSourceLine() { std::free(read_buffer); }
 
+namespace {
+
+// The room a regular file is read into, a piece at a time.
+constexpr std::size_t kFilePiece = 64 * 1024;
+
+bool regular_file(FILE* in) {
+  const int fd = fileno(in);
+  struct stat st;
+  return fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The next physical line of a regular file, read a piece at a time into the
+// line's room: its start in *buffer and its length with the line end;
+// -1 when nothing is left (*failed is the errno of a failure, else 0).
+ssize_t file_line(FILE* in, StoreSourceLine* line, const char** buffer, int* failed) {
+  std::size_t scanned = 0;
+  for (;;) {
+    char* room = line->read_buffer;
+    const std::size_t from = line->read_from, to = line->read_to;
+    const void* lf = room == nullptr ? nullptr : std::memchr(room + from + scanned, '\n', to - from - scanned);
+    if (lf != nullptr || line->read_ended) {
+      const std::size_t stop = lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - room) + 1 : to;
+      *failed = lf != nullptr ? 0 : line->read_failure;
+      line->read_from = stop;
+      *buffer = room + from;
+      return stop > from ? static_cast<ssize_t>(stop - from) : -1;
+    }
+    scanned = to - from;
+    // The bytes not taken go to the start of the room, which grows when
+    // they fill it, and the file fills the rest.
+    if (from > 0) {
+      std::memmove(room, room + from, to - from);
+      line->read_to = to - from;
+      line->read_from = 0;
+    }
+    if (line->read_to == line->read_room) {
+      const std::size_t more = line->read_room == 0 ? kFilePiece : 2 * line->read_room;
+      char* grown = static_cast<char*>(std::realloc(line->read_buffer, more));
+      if (grown == nullptr) {
+        line->read_ended = true;
+        line->read_failure = ENOMEM;
+        continue;
+      }
+      line->read_buffer = grown;
+      line->read_room = more;
+    }
+    errno = 0;
+    const std::size_t want = line->read_room - line->read_to;
+    const std::size_t got = std::fread(line->read_buffer + line->read_to, 1, want, in);
+    line->read_to += got;
+    if (got < want) {
+      line->read_ended = true;
+      if (std::ferror(in)) line->read_failure = errno != 0 ? errno : EIO;
+    }
+  }
+}
+
+}  // namespace
+
 StoreReadStatus store_read_line(FILE* in, StoreSourceLine* line) {
   // The whole physical line at once (NUL bytes and all), in the line's own
   // room that the next line reuses.
+  if (line->read_state == 0) line->read_state = regular_file(in) ? 1 : 2;
   int failed = 0;
-  const ssize_t got = read_line(&line->read_buffer, &line->read_room, '\n', in, &failed);
-  const char* buffer = line->read_buffer;
+  const char* buffer = nullptr;
+  ssize_t got;
+  if (line->read_state == 1) {
+    got = file_line(in, line, &buffer, &failed);
+  } else {
+    got = read_line(&line->read_buffer, &line->read_room, '\n', in, &failed);
+    buffer = line->read_buffer;
+  }
   std::size_t read = got > 0 ? static_cast<std::size_t>(got) : 0;
   const bool ended = read > 0 && buffer[read - 1] == '\n';
-  if (!ended && (failed != 0 || std::ferror(in))) {
+  if (!ended && (failed != 0 || (line->read_state == 2 && std::ferror(in)))) {
     if (failed != 0) errno = failed;
     line->length = 0;
     line->text[0] = '\0';

@@ -25,9 +25,17 @@ struct StoreSourceLine {
   char text[STORE_LINE_MAX + 2];  // NUL-terminated; may hold NUL bytes inside
   std::size_t length;             // characters in text, without the NUL
   // The whole physical line as read (any length), its room kept from one
-  // line to the next of the same reader.
+  // line to the next of the same reader. From a regular file the room holds
+  // a piece of the file read at once: its bytes from read_from up to
+  // read_to are not taken yet; read_state tells whether the file was tried
+  // (0 not yet, 1 a regular file, 2 another input, read a line at a time).
   char* read_buffer = nullptr;
   std::size_t read_room = 0;
+  std::size_t read_from = 0;
+  std::size_t read_to = 0;
+  int read_state = 0;
+  bool read_ended = false;  // the file's end or a failure was met
+  int read_failure = 0;     // the errno of that failure, 0 for the end
 
   StoreSourceLine() = default;
   StoreSourceLine(const StoreSourceLine&) = delete;
@@ -35,7 +43,8 @@ struct StoreSourceLine {
   ~StoreSourceLine();
 };
 
-// Reads one physical line. The line ends at LF or at the end of the input (a
+// Reads one physical line; a line object reads from one input only. The
+// line ends at LF or at the end of the input (a
 // last line without a line end is a line like any other); a CR directly
 // before the line end is dropped. An over-long line gives STORE_READ_TOO_LONG
 // once, with its first STORE_LINE_MAX characters in `line`; the rest of it
