@@ -298,6 +298,11 @@ void read_source(StoreRun* run, FILE* in) {
       if (run->settings.listing > 1) print_listing(run);
       continue;
     }
+    // Only a line that starts with "#" or "$" is a control line.
+    if (line.text[0] != '#' && line.text[0] != '$') {
+      compile_source_line(run, line.text, line.length, number);
+      continue;
+    }
     StoreControl ctl = store_control_parse(line.text, line.length);
     switch (ctl.kind) {
       case STORE_CTL_POSITION:
