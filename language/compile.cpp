@@ -16,8 +16,7 @@ void index_new_symbols(CompileContext* cc, ProgSegment* seg, size_t before) {
   if (s.newkeys.empty() || s.newkeys.size() != s.newentries || seg->magic != SEGMENT_MAGIC ||
       seg->symbol_index_size != before || seg->symbols.size() != before + s.newsyms.size())
     return;
-  for (const CgNewSym& n : s.newkeys)
-    seg->symbol_index.add(n.key, n.hash, static_cast<uint32_t>(before + n.offset));
+  for (const CgNewSym& n : s.newkeys) seg->symbol_index.add(n.key, n.hash, static_cast<uint32_t>(before + n.offset));
   seg->symbol_index_size = seg->symbols.size();
 }
 

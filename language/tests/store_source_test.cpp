@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/testsupport.h"
+
 namespace {
 
 struct ReadResult {
@@ -14,12 +16,29 @@ struct ReadResult {
   std::string text;
 };
 
-// Reads every line of `bytes` through a memory stream.
-std::vector<ReadResult> read_all(const std::string& bytes) {
+// The two ways a source is read: a stream that is no regular file (a line
+// at a time), and a regular file (a large piece at a time).
+enum class Input { kStream, kFile };
+constexpr Input kInputs[] = {Input::kStream, Input::kFile};
+
+// Reads every line of `bytes` through a memory stream, or from a file.
+std::vector<ReadResult> read_all(const std::string& bytes, Input input = Input::kStream) {
   std::vector<ReadResult> result;
-  FILE* in = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "r");
-  if (bytes.empty()) in = fopen("/dev/null", "r");
+  vtest::TempDir dir;
+  FILE* in = nullptr;
+  if (input == Input::kFile) {
+    const std::string name = dir.file("source.txt");
+    FILE* out = std::fopen(name.c_str(), "wb");
+    EXPECT_NE(out, nullptr);
+    if (out == nullptr) return result;
+    EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), out), bytes.size());
+    std::fclose(out);
+    in = std::fopen(name.c_str(), "rb");
+  } else {
+    in = bytes.empty() ? std::fopen("/dev/null", "r") : fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "r");
+  }
   EXPECT_NE(in, nullptr);
+  if (in == nullptr) return result;
   StoreSourceLine line;
   for (;;) {
     StoreReadStatus s = store_read_line(in, &line);
@@ -44,12 +63,38 @@ TEST(StoreReadLine, LineEnds) {
       {"CR elsewhere kept", "A\rB\n", {"A\rB"}},
       {"empty lines counted", "\n\nX\n", {"", "", "X"}},
   };
-  for (const Case& c : cases) {
-    std::vector<ReadResult> got = read_all(c.bytes);
-    ASSERT_EQ(got.size(), c.lines.size()) << c.what;
-    for (std::size_t i = 0; i < got.size(); ++i) {
-      EXPECT_EQ(got[i].status, STORE_READ_LINE) << c.what;
-      EXPECT_EQ(got[i].text, c.lines[i]) << c.what;
+  for (Input input : kInputs)
+    for (const Case& c : cases) {
+      std::vector<ReadResult> got = read_all(c.bytes, input);
+      ASSERT_EQ(got.size(), c.lines.size()) << c.what;
+      for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].status, STORE_READ_LINE) << c.what;
+        EXPECT_EQ(got[i].text, c.lines[i]) << c.what;
+      }
+    }
+}
+
+// A file is read a piece at a time: lines that cross the end of a piece, a
+// line longer than several pieces, NUL bytes and a last line without its
+// line end come back as a stream gives them.
+TEST(StoreReadLine, FileInPiecesReadsAsAStream) {
+  std::string many;
+  for (int i = 0; i < 20000; ++i)
+    many += std::to_string(i) + " PRINT " + std::string(static_cast<size_t>(i % 13), 'x') + "\n";
+  const std::string cases[] = {
+      many,
+      many + "last",
+      std::string(200000, 'a') + "\nnext\n" + std::string(70000, 'b'),
+      std::string(65535, 'c') + "\n" + std::string(65536, 'd') + "\r\n\n",
+      std::string("10 PRINT \"a\0b\"\n\0\n20 END", 23),
+  };
+  for (const std::string& bytes : cases) {
+    std::vector<ReadResult> stream = read_all(bytes, Input::kStream);
+    std::vector<ReadResult> file = read_all(bytes, Input::kFile);
+    ASSERT_EQ(file.size(), stream.size()) << bytes.size();
+    for (std::size_t i = 0; i < file.size(); ++i) {
+      EXPECT_EQ(file[i].status, stream[i].status) << bytes.size() << " line " << i;
+      EXPECT_EQ(file[i].text, stream[i].text) << bytes.size() << " line " << i;
     }
   }
 }
