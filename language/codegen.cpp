@@ -115,7 +115,7 @@ ProgSymbolRef tmpsym_ref(const CgTmpSym& t) {
   return r;
 }
 
-bool tmpsym_class_ok(int cls, int sub) {
+inline __attribute__((always_inline)) bool tmpsym_class_ok(int cls, int sub) {
   switch (cls) {
     case SYM_CLASS_CONST: return true;
     case SYM_CLASS_LINE:
@@ -191,11 +191,11 @@ void cg_mark_set(CompileContext* cc, uint32_t word) {
 
 void cg_string(CompileContext* cc, const char* text, size_t length) {
   if (length > CG_MAX_STRING) fail(cc, "STRING CONSTANT TOO LONG");
-  cg_emit(cc, CW_STRING | static_cast<uint32_t>(length));
+  emit_word(cc, CW_STRING | static_cast<uint32_t>(length));
   for (size_t i = 0; i < length; i += 2) {
     uint32_t hi = static_cast<uint8_t>(text[i]);
     uint32_t lo = i + 1 < length ? static_cast<uint8_t>(text[i + 1]) : 0;
-    cg_emit(cc, hi << 8 | lo);
+    emit_word(cc, hi << 8 | lo);
   }
 }
 

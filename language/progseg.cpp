@@ -28,8 +28,8 @@ void check_magic(const ProgSegment* seg) {
 // Rebuilds the line index when the code changed size behind our back. Lines
 // are walked by their word counts; a malformed count (below 2, or running
 // past the end) ends the index there.
-void ensure_line_index(ProgSegment* seg) {
-  if (seg->line_index_size == seg->code.size()) return;
+// Rebuilds the line index of a segment whose code changed.
+__attribute__((noinline)) void rebuild_line_index(ProgSegment* seg) {
   seg->line_index.clear();
   size_t pos = 0;
   const size_t size = seg->code.size();
@@ -40,6 +40,11 @@ void ensure_line_index(ProgSegment* seg) {
     pos += len;
   }
   seg->line_index_size = size;
+}
+
+// Mostly the index is up to date: told at once.
+inline void ensure_line_index(ProgSegment* seg) {
+  if (seg->line_index_size != seg->code.size()) rebuild_line_index(seg);
 }
 
 int line_number_at(const ProgSegment* seg, uint32_t offset) {
