@@ -49,7 +49,7 @@ void parse(CompileContext* cc) {
   if (cc->front.parse(cc) != 0) {
     // The parser gave up without a message of its own: report the one the
     // line start preset.
-    if (cc->error_message.empty()) cg_error(cc, 0, cc->error_preset != nullptr ? cc->error_preset : "SYNTAX ERROR");
+    if (cc->error_message.empty()) cg_error(cc, 0, "SYNTAX ERROR");
     throw CgLineError{};
   }
 }
@@ -147,7 +147,6 @@ bool cg_set_numbering(CompileContext* cc, int first, int increment) {
 int cg_compile_line(CompileContext* cc, const char* text, size_t length) {
   cc->error_message.clear();
   cc->error_column = -1;
-  cc->error_preset = nullptr;
   cg_line_reset(cc);
   int rc;
   try {
@@ -166,7 +165,6 @@ int cg_compile_line(CompileContext* cc, const char* text, size_t length) {
 int cg_parse_line(CompileContext* cc, const char* text, size_t length, std::vector<uint16_t>* words) {
   cc->error_message.clear();
   cc->error_column = -1;
-  cc->error_preset = nullptr;
   cg_line_reset(cc);
   words->clear();
   int rc;

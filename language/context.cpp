@@ -50,7 +50,6 @@ void cc_init(CompileContext* cc, const CgFrontEnd& front) {
   cc->increment = 1;
   cc->error_message.clear();
   cc->error_column = -1;
-  cc->error_preset = nullptr;
   cg_line_reset(cc);
 }
 

@@ -108,9 +108,6 @@ struct CompileContext {
   // Error of the last line: message and column (-1 none).
   std::string error_message;
   int error_column = -1;
-  // The message a parse that gives up without one of its own reports (at
-  // column 0) when error_message is empty; the line start sets it.
-  const char* error_preset = nullptr;
 
   CgState cg;  // working state of the line in work
 };

@@ -954,7 +954,9 @@ void start_line(CompileContext* cc, ScanState* s, const char* text, int length) 
   s->context_table = nullptr;
   s->values.clear();
   s->value = &s->values.add();
-  cc->error_preset = "PARSER STACK OVERFLOW";
+  static constexpr char kPreset[] = "PARSER STACK OVERFLOW";
+  cc->error_message.assign(kPreset, sizeof kPreset - 1);  // as cg_set_error, its length known
+  cc->error_column = 0;
 }
 
 // The line number at the cursor of an immediate or program line, read into
