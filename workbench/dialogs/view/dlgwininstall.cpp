@@ -64,8 +64,7 @@ DlgWindows::DlgWindows(FwApp* app, DlgDesigner& designer, DlgWinNotify* notify)
   if (!app) return;
   auto tmpl = std::make_unique<FwDocTemplate>(
       IDR_DLGEDITTYPE, [notify](const FwOpenRequest& request) { return std::make_unique<CDlgDocWin>(notify, request); },
-      [](FwDocument* doc) -> FwChildFrame* { return new CDlgEditFrame(doc); },
-      &CDlgDocWin::MakeView);
+      [](FwDocument* doc) -> FwChildFrame* { return new CDlgEditFrame(doc); }, &CDlgDocWin::MakeView);
   template_ = app->AddDocTemplate(std::move(tmpl));
   notify_->SetTemplate(template_);
   FwWindows& w = app->Windows();
