@@ -48,6 +48,20 @@ CDlgDocWin::~CDlgDocWin() {
 
 CDlgDocWin* CDlgDocWin::Of(const CDlgEditDoc* model) { return dynamic_cast<CDlgDocWin*>(DlgDocWindow::Of(model)); }
 
+FwView* CDlgDocWin::MakeView(FwDocument* doc, QWidget* parent) {
+  auto* d = dynamic_cast<CDlgDocWin*>(doc);
+  DlgEditViewStart start;
+  if (d && d->model_) start = {d->model_, d->TakeInitialAnchor(), d->Notify(), d};
+  return new CDlgEditView(doc, parent, start);
+}
+
+void CDlgDocWin::OpenNewWindow(DlgAnchor* anchor) {
+  if (!Template() || !anchor) return;
+  SetInitialAnchor(anchor);
+  Template()->CreateFrame(this);
+  UpdateFrameCounts();
+}
+
 DlgEditCanvas* CDlgDocWin::OpenAnchorView(DlgAnchor* anchor) {
   CDlgEditView* v = ActivateAnchorView(anchor, true);
   return v ? v->Canvas() : nullptr;

@@ -3,7 +3,9 @@
 // frame shows one dialog (one anchor) of it; this class finds, opens and
 // closes those frames, numbers them per dialog, and decides whether a frame
 // may close (recording the removal of a deleted dialog when its last frame
-// goes). The explorer's Save As window saves it through SaveAsDocument.
+// goes). It makes its designer views (MakeView) and hears what they report
+// (DlgEditViewSink). The explorer's Save As window saves it through
+// SaveAsDocument.
 #pragma once
 
 #include <memory>
@@ -22,12 +24,14 @@
 class CDlgEditDoc;
 class CDlgEditView;
 class DlgAnchor;
+class FwView;
+class QWidget;
 class DlgXrefDoc;
 class FwChildFrame;
 class PluginID;
 struct PluginFileType;
 
-class CDlgDocWin : public FwDocument, public SaveAsDocument, public DlgDocWindow {
+class CDlgDocWin : public FwDocument, public SaveAsDocument, public DlgDocWindow, public DlgEditViewSink {
  public:
   // `notify`: the notifier of the designer whose template made the
   // document (may be null: its windows tell nobody); `request`: the
@@ -49,6 +53,9 @@ class CDlgDocWin : public FwDocument, public SaveAsDocument, public DlgDocWindow
   DlgXrefDoc* Xref() const { return xref_.get(); }
   // The window document of a model, or null.
   static CDlgDocWin* Of(const CDlgEditDoc* model);
+  // The designer view of a frame of the document (its template's view
+  // factory): it shows the anchor set for the next view, or a new one.
+  static FwView* MakeView(FwDocument* doc, QWidget* parent);
 
   // FwDocument: the model is read through the request's plug-in, or made
   // from its template file; the first designer frame shows the first
@@ -95,13 +102,18 @@ class CDlgDocWin : public FwDocument, public SaveAsDocument, public DlgDocWindow
   std::string SaveAsName(const std::string& path) const override;
   bool SaveAsPath(const std::string& path) override;
 
-  // The anchor the next designer view of this document shows (taken by the
-  // view; null: a new one).
-  DlgAnchor* TakeInitialAnchor() override { return std::exchange(initial_anchor_, nullptr); }
-  void SetInitialAnchor(DlgAnchor* anchor) override { initial_anchor_ = anchor; }
+  // DlgEditViewSink: a view took the focus, asked for another window on its
+  // dialog, or saved the model.
+  void ViewFocused() override { UpdateFrameCounts(); }
+  void OpenNewWindow(DlgAnchor* anchor) override;
+  void ViewSaved() override { SyncFromModel(); }
 
  private:
   void TakeModel(CDlgEditDoc* model);
+  // The anchor the next designer view of this document shows (taken by the
+  // view as it is made; null: a new one).
+  DlgAnchor* TakeInitialAnchor() { return std::exchange(initial_anchor_, nullptr); }
+  void SetInitialAnchor(DlgAnchor* anchor) { initial_anchor_ = anchor; }
 
   CDlgEditDoc* model_ = nullptr;
   QPointer<DlgWinNotify> notify_;

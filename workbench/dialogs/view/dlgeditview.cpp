@@ -34,7 +34,6 @@
 #include "workbench/framework/fwapp.h"
 #include "workbench/framework/fwchildframe.h"
 #include "workbench/framework/fwcommandids.h"
-#include "workbench/framework/fwdoctemplate.h"
 #include "workbench/framework/fwdocument.h"
 
 namespace {
@@ -187,7 +186,8 @@ std::span<const FwCmdEntry<CDlgEditView>> CDlgEditView::Handlers() {
   return table;
 }
 
-CDlgEditView::CDlgEditView(FwDocument* doc, QWidget* parent) : FwHandlers<CDlgEditView, FwView>(doc, parent) {
+CDlgEditView::CDlgEditView(FwDocument* doc, QWidget* parent, const DlgEditViewStart& start)
+    : FwHandlers<CDlgEditView, FwView>(doc, parent), model_(start.model), notify_(start.notify), sink_(start.sink) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
   setAcceptDrops(true);
@@ -202,12 +202,9 @@ CDlgEditView::CDlgEditView(FwDocument* doc, QWidget* parent) : FwHandlers<CDlgEd
   // their page.
   for (QScrollBar* bar : {hbar_, vbar_})
     connect(bar, &QScrollBar::actionTriggered, this, [this, bar](int action) { HalfPage(bar, action); });
-  auto* docwin = dynamic_cast<DlgDocWindow*>(doc);
-  CDlgEditDoc* model = docwin ? docwin->Model() : nullptr;
-  if (!model) return;
-  DlgAnchor* anchor = docwin->TakeInitialAnchor();
-  if (!anchor) anchor = new DlgAnchor(&model->Root());
-  canvas_ = std::make_unique<ViewCanvas>(this, model, anchor);
+  if (!model_) return;
+  DlgAnchor* anchor = start.anchor ? start.anchor : new DlgAnchor(&model_->Root());
+  canvas_ = std::make_unique<ViewCanvas>(this, model_, anchor);
   RecalcLayout();
 }
 
@@ -217,22 +214,17 @@ DlgEditCanvas* CDlgEditView::Canvas() const { return canvas_.get(); }
 
 DlgAnchor* CDlgEditView::Anchor() const { return canvas_ ? canvas_->Anchor() : nullptr; }
 
-CDlgEditDoc* CDlgEditView::Model() const {
-  DlgDocWindow* d = DocWin();
-  return d ? d->Model() : nullptr;
-}
-
-DlgDocWindow* CDlgEditView::DocWin() const { return dynamic_cast<DlgDocWindow*>(Document()); }
-
-DlgWinNotify* CDlgEditView::Notifier() const {
-  DlgDocWindow* d = DocWin();
-  return d ? d->Notify() : nullptr;
-}
+DlgWinNotify* CDlgEditView::Notifier() const { return notify_.data(); }
 
 void CDlgEditView::OnLeaveDocument() {
   mode_ = DlgMouseMode::None;
   EndDragLayers();
   canvas_.reset();
+  // The document may go before the view is freed: the view reaches nothing
+  // of it any more.
+  model_ = nullptr;
+  notify_ = nullptr;
+  sink_ = nullptr;
 }
 
 void CDlgEditView::OnInitialUpdate() {
@@ -725,7 +717,7 @@ void CDlgEditView::focusInEvent(QFocusEvent* event) {
     RecalcLayout();
     update();
   }
-  if (DlgDocWindow* d = DocWin()) d->UpdateFrameCounts();
+  if (sink_) sink_->ViewFocused();
   if (DlgWinNotify* n = Notifier()) n->ViewFocused(Model(), Anchor(), canvas_ ? canvas_->Primary() : nullptr);
 }
 
@@ -770,17 +762,12 @@ void CDlgEditView::dropEvent(QDropEvent* event) {
 // ------------------------------------------------------------------ commands
 
 void CDlgEditView::OnWindowNew(int) {
-  DlgDocWindow* d = DocWin();
-  FwDocument* doc = Document();
-  if (!d || !doc->Template() || !Anchor()) return;
-  d->SetInitialAnchor(Anchor());
-  doc->Template()->CreateFrame(doc);
-  d->UpdateFrameCounts();
+  if (sink_ && Anchor()) sink_->OpenNewWindow(Anchor());
 }
 
 void CDlgEditView::OnFileSave(int id) {
   if (CDlgEditDoc* m = Model()) m->Save(id == ID_FILE_SAVE_AS);
-  if (DlgDocWindow* d = DocWin()) d->SyncFromModel();
+  if (sink_) sink_->ViewSaved();
 }
 
 void CDlgEditView::OnUpdateFileSave(FwCmdUI& ui) { ui.Enable(Model() && Model()->IsModified()); }

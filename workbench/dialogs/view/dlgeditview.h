@@ -21,7 +21,7 @@
 #include "workbench/framework/fwview.h"
 
 class CDlgEditDoc;
-class DlgDocWindow;
+class DlgEditViewSink;
 class DlgWinNotify;
 class DlgTracker;
 class QScrollBar;
@@ -29,18 +29,30 @@ class QScrollBar;
 // What the canvas is doing with the mouse.
 enum class DlgMouseMode { None, Drag, Band, Resize };
 
+// What the window document that makes a view hands it (CDlgDocWin::MakeView).
+struct DlgEditViewStart {
+  // The document's model (null: the view shows nothing).
+  CDlgEditDoc* model = nullptr;
+  // The dialog shown (null: a new one).
+  DlgAnchor* anchor = nullptr;
+  // The notifier of the designer that made the document, through which the
+  // view reaches the palette and the property grid (null: none).
+  DlgWinNotify* notify = nullptr;
+  // Hears what the view reports (null: nobody).
+  DlgEditViewSink* sink = nullptr;
+};
+
 class CDlgEditView : public FwHandlers<CDlgEditView, FwView> {
  public:
-  // Shows the pending anchor of CDlgDocWin (or a new empty one).
-  CDlgEditView(FwDocument* doc, QWidget* parent);
+  // Shows the start's anchor of its model (or a new empty one).
+  CDlgEditView(FwDocument* doc, QWidget* parent, const DlgEditViewStart& start);
   ~CDlgEditView() override;
 
   static std::span<const FwCmdEntry<CDlgEditView>> Handlers();
 
   DlgEditCanvas* Canvas() const;
   DlgAnchor* Anchor() const;
-  CDlgEditDoc* Model() const;
-  DlgDocWindow* DocWin() const;
+  CDlgEditDoc* Model() const { return model_; }
   // The notifier of the designer that made the document (null: none).
   DlgWinNotify* Notifier() const;
   // The view forgets its anchor (its frame is closing for good).
@@ -136,6 +148,10 @@ class CDlgEditView : public FwHandlers<CDlgEditView, FwView> {
   // The primary object as the grid and the status bar show it.
   void ShowPrimary();
 
+  // What the window document handed the view, until it leaves it.
+  CDlgEditDoc* model_;
+  QPointer<DlgWinNotify> notify_;
+  DlgEditViewSink* sink_;
   std::unique_ptr<ViewCanvas> canvas_;
   QScrollBar* hbar_ = nullptr;
   QScrollBar* vbar_ = nullptr;

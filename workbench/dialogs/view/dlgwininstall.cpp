@@ -11,7 +11,6 @@
 #include "workbench/dialogs/view/dlgctrlwnd.h"
 #include "workbench/dialogs/view/dlgdocwin.h"
 #include "workbench/dialogs/view/dlgeditframe.h"
-#include "workbench/dialogs/view/dlgeditview.h"
 #include "workbench/dialogs/view/dlgpalette.h"
 #include "workbench/dialogs/view/dlgpropview.h"
 #include "workbench/dialogs/view/dlgtracker.h"
@@ -65,8 +64,7 @@ DlgWindows::DlgWindows(FwApp* app, DlgDesigner& designer, DlgWinNotify* notify)
   if (!app) return;
   auto tmpl = std::make_unique<FwDocTemplate>(
       IDR_DLGEDITTYPE, [notify](const FwOpenRequest& request) { return std::make_unique<CDlgDocWin>(notify, request); },
-      [](FwDocument* doc) -> FwChildFrame* { return new CDlgEditFrame(doc); },
-      [](FwDocument* doc, QWidget* parent) -> FwView* { return new CDlgEditView(doc, parent); });
+      [](FwDocument* doc) -> FwChildFrame* { return new CDlgEditFrame(doc); }, &CDlgDocWin::MakeView);
   template_ = app->AddDocTemplate(std::move(tmpl));
   notify_->SetTemplate(template_);
   FwWindows& w = app->Windows();
