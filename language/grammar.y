@@ -62,6 +62,10 @@ const char* parse_message(const char* message) {
 #define COUNT_POP() static_cast<unsigned>(cg_count_pop(cc))
 #define EXPECT(what) parse_expect_delim(cc, yychar, (what))
 
+// The value word of an expression written in parentheses as a whole: an
+// argument so written is passed by value.
+constexpr uint32_t PARSE_PARENTHESISED = 1;
+
 // A subscripted numeric or string variable: the count of subscripts on the
 // count stack becomes the symbol's dimension count and the extra word.
 #define SUBSCRIPTED(op, symfn, tok) do { \
@@ -344,43 +348,39 @@ p_expr : _expr                  { cg_fix_pexpr(cc); } ;
 expr : _expr                    { cg_fix_expr(cc); } ;
 
 _expr
-    : '(' _expr ')'
-    | __expr
-    ;
-
-__expr
-    : T_CONST                   { cg_push_const(cc, $1.v->packed); }
+    : '(' _expr ')'             { $$.word = PARSE_PARENTHESISED; }
+    | T_CONST                   { cg_push_const(cc, $1.v->packed); }
     | T_ICONST                  { cg_push_int(cc, $1.v->number); }
     | var
     | fn
     | T_SYM IS_A T_SYM          { PUSH(7, 0, $1); PUSH(7, 0, $3); DUMP(2, 1, CW_IS_A); }
-    | _expr '+' _expr           { DUMP(2, 1, CW_ADD); }
-    | _expr '-' _expr           { DUMP(2, 1, CW_SUBTRACT); }
-    | _expr '*' _expr           { DUMP(2, 1, CW_MULTIPLY); }
-    | _expr '/' _expr           { DUMP(2, 1, CW_DIVIDE); }
-    | _expr DIV _expr           { DUMP(2, 1, CW_DIV); }
-    | _expr MOD _expr           { DUMP(2, 1, CW_MOD); }
-    | _expr '^' _expr           { DUMP(2, 1, CW_POWER); }
+    | _expr '+' _expr           { DUMP(2, 1, CW_ADD); $$.word = 0; }
+    | _expr '-' _expr           { DUMP(2, 1, CW_SUBTRACT); $$.word = 0; }
+    | _expr '*' _expr           { DUMP(2, 1, CW_MULTIPLY); $$.word = 0; }
+    | _expr '/' _expr           { DUMP(2, 1, CW_DIVIDE); $$.word = 0; }
+    | _expr DIV _expr           { DUMP(2, 1, CW_DIV); $$.word = 0; }
+    | _expr MOD _expr           { DUMP(2, 1, CW_MOD); $$.word = 0; }
+    | _expr '^' _expr           { DUMP(2, 1, CW_POWER); $$.word = 0; }
     | '-' _expr %prec UMINUS    { DUMP(1, 1, CW_NEGATE); }
     | '+' _expr %prec UPLUS
-    | _expr GT _expr            { DUMP(2, 1, CW_GT); }
-    | _expr GE _expr            { DUMP(2, 1, CW_GE); }
-    | _expr LT _expr            { DUMP(2, 1, CW_LT); }
-    | _expr LE _expr            { DUMP(2, 1, CW_LE); }
-    | _expr '=' _expr           { DUMP(2, 1, CW_EQ); }
-    | _expr NE _expr            { DUMP(2, 1, CW_NE); }
-    | _expr '#' _expr           { DUMP(2, 1, CW_NE); }
-    | _expr AND _expr           { DUMP(2, 1, CW_AND); }
-    | _expr OR _expr            { DUMP(2, 1, CW_OR); }
-    | _expr EXOR _expr          { DUMP(2, 1, CW_EXOR); }
+    | _expr GT _expr            { DUMP(2, 1, CW_GT); $$.word = 0; }
+    | _expr GE _expr            { DUMP(2, 1, CW_GE); $$.word = 0; }
+    | _expr LT _expr            { DUMP(2, 1, CW_LT); $$.word = 0; }
+    | _expr LE _expr            { DUMP(2, 1, CW_LE); $$.word = 0; }
+    | _expr '=' _expr           { DUMP(2, 1, CW_EQ); $$.word = 0; }
+    | _expr NE _expr            { DUMP(2, 1, CW_NE); $$.word = 0; }
+    | _expr '#' _expr           { DUMP(2, 1, CW_NE); $$.word = 0; }
+    | _expr AND _expr           { DUMP(2, 1, CW_AND); $$.word = 0; }
+    | _expr OR _expr            { DUMP(2, 1, CW_OR); $$.word = 0; }
+    | _expr EXOR _expr          { DUMP(2, 1, CW_EXOR); $$.word = 0; }
     | NOT _expr                 { DUMP(1, 1, CW_NOT); }
-    | _sexpr GE _sexpr          { DUMP(2, 1, CW_STR_GE); }
-    | _sexpr GT _sexpr          { DUMP(2, 1, CW_STR_GT); }
-    | _sexpr LE _sexpr          { DUMP(2, 1, CW_STR_LE); }
-    | _sexpr LT _sexpr          { DUMP(2, 1, CW_STR_LT); }
-    | _sexpr '=' _sexpr         { DUMP(2, 1, CW_STR_EQ); }
-    | _sexpr NE _sexpr          { DUMP(2, 1, CW_STR_NE); }
-    | _sexpr '#' _sexpr         { DUMP(2, 1, CW_STR_NE); }
+    | _sexpr GE _sexpr          { DUMP(2, 1, CW_STR_GE); $$.word = 0; }
+    | _sexpr GT _sexpr          { DUMP(2, 1, CW_STR_GT); $$.word = 0; }
+    | _sexpr LE _sexpr          { DUMP(2, 1, CW_STR_LE); $$.word = 0; }
+    | _sexpr LT _sexpr          { DUMP(2, 1, CW_STR_LT); $$.word = 0; }
+    | _sexpr '=' _sexpr         { DUMP(2, 1, CW_STR_EQ); $$.word = 0; }
+    | _sexpr NE _sexpr          { DUMP(2, 1, CW_STR_NE); $$.word = 0; }
+    | _sexpr '#' _sexpr         { DUMP(2, 1, CW_STR_NE); $$.word = 0; }
     ;
 
 fn
@@ -410,15 +410,11 @@ var_args
 sexpr : _sexpr                  { cg_fix_sexpr(cc); } ;
 
 _sexpr
-    : '(' _sexpr ')'
-    | __sexpr
-    ;
-
-__sexpr
-    : sconst
+    : '(' _sexpr ')'            { $$.word = PARSE_PARENTHESISED; }
+    | sconst
     | svar
-    | _sexpr '&' _sexpr         { DUMP(2, 1, CW_CONCAT); }
-    | _sexpr '+' _sexpr         { DUMP(2, 1, CW_CONCAT); }
+    | _sexpr '&' _sexpr         { DUMP(2, 1, CW_CONCAT); $$.word = 0; }
+    | _sexpr '+' _sexpr         { DUMP(2, 1, CW_CONCAT); $$.word = 0; }
     | T_SEC Rs__                { DUMP(0, 1, CODE($1)); }
     | T_SEC Rsx_                { DUMP(0, 1, CODE($1)); }
     | T_SEC Rsx_ '(' _sexpr ')' { DUMP(1, 1, CODE($1)); }
@@ -525,10 +521,8 @@ arg_list
     ;
 
 any_arg
-    : '(' _expr ')'             { cg_fix_call_expr(cc, true); }
-    | '(' _sexpr ')'            { cg_fix_call_sexpr(cc, true); }
-    | __expr                    { cg_fix_call_expr(cc, false); }
-    | __sexpr                   { cg_fix_call_sexpr(cc, false); }
+    : _expr                     { cg_fix_call_expr(cc, $1.word == PARSE_PARENTHESISED); }
+    | _sexpr                    { cg_fix_call_sexpr(cc, $1.word == PARSE_PARENTHESISED); }
     | T_SYM '$' '(' '*' ')'     { PUSH(4, 1, $1); }
     | T_SYM '(' '*' ')'         { PUSH(3, 1, $1); }
     | T_SYM '.' T_SYM '$' '(' '*' ')'
@@ -663,10 +657,8 @@ dll_arg_list
     ;
 
 dll_arg
-    : '(' _expr ')'             { cg_fix_call_expr(cc, true); }
-    | '(' _sexpr ')'            { cg_fix_call_sexpr(cc, true); }
-    | __expr                    { cg_fix_call_expr(cc, false); }
-    | __sexpr                   { cg_fix_call_sexpr(cc, false); }
+    : _expr                     { cg_fix_call_expr(cc, $1.word == PARSE_PARENTHESISED); }
+    | _sexpr                    { cg_fix_call_sexpr(cc, $1.word == PARSE_PARENTHESISED); }
     | T_SYM '$' '(' '*' ')'     { PUSH(4, 1, $1); }
     | T_SYM '(' '*' ')'         { PUSH(3, 1, $1); }
     | '#'                       { parse_error(cc, "CANT PASS FILE PARAMETER TO DLL"); }
