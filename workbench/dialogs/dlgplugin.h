@@ -110,8 +110,8 @@ typedef struct prop_def {
 } prop_def;
 
 /* A plug-in's class table entry. The host reads only `name`, and for default
- * widths `flags` bit 0 (CLASS_F_AMPERSAND), `w_char_offset` and
- * `w_edge_offset`; the two section pointers are the plug-in's own. */
+ * widths CLASS_F_AMPERSAND of `flags`, `w_char_offset` and `w_edge_offset`;
+ * the two section pointers are the plug-in's own. */
 typedef struct classrec {
   const char* name;
   uint32_t flags;

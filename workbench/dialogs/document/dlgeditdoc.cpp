@@ -1,12 +1,7 @@
 #include "workbench/dialogs/document/dlgeditdoc.h"
 
-#include <strings.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 
 #include "workbench/dialogs/document/dlgdesigner.h"
@@ -30,19 +25,6 @@ namespace {
 DlgDesigner& DesignerOf(PluginID* plugin) {
   if (!plugin) SYS_FAIL("m_Plugin");
   return plugin->Designer();
-}
-
-bool EndsWithNoCase(const std::string& s, const char* tail) {
-  size_t n = std::strlen(tail);
-  return n <= s.size() && strcasecmp(s.c_str() + s.size() - n, tail) == 0;
-}
-
-std::string TimeText(time_t t) {
-  char buf[32];
-  struct tm tmv {};
-  localtime_r(&t, &tmv);
-  std::strftime(buf, sizeof buf, "%Y/%m/%d %H:%M:%S", &tmv);
-  return buf;
 }
 
 std::string Printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
@@ -83,25 +65,15 @@ struct DlgWriter {
 };
 
 CDlgEditDoc::CDlgEditDoc(PluginID* plugin, PluginFileType* type)
-    : m_Plugin(plugin),
-      m_Designer(DesignerOf(plugin)),
-      m_FileType(type),
+    : m_Designer(DesignerOf(plugin)),
+      m_Type(*plugin, type),
       m_pRoot(std::make_unique<DlgRootAnchor>(m_Designer.Measurer())),
       m_pHistory(std::make_unique<DlgUndoHistory>(m_pRoot.get())),
-      m_General(m_Designer.Settings() ? m_Designer.Settings()->General : m_Designer.General()),
-      m_File(m_Designer.File()),
-      m_Identity(CfgGeneral::NewDocumentIdentity()) {
-  SYS_ASSERT(m_Plugin);
-  if (m_Designer.Settings()) {
-    // As every new document of the environment: auto-saved when the
-    // environment auto-saves.
-    m_File = CfgFile();
-    if (m_General.flags & CfgGeneral::AutoSave) m_File.flags |= CfgFile::AutoSave;
-  }
-  if (!m_FileType || !m_Plugin->OwnsType(m_FileType)) m_FileType = m_Plugin->FirstType();
+      m_Settings(m_Designer.Settings(), m_Designer.General(), m_Designer.File()),
+      m_AutoSave(CfgGeneral::NewDocumentIdentity()) {
   m_pRoot->SetDocument(this);
   m_pRoot->SetUndoSink(m_pHistory.get());
-  m_Plugin->List().DocumentCreated();
+  m_Type.Plugin().List().DocumentCreated();
   m_Designer.Add(this);
   Notify().DocumentAdded(this);
   ApplySettings();
@@ -114,54 +86,37 @@ CDlgEditDoc::~CDlgEditDoc() {
   Notify().DocumentRemoved(this);
   // The model holds class records and texts of the plug-in: it goes first.
   m_pRoot.reset();
-  m_Plugin->List().DocumentDestroyed();
+  m_Type.Plugin().List().DocumentDestroyed();
 }
 
 DlgDocNotify& CDlgEditDoc::Notify() const { return m_Designer.Notify(); }
 
 void CDlgEditDoc::FileProperties() {
-  CfgSettings copy = m_Designer.Settings() ? *m_Designer.Settings() : CfgSettings();
-  copy.General = m_General;
-  copy.File = FilePropertiesRecord();
-  Shell_Neighbours().settings->RunSheet(m_strTitle, &copy, SettingsPage_OtherFile);
+  CfgSettings copy = m_Settings.ForSheet(m_Designer.Settings(), FilePropertiesRecord());
+  Shell_Neighbours().settings->RunSheet(GetTitle(), &copy, SettingsPage_OtherFile);
   SetFileRecord(copy.File);
 }
 
 void CDlgEditDoc::ApplySettings() {
   Notify().WaitCursor(true);
   uint32_t flags = m_pRoot->Flags();
-  m_pRoot->SetFlags((m_File.flags & CfgFile::ReadOnly) ? (flags | F_READ_ONLY) : (flags & ~F_READ_ONLY));
-  bool auto_save = (m_General.flags & CfgGeneral::AutoSave) && (m_File.flags & CfgFile::AutoSave);
-  Notify().AutoSaveInterval(this, auto_save ? m_General.AutoSaveTimeout : 0);
+  m_pRoot->SetFlags(m_Settings.ReadOnly() ? (flags | F_READ_ONLY) : (flags & ~F_READ_ONLY));
+  Notify().AutoSaveInterval(this, m_Settings.AutoSaveMinutes());
   Notify().UpdateViews(this);
   Notify().WaitCursor(false);
 }
 
 CfgFile CDlgEditDoc::FilePropertiesRecord() const {
-  CfgFile file = m_File;
-  file.FileName = m_strPathName.empty() ? std::string("(New File)") : m_strPathName;
-  file.FileSize = Printf("%d Objects", m_pRoot->CountSavedObjects());
-  if (m_bModified) {
-    file.FileStatus = "Modified";
-    if (m_State & STATE_AUTOSAVED) file.FileStatus += ", Auto-Saved: " + TimeText(m_SaveTime);
-  } else if (m_State & STATE_SAVE_TIME) {
-    file.FileStatus = "Saved: " + TimeText(m_SaveTime);
-  } else {
-    file.FileStatus = (m_pRoot->Flags() & F_READ_ONLY) ? "Read-only" : "Initial";
-  }
-  if (m_pRoot->Flags() & F_READ_ONLY)
-    file.flags |= CfgFile::ReadOnly;
-  else
-    file.flags &= ~CfgFile::ReadOnly;
-  return file;
+  const bool read_only = (m_pRoot->Flags() & F_READ_ONLY) != 0;
+  return m_Settings.Record(GetPathName(), m_pRoot->CountSavedObjects(), m_State.StatusText(read_only), read_only);
 }
 
 void CDlgEditDoc::SetFileRecord(const CfgFile& file) {
-  m_File = file;
+  m_Settings.SetFile(file);
   ApplySettings();
 }
 
-const PluginCallbacks* CDlgEditDoc::Plugin() { return &m_Plugin->Desc()->Plugin; }
+const PluginCallbacks* CDlgEditDoc::Plugin() { return &m_Type.Plugin().Desc()->Plugin; }
 
 CDlgEditDoc* CDlgEditDoc::OpenFile(const char* path, const FwOpenRequest& request) {
   auto* doc = new CDlgEditDoc(request.plugin, request.file_type);
@@ -187,43 +142,25 @@ CDlgEditDoc* CDlgEditDoc::NewFile(const FwOpenRequest& request) {
 // ------------------------------------------------------------ paths, titles
 
 void CDlgEditDoc::SetPathName(const char* path) {
-  if (!(m_State & STATE_SETS_PATH)) return;
-  m_strPathName = path ? path : "";
+  if (m_State.SetsPath()) m_Path.SetPath(path);
 }
 
 void CDlgEditDoc::SetTitle(const char* title) {
-  if (!(m_State & STATE_SETS_PATH)) return;
-  m_strTitle = title ? title : "";
+  if (m_State.SetsPath()) m_Path.SetTitle(title);
 }
 
 void CDlgEditDoc::SetPathAndTitle(const char* path, const char* title) {
-  m_State |= STATE_SETS_PATH;
-  if (path) SetPathName(path);
-  if (title) {
-    SetTitle(title);
-  } else if (path) {
-    const char* slash = std::strrchr(path, '/');
-    SetTitle(slash ? slash + 1 : path);
-  }
-  m_State &= ~STATE_SETS_PATH;
+  m_State.SetSetsPath(true);
+  m_Path.Take(path, title);
+  m_State.SetSetsPath(false);
   Notify().TitleChanged(this);
 }
-
-std::string CDlgEditDoc::GetFrameTitle() const { return m_bModified ? m_strTitle + " *" : m_strTitle; }
-
-std::string CDlgEditDoc::GetDisplayName() const { return m_strPathName.empty() ? m_strTitle : m_strPathName; }
 
 void CDlgEditDoc::SetModifiedFlag(bool modified) {
-  if (m_State & STATE_FROZEN) return;
-  m_State &= ~STATE_AUTOSAVED;
-  bool changed = modified != m_bModified;
-  m_bModified = modified;
+  const DlgDocState::Marked marked = m_State.SetModified(modified);
+  if (marked == DlgDocState::Marked::frozen) return;
   Notify().TitleChanged(this);
-  if (changed) Notify().XrefModified(this);
-}
-
-void CDlgEditDoc::SetFileType(PluginFileType* type) {
-  m_FileType = m_Plugin->OwnsType(type) ? type : m_Plugin->FirstType();
+  if (marked == DlgDocState::Marked::changed) Notify().XrefModified(this);
 }
 
 bool CDlgEditDoc::HasRootObject() const { return FirstRootObject() != nullptr; }
@@ -239,46 +176,24 @@ DlgObject* CDlgEditDoc::FindObject(const char* path) const {
   return m_pRoot->FindRootObject(path);
 }
 
-std::string CDlgEditDoc::AdjustedName(const std::string& path) const {
-  const char* ext = m_FileType->Ext ? m_FileType->Ext : "";
-  if (EndsWithNoCase(path, ext)) return path;
-  std::string name = path;
-  bool cut = false;
-  for (PluginID* p = m_Plugin->List().GetHead(); p && !cut; p = p->next) {
-    for (int32_t i = 0; i < p->Desc()->NumFileTypes && !cut; ++i) {
-      const PluginFileType* t = &p->Desc()->FileTypes[i];
-      if (t == m_FileType || !t->Ext || !*t->Ext) continue;
-      if (EndsWithNoCase(name, t->Ext)) {
-        name.erase(name.size() - std::strlen(t->Ext));
-        cut = true;
-      }
-    }
-  }
-  if (name.empty() || name.back() != '.') name += '.';
-  name += ext[0] == '.' ? ext + 1 : ext;
-  return name;
-}
-
 // ------------------------------------------------------------ opening
 
 int CDlgEditDoc::LoadFile(const char* lpszPathName, int set_path, const std::string& read_as) {
   SYS_ASSERT(lpszPathName);
-  SYS_ASSERT(m_FileType);
-  PluginFileType* load_type = m_FileType;
-  if (!m_FileType->BeginObj) {
-    m_FileType = m_Plugin->FirstType();
-    SYS_ASSERT(m_FileType->BeginObj);
-  }
+  PluginFileType* load_type = m_Type.Type();
+  SYS_ASSERT(load_type);
+  // A file read through an import type is written in the first type.
+  m_Type.Writer(true);
   std::string path = lpszPathName;
   if (!DirUtil_IsServerPath(path.c_str())) DirUtil_ExactName(path);
-  std::string name = AdjustedName(path);
+  std::string name = SaveName(path);
   if (m_Designer.IsOpen(name.c_str(), true, this)) return 0;
   // Set for the rest of the load: the questions below still belong to it.
   struct Loading {
-    bool& flag;
-    explicit Loading(bool& f) : flag(f) { flag = true; }
-    ~Loading() { flag = false; }
-  } loading(m_bLoading);
+    DlgDocState& state;
+    explicit Loading(DlgDocState& s) : state(s) { state.SetLoading(true); }
+    ~Loading() { state.SetLoading(false); }
+  } loading(m_State);
   if (set_path) SetPathAndTitle(name.c_str(), nullptr);
   DlgPluginWork work(*this);
   work.Begin(path);
@@ -317,7 +232,7 @@ int CDlgEditDoc::LoadFile(const char* lpszPathName, int set_path, const std::str
     }
     Notify().ProgressSet(100);
     if (name != path) SetModifiedFlag(true);
-    if (m_File.flags & CfgFile::ReadOnly) m_pRoot->SetFlags(m_pRoot->Flags() | F_READ_ONLY);
+    if (m_Settings.ReadOnly()) m_pRoot->SetFlags(m_pRoot->Flags() | F_READ_ONLY);
     Notify().XrefSelect(this, FirstRootObject());
     Notify().ProgressHide();
     return 1;
@@ -337,32 +252,22 @@ int CDlgEditDoc::OnNewDocument(const std::string& new_path, bool read_only) {
     if (m_Designer.IsOpen(new_path.c_str(), true, this)) return 0;
     if (read_only) m_pRoot->SetFlags(m_pRoot->Flags() | F_READ_ONLY);
   } else {
-    m_State |= STATE_SETS_PATH;
-    SetPathName("");
-    m_State &= ~STATE_SETS_PATH;
-    SetPathAndTitle(nullptr, Printf("Dialog%d", m_Designer.NextUntitled()).c_str());
+    SetPathAndTitle("", Printf("Dialog%d", m_Designer.NextUntitled()).c_str());
   }
-  m_FileType = m_Plugin->FirstType();
+  m_Type.Set(m_Type.Plugin().FirstType());
+  const PluginFileType* type = m_Type.Type();
   const char* etc = Sys_GetEtcDirectory();
   std::string tmpl = etc ? etc : "";
   DirUtil_NormalizePath(tmpl);
-  const char* ext = m_FileType && m_FileType->Ext ? m_FileType->Ext : "";
+  const char* ext = type && type->Ext ? type->Ext : "";
   tmpl += "/";
-  tmpl += m_Plugin->Desc()->Ident;
+  tmpl += m_Type.Plugin().Desc()->Ident;
   if (ext[0] != '.') tmpl += ".";
   tmpl += ext;
   return LoadFile(tmpl.c_str(), 0);
 }
 
 // ------------------------------------------------------------ saving
-
-PluginFileType* CDlgEditDoc::WritableType() {
-  if (!m_FileType->BeginObj) {
-    m_FileType = m_Plugin->FirstType();
-    SYS_ASSERT(m_FileType->BeginObj);
-  }
-  return m_FileType;
-}
 
 int CDlgEditDoc::WriteThrough(const PluginFileType* type, DirSaveFile* file, int lines) {
   psave ctx{};
@@ -392,7 +297,7 @@ int CDlgEditDoc::WriteThrough(const PluginFileType* type, DirSaveFile* file, int
 }
 
 int CDlgEditDoc::SaveModified(bool cancel_allowed) {
-  if (!m_bModified) return 1;
+  if (!IsModified()) return 1;
   if (!HasRootObject()) {
     Notify().StatusError(
         Printf("%s does not contain any dialog objects, unable to save file.", GetDisplayName().c_str()).c_str());
@@ -404,14 +309,14 @@ int CDlgEditDoc::SaveModified(bool cancel_allowed) {
       Shell_Sink().message_box(Shell_OwnerWindow(), Shell_AppName(), q.c_str(),
                                (cancel_allowed ? SHELL_MB_YESNOCANCEL : SHELL_MB_YESNO) | SHELL_MB_ICONQUESTION);
   if (answer == SHELL_IDCANCEL) return 0;
-  if (answer == SHELL_IDYES) return OnSaveDocument(m_strPathName.c_str());
+  if (answer == SHELL_IDYES) return OnSaveDocument(GetPathName().c_str());
   SetModifiedFlag(false);
   return 1;
 }
 
 int CDlgEditDoc::OnSaveDocument(const char* lpszPathName, bool chosen) {
   int max_w = 0, max_h = 0;
-  const PluginCallbacks& cb = m_Plugin->Desc()->Plugin;
+  const PluginCallbacks& cb = *Plugin();
   if (cb.MaxRootSize && cb.MaxRootSize(&max_w, &max_h) != 0) {
     for (DlgAnchor* a = m_pRoot->head; a; a = a->next) {
       DlgObject* r = a->RootObject();
@@ -428,18 +333,18 @@ int CDlgEditDoc::OnSaveDocument(const char* lpszPathName, bool chosen) {
       }
     }
   }
-  PluginFileType* type = WritableType();
+  PluginFileType* type = m_Type.Writer(true);
   if (!lpszPathName || !*lpszPathName) {
-    std::string proposed = m_strPathName;
+    std::string proposed = GetPathName();
     if (proposed.empty()) {
       proposed = m_Designer.Explore() ? m_Designer.Explore()->GetSaveDirectory() : CfgExplore().GetSaveDirectory();
-      DirUtil_AppendPath(proposed, (m_strTitle + (type->Ext ? type->Ext : "")).c_str());
+      DirUtil_AppendPath(proposed, (GetTitle() + (type->Ext ? type->Ext : "")).c_str());
     }
     return Notify().SaveAs(this, proposed.c_str()) ? 1 : 0;
   }
   // The file is written in the chosen type: a name without its extension
   // (or with another plug-in's) is given it, so the file opens again by it.
-  std::string path = AdjustedName(lpszPathName);
+  std::string path = SaveName(lpszPathName);
   DirUtil_NormalizePath(path);
   std::vector<DlgKeptLines::Retargeted> retargeted;
   if (!PrepareSave(path, chosen, &retargeted)) return 0;
@@ -454,7 +359,7 @@ int CDlgEditDoc::OnSaveDocument(const char* lpszPathName, bool chosen) {
     return 0;
   }
   int ok = WriteThrough(type, file.get(), 0);
-  if (ok) m_FileStamp = file->stamp;
+  if (ok) m_Path.SetStamp(file->stamp);
   file.reset();
   Notify().WaitCursor(false);
   Notify().ProgressHide();
@@ -465,8 +370,7 @@ int CDlgEditDoc::OnSaveDocument(const char* lpszPathName, bool chosen) {
   }
   SetModifiedFlag(false);
   m_pRoot->SetFlags(m_pRoot->Flags() & ~F_READ_ONLY);
-  m_SaveTime = time(nullptr);
-  m_State |= STATE_SAVE_TIME;
+  m_State.Saved(time(nullptr));
   SetPathAndTitle(path.c_str(), nullptr);
   Notify().AddRecentFile(path.c_str());
   Notify().XrefSelect(this, nullptr);
@@ -479,9 +383,7 @@ bool CDlgEditDoc::PrepareSave(const std::string& path, bool chosen, std::vector<
   // The file the document holds is asked about when another program changed
   // it; another one (an import's new name, a new document's path) when it
   // exists, unless the user has just chosen to replace it.
-  const bool own = !m_strPathName.empty() && DirUtil_SamePath(path.c_str(), m_strPathName.c_str());
-  const DirFileStamp recorded = chosen ? DirUtil_FileStamp(path.c_str()) : own ? m_FileStamp : DirFileStamp();
-  if (!DirUtil_ConfirmOverwrite(path.c_str(), recorded)) return false;
+  if (!DirUtil_ConfirmOverwrite(path.c_str(), m_Path.ReplaceableAt(path, chosen))) return false;
   // The references keep leading to their files from where the file goes.
   std::string refused;
   *retargeted = m_pRoot->Kept().RetargetIncludes(DirUtil_GetDir(path), &refused);
@@ -493,58 +395,42 @@ bool CDlgEditDoc::PrepareSave(const std::string& path, bool chosen, std::vector<
 }
 
 int CDlgEditDoc::SaveIfModified() {
-  if (!m_bModified) return 1;
-  return OnSaveDocument(m_strPathName.c_str());
+  if (!IsModified()) return 1;
+  return OnSaveDocument(GetPathName().c_str());
 }
 
-int CDlgEditDoc::Save(bool save_as) { return OnSaveDocument(save_as ? "" : m_strPathName.c_str()); }
+int CDlgEditDoc::Save(bool save_as) { return OnSaveDocument(save_as ? "" : GetPathName().c_str()); }
 
-bool CDlgEditDoc::NeedsAutoSave() { return m_bModified && !(m_State & STATE_AUTOSAVED); }
+// ------------------------------------------------------------ auto-save copy
+
+bool CDlgEditDoc::NeedsAutoSave() { return m_State.NeedsAutoSave(); }
 
 void CDlgEditDoc::OnAutoSave() {
-  std::string name = m_General.GetAutoSaveFile(m_strPathName.c_str(), m_Identity);
+  const std::string path = GetPathName();
+  std::string name = m_AutoSave.NextName(m_Settings.General(), path);
   if (name.empty()) return;
   if (Diag_TraceEnabled('D', 2)) {
-    Diag_Trace('D', 2, "CDlgEditDoc::OnAutoSave() %s", TimeText(time(nullptr)).c_str());
-    if (!m_strPathName.empty()) Diag_Trace('D', 2, " genuine file name: %s", m_strPathName.c_str());
+    Diag_Trace('D', 2, "CDlgEditDoc::OnAutoSave() %s", DlgDocState::TimeText(time(nullptr)).c_str());
+    if (!path.empty()) Diag_Trace('D', 2, " genuine file name: %s", path.c_str());
     Diag_Trace('D', 2, " auto-save file name: %s", name.c_str());
   }
-  // The copy is private to the user and made new; later copies replace it.
-  std::unique_ptr<DirSaveFile> file = DirUtil_BeginCopy(name.c_str(), name == m_strAutoSave);
+  std::unique_ptr<DirSaveFile> file = m_AutoSave.Begin(name);
   if (!file) return;
-  PluginFileType* type = m_FileType;
-  if (!type->BeginObj) {
-    type = m_Plugin->FirstType();
-    PluginFileType* pType = type;
-    SYS_ASSERT(pType->BeginObj);
-  }
+  // The copy does not change the document's file type.
+  const PluginFileType* type = m_Type.Writer(false);
   // The copy holds what a save in place would write: its names lead from
   // the document's folder (a copy of a new document's from its own), and
   // its recovery reads them from there.
   std::string refused;
   const std::vector<DlgKeptLines::Retargeted> retargeted =
-      m_pRoot->Kept().RetargetIncludes(DirUtil_GetDir(m_strPathName.empty() ? name : m_strPathName), &refused);
+      m_pRoot->Kept().RetargetIncludes(DirUtil_GetDir(path.empty() ? name : path), &refused);
   int ok = WriteThrough(type, file.get(), -1);
   DlgKeptLines::RestoreIncludes(retargeted);
   file.reset();
   if (!ok) return;
-  m_State |= STATE_AUTOSAVED | STATE_SAVE_TIME;
-  m_SaveTime = time(nullptr);
+  m_State.AutoSaved(time(nullptr));
   // The note tells a later start what the copy is of.
-  AutoSaveNote note;
-  note.copy = name;
-  note.document = m_strPathName;
-  note.title = m_strTitle;
-  note.kind = AutoSaveKind::dialog;
-  if (!AutoSave_WriteNote(note))
-    Diag_Trace('D', 0, "CDlgEditDoc::OnAutoSave() failed to write the note of: %s", name.c_str());
-  if (!m_strAutoSave.empty() && strcasecmp(m_strAutoSave.c_str(), name.c_str()) != 0) {
-    if (unlink(m_strAutoSave.c_str()) != 0)
-      Diag_Trace('D', 0, "CDlgEditDoc::OnAutoSave() failed to delete previous auto-save file: %s, file: %s",
-                 std::strerror(errno), m_strAutoSave.c_str());
-    unlink(AutoSave_NoteName(m_strAutoSave).c_str());
-  }
-  m_strAutoSave = name;
+  m_AutoSave.Written(name, path, GetTitle());
 }
 
 int CDlgEditDoc::RecoverCopy(const AutoSaveNote& note) {
@@ -554,27 +440,19 @@ int CDlgEditDoc::RecoverCopy(const AutoSaveNote& note) {
   if (!LoadFile(note.copy.c_str(), 0, document)) return 0;
   SetPathAndTitle(document.empty() ? "" : document.c_str(), document.empty() ? note.title.c_str() : nullptr);
   // The file the copy stands for is taken as it is now, not the copy's own.
-  m_FileStamp = DirUtil_FileStamp(document.c_str());
+  m_Path.SetStamp(DirUtil_FileStamp(document.c_str()));
   SetModifiedFlag(true);
-  m_State |= STATE_AUTOSAVED;
-  m_strAutoSave = note.copy;
+  m_State.Recovered();
+  m_AutoSave.Adopt(note.copy);
   return 1;
 }
 
 // A dialog's copy is written by its plug-in, which a failed check may have
 // left half-way: only an end by a signal writes it.
 std::string CDlgEditDoc::WriteCopyNow(bool text_only) {
-  if (text_only || !m_bModified) return std::string();
+  if (text_only || !IsModified()) return std::string();
   if (NeedsAutoSave()) OnAutoSave();
-  return NeedsAutoSave() ? std::string() : m_strAutoSave;
+  return NeedsAutoSave() ? std::string() : AutoSaveName();
 }
 
-void CDlgEditDoc::DeleteAutosaveFile() {
-  if (m_strAutoSave.empty()) return;
-  Diag_Trace('D', 2, "CDlgEditDoc::DeleteAutosaveFile() deleting file: %s", m_strAutoSave.c_str());
-  if (unlink(m_strAutoSave.c_str()) != 0)
-    Diag_Trace('D', 0, "CDlgEditDoc::DeleteAutosaveFile() failed: %s, file: %s", std::strerror(errno),
-               m_strAutoSave.c_str());
-  unlink(AutoSave_NoteName(m_strAutoSave).c_str());
-  m_strAutoSave.clear();
-}
+void CDlgEditDoc::DeleteAutosaveFile() { m_AutoSave.Delete(); }

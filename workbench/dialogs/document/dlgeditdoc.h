@@ -13,6 +13,16 @@
 // questions go through the shell's sink. The designer's editing (undo,
 // interactive property setting, selections) builds on this class.
 //
+// The document keeps its designer, model and undo history itself and owns
+// the rest in parts, each with its own header: its plug-in and file type
+// (DlgDocFileType), the file it stands for (DlgDocPath: path, title, the
+// version of the file it holds), what it is doing and has done
+// (DlgDocState: the modified flag, the state bits, the time of the last
+// save), its copies of the environment's settings (DlgDocSettings), its
+// auto-save copy (DlgDocAutoSave) and the views registered with it
+// (DlgDocViews). The calls below are its face; they tell the windows what
+// the parts change.
+//
 // A document belongs to the designer of its plug-in (dlgdesigner.h), which
 // lists it. One thread only: the reader and writer callbacks find the load
 // or save in flight through one class-wide pointer (dlgreader.h).
@@ -25,6 +35,12 @@
 #include <vector>
 
 #include "workbench/dialogs/dlgplugin.h"
+#include "workbench/dialogs/document/dlgdocautosave.h"
+#include "workbench/dialogs/document/dlgdocfiletype.h"
+#include "workbench/dialogs/document/dlgdocpath.h"
+#include "workbench/dialogs/document/dlgdocsettings.h"
+#include "workbench/dialogs/document/dlgdocstate.h"
+#include "workbench/dialogs/document/dlgdocviews.h"
 #include "workbench/dialogs/model/dlg_rootanchor.h"
 #include "workbench/dialogs/model/dlg_view.h"
 #include "workbench/dialogs/undo/dlg_undo.h"
@@ -45,13 +61,8 @@ class FileFaults;
 
 class CDlgEditDoc : public DlgDocument, public AutoSaveDoc {
  public:
-  // State bits.
-  enum : uint32_t {
-    STATE_SETS_PATH = 1,  // the document itself changes its path or title
-    STATE_AUTOSAVED = 2,  // auto-saved since the last change
-    STATE_SAVE_TIME = 4,  // the time of the last save is known
-    STATE_FROZEN = 8,     // the modified flag is frozen
-  };
+  // The state bits (STATE_*: dlgdocstate.h).
+  using enum DlgDocState::Bit;
 
   // Takes the plug-in and file type of an open (a missing plug-in is a
   // failed check "m_Plugin"; a type not the plug-in's is its first), binds
@@ -92,7 +103,7 @@ class CDlgEditDoc : public DlgDocument, public AutoSaveDoc {
   // The name a save under `path` writes: `path` when it ends in the file
   // type's extension, else with that extension in place of another file
   // type's, or added.
-  std::string SaveName(const std::string& path) const { return AdjustedName(path); }
+  std::string SaveName(const std::string& path) const { return m_Type.SaveName(path); }
   int SaveIfModified();
   int Save(bool save_as);
   bool NeedsAutoSave() override;
@@ -109,22 +120,24 @@ class CDlgEditDoc : public DlgDocument, public AutoSaveDoc {
   void SetFileFaults(FileFaults* faults) { m_pFaults = faults; }
 
   // --- Path, title, modified flag.
-  const std::string& GetPathName() const { return m_strPathName; }
-  const std::string& GetTitle() const { return m_strTitle; }
+  const std::string& GetPathName() const { return m_Path.Path(); }
+  const std::string& GetTitle() const { return m_Path.Title(); }
   // The title, with " *" while modified.
-  std::string GetFrameTitle() const;
+  std::string GetFrameTitle() const { return m_Path.FrameTitle(IsModified()); }
   // The path, or the title without one.
-  std::string GetDisplayName() const;
+  std::string GetDisplayName() const { return m_Path.DisplayName(); }
   // The framework's setters: ignored unless the document itself is
-  // changing its path (state bit 1).
+  // changing its path (STATE_SETS_PATH).
   void SetPathName(const char* path);
   void SetTitle(const char* title);
-  bool IsModified() const override { return m_bModified; }
+  bool IsModified() const override { return m_State.IsModified(); }
+  // Unless the flag is frozen (STATE_FROZEN): sets it, asks for a new
+  // auto-save copy and tells the windows.
   void SetModifiedFlag(bool modified) override;
-  uint32_t State() const { return m_State; }
-  const std::string& AutoSaveName() const { return m_strAutoSave; }
+  uint32_t State() const { return m_State.Word(); }
+  const std::string& AutoSaveName() const { return m_AutoSave.Name(); }
   // `type` when it is one of the plug-in's file types, else the first.
-  void SetFileType(PluginFileType* type);
+  void SetFileType(PluginFileType* type) { m_Type.Set(type); }
 
   // The file record of the document's configuration copy as the file
   // properties sheet shows it: FileName (the path or "(New File)"),
@@ -149,11 +162,11 @@ class CDlgEditDoc : public DlgDocument, public AutoSaveDoc {
   DlgUndoHistory& History() { return *m_pHistory; }
   // The root while the document holds one: none while it is taken down.
   const DlgRootAnchor* RootIfAny() const { return m_pRoot.get(); }
-  PluginID* GetPlugin() const { return m_Plugin; }
+  PluginID* GetPlugin() const { return &m_Type.Plugin(); }
   // The designer of the document's plug-in, and its notifier.
   DlgDesigner& Designer() const { return m_Designer; }
   DlgDocNotify& Notify() const;
-  PluginFileType* GetFileType() const { return m_FileType; }
+  PluginFileType* GetFileType() const { return m_Type.Type(); }
   // True when a root object shows in the cross-reference window (one with
   // the window flag).
   bool HasRootObject() const;
@@ -195,11 +208,11 @@ class CDlgEditDoc : public DlgDocument, public AutoSaveDoc {
   // The designer views of the document (the windows register theirs).
   void AddView(DlgView* view);
   void RemoveView(DlgView* view);
-  std::vector<DlgView*> Views() override { return m_Views; }
+  std::vector<DlgView*> Views() override { return m_Views.All(); }
   DlgView* ActivateAnchorView(DlgAnchor* anchor, int create) override;
   void CloseAnchorViews(DlgAnchor* anchor) override;
-  void SetMoving(int moving) override { m_bMoving = moving != 0; }
-  bool IsMoving() const { return m_bMoving; }
+  void SetMoving(int moving) override { m_State.SetMoving(moving != 0); }
+  bool IsMoving() const { return m_State.IsMoving(); }
 
   // --- DlgDocument.
   void SetModified() override { SetModifiedFlag(true); }
@@ -225,7 +238,7 @@ class CDlgEditDoc : public DlgDocument, public AutoSaveDoc {
   DlgSelection* MakeSelection(DlgObject* obj) override;
 
   // Whether the document is being read by its plug-in.
-  bool IsLoading() const { return m_bLoading; }
+  bool IsLoading() const { return m_State.IsLoading(); }
 
   // Builds a zero-filled reader context with the 16 callbacks.
   static void InitReader(pload* ctx);
@@ -237,14 +250,11 @@ class CDlgEditDoc : public DlgDocument, public AutoSaveDoc {
   // the steps that set the new one (dlgeditset.cpp).
   class PropChange;
 
-  // Sets path and title under state bit 1.
+  // Sets path and title under STATE_SETS_PATH and tells the windows.
   void SetPathAndTitle(const char* path, const char* title);
-  // The name of `path` with the extension of the file type.
-  std::string AdjustedName(const std::string& path) const;
   // Writes the model through `type` into `file`, counting its lines on
   // the progress bar from `lines` (-1: not shown); 1 / 0.
   int WriteThrough(const PluginFileType* type, DirSaveFile* file, int lines);
-  PluginFileType* WritableType();
   // The one step every save to `path` passes before it writes: the question
   // before replacing a file that the document does not hold or that another
   // program changed (DirUtil_ConfirmOverwrite), and the references made to
@@ -253,27 +263,16 @@ class CDlgEditDoc : public DlgDocument, public AutoSaveDoc {
   // shown.
   bool PrepareSave(const std::string& path, bool chosen, std::vector<DlgKeptLines::Retargeted>* retargeted);
 
-  PluginID* m_Plugin;
   DlgDesigner& m_Designer;
-  PluginFileType* m_FileType;
-  std::string m_strPathName;
-  std::string m_strTitle;
-  std::string m_strAutoSave;
-  time_t m_SaveTime = 0;
-  // The version of the file at the document's path that it read or last
-  // wrote: a save asks before it replaces another program's version.
-  DirFileStamp m_FileStamp;
+  DlgDocFileType m_Type;
+  DlgDocPath m_Path;
   std::unique_ptr<DlgRootAnchor> m_pRoot;
   // Cleared by the root anchor as it goes, which goes first.
   std::unique_ptr<DlgUndoHistory> m_pHistory;
-  CfgGeneral m_General;
-  CfgFile m_File;
+  DlgDocSettings m_Settings;
   FileFaults* m_pFaults = nullptr;
-  uint32_t m_State = 0;
-  bool m_bModified = false;
-  unsigned long m_Identity;
-  std::vector<DlgView*> m_Views;
-  bool m_bMoving = false;
-  bool m_bLoading = false;
+  DlgDocState m_State;
+  DlgDocAutoSave m_AutoSave;
+  DlgDocViews m_Views;
   std::string m_strPluginText;
 };

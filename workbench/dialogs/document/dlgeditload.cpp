@@ -306,8 +306,7 @@ struct DlgReader {
     std::memcpy(ctx->FileName, expanded.c_str(), expanded.size() + 1);
     ctx->Line = 0;
     CDlgEditDoc& doc = Doc();
-    if (!doc.GetPathName().empty() && DirUtil_SamePath(expanded.c_str(), doc.GetPathName().c_str()))
-      doc.m_FileStamp = file->stamp;
+    doc.m_Path.Read(expanded, file->stamp);
     DlgRootAnchor& root = doc.Root();
     uint32_t flags = root.Flags();
     for (const auto& o : kOptionFlags)

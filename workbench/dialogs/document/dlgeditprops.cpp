@@ -75,7 +75,7 @@ std::string CDlgEditDoc::GetPropText(DlgObject* obj, const prop_def* def, int* m
   }
   if (!found) {
     CDlgEditDoc* doc = DocOf(obj);
-    const PluginCallbacks& cb = doc->m_Plugin->Desc()->Plugin;
+    const PluginCallbacks& cb = *doc->Plugin();
     const char* value = cb.ValueText ? cb.ValueText(DlgObject_Handle(last), const_cast<prop_def*>(def)) : nullptr;
     if (!value) value = def->defval;
     if (!value) {
@@ -105,7 +105,7 @@ DlgPropValue* CDlgEditDoc::StoreValue(DlgObject* obj, const prop_def* def, const
   if (!def) SYS_FAIL("prop_def");
   SYS_ASSERT(val);
   prop_def resolved = *def;
-  const PluginCallbacks& cb = m_Plugin->Desc()->Plugin;
+  const PluginCallbacks& cb = *Plugin();
   bool symbolic = (def->flags & PROP_F_STAR_GROUP) && serial < 0;
   if (def->flags & PROP_F_ALIAS) {
     bool found = false;
@@ -158,7 +158,7 @@ DlgPropValue* CDlgEditDoc::StoreValue(DlgObject* obj, const prop_def* def, const
 int CDlgEditDoc::FindNativeDef(DlgObject* obj, int32_t native, prop_def* def) {
   SYS_ASSERT(obj);
   SYS_ASSERT(def);
-  const PluginCallbacks& cb = m_Plugin->Desc()->Plugin;
+  const PluginCallbacks& cb = *Plugin();
   if (!cb.FirstAttrDef || !cb.NextAttrDef) return 0;
   const char* cls = obj->ClassName();
   prop_def d{};

@@ -99,7 +99,7 @@ GeometryDefault DefaultGeometry(DlgObject* obj, prop_def& def, int32_t native, i
 }  // namespace
 
 const char* CDlgEditDoc::ValueText(DlgObject* obj, const prop_def* def) {
-  const PluginCallbacks& cb = m_Plugin->Desc()->Plugin;
+  const PluginCallbacks& cb = *Plugin();
   if (!cb.ValueText || !obj || !def) return nullptr;
   return cb.ValueText(DlgObject_Handle(obj), const_cast<prop_def*>(def));
 }
@@ -215,7 +215,7 @@ class CDlgEditDoc::PropChange {
 };
 
 CDlgEditDoc::PropChange::PropChange(CDlgEditDoc& doc, DlgObject* obj, const prop_def* def)
-    : doc_(doc), obj_(obj), def_(def), root_(*doc.m_pRoot), cb_(doc.m_Plugin->Desc()->Plugin) {
+    : doc_(doc), obj_(obj), def_(def), root_(*doc.m_pRoot), cb_(*doc.Plugin()) {
   can_undo_ = root_.ClearRedo() == 1;
   if (can_undo_ && def->kind == PROP_KIND_NATIVE &&
       ((def->native >= PROP_NATIVE_XLEFT && def->native <= PROP_NATIVE_HEIGHT) || IsAttachment(def) ||
@@ -231,11 +231,11 @@ CDlgEditDoc::PropChange::PropChange(CDlgEditDoc& doc, DlgObject* obj, const prop
 
 CDlgEditDoc::PropChange::~PropChange() {
   if (old_val_) PropVal_Delete(old_val_);
-  if (can_undo_) doc_.m_State &= ~STATE_FROZEN;
+  if (can_undo_) doc_.m_State.Thaw();
 }
 
 void CDlgEditDoc::PropChange::TakeOldValue() {
-  doc_.m_State |= STATE_FROZEN;
+  doc_.m_State.Freeze();
   DlgPropValue* node = obj_->Props().FindValueOf(def_);
   // Whether an object without a visibility of its own shows is its state,
   // which need not be what its template says now (the template was hidden
@@ -267,14 +267,14 @@ void CDlgEditDoc::PropChange::Record(const prop_val* new_val, int32_t new_serial
   if (geometry_before_) item->geometry.emplace(std::move(*geometry_before_));
   item->gui_before = gui_before_;
   if (old_own_def_.Get()) item->old_def = old_own_def_;
-  doc_.m_State &= ~STATE_FROZEN;
+  doc_.m_State.Thaw();
   doc_.SetModifiedFlag(true);
   root_.EndUndo();
 }
 
 void CDlgEditDoc::PropChange::MarkModified() {
   if (!can_undo_) return;
-  doc_.m_State &= ~STATE_FROZEN;
+  doc_.m_State.Thaw();
   doc_.SetModifiedFlag(true);
 }
 
@@ -375,7 +375,7 @@ int CDlgEditDoc::SetPropValue(DlgObject* obj, const prop_def* def, const prop_va
 
 void CDlgEditDoc::SyncGeometryProps(DlgObject* obj) {
   SYS_ASSERT(obj);
-  if (m_bLoading || m_bMoving) return;
+  if (m_State.IsLoading() || m_State.IsMoving()) return;
   int32_t x = 0, y = 0, w = 0, h = 0;
   obj->GetGeometry(&x, &y, &w, &h);
   int32_t xright = 0, ybottom = 0;
@@ -384,7 +384,7 @@ void CDlgEditDoc::SyncGeometryProps(DlgObject* obj) {
     ybottom = obj->ToUnitY(parent->Rect().Height() - obj->Rect().bottom);
   }
   const int32_t values[6] = {x, y, xright, ybottom, w, h};
-  const PluginCallbacks& cb = m_Plugin->Desc()->Plugin;
+  const PluginCallbacks& cb = *Plugin();
   for (int i = 0; i < 6; ++i) {
     const int32_t native = PROP_NATIVE_XLEFT + i;
     auto drop = [&]() {
@@ -462,28 +462,15 @@ void CDlgEditDoc::ToggleVisible(DlgObject* obj) {
   }
 }
 
-void CDlgEditDoc::AddView(DlgView* view) {
-  SYS_ASSERT(view);
-  if (std::find(m_Views.begin(), m_Views.end(), view) == m_Views.end()) m_Views.push_back(view);
-}
+void CDlgEditDoc::AddView(DlgView* view) { m_Views.Add(view); }
 
-void CDlgEditDoc::RemoveView(DlgView* view) {
-  m_Views.erase(std::remove(m_Views.begin(), m_Views.end(), view), m_Views.end());
-}
+void CDlgEditDoc::RemoveView(DlgView* view) { m_Views.Remove(view); }
 
 DlgView* CDlgEditDoc::ActivateAnchorView(DlgAnchor* pAnchor, int create) {
   SYS_ASSERT(pAnchor);
-  DlgView* found = nullptr;
-  for (DlgView* v : m_Views) {
-    if (v->Anchor() == pAnchor) found = v;
-  }
+  DlgView* found = m_Views.Showing(pAnchor);
   if (found || !create) return found;
   return Notify().OpenAnchorView(this, pAnchor);
 }
 
-void CDlgEditDoc::CloseAnchorViews(DlgAnchor* anchor) {
-  std::vector<DlgView*> views = m_Views;
-  for (DlgView* v : views) {
-    if (v->Anchor() == anchor) v->Close();
-  }
-}
+void CDlgEditDoc::CloseAnchorViews(DlgAnchor* anchor) { m_Views.CloseShowing(anchor); }
