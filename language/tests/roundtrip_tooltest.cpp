@@ -98,34 +98,26 @@ TEST_F(RoundTrip, StructureParametersListBackAndStoreAlike) { expect_round_trip(
 // Every form of parameter a SUB or DEF FN declares lists as it was written
 // and stores back to the same file: the type words, DINTEGER and NUMERIC
 // among them (stored behind the operation prefix), arrays, strings, files,
-// records of a type and structures.
-TEST_F(RoundTrip, EveryParameterFormListsAsDeclared) {
-  const char* const forms[] = {"REAL K",
-                               "SHORT K",
-                               "INTEGER K",
-                               "DINTEGER K",
-                               "NUMERIC K",
-                               "REAL K(*)",
-                               "SHORT K(*)",
-                               "INTEGER K(*)",
-                               "DINTEGER K(*)",
-                               "NUMERIC K(*)",
-                               "K",
-                               "K(*)",
-                               "K$",
-                               "K$(*)",
-                               "#3",
-                               "K AS T",
-                               "K:T",
-                               "STRUCT P",
-                               "DINTEGER A,NUMERIC B(*),K$,#2"};
-  int n = 0;
-  for (const char* form : forms) {
-    ++n;
-    const std::string f = form;
-    expect_round_trip("sub" + std::to_string(n), "10 SUB G(" + f + ")\n20 SUBEND\n");
-    expect_round_trip("fn" + std::to_string(n), "10 DEF FNF(" + f + ")\n20   RETURN 1\n30 FNEND\n");
-  }
+// records of a type and structures. Each form is a case of its own: a
+// program under the sanitizers on a busy machine takes seconds a form.
+class RoundTripParameter : public RoundTrip, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RoundTripParameter, EveryParameterFormListsAsDeclared) {
+  const std::string f = GetParam();
+  expect_round_trip("sub", "10 SUB G(" + f + ")\n20 SUBEND\n");
+  expect_round_trip("fn", "10 DEF FNF(" + f + ")\n20   RETURN 1\n30 FNEND\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, RoundTripParameter,
+                         ::testing::Values("REAL K", "SHORT K", "INTEGER K", "DINTEGER K", "NUMERIC K", "REAL K(*)",
+                                           "SHORT K(*)", "INTEGER K(*)", "DINTEGER K(*)", "NUMERIC K(*)", "K", "K(*)",
+                                           "K$", "K$(*)", "#3", "K AS T", "K:T", "STRUCT P",
+                                           "DINTEGER A,NUMERIC B(*),K$,#2"),
+                         [](const ::testing::TestParamInfo<const char*>& form) {
+                           return "Form" + std::to_string(form.index + 1);
+                         });
+
+TEST_F(RoundTrip, OneLineFunctionParametersListAsDeclared) {
   expect_round_trip("fnline", "10 DEF FNF(DINTEGER K,NUMERIC X)=K+X\n20 DEF FNS$(NUMERIC K,A$)=A$\n");
 }
 

@@ -496,6 +496,23 @@ TEST_F(DebugSession, FaultsEndInTheirTextWithoutHanging) {
   QTimer::singleShot(300, [this] { core.CancelPending(); });
   EXPECT_FALSE(cont(DEBUG_MODE_STEP_OVER));
   EXPECT_EQ(core.Queue(), nullptr);
+  // ... also when it comes while the command has no request out (between
+  // the breakpoints' reply and the run): the program is not let run.
+  ASSERT_TRUE(wait_for([&] { return host.ended > 0; }));
+  EXPECT_TRUE(core.LocalRuns().WaitAll(vtest::kEventWaitMs));
+  Cfg_ListClear("Debug");
+  configure(kScript, {});
+  ASSERT_NE(core.StartSession(true), nullptr) << boxes();
+  auto continues = [this] {
+    size_t n = 0;
+    for (size_t at = log().find("CONT mode="); at != std::string::npos; at = log().find("CONT mode=", at + 1)) ++n;
+    return n;
+  };
+  const size_t continues_before = continues();
+  core.CancelPending();
+  EXPECT_FALSE(cont(DEBUG_MODE_RUN));
+  EXPECT_EQ(core.Queue(), nullptr);
+  EXPECT_EQ(continues(), continues_before) << log();
 }
 
 // A local run-time that never connects back, or connects and never sends
