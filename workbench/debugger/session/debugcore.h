@@ -124,6 +124,10 @@ class DebugCore {
   bool ClearStopDisplay();
   bool ResetState();
   bool FlushBreakpoints();
+  // Takes a Terminate that came while no request was out (see
+  // `start_cancelled_`): marks the exchange cancelled, so that the failed
+  // command's check ends the session; false when none came.
+  bool TakeCancelBetweenRequests();
   // 0x71a: the local run-time of the session ended. A session waiting for it
   // has its exchange cancelled (the failed request ends it); a stopped one
   // ends at once with the status-bar warning, as its next command would.
@@ -183,8 +187,9 @@ class DebugCore {
   SrvQueue& BeginRequest(const char* trace_line);
 
   DebugHost* host_ = nullptr;
-  // Terminate came while a local start was between its waits (as the
-  // run-time connected): the start ends before its next wait.
+  // Terminate (or a close of the main window answered Yes) came while a
+  // local start or a run command had no request out: the start ends before
+  // its next wait, a run before it lets the program go or after its stop.
   bool start_cancelled_ = false;
   // Held by a worker thread while it calls the host, and to replace it.
   std::mutex host_mutex_;

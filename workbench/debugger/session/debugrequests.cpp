@@ -192,14 +192,9 @@ bool DebugCore::TranslatePath(const std::string& path, std::string* out) {
 bool DebugCore::Cmd_CONT(int mode, bool trace) {
   SrvQueue& q = BeginRequest("Debug_Cmd_CONT()");
   if (!FlushBreakpoints()) return false;
-  // A Terminate (or a close of the main window answered Yes) that came while
-  // this command had no request out, e.g. just after the breakpoints' reply:
-  // the program is not let run, and the session ends as after a cancelled wait.
-  if (start_cancelled_) {
-    start_cancelled_ = false;
-    q.flags = static_cast<uint16_t>(q.flags | SrvQueue::SrvQueue_CANCELLED);
-    return false;
-  }
+  // Just after the breakpoints' reply the program is not let run; while the
+  // stop was shown (a document opened) the run has ended at its stop.
+  if (TakeCancelBetweenRequests()) return false;
   try {
     q.Reset();
     q.PutShort(SRV_REQ_CONTINUE);
@@ -210,6 +205,13 @@ bool DebugCore::Cmd_CONT(int mode, bool trace) {
   } catch (const CUserException&) {
     return false;
   }
+  return !TakeCancelBetweenRequests();
+}
+
+bool DebugCore::TakeCancelBetweenRequests() {
+  if (!start_cancelled_ || !queue_) return false;
+  start_cancelled_ = false;
+  queue_->flags = static_cast<uint16_t>(queue_->flags | SrvQueue::SrvQueue_CANCELLED);
   return true;
 }
 

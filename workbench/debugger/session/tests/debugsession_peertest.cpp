@@ -73,6 +73,7 @@ class RecordingHost : public DebugHost {
     stops.push_back(location.file + ":" + std::to_string(location.segment) + ":" + std::to_string(location.line));
     open_names.push_back(look_up ? open_name : "(not looked up)");
     if (show_result == DebugShown::SHOWN) documents.insert(location.file);
+    if (on_stop) on_stop();
     return show_result;
   }
   bool DebugTabUsesEnhancements() const override { return enhancements; }
@@ -93,6 +94,8 @@ class RecordingHost : public DebugHost {
   bool from_pipe = false;
   bool enhancements = false;
   DebugShown show_result = DebugShown::SHOWN;
+  // Runs while a stop is shown (as a document opening runs the events).
+  std::function<void()> on_stop;
   CfgDebug debug;
   CfgBreakpoints breakpoints;
 };
@@ -513,6 +516,16 @@ TEST_F(DebugSession, FaultsEndInTheirTextWithoutHanging) {
   EXPECT_FALSE(cont(DEBUG_MODE_RUN));
   EXPECT_EQ(core.Queue(), nullptr);
   EXPECT_EQ(continues(), continues_before) << log();
+  // ... and when it comes while the stop is shown: the session ends there.
+  ASSERT_TRUE(wait_for([&] { return host.ended > 0; }));
+  EXPECT_TRUE(core.LocalRuns().WaitAll(vtest::kEventWaitMs));
+  Cfg_ListClear("Debug");
+  configure(kScript, {});
+  ASSERT_NE(core.StartSession(true), nullptr) << boxes();
+  host.on_stop = [this] { core.CancelPending(); };
+  EXPECT_FALSE(cont(DEBUG_MODE_STEP_OVER));
+  host.on_stop = nullptr;
+  EXPECT_EQ(core.Queue(), nullptr);
 }
 
 // A local run-time that never connects back, or connects and never sends
