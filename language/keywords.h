@@ -183,6 +183,12 @@ struct keywd_lead_index {
   // a few bytes beside the entries: a walk over a lead's list reads these
   // and only the entries that may match.
   uint8_t second_letter[N] = {};
+  // The first eight letters of each entry's text, a letter a byte from the
+  // lowest, and the mask of the bytes it fills: a word's first letters are
+  // compared with an entry's in one step.
+  static constexpr int kHeadLetters = 8;
+  uint64_t head[N] = {};
+  uint64_t head_mask[N] = {};
   keywd_lead_list operator[](unsigned char lead) const { return {entries + first[lead], entries + first[lead + 1]}; }
   // False when no entry of the lead can match an input whose next letter
   // (blanks passed) is `second`, 256 when there is none.
@@ -190,8 +196,14 @@ struct keywd_lead_index {
     if (single[lead]) return true;
     return second < 256 && (seconds[lead][second >> 6] >> (second & 63) & 1) != 0;
   }
-  constexpr void note_second(unsigned char lead, const keywd_lead_entry& e) {
-    second_letter[&e - entries] = e.length < 2 ? 0 : static_cast<uint8_t>(e.text[1]);
+  // Notes an entry whose text is in place: its second letter and its head.
+  constexpr void note_entry(unsigned char lead, const keywd_lead_entry& e) {
+    const auto i = &e - entries;
+    for (int k = 0; k < e.length && k < kHeadLetters; ++k) {
+      head[i] |= uint64_t{static_cast<unsigned char>(e.text[k])} << (8 * k);
+      head_mask[i] |= uint64_t{0xFF} << (8 * k);
+    }
+    second_letter[i] = e.length < 2 ? 0 : static_cast<uint8_t>(e.text[1]);
     if (e.length < 2) {
       single[lead] = true;
       return;

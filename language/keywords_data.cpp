@@ -791,7 +791,7 @@ constexpr keywd_lead_index<N> build_lead_index(const Row* table) {
       e.text[length++] = *c;
     }
     e.length = static_cast<uint8_t>(length);
-    index.note_second(lead, e);
+    index.note_entry(lead, e);
   }
   index.link_seconds();
   return index;

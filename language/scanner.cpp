@@ -2,6 +2,7 @@
 // and the token recogniser of the parser.
 #include "language/scanner.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,7 +62,7 @@ constexpr keywd_lead_index<N> word_leads(const ScanWord (&words)[N]) {
       for (const char* c = words[i].text; *c; ++c)
         if (*c != ' ') e.text[length++] = *c;
       e.length = static_cast<uint8_t>(length);
-      index.note_second(static_cast<unsigned char>(lead), e);
+      index.note_entry(static_cast<unsigned char>(lead), e);
     }
   }
   index.first[256] = static_cast<uint16_t>(n);
@@ -84,6 +85,53 @@ constexpr bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
 constexpr bool is_letter(char c) { return is_upper(c) || is_lower(c); }
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// What a character at the start of a token in scan mode 0 is; LX_OTHER_WAY
+// for every character where the token step takes the way of the other
+// modes and of the space-dependent spelling. LX_STOP is a NUL byte: the
+// line's end, or else an improper character.
+enum LexClass : uint8_t {
+  LX_IMPROPER,
+  LX_LOWER,
+  LX_UPPER,
+  LX_DIGIT,
+  LX_QUOTE,
+  LX_DOT,
+  LX_BANG,
+  LX_OTHER,
+  LX_OTHER_WAY,
+  LX_STOP
+};
+struct LexClasses {
+  uint8_t of[256] = {};
+};
+constexpr LexClasses lex_classes() {
+  LexClasses t;
+  t.of[0] = LX_STOP;
+  for (int c = 32; c <= 127; ++c)
+    t.of[c] = is_lower(static_cast<char>(c))   ? LX_LOWER
+              : is_upper(static_cast<char>(c)) ? LX_UPPER
+              : is_digit(static_cast<char>(c)) ? LX_DIGIT
+              : c == '"'                       ? LX_QUOTE
+              : c == '.'                       ? LX_DOT
+              : c == '!'                       ? LX_BANG
+                                               : LX_OTHER;
+  return t;
+}
+constexpr LexClasses other_way_classes() {
+  LexClasses t;
+  for (auto& c : t.of) c = LX_OTHER_WAY;
+  t.of[0] = LX_STOP;
+  return t;
+}
+constexpr LexClasses kLexClass = lex_classes();
+constexpr LexClasses kOtherWayClass = other_way_classes();
+
+// The classes the token step dispatches on: the space-independent
+// spelling's in scan mode 0, else the other way for every character.
+void select_classes(const CompileContext* cc, ScanState* s) {
+  s->token_classes = s->mode == SCAN_NORMAL && !cc->space_dependent ? kLexClass.of : kOtherWayClass.of;
+}
+
 const char* line_end(const ScanState* s) { return s->end; }
 
 void set_cursor(ScanState* s, const char* p) {
@@ -93,8 +141,7 @@ void set_cursor(ScanState* s, const char* p) {
 
 void skip_blanks(ScanState* s) {
   const char* p = s->cur;
-  const char* end = line_end(s);
-  while (p < end && *p == ' ') ++p;
+  while (*p == ' ') ++p;
   set_cursor(s, p);
 }
 
@@ -114,7 +161,7 @@ void start_token(CompileContext* cc, ScanState* s) {
 template <typename Pred>
 const char* blanks_then(const char* p, const char* end, Pred more) {
   const char* q = p;
-  while (q < end && *q == ' ') ++q;
+  while (*q == ' ') ++q;
   return q < end && more(*q) ? q : nullptr;
 }
 
@@ -176,7 +223,7 @@ bool scan_name_in(const char* p, const char* end, const char** stop, int* count,
   if (!SpaceDependent) {
     // A name of the space-independent spelling keeps its characters as
     // written; mostly they stand together, and are copied as one piece.
-    while (q < end && kNameChars<false>.kept[static_cast<unsigned char>(*q)] != 0) ++q;
+    while (kNameChars<false>.kept[static_cast<unsigned char>(*q)] != 0) ++q;
     const bool blank_inside = q < end && *q == ' ' && blanks_then(q, end, name_char<false>) != nullptr;
     if (!blank_inside) {
       const auto n = static_cast<int>(q - p);
@@ -288,35 +335,13 @@ const char* name_ahead(CompileContext* cc, const ScanState* s) {
   return stop;
 }
 
-// Matches a row of a first-character list at the cursor, which holds a
-// word that starts with that character (blanks passed, in upper case in the
-// space-dependent spelling). The space-independent spelling compares the
-// row's name without blanks, one letter at a time over the input's blanks.
-bool match_listed(const CompileContext* cc, const ScanState* s, const keywd_lead_entry& e, const char* name,
-                  const char** stop) {
+// Matches a row of a first-character list at the cursor in the
+// space-dependent spelling, where the cursor holds a word that starts with
+// that character in upper case.
+bool match_listed(const ScanState* s, const char* name, const char** stop) {
   const char* p = s->cur;
-  if (cc->space_dependent) {
-    int rem = static_cast<int>(s->end - p);
-    if (!scan_match_keyword(name, &p, &rem, true)) return false;
-    *stop = p;
-    return true;
-  }
-  const char* end = line_end(s);
-  while (p < end && *p == ' ') ++p;
-  // Mostly the letters stand together: compared as they come, until a
-  // blank between them, past which each letter is looked for.
-  int i = 1;
-  ++p;  // the first letter, equal to the lead
-  while (i < e.length && p < end && *p == e.text[i]) {
-    ++p;
-    ++i;
-  }
-  if (i < e.length && (p >= end || *p != ' ')) return false;
-  for (; i < e.length; ++i) {
-    while (p < end && *p == ' ') ++p;
-    if (p >= end || *p != e.text[i]) return false;
-    ++p;
-  }
+  int rem = static_cast<int>(s->end - p);
+  if (!scan_match_keyword(name, &p, &rem, true)) return false;
   *stop = p;
   return true;
 }
@@ -332,13 +357,42 @@ constexpr int kAnySecond = -1;
 // space-independent spelling compares it with a listed row's second letter
 // (kNoLead at the end); in the space-dependent spelling, and without a lead,
 // kAnySecond: every row goes to match_listed.
-// The third, in the space-independent spelling, is the character after the
-// second, blanks passed (kNoLead at the end); kAnySecond otherwise.
+// In the space-independent spelling the head holds the input's characters
+// from the lead (at `at`), up to eight, a character a byte from the lowest
+// (0 past the line end), `together` how many of them come before the first
+// blank, and head_mask their bytes: an entry no longer than that matches
+// when its head is equal in those bytes, and ends `length` characters after
+// `at`.
 struct WordStart {
   int lead = kNoLead;
   int second = kAnySecond;
-  int third = kAnySecond;
+  const char* at = nullptr;
+  const char* end = nullptr;
+  uint64_t head = 0;
+  uint64_t head_mask = 0;
+  int together = 0;
 };
+
+constexpr uint64_t kEveryByte = 0x0101010101010101u;
+constexpr int kWordBytes = 8;
+static_assert(kLineStops >= kWordBytes, "a word read at a character of the line stays in its copy");
+
+// The eight characters from p in a word, the first at the lowest byte
+// (bytes past the line end are 0).
+inline uint64_t load_word(const char* p) {
+  uint64_t x = 0;
+  std::memcpy(&x, p, kWordBytes);
+  if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
+  return x;
+}
+
+// How many bytes of a word come before its first blank (8 for none).
+inline int bytes_before_blank(uint64_t x) {
+  const uint64_t y = x ^ (kEveryByte * ' ');
+  const uint64_t zero = (y - kEveryByte) & ~y & (kEveryByte * 0x80);
+  return zero == 0 ? kWordBytes : std::countr_zero(zero) / 8;
+}
+
 WordStart word_start(const CompileContext* cc, const ScanState* s) {
   const char* p = s->cur;
   const char* end = s->end;
@@ -347,13 +401,20 @@ WordStart word_start(const CompileContext* cc, const ScanState* s) {
     if (p < end && *p != ' ') w.lead = static_cast<unsigned char>(to_upper(*p));
     return w;
   }
-  while (p < end && *p == ' ') ++p;
+  while (*p == ' ') ++p;
   if (p >= end) return w;
+  w.at = p;
+  w.end = end;
+  w.head = load_word(p);
+  w.together = bytes_before_blank(w.head);
+  w.head_mask = w.together == kWordBytes ? ~uint64_t{0} : (uint64_t{1} << (8 * w.together)) - 1;
   w.lead = static_cast<unsigned char>(*p++);
-  while (p < end && *p == ' ') ++p;
-  w.second = p < end ? static_cast<unsigned char>(*p++) : kNoLead;
-  while (p < end && *p == ' ') ++p;
-  w.third = p < end ? static_cast<unsigned char>(*p) : kNoLead;
+  if (w.together >= 2 && p < end) {
+    w.second = static_cast<unsigned char>(*p);
+    return w;
+  }
+  while (*p == ' ') ++p;
+  w.second = p < end ? static_cast<unsigned char>(*p) : kNoLead;
   return w;
 }
 
@@ -365,27 +426,50 @@ bool list_may_match(const Index& index, int lead, int second) {
   return second == kAnySecond || index.may_match(static_cast<unsigned char>(lead), static_cast<unsigned>(second));
 }
 
-// The first entry of the lead's list, in list order, that `matches` takes;
-// entries whose second letter is not the input's are passed by untried.
+// Whether the input matches an entry whose head is equal to the input's in
+// the letters that stand together, and that is longer than they are (the
+// space-independent spelling): its further letters are compared one at a
+// time over the input's blanks. *stop is after them on a match.
+inline bool rest_matches(const WordStart& w, const keywd_lead_entry& e, const char** stop) {
+  const char* p = w.at + w.together;
+  for (int i = w.together; i < e.length; ++i) {
+    while (*p == ' ') ++p;
+    if (p >= w.end || *p != e.text[i]) return false;
+    ++p;
+  }
+  *stop = p;
+  return true;
+}
+
+// The first entry of the lead's list, in list order, that the input
+// matches; entries whose second letter is not the input's are passed by
+// untried. In the space-independent spelling an entry whose head differs
+// from the input's in the letters that stand together is passed by too;
+// one no longer than they are matches there. In the space-dependent
+// spelling every entry left goes to `matches`. *stop is after the match.
 // Null when none matches.
 template <typename Index, typename Matches>
-const keywd_lead_entry* first_listed(const Index& index, const WordStart& w, Matches matches) {
+const keywd_lead_entry* first_listed(const Index& index, const WordStart& w, const char** stop, Matches matches) {
   const int lead = w.lead, second = w.second;
   if (!list_may_match(index, lead, second)) return nullptr;
+  auto tries = [&](unsigned i) {
+    const keywd_lead_entry& e = index.entries[i];
+    if (w.at == nullptr) return matches(e);
+    if (((w.head ^ index.head[i]) & index.head_mask[i] & w.head_mask) != 0) return false;
+    if (e.length > w.together) return rest_matches(w, e, stop);
+    *stop = w.at + e.length;
+    return true;
+  };
   const auto l = static_cast<unsigned char>(lead);
   if (second != kAnySecond && index.chain_slot[l] != 0) {
-    // An entry whose third letter is not the input's is passed by too.
-    for (unsigned i = index.chain_start(l, second); i != Index::kNoEntry; i = index.chain_next[i]) {
-      const keywd_lead_entry& e = index.entries[i];
-      if (w.third != kAnySecond && e.length > 2 && static_cast<unsigned char>(e.text[2]) != w.third) continue;
-      if (matches(e)) return &e;
-    }
+    for (unsigned i = index.chain_start(l, second); i != Index::kNoEntry; i = index.chain_next[i])
+      if (tries(i)) return &index.entries[i];
     return nullptr;
   }
   for (unsigned i = index.first[l]; i < index.first[l + 1]; ++i) {
     const int letter = index.second_letter[i];
     if (second != kAnySecond && letter != 0 && letter != second) continue;
-    if (matches(index.entries[i])) return &index.entries[i];
+    if (tries(i)) return &index.entries[i];
   }
   return nullptr;
 }
@@ -398,8 +482,8 @@ const pkeywd_row* recognise_statement(CompileContext* cc, ScanState* s) {
   const pkeywd_row* row = nullptr;
   const char* p = s->cur;
   const WordStart start = word_start(cc, s);
-  if (const keywd_lead_entry* e = first_listed(pkeywd_lead, start, [&](const keywd_lead_entry& entry) {
-        return match_listed(cc, s, entry, pkeywd_table[entry.row].name, &p);
+  if (const keywd_lead_entry* e = first_listed(pkeywd_lead, start, &p, [&](const keywd_lead_entry& entry) {
+        return match_listed(s, pkeywd_table[entry.row].name, &p);
       }))
     row = &pkeywd_table[e->row];
   // A keyword that is only the beginning of a longer name is a name.
@@ -677,8 +761,8 @@ int lex_word(CompileContext* cc, ScanState* s) {
   // The word of a scanner list that stands at the cursor, or null.
   auto listed_word = [&](const auto& leads, const ScanWord* words) -> const ScanWord* {
     if (!listed) return nullptr;
-    const keywd_lead_entry* e = first_listed(leads, start, [&](const keywd_lead_entry& entry) {
-      return match_listed(cc, s, entry, words[entry.row].text, &stop);
+    const keywd_lead_entry* e = first_listed(leads, start, &stop, [&](const keywd_lead_entry& entry) {
+      return match_listed(s, words[entry.row].text, &stop);
     });
     return e ? &words[e->row] : nullptr;
   };
@@ -702,9 +786,9 @@ int lex_word(CompileContext* cc, ScanState* s) {
       }
   }
   const keywd_lead_entry* function =
-      listed ? first_listed(skeywd_lead, start,
+      listed ? first_listed(skeywd_lead, start, &stop,
                             [&](const keywd_lead_entry& entry) {
-                              return match_listed(cc, s, entry, skeywd_functions[entry.row].name, &stop);
+                              return match_listed(s, skeywd_functions[entry.row].name, &stop);
                             })
              : nullptr;
   if (function) {
@@ -732,7 +816,7 @@ int lex_word(CompileContext* cc, ScanState* s) {
 // The input character after `p`'s, blanks passed (kNoLead at the end).
 inline int second_at(const char* p, const char* end) {
   ++p;
-  while (p < end && *p == ' ') ++p;
+  while (*p == ' ') ++p;
   return p < end ? static_cast<unsigned char>(*p) : kNoLead;
 }
 
@@ -751,7 +835,7 @@ __attribute__((noinline)) int lex_upper_si(CompileContext* cc, ScanState* s) {
   const char* end = s->end;
   if (!no_listed_word(s, static_cast<unsigned char>(*p), second_at(p, end))) return lex_word(cc, s);
   const char* q = p + 1;
-  while (q < end && kNameChars<false>.kept[static_cast<unsigned char>(*q)] != 0) ++q;
+  while (kNameChars<false>.kept[static_cast<unsigned char>(*q)] != 0) ++q;
   // Blanks inside it, when a character of a name follows them.
   if (q < end && *q == ' ' && blanks_then(q, end, name_char<false>) != nullptr) return lex_name_in<false>(cc, s);
   const auto n = static_cast<int>(q - p);
@@ -852,7 +936,7 @@ __attribute__((noinline)) int lex_digits(CompileContext* cc, ScanState* s) {
 
 }  // namespace
 
-ScanState::ScanState() : value(&values.add()), filter(&word_filter()) {}
+ScanState::ScanState() : token_classes(kLexClass.of), value(&values.add()), filter(&word_filter()) {}
 
 ScanValue* ScanValues::more_slot(size_t index) {
   const size_t block = index / kBlock;
@@ -945,12 +1029,18 @@ constexpr int kMaxKeywordColumn = 255;
 // Starts the scanner on a new line: cursor, tokens, values and the message a
 // parser stack overflow would report.
 void start_line(CompileContext* cc, ScanState* s, const char* text, int length) {
-  s->line = text;
-  s->cur = text;
-  s->end = text + (length > 0 ? length : 0);
+  const size_t n = length > 0 ? static_cast<size_t>(length) : 0;
+  if (s->text.size() < n + kLineStops) s->text.resize(2 * (n + kLineStops));
+  char* copy = s->text.data();
+  if (n > 0) std::memcpy(copy, text, n);
+  std::memset(copy + n, 0, kLineStops);
+  s->line = copy;
+  s->cur = copy;
+  s->end = copy + n;
   start_token(cc, s);
   s->pb_count = 0;
   s->mode = SCAN_NORMAL;
+  select_classes(cc, s);
   s->context_table = nullptr;
   s->values.clear();
   s->value = &s->values.add();
@@ -971,7 +1061,7 @@ bool read_line_number(CompileContext* cc, ScanState* s, int mode, const char* en
   long v = 0;
   for (unsigned d; q < most && (d = static_cast<unsigned>(*q - '0')) < 10; ++q) v = v * 10 + d;
   const char* r = q;
-  while (r < end && *r == ' ') ++r;
+  while (*r == ' ') ++r;
   if (r < end && is_digit(*r))
     q = scan_spaced_integer(s->cur, end, lineno);
   else
@@ -994,7 +1084,7 @@ bool read_label(CompileContext* cc, ScanState* s, const char* end, uint32_t* lab
   char name[SCAN_NAME_MAX + 1];
   if (!scan_name_at(cc->space_dependent, s->cur, end, &stop, &count, name)) return false;
   const char* q = stop;
-  while (q < end && *q == ' ') ++q;
+  while (*q == ' ') ++q;
   if (q >= end || *q != ':') return false;
   start_token(cc, s);
   if (count > SCAN_NAME_MAX) scan_error(cc, nullptr, "SYMBOL TOO LONG");
@@ -1088,32 +1178,15 @@ int lex_other(CompileContext* cc, ScanState* s) {
   return lex_word(cc, s);
 }
 
-// What a character at the start of a token in scan mode 0 is.
-enum LexClass : uint8_t { LX_IMPROPER, LX_LOWER, LX_UPPER, LX_DIGIT, LX_QUOTE, LX_DOT, LX_BANG, LX_OTHER };
-struct LexClasses {
-  LexClass of[256] = {};
-};
-constexpr LexClasses lex_classes() {
-  LexClasses t;
-  for (int c = 32; c <= 127; ++c)
-    t.of[c] = is_lower(static_cast<char>(c))   ? LX_LOWER
-              : is_upper(static_cast<char>(c)) ? LX_UPPER
-              : is_digit(static_cast<char>(c)) ? LX_DIGIT
-              : c == '"'                       ? LX_QUOTE
-              : c == '.'                       ? LX_DOT
-              : c == '!'                       ? LX_BANG
-                                               : LX_OTHER;
-  return t;
-}
-constexpr LexClasses kLexClass = lex_classes();
-
 // The next token in scan modes 1 and 2, and in the space-dependent
 // spelling, at the token's first character (blanks passed).
-__attribute__((noinline)) int lex_token_other(CompileContext* cc, ScanState* s, LexClass k) {
+__attribute__((noinline)) int lex_token_other(CompileContext* cc, ScanState* s) {
+  const auto k = static_cast<LexClass>(kLexClass.of[static_cast<unsigned char>(*s->cur)]);
   if (s->mode == SCAN_FORMAT) return lex_format(cc, s);
   if (k == LX_BANG) return lex_comment(cc, s);
   if (s->mode == SCAN_LIST_ITEMS) return lex_list_item(cc, s);
-  if (k == LX_IMPROPER || (k == LX_LOWER && !cc->space_dependent)) scan_error(cc, nullptr, "IMPROPER CHARACTER");
+  if (k == LX_IMPROPER || k == LX_STOP || (k == LX_LOWER && !cc->space_dependent))
+    scan_error(cc, nullptr, "IMPROPER CHARACTER");
   if (k == LX_QUOTE) return lex_string(cc, s);
   return lex_other(cc, s);
 }
@@ -1125,21 +1198,18 @@ __attribute__((noinline)) int lex_token_other(CompileContext* cc, ScanState* s, 
 // this one ends with, so that it keeps nothing of its own around them.
 int scan_next_token(CompileContext* cc, ScanState* s) {
   const char* p = s->cur;
-  const char* end = s->end;
-  while (p < end && *p == ' ') ++p;
+  while (*p == ' ') ++p;
   s->cur = p;
   s->token_start = p;
   cc->token_column = static_cast<int>(p - s->line);
-  if (s->mode == SCAN_FORMAT) return lex_format(cc, s);
-  if (p == end) return T_EOL;
-  const LexClass k = kLexClass.of[static_cast<unsigned char>(*p)];
-  if (s->mode != SCAN_NORMAL || cc->space_dependent) return lex_token_other(cc, s, k);
-  switch (k) {
+  switch (s->token_classes[static_cast<unsigned char>(*p)]) {
     case LX_UPPER: return lex_upper_si(cc, s);
     case LX_OTHER: return lex_sign_si(cc, s);
     case LX_DIGIT: return lex_digits(cc, s);
     case LX_QUOTE: return lex_string(cc, s);
-    default: return lex_token_other(cc, s, k);
+    // At the end every mode gives the end of the line.
+    case LX_STOP: return p == s->end ? T_EOL : lex_token_other(cc, s);
+    default: return lex_token_other(cc, s);
   }
 }
 
@@ -1161,6 +1231,7 @@ int scan_rest(CompileContext* cc, int mode) {
   v.length = static_cast<int>(stop - s->cur);
   trim_trailing(v.text, &v.length);
   s->mode = mode;
+  select_classes(cc, s);
   return 1;
 }
 

@@ -96,9 +96,16 @@ class ScanValues {
 // Scanner state of the line in work; the compile context holds it.
 struct ScanWordFilter;
 
+// The NUL bytes after the scanner's copy of a line: a loop over the line's
+// characters stops at them without looking at the end, and a word of eight
+// characters read from any character stays in the copy.
+constexpr size_t kLineStops = 8;
+
 struct ScanState {
   ScanState();
 
+  // The line in work, copied, with kLineStops NUL bytes after it.
+  std::vector<char> text;
   const char* line = nullptr;  // start of the line (columns count from here)
   const char* cur = nullptr;   // cursor
   const char* end = nullptr;   // the end of the line
@@ -107,6 +114,9 @@ struct ScanState {
   int pb_token[SCAN_PUSHBACK_MAX] = {};
   const ScanValue* pb_value[SCAN_PUSHBACK_MAX] = {};
   int mode = SCAN_NORMAL;
+  // The token step's class of each character, as the mode and the spelling
+  // select it.
+  const uint8_t* token_classes = nullptr;
   const skeywd_row* context_table = nullptr;
   const keywd_char_set* context_leads = nullptr;  // the first letters of its words
   ScanValues values;
