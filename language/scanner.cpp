@@ -88,7 +88,8 @@ constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // What a character at the start of a token in scan mode 0 is; LX_OTHER_WAY
 // for every character where the token step takes the way of the other
 // modes and of the space-dependent spelling. LX_STOP is a NUL byte: the
-// line's end, or else an improper character.
+// line's end, or else an improper character. LX_SIGN is a sign that is a
+// token of its own, and no word of a list starts with it.
 enum LexClass : uint8_t {
   LX_IMPROPER,
   LX_LOWER,
@@ -99,7 +100,8 @@ enum LexClass : uint8_t {
   LX_BANG,
   LX_OTHER,
   LX_OTHER_WAY,
-  LX_STOP
+  LX_STOP,
+  LX_SIGN
 };
 struct LexClasses {
   uint8_t of[256] = {};
@@ -125,12 +127,6 @@ constexpr LexClasses other_way_classes() {
 }
 constexpr LexClasses kLexClass = lex_classes();
 constexpr LexClasses kOtherWayClass = other_way_classes();
-
-// The classes the token step dispatches on: the space-independent
-// spelling's in scan mode 0, else the other way for every character.
-void select_classes(const CompileContext* cc, ScanState* s) {
-  s->token_classes = s->mode == SCAN_NORMAL && !cc->space_dependent ? kLexClass.of : kOtherWayClass.of;
-}
 
 const char* line_end(const ScanState* s) { return s->end; }
 
@@ -228,10 +224,7 @@ bool scan_name_in(const char* p, const char* end, const char** stop, int* count,
     if (!blank_inside) {
       const auto n = static_cast<int>(q - p);
       const int kept = n < SCAN_NAME_MAX ? n : SCAN_NAME_MAX;
-      if (end - p >= SCAN_NAME_MAX + 1)
-        std::memcpy(name, p, SCAN_NAME_MAX + 1);
-      else
-        std::memcpy(name, p, static_cast<size_t>(kept));
+      std::memcpy(name, p, SCAN_NAME_MAX + 1);  // the line's stops cover what is past its end
       name[kept] = '\0';
       *stop = q;
       *count = n;
@@ -273,8 +266,8 @@ void debug(CompileContext* cc, const char* fmt, const char* a) {
   if (cc->debug) cc_debug(cc, fmt, a);
 }
 
-void debug_keyword(CompileContext* cc, const char* what, uint32_t code, const char* name, bool implied) {
-  if (!cc->debug) return;
+__attribute__((noinline)) void write_debug_keyword(CompileContext* cc, const char* what, uint32_t code,
+                                                   const char* name, bool implied) {
   std::string text = what;
   char buf[64];
   if (code & CW_EXTENSION_BIT) {
@@ -290,6 +283,10 @@ void debug_keyword(CompileContext* cc, const char* what, uint32_t code, const ch
     text += "\n";
   }
   cc_debug(cc, "%s", text.c_str());
+}
+
+inline void debug_keyword(CompileContext* cc, const char* what, uint32_t code, const char* name, bool implied) {
+  if (cc->debug) write_debug_keyword(cc, what, code, name, implied);
 }
 
 // The value of the token in work, every field cleared; the scanner fills it
@@ -321,8 +318,7 @@ void set_secondary_value(ScanState* s, const skeywd_row* row) {
 
 // In space-dependent mode: where a name starting at the cursor would end, or
 // null when "FN" stands at the cursor (FN and its name are one word there).
-const char* name_ahead(CompileContext* cc, const ScanState* s) {
-  if (!cc->space_dependent) return nullptr;
+__attribute__((noinline)) const char* spaced_name_ahead(CompileContext* cc, const ScanState* s) {
   const char* p = s->cur;
   int rem = static_cast<int>(s->end - p);
   if (scan_match_keyword("FN", &p, &rem, true)) {
@@ -333,6 +329,9 @@ const char* name_ahead(CompileContext* cc, const ScanState* s) {
   int count = 0;
   if (!scan_name_at(true, s->cur, line_end(s), &stop, &count, nullptr)) return nullptr;
   return stop;
+}
+inline const char* name_ahead(CompileContext* cc, const ScanState* s) {
+  return cc->space_dependent ? spaced_name_ahead(cc, s) : nullptr;
 }
 
 // Matches a row of a first-character list at the cursor in the
@@ -375,7 +374,8 @@ struct WordStart {
 
 constexpr uint64_t kEveryByte = 0x0101010101010101u;
 constexpr int kWordBytes = 8;
-static_assert(kLineStops >= kWordBytes, "a word read at a character of the line stays in its copy");
+static_assert(kLineStops >= kWordBytes && kLineStops >= SCAN_NAME_MAX + 1,
+              "a word or a name's room read at a character of the line stays in its copy");
 
 // The eight characters from p in a word, the first at the lowest byte
 // (bytes past the line end are 0).
@@ -441,6 +441,27 @@ inline bool rest_matches(const WordStart& w, const keywd_lead_entry& e, const ch
   return true;
 }
 
+// The first entry of the lead's list, in list order, for which `takes`
+// holds; entries whose second letter is not the input's are passed by
+// untried.
+template <typename Index, typename Takes>
+const keywd_lead_entry* walk_listed(const Index& index, const WordStart& w, Takes takes) {
+  const int lead = w.lead, second = w.second;
+  if (!list_may_match(index, lead, second)) return nullptr;
+  const auto l = static_cast<unsigned char>(lead);
+  if (second != kAnySecond && index.chain_slot[l] != 0) {
+    for (unsigned i = index.chain_start(l, second); i != Index::kNoEntry; i = index.chain_next[i])
+      if (takes(i)) return &index.entries[i];
+    return nullptr;
+  }
+  for (unsigned i = index.first[l]; i < index.first[l + 1]; ++i) {
+    const int letter = index.second_letter[i];
+    if (second != kAnySecond && letter != 0 && letter != second) continue;
+    if (takes(i)) return &index.entries[i];
+  }
+  return nullptr;
+}
+
 // The first entry of the lead's list, in list order, that the input
 // matches; entries whose second letter is not the input's are passed by
 // untried. In the space-independent spelling an entry whose head differs
@@ -450,28 +471,20 @@ inline bool rest_matches(const WordStart& w, const keywd_lead_entry& e, const ch
 // Null when none matches.
 template <typename Index, typename Matches>
 const keywd_lead_entry* first_listed(const Index& index, const WordStart& w, const char** stop, Matches matches) {
-  const int lead = w.lead, second = w.second;
-  if (!list_may_match(index, lead, second)) return nullptr;
-  auto tries = [&](unsigned i) {
+  if (w.at == nullptr) return walk_listed(index, w, [&](unsigned i) { return matches(index.entries[i]); });
+  return walk_listed(index, w, [&](unsigned i) {
     const keywd_lead_entry& e = index.entries[i];
-    if (w.at == nullptr) return matches(e);
     if (((w.head ^ index.head[i]) & index.head_mask[i] & w.head_mask) != 0) return false;
     if (e.length > w.together) return rest_matches(w, e, stop);
     *stop = w.at + e.length;
     return true;
-  };
-  const auto l = static_cast<unsigned char>(lead);
-  if (second != kAnySecond && index.chain_slot[l] != 0) {
-    for (unsigned i = index.chain_start(l, second); i != Index::kNoEntry; i = index.chain_next[i])
-      if (tries(i)) return &index.entries[i];
-    return nullptr;
-  }
-  for (unsigned i = index.first[l]; i < index.first[l + 1]; ++i) {
-    const int letter = index.second_letter[i];
-    if (second != kAnySecond && letter != 0 && letter != second) continue;
-    if (tries(i)) return &index.entries[i];
-  }
-  return nullptr;
+  });
+}
+
+// The implied assignment's row, looked up once per process.
+const pkeywd_row* implied_let_row() {
+  static const pkeywd_row* const row = pkeywd_lookup(CW_IMPLIED_LET);
+  return row;
 }
 
 // Statement keyword at the cursor; the cursor moves past it. The implied
@@ -488,7 +501,7 @@ const pkeywd_row* recognise_statement(CompileContext* cc, ScanState* s) {
     row = &pkeywd_table[e->row];
   // A keyword that is only the beginning of a longer name is a name.
   if (!row || (ahead && p < ahead && p > s->cur)) {
-    row = pkeywd_lookup(CW_IMPLIED_LET);
+    row = implied_let_row();
     p = s->cur;
   }
   SCAN_ASSERT(row != nullptr);
@@ -714,10 +727,25 @@ int lex_name(CompileContext* cc, ScanState* s) {
 // The first two characters of any word of the scanner's lists and of any
 // function, as keywd_lead_index keeps them for one list: a word at the
 // cursor that this passes by is none of them, and the lists are not tried.
+// With them the token step's class tables of the space-independent spelling
+// in scan mode 0: `signs`, where a sign that no listed word starts with is a
+// token at once, as the signs that are always a token of their own are in
+// `listed`, which is for a line with a context table.
 struct ScanWordFilter {
   uint64_t seconds[256][4] = {};
   bool single[256] = {};
   bool leads[256] = {};  // some word starts with the character
+  LexClasses signs = lex_classes();
+  LexClasses listed = lex_classes();
+  // Marks the signs once every list is added.
+  void mark_signs() {
+    for (int c = 0; c < 256; ++c) {
+      if (signs.of[c] != LX_OTHER) continue;
+      const bool own = c == '+' || c == '-' || c == '/' || c == '^';
+      if (own || !leads[c]) signs.of[c] = LX_SIGN;
+      if (own) listed.of[c] = LX_SIGN;
+    }
+  }
   template <typename Index>
   void add(const Index& index) {
     for (int c = 0; c < 256; ++c) {
@@ -742,9 +770,21 @@ const ScanWordFilter& word_filter() {
     f.add(type_leads);
     f.add(skeywd_lead);
     f.add(delimiter_leads);
+    f.mark_signs();
     return f;
   }();
   return filter;
+}
+
+// The classes the token step dispatches on: the space-independent
+// spelling's in scan mode 0, else the other way for every character.
+void select_classes(const CompileContext* cc, ScanState* s) {
+  if (s->mode != SCAN_NORMAL || cc->space_dependent)
+    s->token_classes = kOtherWayClass.of;
+  else if (s->context_table != nullptr)
+    s->token_classes = s->filter->listed.of;
+  else
+    s->token_classes = s->filter->signs.of;
 }
 
 // Words, names and single characters in scan mode 0, the whole way (the
@@ -841,10 +881,7 @@ __attribute__((noinline)) int lex_upper_si(CompileContext* cc, ScanState* s) {
   const auto n = static_cast<int>(q - p);
   if (n > SCAN_NAME_MAX) scan_error(cc, nullptr, "SYMBOL TOO LONG");
   ScanValue& v = new_value(s);
-  if (end - p >= SCAN_NAME_MAX + 1)
-    std::memcpy(v.name, p, SCAN_NAME_MAX + 1);
-  else
-    std::memcpy(v.name, p, static_cast<size_t>(n));
+  std::memcpy(v.name, p, SCAN_NAME_MAX + 1);  // the line's stops cover what is past its end
   v.name[n] = '\0';
   v.name_length = n;
   v.text = p;
@@ -1017,6 +1054,7 @@ void scan_select_table(CompileContext* cc, int table_id) {
   ScanState* s = state_of(cc);
   s->context_table = table_id < 0 ? nullptr : skeywd_table(table_id);
   s->context_leads = s->context_table ? &skeywd_table_leads[table_id] : nullptr;
+  select_classes(cc, s);
 }
 
 namespace {
@@ -1040,8 +1078,8 @@ void start_line(CompileContext* cc, ScanState* s, const char* text, int length) 
   start_token(cc, s);
   s->pb_count = 0;
   s->mode = SCAN_NORMAL;
-  select_classes(cc, s);
   s->context_table = nullptr;
+  select_classes(cc, s);
   s->values.clear();
   s->value = &s->values.add();
   static constexpr char kPreset[] = "PARSER STACK OVERFLOW";
@@ -1207,6 +1245,12 @@ int scan_next_token(CompileContext* cc, ScanState* s) {
     case LX_OTHER: return lex_sign_si(cc, s);
     case LX_DIGIT: return lex_digits(cc, s);
     case LX_QUOTE: return lex_string(cc, s);
+    case LX_SIGN:
+      // Debug output, which the parser may turn on after the line start,
+      // names the character.
+      if (cc->debug) return lex_sign_si(cc, s);
+      s->cur = p + 1;
+      return static_cast<unsigned char>(*p);
     // At the end every mode gives the end of the line.
     case LX_STOP: return p == s->end ? T_EOL : lex_token_other(cc, s);
     default: return lex_token_other(cc, s);

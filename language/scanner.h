@@ -98,8 +98,8 @@ struct ScanWordFilter;
 
 // The NUL bytes after the scanner's copy of a line: a loop over the line's
 // characters stops at them without looking at the end, and a word of eight
-// characters read from any character stays in the copy.
-constexpr size_t kLineStops = 8;
+// characters or a name's room read from any character stays in the copy.
+constexpr size_t kLineStops = 16;
 
 struct ScanState {
   ScanState();
