@@ -148,7 +148,6 @@ int column_of(const ScanState* s, const char* p) { return static_cast<int>(p - s
 // The current token starts at the cursor; errors that the code generator
 // raises on its own are reported at its column too.
 void start_token(CompileContext* cc, ScanState* s) {
-  s->token_start = s->cur;
   cc->token_column = column_of(s, s->cur);
 }
 
@@ -1018,8 +1017,7 @@ bool scan_match_keyword(const char* keyword, const char** cursor, int* remaining
 
 void scan_error(CompileContext* cc, const char* position, const char* message) {
   ScanState* s = state_of(cc);
-  const char* at = position ? position : s->token_start;
-  cg_error(cc, at ? column_of(s, at) : 0, message);
+  cg_error(cc, position ? column_of(s, position) : cc->token_column, message);
 }
 
 void scan_not_allowed(CompileContext* cc, const char* keyword) {
@@ -1183,7 +1181,7 @@ int scan_line_start(CompileContext* cc, int mode, const char* text, int length) 
   push_token(cc, s, row->token);
   push_token(cc, s, T_STMT);
 
-  int column = column_of(s, s->token_start) + 1;
+  int column = cc->token_column + 1;
   if (column > kMaxKeywordColumn) column = kMaxKeywordColumn;
   cg_emit(cc, numbered ? static_cast<uint32_t>(lineno) : 0);
   cg_emit(cc, static_cast<uint32_t>(column) << 8);
@@ -1238,7 +1236,6 @@ int scan_next_token(CompileContext* cc, ScanState* s) {
   const char* p = s->cur;
   while (*p == ' ') ++p;
   s->cur = p;
-  s->token_start = p;
   cc->token_column = static_cast<int>(p - s->line);
   switch (s->token_classes[static_cast<unsigned char>(*p)]) {
     case LX_UPPER: return lex_upper_si(cc, s);

@@ -109,7 +109,6 @@ struct ScanState {
   const char* line = nullptr;  // start of the line (columns count from here)
   const char* cur = nullptr;   // cursor
   const char* end = nullptr;   // the end of the line
-  const char* token_start = nullptr;
   int pb_count = 0;
   int pb_token[SCAN_PUSHBACK_MAX] = {};
   const ScanValue* pb_value[SCAN_PUSHBACK_MAX] = {};
