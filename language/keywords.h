@@ -260,6 +260,13 @@ struct keywd_lead_index {
 // space-dependent spelling.
 extern const keywd_lead_index<PKEYWD_ROWS - 2> pkeywd_lead;
 extern const keywd_lead_index<SKEYWD_FUNCTION_ROWS> skeywd_lead;
+// The length of each row's name, by the row's index in its table.
+template <int N>
+struct keywd_name_lengths {
+  uint8_t of[N] = {};
+};
+extern const keywd_name_lengths<PKEYWD_ROWS + 1> pkeywd_name_lengths;
+extern const keywd_name_lengths<SKEYWD_FUNCTION_ROWS + 1> skeywd_function_name_lengths;
 
 // A set of characters.
 struct keywd_char_set {

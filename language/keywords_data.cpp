@@ -820,6 +820,26 @@ constexpr keywd_lead_index<PKEYWD_ROWS - 2> pkeywd_lead = build_lead_index<PKEYW
 constexpr keywd_lead_index<SKEYWD_FUNCTION_ROWS> skeywd_lead = build_lead_index<SKEYWD_FUNCTION_ROWS>(skeywd_functions);
 namespace {
 
+template <int N, typename Row>
+constexpr keywd_name_lengths<N> count_name_lengths(const Row* table) {
+  keywd_name_lengths<N> lengths;
+  for (int i = 0; i < N; ++i) {
+    int n = 0;
+    for (const char* c = table[i].name; c != nullptr && *c; ++c) ++n;
+    if (n > UINT8_MAX) throw "a keyword's name is too long for its length";
+    lengths.of[i] = static_cast<uint8_t>(n);
+  }
+  return lengths;
+}
+
+}  // namespace
+
+constexpr keywd_name_lengths<PKEYWD_ROWS + 1> pkeywd_name_lengths =
+    count_name_lengths<PKEYWD_ROWS + 1>(pkeywd_table);
+constexpr keywd_name_lengths<SKEYWD_FUNCTION_ROWS + 1> skeywd_function_name_lengths =
+    count_name_lengths<SKEYWD_FUNCTION_ROWS + 1>(skeywd_functions);
+namespace {
+
 constexpr keywd_char_set table_leads(const skeywd_row* table) {
   keywd_char_set leads;
   for (int i = 0; table[i].code != 0; ++i) {

@@ -300,17 +300,18 @@ void set_statement_value(ScanState* s, const pkeywd_row* row) {
   ScanValue& v = new_value(s);
   v.number = static_cast<long>(row->code);
   v.text = row->name;
-  v.length = static_cast<int>(std::strlen(row->name));
+  v.length = pkeywd_name_lengths.of[row - pkeywd_table];
   v.flags = row->flags;
   v.module = (row->code & CW_EXTENSION_BIT) ? kw_module(row->code) : 0;
   v.statement = row;
 }
 
-void set_secondary_value(ScanState* s, const skeywd_row* row) {
+// `length` is the length of the row's name.
+void set_secondary_value(ScanState* s, const skeywd_row* row, int length) {
   ScanValue& v = new_value(s);
   v.number = static_cast<long>(row->code);
   v.text = row->name;
-  v.length = static_cast<int>(std::strlen(row->name));
+  v.length = length;
   v.module = (row->code & CW_EXTENSION_BIT) ? kw_module(row->code) : 0;
   v.secondary = row;
 }
@@ -745,17 +746,28 @@ struct ScanWordFilter {
       if (own) listed.of[c] = LX_SIGN;
     }
   }
+  // By lead, the characters after it (blanks passed) with which a word may
+  // start: its words' second letters, or every character when one of its
+  // words has a single letter; NUL stands for the line end.
+  uint64_t starts[256][4] = {};
   template <typename Index>
   void add(const Index& index) {
     for (int c = 0; c < 256; ++c) {
       single[c] = single[c] || index.single[c];
-      for (int part = 0; part < 4; ++part) seconds[c][part] |= index.seconds[c][part];
+      for (int part = 0; part < 4; ++part) {
+        seconds[c][part] |= index.seconds[c][part];
+        starts[c][part] = single[c] ? ~uint64_t{0} : seconds[c][part];
+      }
       leads[c] = single[c] || (seconds[c][0] | seconds[c][1] | seconds[c][2] | seconds[c][3]) != 0;
     }
   }
   bool may_match(unsigned char lead, unsigned second) const {
     if (single[lead]) return true;
     return second < 256 && (seconds[lead][second >> 6] >> (second & 63) & 1) != 0;
+  }
+  // may_match for the character after the lead (NUL at the line end).
+  bool may_start(unsigned char lead, unsigned char second) const {
+    return (starts[lead][second >> 6] >> (second & 63) & 1) != 0;
   }
 };
 
@@ -818,7 +830,7 @@ int lex_word(CompileContext* cc, ScanState* s) {
         if (((r->code & CW_EXTENSION_BIT) != 0) != (pass == 0)) continue;
         if (!try_word(cc, s, lead, r->name, &stop)) continue;
         if (inside_name()) return lex_name(cc, s);
-        set_secondary_value(s, r);
+        set_secondary_value(s, r, static_cast<int>(std::strlen(r->name)));
         set_cursor(s, stop);
         debug_keyword(cc, "Secondary token = ", r->code, r->name, false);
         return r->token;
@@ -834,7 +846,7 @@ int lex_word(CompileContext* cc, ScanState* s) {
     const skeywd_row* r = &skeywd_functions[function->row];
     if (inside_name()) return lex_name(cc, s);
     if (r->token == -1) scan_unsupported(cc, r->name);
-    set_secondary_value(s, r);
+    set_secondary_value(s, r, skeywd_function_name_lengths.of[function->row]);
     set_cursor(s, stop);
     debug_keyword(cc, "Secondary token = ", r->code, r->name, false);
     scan_pushback(cc, r->token);
@@ -852,18 +864,17 @@ int lex_word(CompileContext* cc, ScanState* s) {
   return static_cast<unsigned char>(c);
 }
 
-// The input character after `p`'s, blanks passed (kNoLead at the end).
-inline int second_at(const char* p, const char* end) {
+// The input character after `p`'s, blanks passed (NUL at the end).
+inline unsigned char second_at(const char* p) {
   ++p;
   while (*p == ' ') ++p;
-  return p < end ? static_cast<unsigned char>(*p) : kNoLead;
+  return static_cast<unsigned char>(*p);
 }
 
 // No word of a list or of the selected context table starts with `lead`
-// followed by `second` (the space-independent spelling).
-inline bool no_listed_word(const ScanState* s, unsigned char lead, int second) {
-  return !s->filter->may_match(lead, static_cast<unsigned>(second)) &&
-         (s->context_table == nullptr || !s->context_leads->has(lead));
+// followed by `second` (the space-independent spelling; NUL at the end).
+inline bool no_listed_word(const ScanState* s, unsigned char lead, unsigned char second) {
+  return !s->filter->may_start(lead, second) && (s->context_table == nullptr || !s->context_leads->has(lead));
 }
 
 // A word that starts with an upper-case letter, in the space-independent
@@ -872,7 +883,7 @@ inline bool no_listed_word(const ScanState* s, unsigned char lead, int second) {
 __attribute__((noinline)) int lex_upper_si(CompileContext* cc, ScanState* s) {
   const char* p = s->cur;
   const char* end = s->end;
-  if (!no_listed_word(s, static_cast<unsigned char>(*p), second_at(p, end))) return lex_word(cc, s);
+  if (!no_listed_word(s, static_cast<unsigned char>(*p), second_at(p))) return lex_word(cc, s);
   const char* q = p + 1;
   while (kNameChars<false>.kept[static_cast<unsigned char>(*q)] != 0) ++q;
   // Blanks inside it, when a character of a name follows them.
@@ -913,8 +924,8 @@ __attribute__((noinline)) int lex_sign_si(CompileContext* cc, ScanState* s) {
     }
   }
   const char* q = p + 1;
-  while (q < s->end && *q == ' ') ++q;
-  const int second = q < s->end ? static_cast<unsigned char>(*q) : kNoLead;
+  while (*q == ' ') ++q;
+  const auto second = static_cast<unsigned char>(*q);  // NUL at the end
   int op = 0;
   bool two = false;
   switch (lead) {
