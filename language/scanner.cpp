@@ -1096,6 +1096,28 @@ void start_line(CompileContext* cc, ScanState* s, const char* text, int length) 
   cc->error_column = 0;
 }
 
+// The digits of a line number read at once, 99999 at most as the whole way.
+constexpr int kLineNumberDigits = 5;
+
+// How many digits stand together at p, up to eight, read from a word of the
+// line's copy; *value is the number they make when they are eight or fewer.
+inline int leading_digits(const char* p, uint64_t* value) {
+  const uint64_t x = load_word(p) ^ (kEveryByte * '0');  // a digit's byte is its value
+  // A byte of 10 or more gets its high bit; a carry out of such a byte only
+  // reaches the bytes after it.
+  const uint64_t other = ((x + kEveryByte * (0x80 - 10)) | x) & (kEveryByte * 0x80);
+  const int n = other == 0 ? kWordBytes : std::countr_zero(other) / 8;
+  if (n == 0) return 0;
+  // The digits to the top of the word, zeros before them; then pairs,
+  // fours and eights of digits are joined.
+  uint64_t d = x << (8 * (kWordBytes - n));
+  d = ((d & (kEveryByte * 0x0F)) * (10 * 0x100 + 1)) >> 8;
+  d = ((d & 0x00FF00FF00FF00FFu) * (100 * 0x10000 + 1)) >> 16;
+  d = ((d & 0x0000FFFF0000FFFFu) * (10000 * 0x100000000u + 1)) >> 32;
+  *value = d;
+  return n;
+}
+
 // The line number at the cursor of an immediate or program line, read into
 // *lineno; false when the line has none.
 bool read_line_number(CompileContext* cc, ScanState* s, int mode, const char* end, long* lineno) {
@@ -1103,16 +1125,15 @@ bool read_line_number(CompileContext* cc, ScanState* s, int mode, const char* en
   start_token(cc, s);
   // Mostly the digits stand together and a blank or the end follows them,
   // then no further digit: read at once; else the whole way.
-  const char* q = s->cur;
-  const char* const most = end - q > 5 ? q + 5 : end;  // 99999 at most, as the whole way
-  long v = 0;
-  for (unsigned d; q < most && (d = static_cast<unsigned>(*q - '0')) < 10; ++q) v = v * 10 + d;
+  uint64_t v = 0;
+  const int digits = leading_digits(s->cur, &v);
+  const char* q = s->cur + (digits < kLineNumberDigits ? digits : kLineNumberDigits);
   const char* r = q;
   while (*r == ' ') ++r;
   if (r < end && is_digit(*r))
     q = scan_spaced_integer(s->cur, end, lineno);
   else
-    *lineno = v;
+    *lineno = static_cast<long>(v);
   set_cursor(s, q);
   skip_blanks(s);
   if (*lineno == 0 || *lineno > kMaxLineNumber || (!at_end(s) && *s->cur == '.'))
