@@ -834,10 +834,10 @@ constexpr keywd_name_lengths<N> count_name_lengths(const Row* table) {
 
 }  // namespace
 
-constexpr keywd_name_lengths<PKEYWD_ROWS + 1> pkeywd_name_lengths =
-    count_name_lengths<PKEYWD_ROWS + 1>(pkeywd_table);
+constexpr keywd_name_lengths<PKEYWD_ROWS + 1> pkeywd_name_lengths = count_name_lengths<PKEYWD_ROWS + 1>(pkeywd_table);
 constexpr keywd_name_lengths<SKEYWD_FUNCTION_ROWS + 1> skeywd_function_name_lengths =
     count_name_lengths<SKEYWD_FUNCTION_ROWS + 1>(skeywd_functions);
+
 namespace {
 
 constexpr keywd_char_set table_leads(const skeywd_row* table) {

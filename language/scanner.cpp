@@ -147,9 +147,7 @@ int column_of(const ScanState* s, const char* p) { return static_cast<int>(p - s
 
 // The current token starts at the cursor; errors that the code generator
 // raises on its own are reported at its column too.
-void start_token(CompileContext* cc, ScanState* s) {
-  cc->token_column = column_of(s, s->cur);
-}
+void start_token(CompileContext* cc, ScanState* s) { cc->token_column = column_of(s, s->cur); }
 
 // Position after a run of blanks that is followed by a character for which
 // `more` holds; null when the blanks are not followed by one.

@@ -93,13 +93,13 @@ class ScanValues {
   std::vector<std::unique_ptr<ScanValue[]>> more_;
 };
 
-// Scanner state of the line in work; the compile context holds it.
-struct ScanWordFilter;
-
 // The NUL bytes after the scanner's copy of a line: a loop over the line's
 // characters stops at them without looking at the end, and a word of eight
 // characters or a name's room read from any character stays in the copy.
 constexpr size_t kLineStops = 16;
+
+// Scanner state of the line in work; the compile context holds it.
+struct ScanWordFilter;
 
 struct ScanState {
   ScanState();
