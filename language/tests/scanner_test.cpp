@@ -180,6 +180,8 @@ TEST(ScanLineStart, StatementsInBothSpellings) {
   } cases[] = {
       {SI, "10 PRINT Total", "STMT Rxc629:PRINT  SYM(Total) EOL"},
       {SI, "10 PR INT Tot al", "STMT Rxc629:PRINT  SYM(Total) EOL"},
+      {SI, "10 PRINTE R IS 5", "STMT Rxc7ea:PRINTER IS  I(5) EOL"},  // a blank past the letters compared at once
+      {SI, "10 PRINTE", "STMT Rxc629:PRINT  SYM(E) EOL"},            // a longer keyword cut by the line end
       {SI, "10 PRINT #1;X", "STMT Rxd18c:PRINT # I(1) ';' SYM(X) EOL"},
       {SI, "10 PRINTER IS 5", "STMT Rxc7ea:PRINTER IS  I(5) EOL"},
       {SI, "10 X=5", "STMT Rx0d3e: SYM(X) '=' I(5) EOL"},
@@ -258,6 +260,8 @@ TEST(ScanLineStart, LineNumbersResultsAndModes) {
       {SCAN_MODE_PROGRAM, "    ", SCAN_LINE_EMPTY, ""},
       {SCAN_MODE_PROGRAM, "100", SCAN_LINE_NUMBER_ONLY, ""},
       {SCAN_MODE_PROGRAM, "1 0 0 STOP", SCAN_LINE_NUMBERED, "STMT Rx7ffb:STOP EOL"},
+      {SCAN_MODE_PROGRAM, "10STOP", SCAN_LINE_NUMBERED, "STMT Rx7ffb:STOP EOL"},
+      {SCAN_MODE_PROGRAM, "12345678 STOP", -9, "ERR 0 IMPROPER LINE NUMBER"},
       {SCAN_MODE_PROGRAM, "32767 STOP", SCAN_LINE_NUMBERED, "STMT Rx7ffb:STOP EOL"},
       {SCAN_MODE_PROGRAM, "0 STOP", -9, "ERR 0 IMPROPER LINE NUMBER"},
       {SCAN_MODE_PROGRAM, "32768 STOP", -9, "ERR 0 IMPROPER LINE NUMBER"},
@@ -374,6 +378,24 @@ TEST(ScanLex, WordsNamesAndCharacters) {
   for (const Case& c : cases) {
     Scanner s(c.sp);
     EXPECT_EQ(s.line(c.text, SCAN_MODE_EXPRESSION), std::string("EXPR ") + c.tokens) << c.text;
+  }
+}
+
+TEST(ScanLex, NulByteInsideTheLineIsNotItsEnd) {
+  struct Case {
+    int mode;
+    std::string text;
+    const char* tokens;
+  } cases[] = {
+      {SCAN_MODE_EXPRESSION, std::string("X\0+Y", 4), "EXPR SYM(X) ERR 1 IMPROPER CHARACTER"},
+      {SCAN_MODE_EXPRESSION, std::string("Ab\0", 3), "EXPR SYM(Ab) ERR 2 IMPROPER CHARACTER"},
+      {SCAN_MODE_EXPRESSION, std::string("A OR\0B", 6), "EXPR SYM(A) OR ERR 4 IMPROPER CHARACTER"},
+      {SCAN_MODE_EXPRESSION, std::string("(\0", 2), "EXPR '(' ERR 1 IMPROPER CHARACTER"},
+      {SCAN_MODE_PROGRAM, std::string("10\0STOP", 7), "ERR 2 IMPROPER CHARACTER"},
+  };
+  for (const Case& c : cases) {
+    Scanner s(SI);
+    EXPECT_EQ(s.line(c.text, c.mode), c.tokens) << c.text;
   }
 }
 
