@@ -875,6 +875,26 @@ inline bool no_listed_word(const ScanState* s, unsigned char lead, unsigned char
   return !s->filter->may_start(lead, second) && (s->context_table == nullptr || !s->context_leads->has(lead));
 }
 
+// The value of a name whose characters stand together from the cursor up
+// to q (the space-independent spelling, SCAN_NAME_MAX at most).
+inline int take_symbol(ScanState* s, const char* q, ScanValue& v) {
+  const char* p = s->cur;
+  const auto n = static_cast<int>(q - p);
+  std::memcpy(v.name, p, SCAN_NAME_MAX + 1);  // the line's stops cover what is past its end
+  v.name[n] = '\0';
+  v.name_length = n;
+  v.text = p;
+  v.length = n;
+  s->cur = q;
+  return T_SYM;
+}
+
+__attribute__((noinline)) int symbol_with_room(CompileContext* cc, ScanState* s, const char* q) {
+  const int token = take_symbol(s, q, new_value(s));
+  if (cc->debug) cc_debug(cc, "symbol: '%s'\n", s->value->name);
+  return token;
+}
+
 // A word that starts with an upper-case letter, in the space-independent
 // spelling. Most are names, which their first two letters tell: the name's
 // characters mostly stand together and are taken as one piece.
@@ -886,17 +906,13 @@ __attribute__((noinline)) int lex_upper_si(CompileContext* cc, ScanState* s) {
   while (kNameChars<false>.kept[static_cast<unsigned char>(*q)] != 0) ++q;
   // Blanks inside it, when a character of a name follows them.
   if (q < end && *q == ' ' && blanks_then(q, end, name_char<false>) != nullptr) return lex_name_in<false>(cc, s);
-  const auto n = static_cast<int>(q - p);
-  if (n > SCAN_NAME_MAX) scan_error(cc, nullptr, "SYMBOL TOO LONG");
-  ScanValue& v = new_value(s);
-  std::memcpy(v.name, p, SCAN_NAME_MAX + 1);  // the line's stops cover what is past its end
-  v.name[n] = '\0';
-  v.name_length = n;
-  v.text = p;
-  v.length = n;
-  s->cur = q;
-  if (cc->debug) cc_debug(cc, "symbol: '%s'\n", v.name);
-  return T_SYM;
+  if (q - p > SCAN_NAME_MAX) scan_error(cc, nullptr, "SYMBOL TOO LONG");
+  // Mostly the value goes to one of the first ones and nothing is written
+  // for debugging: then no call is made on the way.
+  if (cc->debug || !s->values.room_in_first()) return symbol_with_room(cc, s, q);
+  ScanValue& v = s->values.add_first();
+  s->value = &v;
+  return take_symbol(s, q, v);
 }
 
 // A character that is no letter, digit, quote or "!", in the
@@ -953,6 +969,29 @@ __attribute__((noinline)) int lex_sign_si(CompileContext* cc, ScanState* s) {
   return op;
 }
 
+// The value of an integer constant whose digits stand together from the
+// cursor up to q.
+inline int take_integer(ScanState* s, const char* q, long value, ScanValue& v) {
+  v.number = value;
+  v.text = s->cur;
+  v.length = static_cast<int>(q - s->cur);
+  s->cur = q;
+  return T_ICONST;
+}
+
+__attribute__((noinline)) int integer_with_room(CompileContext* cc, ScanState* s, const char* q, long value) {
+  const int token = take_integer(s, q, value, new_value(s));
+  if (cc->debug) cc_debug(cc, "iconst: %ld\n", value);
+  return token;
+}
+
+// lex_number where a digit starts the number.
+__attribute__((noinline)) int lex_number_token(CompileContext* cc, ScanState* s) {
+  int token = 0;
+  lex_number(cc, s, &token);
+  return token;
+}
+
 // An integer constant of digits that stand together, in the common case;
 // else the whole way (lex_number).
 __attribute__((noinline)) int lex_digits(CompileContext* cc, ScanState* s) {
@@ -965,18 +1004,14 @@ __attribute__((noinline)) int lex_digits(CompileContext* cc, ScanState* s) {
   const char next = q < end ? *q : '\0';
   // Blanks that no digit follows end the integer as any other character.
   const bool spaced = next == ' ' && blanks_then(q, end, is_digit) != nullptr;
-  if (value > 32767 || is_digit(next) || spaced || next == '.' || next == 'E' || next == 'e') {
-    int token = 0;
-    lex_number(cc, s, &token);  // a digit always starts a number
-    return token;
-  }
-  ScanValue& v = new_value(s);
-  v.number = value;
-  v.text = p;
-  v.length = static_cast<int>(q - p);
-  s->cur = q;
-  if (cc->debug) cc_debug(cc, "iconst: %ld\n", value);
-  return T_ICONST;
+  if (value > 32767 || is_digit(next) || spaced || next == '.' || next == 'E' || next == 'e')
+    return lex_number_token(cc, s);
+  // Mostly the value goes to one of the first ones and nothing is written
+  // for debugging: then no call is made on the way.
+  if (cc->debug || !s->values.room_in_first()) return integer_with_room(cc, s, q, value);
+  ScanValue& v = s->values.add_first();
+  s->value = &v;
+  return take_integer(s, q, value, v);
 }
 
 }  // namespace

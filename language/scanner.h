@@ -82,6 +82,14 @@ class ScanValues {
     *slot = ScanValue();
     return *slot;
   }
+  // Whether the next value is one of the first ones, which add_first gives
+  // without a call.
+  bool room_in_first() const { return count_ < kFirst; }
+  ScanValue& add_first() {
+    ScanValue* slot = &first_[count_++];
+    *slot = ScanValue();
+    return *slot;
+  }
 
  private:
   static constexpr size_t kFirst = 64;
