@@ -391,7 +391,8 @@ inline int bytes_before_blank(uint64_t x) {
   return zero == 0 ? kWordBytes : std::countr_zero(zero) / 8;
 }
 
-WordStart word_start(const CompileContext* cc, const ScanState* s) {
+// Inline where it is used, so that the fields stay in registers.
+__attribute__((always_inline)) inline WordStart word_start(const CompileContext* cc, const ScanState* s) {
   const char* p = s->cur;
   const char* end = s->end;
   WordStart w;
