@@ -294,7 +294,8 @@ ScanValue& new_value(ScanState* s) {
   return v;
 }
 
-void set_statement_value(ScanState* s, const pkeywd_row* row) {
+// Inline in the line start, which every line takes.
+__attribute__((always_inline)) inline void set_statement_value(ScanState* s, const pkeywd_row* row) {
   ScanValue& v = new_value(s);
   v.number = static_cast<long>(row->code);
   v.text = row->name;
