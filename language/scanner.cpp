@@ -371,6 +371,9 @@ struct WordStart {
   int together = 0;
 };
 
+// The stops of an empty line.
+constexpr char kNoLine[kLineStops] = {};
+
 constexpr uint64_t kEveryByte = 0x0101010101010101u;
 constexpr int kWordBytes = 8;
 static_assert(kLineStops >= kWordBytes && kLineStops >= SCAN_NAME_MAX + 1,
@@ -1018,7 +1021,14 @@ __attribute__((noinline)) int lex_digits(CompileContext* cc, ScanState* s) {
 
 }  // namespace
 
-ScanState::ScanState() : token_classes(kLexClass.of), value(&values.add()), filter(&word_filter()) {}
+// Before its first line the scanner stands at the end of an empty one.
+ScanState::ScanState()
+    : line(kNoLine),
+      cur(kNoLine),
+      end(kNoLine),
+      token_classes(kLexClass.of),
+      value(&values.add()),
+      filter(&word_filter()) {}
 
 ScanValue* ScanValues::more_slot(size_t index) {
   const size_t block = index / kBlock;

@@ -607,6 +607,12 @@ TEST(ScanDebug, TraceOfKeywordsAndTokens) {
             "const: 1.5\n");
 }
 
+TEST(ScanLex, BeforeTheFirstLineTheLineHasEnded) {
+  Scanner s(SI);
+  EXPECT_EQ(s.lex_all(), "EOL");
+  EXPECT_EQ(s.cc.token_column, 0);
+}
+
 TEST(ScanLineStart, ClearsTheStateOfTheLineBefore) {
   Scanner s(SI);
   const char* image = "10 IMAGE 3A";
