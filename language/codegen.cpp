@@ -165,7 +165,10 @@ void cg_reset(CompileContext* cc) {
 
 // ---- emission -----------------------------------------------------------
 
-void cg_emit(CompileContext* cc, uint32_t word) { emit_word(cc, word); }
+void cg_emit_refused(CompileContext* cc, uint32_t word) {
+  emit_word(cc, word);
+  internal_check_failed("codegen", "a word refused", __LINE__);
+}
 
 void cg_keyword(CompileContext* cc, bool operation, uint16_t code) {
   if (code & CW_EXTENSION_BIT) emit_word(cc, operation ? CW_OP_PREFIX : CW_STMT_PREFIX);

@@ -136,7 +136,10 @@ void cg_reset(CompileContext* cc);
 
 // ---- emission -----------------------------------------------------------
 
-void cg_emit(CompileContext* cc, uint32_t word);
+// A code word; defined with the context (context.h).
+inline void cg_emit(CompileContext* cc, uint32_t word);
+// The end of cg_emit for a word that is no code word or finds no room.
+[[noreturn]] void cg_emit_refused(CompileContext* cc, uint32_t word);
 // A code with bit 15 goes behind the prefix 093A (operation flag set) or
 // 0932 (statement word).
 void cg_keyword(CompileContext* cc, bool operation, uint16_t code);
