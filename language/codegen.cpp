@@ -49,7 +49,7 @@ CgElement& new_element(CompileContext* cc) {
 uint32_t add_tmpsym(CompileContext* cc, int cls, int subtype, const uint8_t* packed, int lineno, const char* name,
                     size_t len);
 inline __attribute__((always_inline)) uint32_t add_named_tmpsym(CompileContext* cc, int cls, int subtype,
-                                                             const char* name, size_t len);
+                                                                const char* name, size_t len);
 uint32_t add_const_tmpsym(CompileContext* cc, const uint8_t* packed);
 
 // The code of an element that is not an operation's result.
@@ -468,7 +468,7 @@ uint32_t add_tmpsym(CompileContext* cc, int cls, int subtype, const uint8_t* pac
 // CG_NAME_ROOM bytes, NUL past its `len` characters. Every field of the new
 // symbol is set here.
 inline __attribute__((always_inline)) uint32_t add_named_tmpsym(CompileContext* cc, int cls, int subtype,
-                                                             const char* name, size_t len) {
+                                                                const char* name, size_t len) {
   CG_ASSERT(tmpsym_class_ok(cls, subtype));
   CgState& s = st(cc);
   if (s.tmpsyms.size() >= CG_MAX_TMPSYMS) fail(cc, "TOO MUCH SYMBOLS");
