@@ -114,6 +114,7 @@ namespace {
 #define YYMAXUTOK ]b4_code_max[
 #define YYNRULES ]b4_rules_number[
 #define YYNSTATES ]b4_states_number[
+#define YYNNTS ]b4_nterms_number[
 #define YYPACT_NINF (]b4_pact_ninf[)
 #define YYTABLE_NINF (]b4_table_ninf[)
 #define yypact_value_is_default(Yyn) \
@@ -126,15 +127,88 @@ typedef ]b4_int_type(0, m4_eval(b4_states_number - 1))[ yy_state_t;
 static_assert(YYINITDEPTH == YYMAXDEPTH, "the parser's stack does not grow");
 
 /* The symbol kind of a token number from the scanner. */
-static const ]b4_int_type_for([b4_translate])[ yytranslate[] =
+constexpr ]b4_int_type_for([b4_translate])[ yytranslate[] =
 {
   ]b4_translate[
 };
-#define YYTRANSLATE(YYX) \
-  (static_cast<unsigned> (YYX) <= YYMAXUTOK \
-   ? static_cast<yysymbol_kind_t>(yytranslate[YYX]) : YYSYMBOL_YYUNDEF)
+
+/* The symbol kind of what the scanner returned: the end of the input for
+   0 and below, the error symbol for the error token (the only ones at or
+   below YYSYMBOL_YYerror), YYSYMBOL_YYUNDEF past the last token. */
+constexpr yysymbol_kind_t
+yysymbol_of (int yychar)
+{
+  if (static_cast<unsigned> (yychar) <= YYMAXUTOK)
+    return static_cast<yysymbol_kind_t> (yytranslate[yychar]);
+  return yychar < 0 ? YYSYMBOL_YYEOF : YYSYMBOL_YYUNDEF;
+}
+constexpr bool
+yyonly_ends_and_errors_are_low ()
+{
+  for (int yyc = 0; yyc <= YYMAXUTOK; ++yyc)
+    {
+      const bool yylow = yysymbol_of (yyc) <= YYSYMBOL_YYerror;
+      if (yylow != (yyc == ]b4_symbol(eof, id)[ || yyc == ]b4_symbol(error, id)[))
+        return false;
+    }
+  return yysymbol_of (]b4_symbol(eof, id)[) == YYSYMBOL_YYEOF
+         && yysymbol_of (]b4_symbol(error, id)[) == YYSYMBOL_YYerror;
+}
+static_assert(yyonly_ends_and_errors_are_low (),
+              "the end of the input and the error token are told apart by their kind");
 
 ]b4_parser_tables_define[
+
+/* yycheck and yytable with room on both sides, so that a base from yypact
+   (not the default) plus a symbol kind, or one from yypgoto plus a state,
+   is always inside: the room holds no symbol or state and never matches. */
+constexpr int
+yywide_low ()
+{
+  int yylow = 0;
+  for (int yys = 0; yys < YYNSTATES; ++yys)
+    if (!yypact_value_is_default (yypact[yys]) && yypact[yys] < yylow)
+      yylow = yypact[yys];
+  for (int yylhs = 0; yylhs < YYNNTS; ++yylhs)
+    if (yypgoto[yylhs] < yylow)
+      yylow = yypgoto[yylhs];
+  return -yylow;
+}
+constexpr int
+yywide_high ()
+{
+  int yyhigh = YYLAST;
+  for (int yys = 0; yys < YYNSTATES; ++yys)
+    if (YYLAST < yypact[yys] + YYNTOKENS - 1)
+      yyhigh = yypact[yys] + YYNTOKENS - 1;
+  for (int yylhs = 0; yylhs < YYNNTS; ++yylhs)
+    if (yyhigh < yypgoto[yylhs] + YYNSTATES - 1)
+      yyhigh = yypgoto[yylhs] + YYNSTATES - 1;
+  return yyhigh;
+}
+constexpr int YYWIDE_LOW = yywide_low ();
+constexpr int YYWIDE_SIZE = YYWIDE_LOW + yywide_high () + 1;
+/* No symbol kind or state is this. */
+constexpr int YYWIDE_NONE = -1;
+
+struct YyWide {
+  ]b4_int_type_for([b4_check])[ check[YYWIDE_SIZE] = {};
+  ]b4_int_type_for([b4_table])[ table[YYWIDE_SIZE] = {};
+  constexpr YyWide () {
+    for (int yyi = 0; yyi < YYWIDE_SIZE; ++yyi)
+      {
+        const int yyat = yyi - YYWIDE_LOW;
+        const bool yyin = 0 <= yyat && yyat <= YYLAST;
+        check[yyi] = yyin ? yycheck[yyat] : YYWIDE_NONE;
+        table[yyi] = yyin ? yytable[yyat] : 0;
+      }
+  }
+};
+constexpr YyWide yywide;
+/* The entries of yycheck and yytable at index YYI, which may lie outside
+   them. */
+#define yycheck_at(Yyi) yywide.check[(Yyi) + YYWIDE_LOW]
+#define yytable_at(Yyi) yywide.table[(Yyi) + YYWIDE_LOW]
 
 /* Whether nonterminal YYLHS goes to its default state from every state,
    so that its goto needs no look at the tables. */
@@ -183,8 +257,8 @@ static_assert(yyaccept_is_rule_1 (), "the parser accepts by reducing rule 1");
       else                                                                \
         {                                                                 \
           const int yyi = yypgoto[yylhs_] + *yyssp;                       \
-          yystate = (0 <= yyi && yyi <= YYLAST && yycheck[yyi] == *yyssp  \
-                     ? yytable[yyi]                                       \
+          yystate = (yycheck_at (yyi) == *yyssp                           \
+                     ? yytable_at (yyi)                                   \
                      : yydefgoto[yylhs_]);                                \
         }                                                                 \
       ++yyssp;                                                            \
@@ -238,26 +312,26 @@ yybackup:
     {
       /* A new lookahead; its symbol kind is kept with it. */
       yychar = ]b4_yylex[;
-      if (yychar <= ]b4_symbol(eof, id)[)
+      yytoken = yysymbol_of (yychar);
+      if (__builtin_expect (yytoken <= YYSYMBOL_YYerror, 0))
         {
-          yychar = ]b4_symbol(eof, id)[;
-          yytoken = YYSYMBOL_YYEOF;
+          if (yytoken == YYSYMBOL_YYEOF)
+            yychar = ]b4_symbol(eof, id)[;
+          else
+            {
+              /* The scanner reported the error itself: straight to
+                 recovery, without keeping the error token as the
+                 lookahead. */
+              yychar = ]b4_symbol(undef, id)[;
+              yytoken = YYSYMBOL_YYUNDEF;
+              goto yyerrlab1;
+            }
         }
-      else if (yychar == ]b4_symbol(error, id)[)
-        {
-          /* The scanner reported the error itself: straight to recovery,
-             without keeping the error token as the lookahead. */
-          yychar = ]b4_symbol(undef, id)[;
-          yytoken = YYSYMBOL_YYUNDEF;
-          goto yyerrlab1;
-        }
-      else
-        yytoken = YYTRANSLATE (yychar);
     }
   yyn += yytoken;
-  if (yyn < 0 || YYLAST < yyn || yycheck[yyn] != yytoken)
+  if (yycheck_at (yyn) != yytoken)
     goto yydefault;
-  yyn = yytable[yyn];
+  yyn = yytable_at (yyn);
   if (yyn <= 0)
     {
       if (yytable_value_is_error (yyn))
