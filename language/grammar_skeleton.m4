@@ -340,7 +340,8 @@ yybackup:
     }
   /* Shift. */
   if (__builtin_expect (yyerrstatus != 0, 0))
-    yyerrstatus--;
+    goto yyshift_recovering;
+yyshift:
   yystate = yyn;
   *++yyvsp = yylval;
   yychar = ]b4_symbol(empty, id)[;
@@ -349,6 +350,13 @@ yybackup:
 
 yydefault:
   goto *yyrule_targets[yydefact[yystate]];
+
+yyshift_recovering:
+  /* A token shifted after an error counts toward its end (kept out of
+     the path of every shift: the compiler would otherwise fold it in). */
+  __asm__ ("");
+  yyerrstatus--;
+  goto yyshift;
 
 ]m4_pushdef([b4_case], m4_defn([b4_case_by_label]))b4_user_actions[]m4_popdef([b4_case])[
 ]b4_rules_without_actions[
