@@ -299,35 +299,34 @@ yypushed:
   /* A state was pushed where the stack grows. */
   *yyssp = static_cast<yy_state_t>(yystate);
   if (yysslast <= yyssp)
-    {
-      yyerror (]b4_args(b4_parse_param)[, YY_("memory exhausted"));
-      return 2;
-    }
+    goto yyexhausted;
 
 yybackup:
   yyn = yypact[yystate];
   if (yypact_value_is_default (yyn))
     goto yydefault;
-  if (yychar == ]b4_symbol(empty, id)[)
+  if (yychar != ]b4_symbol(empty, id)[)
+    goto yylooked;
+
+yyread:
+  /* A new lookahead; its symbol kind is kept with it. */
+  yychar = ]b4_yylex[;
+  yytoken = yysymbol_of (yychar);
+  if (__builtin_expect (yytoken <= YYSYMBOL_YYerror, 0))
     {
-      /* A new lookahead; its symbol kind is kept with it. */
-      yychar = ]b4_yylex[;
-      yytoken = yysymbol_of (yychar);
-      if (__builtin_expect (yytoken <= YYSYMBOL_YYerror, 0))
+      if (yytoken == YYSYMBOL_YYEOF)
+        yychar = ]b4_symbol(eof, id)[;
+      else
         {
-          if (yytoken == YYSYMBOL_YYEOF)
-            yychar = ]b4_symbol(eof, id)[;
-          else
-            {
-              /* The scanner reported the error itself: straight to
-                 recovery, without keeping the error token as the
-                 lookahead. */
-              yychar = ]b4_symbol(undef, id)[;
-              yytoken = YYSYMBOL_YYUNDEF;
-              goto yyerrlab1;
-            }
+          /* The scanner reported the error itself: straight to recovery,
+             without keeping the error token as the lookahead. */
+          yychar = ]b4_symbol(undef, id)[;
+          yytoken = YYSYMBOL_YYUNDEF;
+          goto yyerrlab1;
         }
     }
+
+yylooked:
   yyn += yytoken;
   if (yycheck_at (yyn) != yytoken)
     goto yydefault;
@@ -345,8 +344,18 @@ yyshift:
   yystate = yyn;
   *++yyvsp = yylval;
   yychar = ]b4_symbol(empty, id)[;
-  ++yyssp;
-  goto yypushed;
+  *++yyssp = static_cast<yy_state_t>(yystate);
+  if (yysslast <= yyssp)
+    goto yyexhausted;
+  /* The state after a shift has no lookahead yet. */
+  yyn = yypact[yystate];
+  if (yypact_value_is_default (yyn))
+    goto yydefault;
+  goto yyread;
+
+yyexhausted:
+  yyerror (]b4_args(b4_parse_param)[, YY_("memory exhausted"));
+  return 2;
 
 yydefault:
   goto *yyrule_targets[yydefact[yystate]];
