@@ -76,6 +76,11 @@ m4_for([b4_rule], [2], b4_rules_number, [1],
 [    yyrule_[]b4_rule[]: yyvsp += 1 - yyr2@{b4_rule@}; YY_REDUCED (b4_rule);
 ])])])
 
+# The label of every state's default reduction (yyrule_0: none, an error),
+# by state number.
+m4_define([b4_default_labels],
+[m4_bpatsubst(b4_defact, [\([0-9]+\)], [&&yyrule_\1])])
+
 # The labels' addresses by rule number; rule 0 (no default reduction) is
 # the error.
 m4_define([b4_rule_labels],
@@ -290,6 +295,10 @@ yyparse (]m4_ifset([b4_parse_param], [b4_formals(b4_parse_param)], [void])[)
   static const void *const yyrule_targets[] = {]b4_rule_labels[};
   static_assert(sizeof yyrule_targets / sizeof yyrule_targets[0] == YYNRULES + 1,
                 "a label for every rule");
+  /* Where each state's default reduction is, by its number. */
+  static const void *const yydefault_targets[] = {]b4_default_labels[};
+  static_assert(sizeof yydefault_targets / sizeof yydefault_targets[0] == YYNSTATES,
+                "a label for every state");
 
   (void) yystos;  /* the trace's table */
   *yyssp = 0;
@@ -358,7 +367,7 @@ yyexhausted:
   return 2;
 
 yydefault:
-  goto *yyrule_targets[yydefact[yystate]];
+  goto *yydefault_targets[yystate];
 
 yyshift_recovering:
   /* A token shifted after an error counts toward its end (kept out of
@@ -369,9 +378,11 @@ yyshift_recovering:
 
 ]m4_pushdef([b4_case], m4_defn([b4_case_by_label]))b4_user_actions[]m4_popdef([b4_case])[
 ]b4_rules_without_actions[
+yyrule_1:
 yyaccept:
   return 0;
 
+yyrule_0:
 yyerrlab:
   if (!yyerrstatus)
     yyerror (]b4_args(b4_parse_param)[, YY_("syntax error"));
