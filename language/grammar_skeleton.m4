@@ -74,9 +74,9 @@ b4_syncline([@oline@], [@ofile@])dnl
       }
       YY_REDUCED ([$1]);])
 
-# The rules without an action (rule 1, the end of the input, accepts): the
-# value of a rule of one symbol is already in place; the value stack only
-# moves.
+# The rules without an action from rule 2 on (rule 1, the end of the
+# input, has a label of its own that accepts): the value of a rule of one
+# symbol is already in place; for the others the value stack only moves.
 m4_define([b4_rules_without_actions],
 [m4_pushdef([b4_case], m4_defn([b4_mark_acted]))m4_pushdef([b4_syncline], [])dnl
 b4_actions[]dnl
