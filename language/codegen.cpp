@@ -2,7 +2,6 @@
 // and symbols of the line in work.
 #include "language/codegen.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,10 +39,11 @@ void set_op_word(CompileContext* cc, const CgElement& e, uint16_t word) {
   st(cc).code[static_cast<size_t>(e.op_pos)] = word;
 }
 
-// A new element on the stack, to be filled in place.
+// A new element on the stack, to be filled in place: the caller sets the
+// kind and the fields that kind reads, and no other.
 CgElement& new_element(CompileContext* cc) {
   if (st(cc).elements.size() >= CG_MAX_ELEMENTS) fail(cc, "CGE-STACK OVERFLOW");
-  return st(cc).elements.add();
+  return st(cc).elements.add_unset();
 }
 
 uint32_t add_tmpsym(CompileContext* cc, int cls, int subtype, const uint8_t* packed, int lineno, const char* name,
@@ -51,9 +51,9 @@ uint32_t add_tmpsym(CompileContext* cc, int cls, int subtype, const uint8_t* pac
 uint32_t add_named_tmpsym(CompileContext* cc, int cls, int subtype, const char* name, size_t len);
 uint32_t add_const_tmpsym(CompileContext* cc, const uint8_t* packed);
 
-void emit_element(CompileContext* cc, const CgElement& e) {
+// The code of an element that is not an operation's result.
+void emit_operand(CompileContext* cc, const CgElement& e) {
   switch (e.kind) {
-    case CGE_OPERATION: emit_word(cc, CW_OP_RESULT_BASE + 4u * static_cast<uint32_t>(e.op_number)); break;
     case CGE_NUMBER: emit_word(cc, add_const_tmpsym(cc, e.packed)); break;
     case CGE_STRING: cg_string(cc, e.text, e.length); break;
     case CGE_NUMVAR: emit_word(cc, add_named_tmpsym(cc, SYM_CLASS_NUMERIC, e.subtype, e.name, e.length)); break;
@@ -63,11 +63,20 @@ void emit_element(CompileContext* cc, const CgElement& e) {
   }
 }
 
+// An operation's result is one word, the commonest operand.
+inline __attribute__((always_inline)) void emit_element(CompileContext* cc, const CgElement& e) {
+  if (e.kind == CGE_OPERATION)
+    emit_word(cc, CW_OP_RESULT_BASE + 4u * static_cast<uint32_t>(e.op_number));
+  else
+    emit_operand(cc, e);
+}
+
 // The body of cg_dump and cg_dump2: the operation word, then the top n
 // elements (cg_dump2 only), the extra words, then the m elements beneath
 // (or the n top ones for cg_dump), bottom first; the operands become one
 // operation result.
-void dump(CompileContext* cc, int n, int m, bool split, uint16_t op, const uint32_t* extra, int nextra) {
+inline __attribute__((always_inline)) void dump(CompileContext* cc, int n, int m, bool split, uint16_t op,
+                                                const uint32_t* extra, int nextra) {
   CgState& s = st(cc);
   if (s.op_count >= CW_MAX_OPERATIONS) fail(cc, "EXPRESSION TOO COMPLEX");
   CG_ASSERT(n >= 0 && m >= 0 && nextra >= 0);
@@ -90,7 +99,7 @@ void dump(CompileContext* cc, int n, int m, bool split, uint16_t op, const uint3
     for (size_t i = top; i < count; ++i) emit_element(cc, elements[i]);
   }
   s.elements.shrink(below);
-  CgElement& r = s.elements.add();  // the operands were popped: room is there
+  CgElement& r = s.elements.add_unset();  // the operands were popped: room is there
   r.kind = CGE_OPERATION;
   r.op_number = s.op_count;
   r.op_pos = op_pos;
@@ -156,7 +165,10 @@ void cg_reset(CompileContext* cc) {
 
 // ---- emission -----------------------------------------------------------
 
-void cg_emit(CompileContext* cc, uint32_t word) { emit_word(cc, word); }
+void cg_emit_refused(CompileContext* cc, uint32_t word) {
+  emit_word(cc, word);
+  internal_check_failed("codegen", "a word refused", __LINE__);
+}
 
 void cg_keyword(CompileContext* cc, bool operation, uint16_t code) {
   if (code & CW_EXTENSION_BIT) emit_word(cc, operation ? CW_OP_PREFIX : CW_STMT_PREFIX);
@@ -191,12 +203,16 @@ void cg_mark_set(CompileContext* cc, uint32_t word) {
 
 void cg_string(CompileContext* cc, const char* text, size_t length) {
   if (length > CG_MAX_STRING) fail(cc, "STRING CONSTANT TOO LONG");
-  emit_word(cc, CW_STRING | static_cast<uint32_t>(length));
-  for (size_t i = 0; i < length; i += 2) {
-    uint32_t hi = static_cast<uint8_t>(text[i]);
-    uint32_t lo = i + 1 < length ? static_cast<uint8_t>(text[i + 1]) : 0;
-    emit_word(cc, hi << 8 | lo);
-  }
+  // The length word and a word for every two characters, the last one
+  // padded with a NUL; a string that does not fit ends the line as a word
+  // past the room would.
+  CgState& s = st(cc);
+  if (s.code.size() + 1 + (length + 1) / 2 > CG_MAX_CODE) fail(cc, "CG-CODE OVERFLOW");
+  s.code.push_back(CW_STRING | static_cast<uint32_t>(length));
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text);
+  size_t i = 0;
+  for (; i + 1 < length; i += 2) s.code.push_back(static_cast<uint32_t>(bytes[i]) << 8 | bytes[i + 1]);
+  if (i < length) s.code.push_back(static_cast<uint32_t>(bytes[i]) << 8);
 }
 
 void cg_comment(CompileContext* cc, int column, const char* text, size_t length) {
@@ -258,6 +274,7 @@ void cg_push_symbol(CompileContext* cc, int kind, int subtype, const char* name,
   e.kind = kind;
   e.subtype = subtype;
   e.length = length;
+  std::memset(e.name, 0, sizeof e.name);
   copy_short_name(e.name, name, length);
 }
 
@@ -293,25 +310,7 @@ void cg_push_const(CompileContext* cc, const uint8_t* packed) {
   std::memcpy(e.packed, packed, PROG_PACKED_SIZE);
 }
 
-void cg_dump(CompileContext* cc, int n, int w, unsigned op, ...) {
-  CG_ASSERT(w >= 1 && w <= CG_MAX_CODE);
-  uint32_t extra[CG_MAX_CODE];
-  va_list ap;
-  va_start(ap, op);
-  for (int i = 0; i < w - 1; ++i) extra[i] = va_arg(ap, unsigned int);
-  va_end(ap);
-  dump(cc, n, 0, false, static_cast<uint16_t>(op), extra, w - 1);
-}
-
-void cg_dump2(CompileContext* cc, int n, int m, int w, unsigned op, ...) {
-  CG_ASSERT(w >= 1 && w <= CG_MAX_CODE);
-  uint32_t extra[CG_MAX_CODE];
-  va_list ap;
-  va_start(ap, op);
-  for (int i = 0; i < w - 1; ++i) extra[i] = va_arg(ap, unsigned int);
-  va_end(ap);
-  dump(cc, n, m, true, static_cast<uint16_t>(op), extra, w - 1);
-}
+void cg_word_count_failed() { internal_check_failed("codegen", "w == words given", __LINE__); }
 
 void cg_dump_words(CompileContext* cc, int n, uint16_t op, const uint32_t* extra, int nextra) {
   dump(cc, n, 0, false, op, extra, nextra);
@@ -649,7 +648,7 @@ int cg_label_line(CompileContext* cc, const char* name) {
 
 // ---- finishing ----------------------------------------------------------
 
-void cg_finish_line(CompileContext* cc, std::vector<uint16_t>* out) {
+void cg_finish_line(CompileContext* cc, uint16_t* out) {
   CgState& s = st(cc);
   CG_ASSERT(s.code.size() >= 2 && s.code.size() <= CG_MAX_CODE);
   if (cc->debug) {
@@ -665,9 +664,9 @@ void cg_finish_line(CompileContext* cc, std::vector<uint16_t>* out) {
     text += "\n";
     cc_debug(cc, "%s", text.c_str());
   }
-  out->resize(s.code.size());
-  uint16_t* words = out->data();
-  for (size_t i = 0; i < s.code.size(); ++i) {
+  uint16_t* words = out;
+  const size_t size = s.code.size();
+  for (size_t i = 0; i < size; ++i) {
     const uint32_t w = s.code[i];
     if (!(w & CG_TMPSYM_BIT)) {
       words[i] = static_cast<uint16_t>(w);
@@ -684,12 +683,13 @@ void cg_finish_line(CompileContext* cc, std::vector<uint16_t>* out) {
     }
     words[i] = cg_addsymbol(cc, static_cast<int>(index));
   }
-  uint16_t count = static_cast<uint16_t>(out->size());
-  (*out)[1] = static_cast<uint16_t>(((*out)[1] & ~CW_LINE_WORDS_MASK) | (((*out)[1] + count) & CW_LINE_WORDS_MASK));
+  const auto count = static_cast<uint16_t>(size);
+  words[1] = static_cast<uint16_t>((words[1] & ~CW_LINE_WORDS_MASK) | ((words[1] + count) & CW_LINE_WORDS_MASK));
   if (cc->debug) {
     std::string text;
     char buf[16];
-    for (uint16_t w : *out) {
+    for (size_t i = 0; i < size; ++i) {
+      const uint16_t w = words[i];
       std::snprintf(buf, sizeof buf, "%04x ", static_cast<unsigned>(w));
       text += buf;
     }

@@ -123,7 +123,7 @@ struct CgState {
   int mark = -1;                                // position of the marked word
   ProgSegment* seg = nullptr;                   // segment that receives the line, or none
   bool new_segment = false;                     // the statement opens a new segment
-  std::vector<uint16_t> words;                  // the finished line (its room kept for the next one)
+  uint16_t words[CG_MAX_CODE] = {};             // the finished line, as many words as the code
 };
 
 // ---- line state ---------------------------------------------------------
@@ -136,7 +136,10 @@ void cg_reset(CompileContext* cc);
 
 // ---- emission -----------------------------------------------------------
 
-void cg_emit(CompileContext* cc, uint32_t word);
+// A code word; defined with the context (context.h).
+inline void cg_emit(CompileContext* cc, uint32_t word);
+// The end of cg_emit for a word that is no code word or finds no room.
+[[noreturn]] void cg_emit_refused(CompileContext* cc, uint32_t word);
 // A code with bit 15 goes behind the prefix 093A (operation flag set) or
 // 0932 (statement word).
 void cg_keyword(CompileContext* cc, bool operation, uint16_t code);
@@ -158,17 +161,33 @@ void cg_push_symbol(CompileContext* cc, int kind, int subtype, const char* name,
 void cg_push_string(CompileContext* cc, const char* text, size_t length);
 void cg_push_int(CompileContext* cc, long value);
 void cg_push_const(CompileContext* cc, const uint8_t* packed);
+// The extra words in an array: op, then nextra words from extra, then the
+// top n elements (cg_dump_words); or op, the top n elements, the extra
+// words, then the m elements beneath (cg_dump2_words).
+void cg_dump_words(CompileContext* cc, int n, uint16_t op, const uint32_t* extra, int nextra);
+void cg_dump2_words(CompileContext* cc, int n, int m, uint16_t op, const uint32_t* extra, int nextra);
+// An action named another count of words than it passed.
+[[noreturn]] void cg_word_count_failed();
 // cg_dump(cc, n, w, op, extra...): operation word op, w - 1 extra words, then
 // the top n elements as operands; the elements become one operation result.
 // The extra words are passed as int or unsigned int (code words, counts and
 // the words that cg_tmpsym_* give).
-void cg_dump(CompileContext* cc, int n, int w, unsigned op, ...);
+template <typename... Words>
+inline void cg_dump(CompileContext* cc, int n, int w, unsigned op, Words... extra) {
+  static_assert(sizeof...(Words) < CG_MAX_CODE, "an operation's words fit a line");
+  if (w != static_cast<int>(sizeof...(Words)) + 1) cg_word_count_failed();
+  const uint32_t words[sizeof...(Words) + 1] = {static_cast<uint32_t>(extra)..., 0u};
+  cg_dump_words(cc, n, static_cast<uint16_t>(op), words, static_cast<int>(sizeof...(Words)));
+}
 // As cg_dump, with the top n elements right after the operation word, then
 // the extra words, then the m elements beneath.
-void cg_dump2(CompileContext* cc, int n, int m, int w, unsigned op, ...);
-// The same two with the extra words in an array.
-void cg_dump_words(CompileContext* cc, int n, uint16_t op, const uint32_t* extra, int nextra);
-void cg_dump2_words(CompileContext* cc, int n, int m, uint16_t op, const uint32_t* extra, int nextra);
+template <typename... Words>
+inline void cg_dump2(CompileContext* cc, int n, int m, int w, unsigned op, Words... extra) {
+  static_assert(sizeof...(Words) < CG_MAX_CODE, "an operation's words fit a line");
+  if (w != static_cast<int>(sizeof...(Words)) + 1) cg_word_count_failed();
+  const uint32_t words[sizeof...(Words) + 1] = {static_cast<uint32_t>(extra)..., 0u};
+  cg_dump2_words(cc, n, m, static_cast<uint16_t>(op), words, static_cast<int>(sizeof...(Words)));
+}
 // Drops the top element: the result of an operation that stands in the code
 // on its own and is no operand of a later one (a STRUCT parameter in a
 // parameter list). Its number stays counted.
@@ -220,5 +239,6 @@ void cg_new_segment(CompileContext* cc);
 int cg_label_line(CompileContext* cc, const char* name);
 
 // Finishes the line: converts every word to 16 bits (temporaries become
-// symbol references) and adds the word count to the header word.
-void cg_finish_line(CompileContext* cc, std::vector<uint16_t>* out);
+// symbol references) and adds the word count to the header word. `out`
+// receives as many words as the code holds (at most CG_MAX_CODE).
+void cg_finish_line(CompileContext* cc, uint16_t* out);

@@ -22,14 +22,14 @@ void index_new_symbols(CompileContext* cc, ProgSegment* seg, size_t before) {
 
 // Stores the finished line: the new symbols first, then the code, so that a
 // failure of either leaves the segment as it was.
-void store_line(CompileContext* cc, ProgSegment* seg, uint32_t pos, const std::vector<uint16_t>& words) {
+void store_line(CompileContext* cc, ProgSegment* seg, uint32_t pos, const uint16_t* words, size_t count) {
   const std::vector<uint16_t>& syms = cc->cg.newsyms;
   size_t before = seg->symbols.size();
   if (!syms.empty()) {
     const char* err = cc->host.add_symbols(cc->host.user, cc, seg, syms.data(), syms.size());
     if (err != nullptr) cg_error(cc, 0, err);
   }
-  const char* err = cc->host.insert_code(cc->host.user, cc, seg, pos, words.data(), words.size());
+  const char* err = cc->host.insert_code(cc->host.user, cc, seg, pos, words, count);
   if (err != nullptr) {
     progseg_truncate_symbols(seg, before);
     cg_error(cc, 0, err);
@@ -70,7 +70,8 @@ int parse_only(CompileContext* cc, const char* text, size_t length, std::vector<
   parse(cc);
   check_line(cc);
   s.seg = nullptr;  // every symbol becomes an entry of the line's own table
-  cg_finish_line(cc, words);
+  words->resize(s.code.size());
+  cg_finish_line(cc, words->data());
   return CG_LINE_STORED;
 }
 
@@ -109,18 +110,19 @@ int compile_line(CompileContext* cc, const char* text, size_t length) {
   parse(cc);
   check_line(cc);
 
-  std::vector<uint16_t>& words = s.words;
+  uint16_t* words = s.words;
+  const size_t count = s.code.size();
   if (s.new_segment) {
     if (seg == nullptr || seg->next != nullptr || pos != seg->code.size())
       cg_error(cc, 0, "SEGMENT CHANGE NOT ALLOWED HERE");
     // The line's symbols all go into the new segment's empty table.
     s.seg = nullptr;
-    cg_finish_line(cc, &words);
+    cg_finish_line(cc, words);
     ProgSegment* fresh = progseg_new(&cc->prog);
     if (fresh == nullptr) cg_error(cc, 0, "Unable to allocate segment");
     s.seg = fresh;
     try {
-      store_line(cc, fresh, 0, words);
+      store_line(cc, fresh, 0, words, count);
     } catch (const CgLineError&) {
       progseg_free(&cc->prog, fresh);
       s.seg = nullptr;
@@ -130,8 +132,8 @@ int compile_line(CompileContext* cc, const char* text, size_t length) {
     progseg_release_spare(seg);
     return CG_LINE_STORED;
   }
-  cg_finish_line(cc, &words);
-  store_line(cc, seg, pos, words);
+  cg_finish_line(cc, words);
+  store_line(cc, seg, pos, words, count);
   return CG_LINE_STORED;
 }
 

@@ -143,3 +143,9 @@ void cc_debug(CompileContext* cc, const char* fmt, ...) __attribute__((format(pr
 // the message a failed parse reports).
 void cg_set_error(CompileContext* cc, int column, const std::string& message);
 void cg_set_error(CompileContext* cc, int column, const char* message);
+
+// One code word (codegen.h), written in place: the actions emit many.
+inline void cg_emit(CompileContext* cc, uint32_t word) {
+  if ((word & ~(CG_TMPSYM_BIT | CW_WORD_MASK)) != 0 || cc->cg.code.size() >= CG_MAX_CODE) cg_emit_refused(cc, word);
+  cc->cg.code.push_back(word);
+}
