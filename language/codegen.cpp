@@ -48,7 +48,8 @@ CgElement& new_element(CompileContext* cc) {
 
 uint32_t add_tmpsym(CompileContext* cc, int cls, int subtype, const uint8_t* packed, int lineno, const char* name,
                     size_t len);
-uint32_t add_named_tmpsym(CompileContext* cc, int cls, int subtype, const char* name, size_t len);
+inline __attribute__((always_inline)) uint32_t add_named_tmpsym(CompileContext* cc, int cls, int subtype,
+                                                                const char* name, size_t len);
 uint32_t add_const_tmpsym(CompileContext* cc, const uint8_t* packed);
 
 // The code of an element that is not an operation's result.
@@ -466,7 +467,8 @@ uint32_t add_tmpsym(CompileContext* cc, int cls, int subtype, const uint8_t* pac
 // add_tmpsym of a variable or structure of an element: the name in
 // CG_NAME_ROOM bytes, NUL past its `len` characters. Every field of the new
 // symbol is set here.
-uint32_t add_named_tmpsym(CompileContext* cc, int cls, int subtype, const char* name, size_t len) {
+inline __attribute__((always_inline)) uint32_t add_named_tmpsym(CompileContext* cc, int cls, int subtype,
+                                                                const char* name, size_t len) {
   CG_ASSERT(tmpsym_class_ok(cls, subtype));
   CgState& s = st(cc);
   if (s.tmpsyms.size() >= CG_MAX_TMPSYMS) fail(cc, "TOO MUCH SYMBOLS");
@@ -514,9 +516,13 @@ uint32_t cg_add_tmpsym(CompileContext* cc, int cls, int subtype, const uint8_t* 
   size_t len = 0;
   if (named) {
     CG_ASSERT(name != nullptr);
-    len = std::strlen(name);
-    // A longer name fails in add_tmpsym, after the count of symbols.
-    if (len <= static_cast<size_t>(MAX_SYMBOL_NAME)) std::memcpy(padded, name, len);
+    // A name is short: copied as it is counted. A longer one fails in
+    // add_tmpsym, after the count of symbols; its length past the longest
+    // name is not needed.
+    while (len <= static_cast<size_t>(MAX_SYMBOL_NAME) && name[len] != '\0') {
+      if (len < sizeof padded) padded[len] = name[len];
+      ++len;
+    }
   }
   return add_tmpsym(cc, cls, subtype, packed, lineno, padded, len);
 }

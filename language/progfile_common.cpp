@@ -94,6 +94,20 @@ uint16_t file_form(const char* text, int decpt, int sign, uint16_t type, uint16_
   return static_cast<uint16_t>((type & 0xF00Fu) | bits << 5 | (wide ? 0x10u : 0u));
 }
 
+// Whether prog_constant_from_file takes the file form back. Digits with an
+// exponent well inside the range of numbers always read back, and are told
+// without reading them; only the others are read.
+bool reads_back(const uint16_t* file_words) {
+  constexpr int kSafeExponent = 100;  // decimal; numbers reach about 10^126
+  for (int w = 1; w <= 3; ++w)
+    for (int shift = 0; shift < 16; shift += 4)
+      if (((file_words[w] >> shift) & 0xF) > 9) return false;
+  const int exponent = (static_cast<int16_t>(file_words[0]) >> 6) + 1;
+  if (exponent >= -kSafeExponent && exponent <= kSafeExponent) return true;
+  uint16_t check[4];
+  return prog_constant_from_file(file_words, check);
+}
+
 }  // namespace
 
 uint16_t prog_constant_to_file(uint16_t type, const uint16_t* packed_words, uint16_t* file_words) {
@@ -114,8 +128,7 @@ uint16_t prog_constant_to_file(uint16_t type, const uint16_t* packed_words, uint
   // Rounded to 12 digits, a number next to the largest one carries past the
   // range of numbers, and no reader could take it back: such a number is cut
   // to 12 digits instead. 16 digits hold every number exactly.
-  uint16_t check[4];
-  if (!prog_constant_from_file(file_words, check)) {
+  if (!reads_back(file_words)) {
     dec_cvt(&n, 16, &decpt, &sign, &digits);
     result = file_form(digits.text, decpt, sign, type, file_words);
   }

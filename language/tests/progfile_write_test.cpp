@@ -189,6 +189,20 @@ TEST(ProgfileWrite, ConstantFileForm) {
   EXPECT_EQ(prog_constant_to_file(0x0E06, packed_words("1.5").data(), file), 0x0046);
 }
 
+TEST(ProgfileWrite, EveryConstantsFileFormReadsBack) {
+  // Over the whole range of exponents, numbers that round up into a new
+  // leading digit and numbers that do not: the file form always reads back.
+  for (int exponent = -127; exponent <= 125; ++exponent)
+    for (const char* digits : {"9.9999999999999", "1.23456789012", "-5"}) {
+      const std::string text = std::string(digits) + "E" + std::to_string(exponent);
+      SCOPED_TRACE(text);
+      uint16_t file[4];
+      prog_constant_to_file(0x0006, packed_words(text.c_str()).data(), file);
+      uint16_t back[4];
+      EXPECT_TRUE(prog_constant_from_file(file, back));
+    }
+}
+
 TEST(ProgfileWrite, ConstantFromFileRefusesBadDigitsAndRange) {
   const Words bad[] = {
       {0x0000, 0x1A00, 0x0000, 0x0000},  // a nibble above 9
