@@ -404,6 +404,42 @@ TEST(ParserErrors, DeepNestingOverflowsTheParserStack) {
   EXPECT_EQ(p.compile(nested), CG_LINE_STORED) << p.cc()->error_message;
 }
 
+// store's parser and the traced one are the same grammar under two drivers
+// (bison's own with the trace, ours without): every line of the tables
+// above, the ones that recover from an error included, and nesting on both
+// sides of the stack's limit give the same result, words, message and
+// column under both.
+TEST(ParserDrivers, TracedAndUntracedAgreeOnEveryLine) {
+  std::vector<std::string> lines;
+  for (const WordsCase& c : kWordCases) lines.emplace_back(c.line);
+  for (const ErrorCase& c : kErrorCases) lines.emplace_back(c.line);
+  // Nesting around the stack's limit, each depth with up to two signs so
+  // that the deepest state lands on every place near the last one.
+  constexpr int kShallowest = 488, kDeepest = 496, kMostSigns = 2;
+  for (int depth = kShallowest; depth <= kDeepest; ++depth)
+    for (int signs = 0; signs <= kMostSigns; ++signs)
+      lines.push_back("X=" + std::string(static_cast<size_t>(depth), '(') +
+                      std::string(static_cast<size_t>(signs), '-') + "1" +
+                      std::string(static_cast<size_t>(depth), ')'));
+  int stored_deep = 0, overflowed = 0;
+  for (const std::string& line : lines) {
+    Parser untraced, traced;
+    traced.cc()->debug = 1;
+    traced.cc()->debug_sink = [](void*, const char*) {};
+    const int rc = untraced.compile(line);
+    EXPECT_EQ(traced.compile(line), rc) << line;
+    EXPECT_EQ(traced.line(), untraced.line()) << line;
+    EXPECT_EQ(traced.cc()->error_message, untraced.cc()->error_message) << line;
+    EXPECT_EQ(traced.cc()->error_column, untraced.cc()->error_column) << line;
+    if (line.size() > 2 * kShallowest) {
+      if (rc == CG_LINE_STORED) ++stored_deep;
+      if (rc == CG_LINE_ERROR && untraced.cc()->error_message == "PARSER STACK OVERFLOW") ++overflowed;
+    }
+  }
+  EXPECT_GT(stored_deep, 0);
+  EXPECT_GT(overflowed, 0);
+}
+
 // YYDEBUG sets the compiler's debug level; the parser's trace and its error
 // callback then write through the debug sink.
 TEST(ParserDebug, YydebugTurnsOnTheTrace) {
