@@ -21,14 +21,6 @@ namespace {
 
 CgState& st(CompileContext* cc) { return cc->cg; }
 
-// cg_emit, for the generator's own words.
-inline __attribute__((always_inline)) void emit_word(CompileContext* cc, uint32_t word) {
-  CG_ASSERT((word & ~(CG_TMPSYM_BIT | CW_WORD_MASK)) == 0);
-  CgState& s = st(cc);
-  if (s.code.size() >= CG_MAX_CODE) fail(cc, "CG-CODE OVERFLOW");
-  s.code.push_back(word);
-}
-
 uint16_t op_word(CompileContext* cc, const CgElement& e) {
   CG_ASSERT(e.op_pos >= 0 && static_cast<size_t>(e.op_pos) < st(cc).code.size());
   return static_cast<uint16_t>(st(cc).code[static_cast<size_t>(e.op_pos)]);
@@ -55,11 +47,11 @@ uint32_t add_const_tmpsym(CompileContext* cc, const uint8_t* packed);
 // The code of an element that is not an operation's result.
 void emit_operand(CompileContext* cc, const CgElement& e) {
   switch (e.kind) {
-    case CGE_NUMBER: emit_word(cc, add_const_tmpsym(cc, e.packed)); break;
+    case CGE_NUMBER: cg_emit(cc, add_const_tmpsym(cc, e.packed)); break;
     case CGE_STRING: cg_string(cc, e.text, e.length); break;
-    case CGE_NUMVAR: emit_word(cc, add_named_tmpsym(cc, SYM_CLASS_NUMERIC, e.subtype, e.name, e.length)); break;
-    case CGE_STRVAR: emit_word(cc, add_named_tmpsym(cc, SYM_CLASS_STRING, e.subtype, e.name, e.length)); break;
-    case CGE_STRUCT: emit_word(cc, add_named_tmpsym(cc, SYM_CLASS_STRUCT, e.subtype, e.name, e.length)); break;
+    case CGE_NUMVAR: cg_emit(cc, add_named_tmpsym(cc, SYM_CLASS_NUMERIC, e.subtype, e.name, e.length)); break;
+    case CGE_STRVAR: cg_emit(cc, add_named_tmpsym(cc, SYM_CLASS_STRING, e.subtype, e.name, e.length)); break;
+    case CGE_STRUCT: cg_emit(cc, add_named_tmpsym(cc, SYM_CLASS_STRUCT, e.subtype, e.name, e.length)); break;
     default: internal_check_failed("codegen", "illegal element kind", __LINE__);
   }
 }
@@ -67,7 +59,7 @@ void emit_operand(CompileContext* cc, const CgElement& e) {
 // An operation's result is one word, the commonest operand.
 inline __attribute__((always_inline)) void emit_element(CompileContext* cc, const CgElement& e) {
   if (e.kind == CGE_OPERATION)
-    emit_word(cc, CW_OP_RESULT_BASE + 4u * static_cast<uint32_t>(e.op_number));
+    cg_emit(cc, CW_OP_RESULT_BASE + 4u * static_cast<uint32_t>(e.op_number));
   else
     emit_operand(cc, e);
 }
@@ -81,8 +73,8 @@ inline __attribute__((always_inline)) void dump(CompileContext* cc, int n, int m
   CgState& s = st(cc);
   if (s.op_count >= CW_MAX_OPERATIONS) fail(cc, "EXPRESSION TOO COMPLEX");
   CG_ASSERT(n >= 0 && m >= 0 && nextra >= 0);
-  if (op & CW_EXTENSION_BIT) emit_word(cc, CW_OP_PREFIX);
-  emit_word(cc, op);
+  if (op & CW_EXTENSION_BIT) cg_emit(cc, CW_OP_PREFIX);
+  cg_emit(cc, op);
   int op_pos = static_cast<int>(s.code.size()) - 1;
   const size_t count = s.elements.size();
   if (count < static_cast<size_t>(n + m)) fail(cc, "CGE-STACK UNDERFLOW");
@@ -93,7 +85,7 @@ inline __attribute__((always_inline)) void dump(CompileContext* cc, int n, int m
   const CgElement* elements = s.elements.begin();
   if (split)
     for (size_t i = top; i < count; ++i) emit_element(cc, elements[i]);
-  for (int i = 0; i < nextra; ++i) emit_word(cc, extra[i]);
+  for (int i = 0; i < nextra; ++i) cg_emit(cc, extra[i]);
   if (split) {
     for (size_t i = below; i < top; ++i) emit_element(cc, elements[i]);
   } else {
@@ -167,13 +159,13 @@ void cg_reset(CompileContext* cc) {
 // ---- emission -----------------------------------------------------------
 
 void cg_emit_refused(CompileContext* cc, uint32_t word) {
-  emit_word(cc, word);
-  internal_check_failed("codegen", "a word refused", __LINE__);
+  CG_ASSERT((word & ~(CG_TMPSYM_BIT | CW_WORD_MASK)) == 0);
+  fail(cc, "CG-CODE OVERFLOW");
 }
 
 void cg_keyword(CompileContext* cc, bool operation, uint16_t code) {
-  if (code & CW_EXTENSION_BIT) emit_word(cc, operation ? CW_OP_PREFIX : CW_STMT_PREFIX);
-  emit_word(cc, code);
+  if (code & CW_EXTENSION_BIT) cg_emit(cc, operation ? CW_OP_PREFIX : CW_STMT_PREFIX);
+  cg_emit(cc, code);
 }
 
 void cg_mark(CompileContext* cc, uint32_t word) {
@@ -654,7 +646,7 @@ int cg_label_line(CompileContext* cc, const char* name) {
 
 // ---- finishing ----------------------------------------------------------
 
-void cg_finish_line(CompileContext* cc, uint16_t* out) {
+void cg_finish_line(CompileContext* cc, uint16_t* words) {
   CgState& s = st(cc);
   CG_ASSERT(s.code.size() >= 2 && s.code.size() <= CG_MAX_CODE);
   if (cc->debug) {
@@ -670,7 +662,6 @@ void cg_finish_line(CompileContext* cc, uint16_t* out) {
     text += "\n";
     cc_debug(cc, "%s", text.c_str());
   }
-  uint16_t* words = out;
   const size_t size = s.code.size();
   for (size_t i = 0; i < size; ++i) {
     const uint32_t w = s.code[i];

@@ -239,6 +239,6 @@ void cg_new_segment(CompileContext* cc);
 int cg_label_line(CompileContext* cc, const char* name);
 
 // Finishes the line: converts every word to 16 bits (temporaries become
-// symbol references) and adds the word count to the header word. `out`
+// symbol references) and adds the word count to the header word. `words`
 // receives as many words as the code holds (at most CG_MAX_CODE).
-void cg_finish_line(CompileContext* cc, uint16_t* out);
+void cg_finish_line(CompileContext* cc, uint16_t* words);

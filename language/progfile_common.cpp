@@ -94,15 +94,24 @@ uint16_t file_form(const char* text, int decpt, int sign, uint16_t type, uint16_
   return static_cast<uint16_t>((type & 0xF00Fu) | bits << 5 | (wide ? 0x10u : 0u));
 }
 
+// Every nibble of the three digit words of a file form is a decimal digit.
+bool file_digits_ok(const uint16_t* file_words) {
+  for (int w = 1; w <= 3; ++w)
+    for (int shift = 0; shift < 16; shift += 4)
+      if (((file_words[w] >> shift) & 0xF) > 9) return false;
+  return true;
+}
+
+// The decimal exponent of a file form, for its digits read as 0.ddd...
+int file_exponent(const uint16_t* file_words) { return (static_cast<int16_t>(file_words[0]) >> 6) + 1; }
+
 // Whether prog_constant_from_file takes the file form back. Digits with an
 // exponent well inside the range of numbers always read back, and are told
 // without reading them; only the others are read.
 bool reads_back(const uint16_t* file_words) {
   constexpr int kSafeExponent = 100;  // decimal; numbers reach about 10^126
-  for (int w = 1; w <= 3; ++w)
-    for (int shift = 0; shift < 16; shift += 4)
-      if (((file_words[w] >> shift) & 0xF) > 9) return false;
-  const int exponent = (static_cast<int16_t>(file_words[0]) >> 6) + 1;
+  if (!file_digits_ok(file_words)) return false;
+  const int exponent = file_exponent(file_words);
   if (exponent >= -kSafeExponent && exponent <= kSafeExponent) return true;
   uint16_t check[4];
   return prog_constant_from_file(file_words, check);
@@ -136,10 +145,8 @@ uint16_t prog_constant_to_file(uint16_t type, const uint16_t* packed_words, uint
 }
 
 bool prog_constant_from_file(const uint16_t* file_words, uint16_t* packed_words) {
-  for (int w = 1; w <= 3; ++w)
-    for (int shift = 0; shift < 16; shift += 4)
-      if (((file_words[w] >> shift) & 0xF) > 9) return false;
-  int exponent = (static_cast<int16_t>(file_words[0]) >> 6) + 1;
+  if (!file_digits_ok(file_words)) return false;
+  const int exponent = file_exponent(file_words);
   // The text "-0.dddddddddddd" (a blank for plus) and "E" with the exponent;
   // each digit is a nibble of the three digit words, checked above.
   char text[48];
