@@ -862,6 +862,18 @@ constexpr keywd_char_set skeywd_table_leads[SKEYWD_TABLES] = {
     table_leads(skeywd_t12),       table_leads(skeywd_t13), table_leads(skeywd_t14), table_leads(skeywd_emitted),
 };
 
+namespace {
+
+constexpr const pkeywd_row* row_with_code(const pkeywd_row* table, uint32_t code) {
+  for (int i = 0; table[i].code != 0; ++i)
+    if (table[i].code == code) return &table[i];
+  throw "no statement row has this code";
+}
+
+}  // namespace
+
+constexpr const pkeywd_row* pkeywd_implied_let = row_with_code(pkeywd_table, CW_IMPLIED_LET);
+
 // Every listed name starts with the character it is listed under, which is
 // not a blank.
 static_assert(leads_sound(pkeywd_lead, pkeywd_table));

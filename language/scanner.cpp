@@ -484,12 +484,6 @@ const keywd_lead_entry* first_listed(const Index& index, const WordStart& w, con
   });
 }
 
-// The implied assignment's row, looked up once per process.
-const pkeywd_row* implied_let_row() {
-  static const pkeywd_row* const row = pkeywd_lookup(CW_IMPLIED_LET);
-  return row;
-}
-
 // Statement keyword at the cursor; the cursor moves past it. The implied
 // assignment, tried after every named row, matches without moving the
 // cursor.
@@ -504,7 +498,7 @@ const pkeywd_row* recognise_statement(CompileContext* cc, ScanState* s) {
     row = &pkeywd_table[e->row];
   // A keyword that is only the beginning of a longer name is a name.
   if (!row || (ahead && p < ahead && p > s->cur)) {
-    row = implied_let_row();
+    row = pkeywd_implied_let;
     p = s->cur;
   }
   SCAN_ASSERT(row != nullptr);
@@ -735,20 +729,10 @@ int lex_name(CompileContext* cc, ScanState* s) {
 // token at once, as the signs that are always a token of their own are in
 // `listed`, which is for a line with a context table.
 struct ScanWordFilter {
-  uint64_t seconds[256][4] = {};
   bool single[256] = {};
   bool leads[256] = {};  // some word starts with the character
   LexClasses signs = lex_classes();
   LexClasses listed = lex_classes();
-  // Marks the signs once every list is added.
-  void mark_signs() {
-    for (int c = 0; c < 256; ++c) {
-      if (signs.of[c] != LX_OTHER) continue;
-      const bool own = c == '+' || c == '-' || c == '/' || c == '^';
-      if (own || !leads[c]) signs.of[c] = LX_SIGN;
-      if (own) listed.of[c] = LX_SIGN;
-    }
-  }
   // By lead, the characters after it (blanks passed) with which a word may
   // start: its words' second letters, or every character when one of its
   // words has a single letter; NUL stands for the line end.
@@ -757,16 +741,26 @@ struct ScanWordFilter {
   void add(const Index& index) {
     for (int c = 0; c < 256; ++c) {
       single[c] = single[c] || index.single[c];
-      for (int part = 0; part < 4; ++part) {
-        seconds[c][part] |= index.seconds[c][part];
-        starts[c][part] = single[c] ? ~uint64_t{0} : seconds[c][part];
-      }
-      leads[c] = single[c] || (seconds[c][0] | seconds[c][1] | seconds[c][2] | seconds[c][3]) != 0;
+      for (int part = 0; part < 4; ++part) starts[c][part] |= index.seconds[c][part];
+      leads[c] = leads[c] || index.single[c] ||
+                 (index.seconds[c][0] | index.seconds[c][1] | index.seconds[c][2] | index.seconds[c][3]) != 0;
+    }
+  }
+  // Once every list is added: a lead with a single-letter word may be
+  // followed by anything, and the signs are marked.
+  void finish() {
+    for (int c = 0; c < 256; ++c) {
+      if (single[c])
+        for (uint64_t& part : starts[c]) part = ~uint64_t{0};
+      if (signs.of[c] != LX_OTHER) continue;
+      const bool own = c == '+' || c == '-' || c == '/' || c == '^';
+      if (own || !leads[c]) signs.of[c] = LX_SIGN;
+      if (own) listed.of[c] = LX_SIGN;
     }
   }
   bool may_match(unsigned char lead, unsigned second) const {
-    if (single[lead]) return true;
-    return second < 256 && (seconds[lead][second >> 6] >> (second & 63) & 1) != 0;
+    if (second >= 256) return single[lead];
+    return (starts[lead][second >> 6] >> (second & 63) & 1) != 0;
   }
   // may_match for the character after the lead (NUL at the line end).
   bool may_start(unsigned char lead, unsigned char second) const {
@@ -784,7 +778,7 @@ const ScanWordFilter& word_filter() {
     f.add(type_leads);
     f.add(skeywd_lead);
     f.add(delimiter_leads);
-    f.mark_signs();
+    f.finish();
     return f;
   }();
   return filter;

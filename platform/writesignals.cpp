@@ -23,16 +23,24 @@ enum SlotState : int { SLOT_FREE = 0, SLOT_FILLING, SLOT_LIVE };
 // A temporary file: its name in an open folder, which its writer keeps
 // open while the slot is live.
 struct TempSlot {
-  std::atomic<int> state;
-  pid_t owner;  // the process that made it: a forked child leaves it alone
-  int dir;
-  char name[NAME_MAX + 1];
+  std::atomic<int> state{SLOT_FREE};
+  pid_t owner = 0;  // the process that made it: a forked child leaves it alone
+  int dir = 0;
+  char name[NAME_MAX + 1] = {};
 };
 static_assert(std::atomic<int>::is_always_lock_free, "the handler reads the slots' states");
 
+// The slots and how many of them were ever taken. The table is zero at
+// load and only its used front is read, so a run that writes no temporary
+// file touches none of its pages, at start or at exit.
+struct TempTable {
+  std::atomic<int> used{0};
+  TempSlot slots[kTempSlots];
+};
+
 // Process-wide on purpose: the signal handler below reaches it with no
 // owner at hand. Nothing else is kept here.
-TempSlot g_temp_slots[kTempSlots];
+constinit TempTable g_temps;
 
 constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
@@ -43,8 +51,11 @@ void end_signals(sigset_t* set) {
 
 // Only async-signal-safe calls: getpid, unlinkat.
 void remove_live_temps() {
-  for (TempSlot& slot : g_temp_slots)
+  const int used = g_temps.used.load();
+  for (int i = 0; i < used; ++i) {
+    const TempSlot& slot = g_temps.slots[i];
     if (slot.state.load() == SLOT_LIVE && slot.owner == getpid()) unlinkat(slot.dir, slot.name, 0);
+  }
 }
 
 // Only async-signal-safe calls: getpid, unlinkat, sigaction, sigprocmask, raise, _exit.
@@ -84,21 +95,26 @@ void write_signals_install() {
 
 int temp_table_add(int dir, const char* name) {
   const size_t size = std::strlen(name) + 1;
-  if (size > sizeof g_temp_slots[0].name) return -1;
+  if (size > sizeof g_temps.slots[0].name) return -1;
   for (int i = 0; i < kTempSlots; ++i) {
+    TempSlot& slot = g_temps.slots[i];
     int expected = SLOT_FREE;
-    if (!g_temp_slots[i].state.compare_exchange_strong(expected, SLOT_FILLING)) continue;
-    g_temp_slots[i].owner = getpid();
-    g_temp_slots[i].dir = dir;
-    std::memcpy(g_temp_slots[i].name, name, size);
-    g_temp_slots[i].state.store(SLOT_LIVE);
+    if (!slot.state.compare_exchange_strong(expected, SLOT_FILLING)) continue;
+    slot.owner = getpid();
+    slot.dir = dir;
+    std::memcpy(slot.name, name, size);
+    // The count covers the slot before the handler can see it live.
+    int used = g_temps.used.load();
+    while (used <= i && !g_temps.used.compare_exchange_weak(used, i + 1)) {
+    }
+    slot.state.store(SLOT_LIVE);
     return i;
   }
   return -1;
 }
 
 void temp_table_drop(int slot) {
-  if (slot >= 0 && slot < kTempSlots) g_temp_slots[slot].state.store(SLOT_FREE);
+  if (slot >= 0 && slot < kTempSlots) g_temps.slots[slot].state.store(SLOT_FREE);
 }
 
 TempTableGuard::TempTableGuard() {

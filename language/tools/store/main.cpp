@@ -57,8 +57,8 @@ const char* const usage_table[] = {
 namespace {
 
 const char kTool[] = "store";
-// Bytes of one read of the source file.
-constexpr size_t kReadBlock = 64 * 1024;
+// Bytes of one write of the program file at least.
+constexpr size_t kWriteBlock = 64 * 1024;
 
 // Settings of one run.
 struct StoreSettings {
@@ -215,10 +215,11 @@ struct StoreRun {
   StoreSegments segs;
   ListContext lister;    // the listing of -l
   std::string expanded;  // the line in work after Tab expansion (its room kept)
-  // The input's buffer: the source is read in large blocks, a few reads for
-  // a whole program. Once the input is closed the program image goes out
-  // through it, so that no fresh memory of the image's size is touched.
-  char read_block[kReadBlock];
+  // The reader of the input. A regular file is read a large piece at a
+  // time straight into the reader's room; once the input is closed the
+  // program image goes out through that room, so that neither touches
+  // fresh memory of the image's size.
+  StoreSourceLine line;
 };
 
 void report(StoreRun* run, const char* text, size_t length, const char* msg, int column, long long line_number) {
@@ -279,7 +280,7 @@ void compile_source_line(StoreRun* run, const char* raw, size_t raw_length, long
 }
 
 void read_source(StoreRun* run, FILE* in) {
-  StoreSourceLine line;
+  StoreSourceLine& line = run->line;
   for (;;) {
     StoreReadStatus status = store_read_line(in, &line);
     if (status == STORE_READ_END) break;
@@ -345,6 +346,16 @@ void store_program(StoreRun* run) {
 
   prog_hdr hdr;
   if (yq__prog_init_store(&hdr, &run->cc.prog, &opt) != 0) store_failed(yq__prog_error(&hdr));
+  // The image is written a block at a time through the reader's room when
+  // it is large enough (the input is closed), else through a block of its own.
+  std::unique_ptr<char[]> own;
+  char* block = run->line.read_buffer;
+  size_t room = run->line.read_room;
+  if (block == nullptr || room < kWriteBlock) {
+    own = std::make_unique_for_overwrite<char[]>(kWriteBlock);
+    block = own.get();
+    room = kWriteBlock;
+  }
   // The writer goes before any message: the fatal exit would leave its
   // temporary file behind.
   int failure = 0;
@@ -353,8 +364,7 @@ void store_program(StoreRun* run) {
     AtomicOutput file;
     if (file.Open(s.output.c_str(), 0666) != 0) {
       failure = errno;
-    } else if (yq__prog_store_stream(&hdr, reinterpret_cast<uint8_t*>(run->read_block), sizeof run->read_block,
-                                     write_piece, &file) != 0) {
+    } else if (yq__prog_store_stream(&hdr, reinterpret_cast<uint8_t*>(block), room, write_piece, &file) != 0) {
       failure = errno;
       refused = yq__prog_error(&hdr)->code != PROG_ERR_WRITE;
     } else if (file.Commit() != 0) {
@@ -378,7 +388,6 @@ int main(int argc, char** argv) {
 
   // Messages of getopt carry the tool's own name.
   argv[0] = const_cast<char*>(kTool);
-  // The run's state is large (its read block): it lives on the heap.
   const auto run_owner = std::make_unique<StoreRun>();
   StoreRun& run = *run_owner;
   StoreSettings& s = run.settings;
@@ -399,7 +408,10 @@ int main(int argc, char** argv) {
       std::perror(input.c_str());
       finish(EXIT_TOOL_FAILURE);
     }
-    std::setvbuf(in, run.read_block, _IOFBF, sizeof run.read_block);
+    // The reader takes a regular file in large pieces of its own: a buffer
+    // between would only copy them.
+    struct stat st;
+    if (fstat(fileno(in), &st) == 0 && S_ISREG(st.st_mode)) std::setvbuf(in, nullptr, _IONBF, 0);
     if (!s.have_output) {
       store_cut_extension(&input);
       s.output = input;
@@ -409,8 +421,8 @@ int main(int argc, char** argv) {
   }
   if (s.have_output) s.output += ".PROG";
 
-  pkeywd_init();
-  skeywd_init();
+  // The keyword indexes are built by the first look-up that needs them (a
+  // listing's): compiling finds its words through the constant lead tables.
   cc_init(&run.cc, CgFrontEnd{scan_line_start, parse_line});
   run.cc.space_dependent = s.space_dependent;
   // The sink is always there: YYDEBUG can turn debug output on for a line
