@@ -144,8 +144,9 @@ StoreSourceLine::~StoreSourceLine() { std::free(read_buffer); }
 
 namespace {
 
-// The room a regular file is read into, a piece at a time.
-constexpr std::size_t kFilePiece = 64 * 1024;
+// The room a regular file is read into, a piece at a time: a few pages,
+// so that a short program touches little fresh memory for its text.
+constexpr std::size_t kFilePiece = 16 * 1024;
 
 bool regular_file(FILE* in) {
   const int fd = fileno(in);

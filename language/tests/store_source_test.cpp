@@ -85,6 +85,7 @@ TEST(StoreReadLine, FileInPiecesReadsAsAStream) {
       many,
       many + "last",
       std::string(200000, 'a') + "\nnext\n" + std::string(70000, 'b'),
+      std::string(16383, 'e') + "\n" + std::string(16384, 'f') + "\r\n" + std::string(16382, 'g') + "\r\n",
       std::string(65535, 'c') + "\n" + std::string(65536, 'd') + "\r\n\n",
       std::string("10 PRINT \"a\0b\"\n\0\n20 END", 23),
   };

@@ -263,6 +263,36 @@ TEST(StoreTool, OutputNames) {
   EXPECT_FALSE(vtest::file_exists(dir.file("bad.PROG")));
 }
 
+// The program file goes out a block at a time, through the room the input
+// was read into or through a block of its own: a program of many blocks is
+// the same file from a named file as from standard input.
+TEST(StoreTool, ALargeProgramIsTheSameFileFromAFileAndFromStandardInput) {
+  vtest::TempDir dir;
+  // A main program and subprograms of a thousand lines each.
+  std::string program;
+  for (int i = 1; i <= 4000; ++i) {
+    const std::string n = std::to_string(i) + " ";
+    if (i % 1000 == 1 && i > 1)
+      program += n + "SUB Part" + std::to_string(i / 1000) + "(N)\n";
+    else if (i % 1000 == 0)
+      program += n + (i == 1000 ? "END" : "SUBEND") + "\n";
+    else
+      program +=
+          n + "Total" + std::to_string(i % 50) + "=Total" + std::to_string(i % 7) + "+" + std::to_string(i) + "*2.5\n";
+  }
+  vtest::write_file(dir.file("big.txt"), program);
+  RunOptions from_file = vtest::in_folder(dir.path());
+  RunResult r = run("store", {"-o", "file", "big.txt"}, from_file);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  RunOptions from_stdin = vtest::in_folder(dir.path());
+  from_stdin.input = program;
+  r = run("store", {"-o", "stdin", "-"}, from_stdin);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string image = vtest::read_file(dir.file("file.PROG"));
+  EXPECT_GT(image.size(), 64u * 1024u);
+  EXPECT_EQ(image, vtest::read_file(dir.file("stdin.PROG")));
+}
+
 TEST(StoreTool, NumberingOfUnnumberedLines) {
   // Unnumbered lines take their numbers from the first line number and the
   // increment (options or "$LINE"); a numbered line below the last number

@@ -58,7 +58,7 @@ namespace {
 
 const char kTool[] = "store";
 // Bytes of one write of the program file at least.
-constexpr size_t kWriteBlock = 64 * 1024;
+constexpr size_t kWriteBlock = 16 * 1024;
 
 // Settings of one run.
 struct StoreSettings {
