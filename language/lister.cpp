@@ -4,6 +4,10 @@
 // end; any word that does not fit what the position allows ends the line
 // with a listing error (shown in the text) instead of reading on. Texts grow
 // only up to their fixed limits, checked before every append.
+//
+// Texts are built in place: an element's text is written straight into its
+// stack entry, a statement's parts straight into the line, so that a line
+// costs no allocation once the context's buffers have grown.
 #include "language/lister.h"
 
 #include <cerrno>
@@ -11,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
 
 #include "language/charset.h"
@@ -31,52 +36,85 @@ struct ListFail {
 
 // ---- output ---------------------------------------------------------------
 
-// `text` is taken whole: a raw text may hold NUL bytes.
-void wrap(const ListOptions& o, std::string_view text, int kind, std::string* out, size_t* markup) {
+void check_kind(int kind) {
   if (kind < 0 || kind > LIST_CTRL_OTHER) {
     internal_check_failed("list", "do_str: iilegal ListCtrlOp", __LINE__);
   }
-  if (text.empty()) return;
-  const char* start = o.set[1 + 2 * kind] ? o.table[1 + 2 * kind] : nullptr;
+}
+
+// The start and end texts of a kind, null where none is installed.
+const char* markup_start(const ListOptions& o, int kind) {
+  return o.set[1 + 2 * kind] ? o.table[1 + 2 * kind] : nullptr;
+}
+
+const char* markup_end(const ListOptions& o, int kind) {
   const char* end = o.set[2 + 2 * kind] ? o.table[2 + 2 * kind] : nullptr;
-  if (start && !end && o.set[0]) end = o.table[0];
-  if (start) {
-    *out += start;
-    if (markup) *markup += std::strlen(start);
-  }
-  *out += text;
-  if (end) {
-    *out += end;
-    if (markup) *markup += std::strlen(end);
-  }
+  if (!end && o.set[0] && markup_start(o, kind)) end = o.table[0];
+  return end;
+}
+
+void append_markup(const char* text, std::string* out, size_t* markup) {
+  if (!text) return;
+  size_t n = std::strlen(text);
+  out->append(text, n);
+  if (markup) *markup += n;
+}
+
+// `text` is taken whole: a raw text may hold NUL bytes.
+void wrap(const ListOptions& o, std::string_view text, int kind, std::string* out, size_t* markup) {
+  check_kind(kind);
+  if (text.empty()) return;
+  append_markup(markup_start(o, kind), out, markup);
+  out->append(text);
+  append_markup(markup_end(o, kind), out, markup);
+}
+
+// Fails the line when the text has outgrown it.
+void check_size(const std::string& text) {
+  if (text.size() >= LIST_LINE_MAX) fail(LIST_ERR_UNDECODABLE);
+}
+
+// After text was appended straight to the line from `before` on: the line
+// must not have outgrown its limit, and the last character counts as seen.
+void appended(ListContext* lc, size_t before) {
+  check_size(lc->buf);
+  if (lc->buf.size() > before) lc->last_visible = lc->buf.back();
 }
 
 void put(ListContext* lc, std::string_view text, int kind) {
-  std::string piece;
-  size_t markup = 0;
-  wrap(lc->options, text, kind, &piece, &markup);
-  if (lc->buf.size() + piece.size() >= LIST_LINE_MAX) fail(LIST_ERR_UNDECODABLE);
-  lc->buf += piece;
-  lc->markup_bytes += markup;
-  if (!text.empty()) lc->last_visible = text.back();
+  size_t before = lc->buf.size();
+  wrap(lc->options, text, kind, &lc->buf, &lc->markup_bytes);
+  check_size(lc->buf);
+  if (lc->buf.size() > before && !text.empty()) lc->last_visible = text.back();
 }
 
-void put_raw(ListContext* lc, const std::string& text) {
-  if (lc->buf.size() + text.size() >= LIST_LINE_MAX) fail(LIST_ERR_UNDECODABLE);
-  lc->buf += text;
-  if (!text.empty()) lc->last_visible = text.back();
+void put_raw(ListContext* lc, std::string_view text) {
+  size_t before = lc->buf.size();
+  lc->buf.append(text);
+  appended(lc, before);
+}
+
+// A text in its markup straight to the line; the markup's last character
+// counts as the last seen.
+void put_marked(ListContext* lc, std::string_view text, int kind) {
+  size_t before = lc->buf.size();
+  wrap(lc->options, text, kind, &lc->buf, &lc->markup_bytes);
+  appended(lc, before);
 }
 
 size_t visible(const ListContext* lc) { return lc->buf.size() - lc->markup_bytes; }
 
 void pad_to(ListContext* lc, int column) {
-  while (static_cast<int>(visible(lc)) < column - 1) put_raw(lc, " ");
+  int missing = column - 1 - static_cast<int>(visible(lc));
+  if (missing <= 0) return;
+  size_t before = lc->buf.size();
+  lc->buf.append(static_cast<size_t>(missing), ' ');
+  appended(lc, before);
 }
 
-std::string marked(ListContext* lc, const char* text, int kind) {
-  std::string s;
-  wrap(lc->options, text ? text : "", kind, &s, &lc->markup_bytes);
-  return s;
+// A text in the markup of its kind, appended to out.
+void mark(ListContext* lc, std::string_view text, int kind, std::string* out) {
+  wrap(lc->options, text, kind, out, &lc->markup_bytes);
 }
 
 // ---- the word cursor ------------------------------------------------------
@@ -99,19 +137,23 @@ bool is_op_ref(uint16_t w) {
   return w >= CW_OP_RESULT_BASE && w < CW_OP_RESULT_BASE + 4 * CW_MAX_OPERATIONS && (w - CW_OP_RESULT_BASE) % 4 == 0;
 }
 
-// The characters of a string word (the cursor stands on its length word).
-std::string read_chars(ListContext* lc) {
+// The characters of a string word (the cursor stands on its length word),
+// in the context's `chars`.
+const std::string& read_chars(ListContext* lc) {
   uint16_t w = next(lc);
   if (!is_string(w)) fail(LIST_ERR_UNDECODABLE);
   size_t n = w & CW_LENGTH_MASK;
   size_t words = (n + 1) / 2;
   if (static_cast<size_t>(lc->endp - lc->codep) < words) fail(LIST_ERR_UNDECODABLE);
-  std::string s;
-  s.reserve(n);
-  for (size_t i = 0; i < n; ++i) {
+  std::string& s = lc->chars;
+  s.resize(n);
+  char* p = s.data();
+  for (size_t i = 0; i + 1 < n; i += 2) {
     uint16_t cw = lc->codep[i / 2];
-    s += static_cast<char>(i % 2 == 0 ? cw >> 8 : static_cast<uint8_t>(cw));
+    p[i] = static_cast<char>(cw >> 8);
+    p[i + 1] = static_cast<char>(static_cast<uint8_t>(cw));
   }
+  if (n % 2) p[n - 1] = static_cast<char>(lc->codep[n / 2] >> 8);
   lc->codep += words;
   return s;
 }
@@ -124,7 +166,7 @@ std::string read_chars(ListContext* lc) {
 // "REMx"), which stores back to the same comment. An empty text needs no
 // blank: "10 REM" stores back as it was, "10 REM " would not.
 void list_raw_text(ListContext* lc) {
-  std::string s = read_chars(lc);
+  const std::string& s = read_chars(lc);
   uint16_t column = next(lc);
   pad_to(lc, column);
   if (!s.empty() && visible(lc) > 0 && lc->last_visible != ' ') put_raw(lc, " ");
@@ -134,32 +176,36 @@ void list_raw_text(ListContext* lc) {
 // A string constant in quotes, every byte as stored (the scanner takes a
 // NUL between quotes like any other byte); with LIST_NUL_AS_CHR, NUL bytes
 // become CHR$(0) joined by "&".
-std::string string_constant(ListContext* lc) {
-  std::string s = read_chars(lc);
-  if (s.empty()) return marked(lc, "\"\"", LIST_CTRL_STRING);
-  std::string out;
+void string_constant(ListContext* lc, std::string* out) {
+  const std::string& s = read_chars(lc);
+  if (s.empty()) return mark(lc, "\"\"", LIST_CTRL_STRING, out);
   if (!(lc->flags & LIST_NUL_AS_CHR)) {
-    wrap(lc->options, "\"" + s + "\"", LIST_CTRL_STRING, &out, &lc->markup_bytes);
-    return out;
+    append_markup(markup_start(lc->options, LIST_CTRL_STRING), out, &lc->markup_bytes);
+    *out += '"';
+    *out += s;
+    *out += '"';
+    append_markup(markup_end(lc->options, LIST_CTRL_STRING), out, &lc->markup_bytes);
+    return;
   }
   size_t i = 0;
   bool first = true;
   while (i < s.size()) {
-    if (!first) out += marked(lc, "&", LIST_CTRL_OPERATOR);
+    if (!first) mark(lc, "&", LIST_CTRL_OPERATOR, out);
     first = false;
     if (s[i] == '\0') {
-      out += marked(lc, "CHR$", LIST_CTRL_FUNCTION);
-      out += "(" + marked(lc, "0", LIST_CTRL_NUMBER) + ")";
+      mark(lc, "CHR$", LIST_CTRL_FUNCTION, out);
+      *out += '(';
+      mark(lc, "0", LIST_CTRL_NUMBER, out);
+      *out += ')';
       ++i;
       continue;
     }
     size_t j = s.find('\0', i);
     if (j == std::string::npos) j = s.size();
     std::string part = "\"" + s.substr(i, j - i) + "\"";
-    out += marked(lc, part.c_str(), LIST_CTRL_STRING);
+    mark(lc, part, LIST_CTRL_STRING, out);
     i = j;
   }
-  return out;
 }
 
 // ---- symbols --------------------------------------------------------------
@@ -180,62 +226,133 @@ int symbol_kind(ProgSegment* seg, uint16_t ref) {
   fail(LIST_ERR_UNDECODABLE);
 }
 
-// The symbol-name step: the marked-up name of a reference; *array tells
-// whether it names an array or a structure.
-std::string symbol(ListContext* lc, uint16_t ref, bool* array = nullptr) {
+// The plain text of a symbol entry (its kind checked already): the text
+// kept from an earlier use when the entry's words are still the same, else
+// a fresh one, kept for the next use.
+std::string_view symbol_text(ListContext* lc, uint16_t ref) {
+  const std::vector<uint16_t>& sym = lc->seg->symbols;
+  size_t off = ref & CW_OFFSET_MASK;
+  size_t len = static_cast<size_t>(sym_type_length(sym[off + 1]));
+  size_t key_words = std::min<size_t>(len > 0 ? len - 1 : 0, ListSymbolText::KEY_WORDS);
+  bool fits = len >= 2 && off + len <= sym.size();
+  uint32_t slot = fits && off < lc->symbol_slot.size() ? lc->symbol_slot[off] : 0;
+  if (slot) {
+    const ListSymbolText& t = lc->symbol_texts[slot - 1];
+    if (t.key_words == key_words && std::equal(t.key, t.key + key_words, &sym[off + 1]))
+      return std::string_view(t.text, t.size);
+  }
+  char name[64];
+  if (prog_symbol_text(lc->seg, ref, name, sizeof name) < 0) fail(LIST_ERR_UNDECODABLE);
+  size_t size = std::strlen(name);
+  if (!fits || size >= ListSymbolText::TEXT_SIZE) {
+    lc->chars.assign(name, size);  // not kept: served from the scratch text
+    return lc->chars;
+  }
+  if (lc->symbol_slot.size() < sym.size()) lc->symbol_slot.resize(sym.size(), 0);
+  if (!slot) {
+    lc->symbol_texts.emplace_back();
+    slot = static_cast<uint32_t>(lc->symbol_texts.size());
+    lc->symbol_slot[off] = slot;
+  }
+  ListSymbolText& t = lc->symbol_texts[slot - 1];
+  std::copy(&sym[off + 1], &sym[off + 1] + key_words, t.key);
+  t.key_words = static_cast<uint8_t>(key_words);
+  std::memcpy(t.text, name, size + 1);
+  t.size = static_cast<uint8_t>(size);
+  return std::string_view(t.text, t.size);
+}
+
+// The symbol-name step: the marked-up name of a reference appended to out;
+// *array tells whether it names an array or a structure.
+void symbol(ListContext* lc, uint16_t ref, std::string* out, bool* array = nullptr) {
   if (!is_symbol(ref)) fail(LIST_ERR_UNDECODABLE);
   int kind = symbol_kind(lc->seg, ref);
-  char name[64];
-  int r = prog_symbol_text(lc->seg, ref, name, sizeof name);
-  if (r < 0) fail(LIST_ERR_UNDECODABLE);
-  if (lc->symbol_hook) lc->symbol_hook(lc->symbol_user, lc->seg, ref, name, lc->decl_mode);
+  std::string_view name = symbol_text(lc, ref);
+  if (lc->symbol_hook) lc->symbol_hook(lc->symbol_user, lc->seg, ref, name.data(), lc->decl_mode);
   if (array) {
     size_t off = ref & CW_OFFSET_MASK;
     uint16_t type = lc->seg->symbols[off + 1];
     int cls = sym_type_class(type);
     *array = cls >= 3 && cls <= 7 && sym_type_subtype(type) != 0;
   }
-  return marked(lc, name, kind);
+  mark(lc, name, kind, out);
 }
 
 // A reference that must name a symbol of class 1 or a variable.
-std::string reference(ListContext* lc) { return symbol(lc, next(lc)); }
+void reference(ListContext* lc, std::string* out) { symbol(lc, next(lc), out); }
+
+// A reference appended straight to the line.
+void put_reference(ListContext* lc) {
+  size_t before = lc->buf.size();
+  reference(lc, &lc->buf);
+  appended(lc, before);
+}
 
 // ---- the expression stack -------------------------------------------------
 
-void push(ListContext* lc, std::string text, int prec, bool is_op) {
-  if (lc->stack.size() >= MAX_LSTACK) fail(LIST_ERR_UNDECODABLE);
+// The text of the entry that the element in work builds: the slot above the
+// stack's top, emptied.
+std::string& entry_text(ListContext* lc) {
+  if (lc->stack.size() <= lc->depth) lc->stack.resize(lc->depth + 1);
+  std::string& text = lc->stack[lc->depth].text;
+  text.clear();
+  return text;
+}
+
+// Puts the slot above the top on the stack, with the text built in it.
+ListEntry& push_entry(ListContext* lc, int prec, bool is_op) {
+  if (lc->depth >= MAX_LSTACK) fail(LIST_ERR_UNDECODABLE);
   // Every text ends up in the line, so none may outgrow it. (A budget for
   // all texts together would refuse long but sound expressions, whose
   // inner texts are copied into the outer ones.)
-  if (text.size() >= LIST_LINE_MAX) fail(LIST_ERR_UNDECODABLE);
-  ListEntry e;
+  if (lc->stack.size() <= lc->depth) lc->stack.resize(lc->depth + 1);
+  ListEntry& e = lc->stack[lc->depth];
+  check_size(e.text);
   e.prec = prec;
-  e.text = std::move(text);
-  lc->stack.push_back(std::move(e));
+  e.used = false;
+  e.wraps_next = false;
+  e.paren_arg = true;
+  e.line_ref = false;
+  ++lc->depth;
   if (is_op) {
     if (lc->ops.size() >= static_cast<size_t>(CW_MAX_OPERATIONS)) fail(LIST_ERR_UNDECODABLE);
-    lc->ops.push_back(static_cast<int>(lc->stack.size() - 1));
+    lc->ops.push_back(static_cast<int>(lc->depth - 1));
   }
+  return e;
+}
+
+// How an operand's text goes in: as it is, or in parentheses where its
+// operator binds less than the one it is an operand of.
+struct Place {
+  bool check = false;  // false: as it is
+  int prec = 0;        // precedence of the operator it is an operand of
+  bool right = false;  // right-hand operand
+};
+
+constexpr Place kAsIs{};
+Place operand_of(int prec, bool right) { return Place{true, prec, right}; }
+
+bool needs_parens(int p, Place at) {
+  return at.check && p != 0 && (p < at.prec || (at.right && p <= at.prec) || p == 3);
 }
 
 struct Operand {
-  std::string text;
   int prec = 0;
   bool array = false;
 };
 
-// One operand word: a symbol, a string constant or an earlier operation.
-Operand operand(ListContext* lc) {
+// One operand word, appended to out: a symbol, a string constant or an
+// earlier operation.
+Operand operand(ListContext* lc, std::string* out, Place at = kAsIs) {
   uint16_t w = peek(lc);
   Operand o;
   if (is_string(w)) {
-    o.text = string_constant(lc);
+    string_constant(lc, out);
     return o;
   }
   next(lc);
   if (is_symbol(w)) {
-    o.text = symbol(lc, w, &o.array);
+    symbol(lc, w, out, &o.array);
     return o;
   }
   if (!is_op_ref(w)) fail(LIST_ERR_UNDECODABLE);
@@ -243,9 +360,22 @@ Operand operand(ListContext* lc) {
   if (k >= lc->ops.size()) fail(LIST_ERR_UNDECODABLE);
   ListEntry& e = lc->stack[static_cast<size_t>(lc->ops[k])];
   e.used = true;
-  o.text = e.text;
   o.prec = e.prec;
+  if (needs_parens(e.prec, at)) {
+    *out += '(';
+    *out += e.text;
+    *out += ')';
+  } else {
+    *out += e.text;
+  }
   return o;
+}
+
+// An operand in parentheses.
+void operand_in_parens(ListContext* lc, std::string* out) {
+  *out += '(';
+  operand(lc, out);
+  *out += ')';
 }
 
 // Whether the word at the cursor is an operand word.
@@ -255,28 +385,26 @@ bool operand_follows(const ListContext* lc) {
   return is_symbol(w) || (is_op_ref(w) && static_cast<size_t>((w - CW_OP_RESULT_BASE) / 4) < lc->ops.size());
 }
 
-std::string paren_if(const Operand& o, int a, bool right) {
-  int p = o.prec;
-  if (p != 0 && (p < a || (right && p <= a) || p == 3)) return "(" + o.text + ")";
-  return o.text;
-}
-
-std::string number_text(ListContext* lc, long value) {
+void number_text(ListContext* lc, long value, std::string* out) {
   char b[32];
-  std::snprintf(b, sizeof b, "%ld", value);
-  return marked(lc, b, LIST_CTRL_NUMBER);
+  const char* end = std::to_chars(b, b + sizeof b, value).ptr;
+  mark(lc, std::string_view(b, static_cast<size_t>(end - b)), LIST_CTRL_NUMBER, out);
 }
 
 // A list of n operands joined by ",", arrays with "(*)" when asked.
-std::string operand_list(ListContext* lc, unsigned n, bool star_arrays) {
-  std::string s;
+void operand_list(ListContext* lc, unsigned n, bool star_arrays, std::string* out) {
   for (unsigned i = 0; i < n; ++i) {
-    if (i) s += ",";
-    Operand o = operand(lc);
-    s += o.text;
-    if (star_arrays && o.array) s += "(*)";
+    if (i) *out += ',';
+    Operand o = operand(lc, out);
+    if (star_arrays && o.array) *out += "(*)";
   }
-  return s;
+}
+
+// The same in parentheses.
+void operand_list_in_parens(ListContext* lc, unsigned n, bool star_arrays, std::string* out) {
+  *out += '(';
+  operand_list(lc, n, star_arrays, out);
+  *out += ')';
 }
 
 uint16_t code_at_cursor(ListContext* lc, const int* allowed, size_t nallowed) {
@@ -298,35 +426,30 @@ const int kStatementModules[] = {1, 2, 3, 4, 5, 7, 9, 10, 11, 12, 13, 17, 18, 21
 // ---- elements -------------------------------------------------------------
 
 bool is_function_row(const skeywd_row* row) {
-  const skeywd_row* f = skeywd_table(SK_FUNCTIONS);
-  return row >= f && row < f + SKEYWD_FUNCTION_ROWS;
+  return row >= skeywd_functions && row < skeywd_functions + SKEYWD_FUNCTION_ROWS;
 }
 
 // A built-in function: its arguments by its signature.
 void list_function(ListContext* lc, const skeywd_row* row) {
-  std::string s = marked(lc, row->name, LIST_CTRL_FUNCTION);
+  std::string& s = entry_text(lc);
+  mark(lc, row->name, LIST_CTRL_FUNCTION, &s);
   switch (row->token) {
     case Rn__:
     case Rs__: break;
     case Rsx_:
-      if (operand_follows(lc)) s += "(" + operand(lc).text + ")";
+      if (operand_follows(lc)) operand_in_parens(lc, &s);
       break;
     case Rnn_:
     case Rns_:
     case Rss_:
     case Rsn_:
-    case RsA_: s += "(" + operand(lc).text + ")"; break;
+    case RsA_: operand_in_parens(lc, &s); break;
     case Rnss:
-    case Rssn: {
-      std::string a = operand(lc).text;
-      std::string b = operand(lc).text;
-      s += "(" + a + "," + b + ")";
-      break;
-    }
+    case Rssn: operand_list_in_parens(lc, 2, false, &s); break;
     case Rnnn: {
       uint16_t n = next(lc);
       if (n > 20) fail(LIST_ERR_UNDECODABLE);
-      s += "(" + operand_list(lc, n, false) + ")";
+      operand_list_in_parens(lc, n, false, &s);
       break;
     }
     case Rfn: {
@@ -334,24 +457,29 @@ void list_function(ListContext* lc, const skeywd_row* row) {
       uint16_t n = next(lc);
       if (n > 20) fail(LIST_ERR_UNDECODABLE);
       lc->decl_mode = lc->decl_mode == LIST_DECL_NAME ? LIST_DECL_NONE : lc->decl_mode;
-      s += symbol(lc, w);
-      if (n) s += "(" + operand_list(lc, n, true) + ")";
+      symbol(lc, w, &s);
+      if (n) operand_list_in_parens(lc, n, true, &s);
       break;
     }
     case Rna_:
-    case Rsi_: s += "(" + reference(lc) + ")"; break;
-    case Rnaa: {
-      std::string a = reference(lc);
-      std::string b = reference(lc);
-      s += "(" + a + "," + b + ")";
+    case Rsi_:
+      s += '(';
+      reference(lc, &s);
+      s += ')';
       break;
-    }
+    case Rnaa:
+      s += '(';
+      reference(lc, &s);
+      s += ',';
+      reference(lc, &s);
+      s += ')';
+      break;
     default:
       put(lc, row->name, LIST_CTRL_OTHER);
       put_raw(lc, " <74ff>");
       fail(LIST_ERR_UNSUPPORTED);
   }
-  push(lc, std::move(s), 0, true);
+  push_entry(lc, 0, true);
 }
 
 int binary_prec(list_handler h) {
@@ -368,7 +496,8 @@ int binary_prec(list_handler h) {
 
 // The pending delimiter ends the expression.
 bool set_delim(ListContext* lc, const char* text, int kind) {
-  lc->delim = marked(lc, text, kind);
+  lc->delim.clear();
+  mark(lc, text, kind, &lc->delim);
   lc->delim_kind = kind;
   return true;
 }
@@ -378,7 +507,7 @@ bool set_delim(ListContext* lc, const char* text, int kind) {
 bool ends_with_string_constant(const ListOptions& o, const std::string& text) {
   std::string quote;
   wrap(o, "\"", LIST_CTRL_STRING, &quote, nullptr);
-  const char* start = o.set[1 + 2 * LIST_CTRL_STRING] ? o.table[1 + 2 * LIST_CTRL_STRING] : nullptr;
+  const char* start = markup_start(o, LIST_CTRL_STRING);
   std::string tail = quote.substr(start ? std::strlen(start) : 0);
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -388,15 +517,189 @@ bool ends_with_string_constant(const ListOptions& o, const std::string& text) {
 // as its subscript (A$(X)) or not at all (DATE$(X)), so the name goes in
 // parentheses of its own.
 void enclose_call_name(ListContext* lc) {
-  for (size_t i = lc->stack.size(); i-- > 0;) {
+  for (size_t i = lc->depth; i-- > 0;) {
     ListEntry& e = lc->stack[i];
     if (e.used) continue;
     if (!e.text.empty() && !ends_with_string_constant(lc->options, e.text)) {
       if (e.text.size() + 2 >= LIST_LINE_MAX) fail(LIST_ERR_UNDECODABLE);
-      e.text = "(" + e.text + ")";
+      e.text.insert(e.text.begin(), '(');
+      e.text += ')';
     }
     return;
   }
+}
+
+// A name and its type ("X AS T", "X:T"); the type is no declaration.
+void typed_name(ListContext* lc, const char* text, std::string* out) {
+  reference(lc, out);
+  mark(lc, text, LIST_CTRL_KEYWORD, out);
+  int mode = lc->decl_mode;
+  lc->decl_mode = LIST_DECL_NONE;
+  reference(lc, out);
+  lc->decl_mode = mode;
+}
+
+// An element by its row's handler: the operators, delimiters and words.
+bool list_operator_element(ListContext* lc, const skeywd_row* row, uint16_t code) {
+  const char* text = row->name;
+  switch (row->handler) {
+    case LE_END_OF_LINE: lc->statement_ended = true; return true;
+    case LE_DELIMITER: return set_delim(lc, text, LIST_CTRL_KEYWORD);
+    case LE_BINARY_7:
+    case LE_BINARY_5:
+    case LE_BINARY_4:
+    case LE_BINARY_3:
+    case LE_BINARY_2:
+    case LE_BINARY_1:
+    case LE_BINARY_0: {
+      int a = binary_prec(row->handler);
+      std::string& s = entry_text(lc);
+      operand(lc, &s, operand_of(a, false));
+      mark(lc, text, LIST_CTRL_OPERATOR, &s);
+      operand(lc, &s, operand_of(a, true));
+      push_entry(lc, a, true);
+      return false;
+    }
+    case LE_UNARY_6:
+    case LE_UNARY_0: {
+      int a = row->handler == LE_UNARY_6 ? 6 : 0;
+      std::string& s = entry_text(lc);
+      mark(lc, text, LIST_CTRL_OPERATOR, &s);
+      if (code == CW_CASE_LT || code == CW_CASE_GT) {
+        push_entry(lc, 0, false);
+        return false;
+      }
+      operand(lc, &s, operand_of(a, true));
+      push_entry(lc, a, true);
+      return false;
+    }
+    case LE_PRINT_FUNCTION: {
+      mark(lc, text, LIST_CTRL_FUNCTION, &entry_text(lc));
+      ListEntry& e = push_entry(lc, 0, false);
+      e.wraps_next = true;
+      e.paren_arg = !(code == CW_CURSOR_IF_FILE || code == CW_CURSOR_OF_FILE || code == CW_CURSOR_CF_FILE);
+      return false;
+    }
+    case LE_CONSTANT_WORD:
+    case LE_TYPE_WORD:
+    case LE_SUBSCRIPT:
+      if (code == CW_CALL_ARGS) enclose_call_name(lc);
+      mark(lc, text, LIST_CTRL_KEYWORD, &entry_text(lc));
+      push_entry(lc, 0, false);
+      // Operations after a MAT redimension or DLG CALL argument "(" are numbered afresh.
+      if (code == CW_REDIM_OPEN || code == CW_CALL_ARGS) lc->ops.clear();
+      return false;
+    default: fail(LIST_ERR_UNDECODABLE);
+  }
+}
+
+// Subscripted variables: the variable, the count, the subscripts; an
+// argument in parentheses of its own.
+void list_subscripted(ListContext* lc, uint16_t code) {
+  std::string& s = entry_text(lc);
+  if (code == CW_NUM_SUBSCRIPT_ARG) s += '(';
+  operand(lc, &s);
+  uint16_t n = next(lc);
+  if (n < 1 || n > 6) fail(LIST_ERR_UNDECODABLE);
+  operand_list_in_parens(lc, n, false, &s);
+  if (code == CW_NUM_SUBSCRIPT_ARG) s += ')';
+  push_entry(lc, 0, true);
+}
+
+// Operands each after a text (null: none), then a closing text.
+void list_operands(ListContext* lc, std::initializer_list<const char*> before, const char* after) {
+  std::string& s = entry_text(lc);
+  for (const char* t : before) {
+    if (t) s += t;
+    operand(lc, &s);
+  }
+  s += after;
+  push_entry(lc, 0, true);
+}
+
+// Operands joined by operator words: `first` before the first, `between`
+// between the two (null: one operand), `around` in parentheses.
+void list_struct_operands(ListContext* lc, const char* first, const char* between, bool around) {
+  std::string& s = entry_text(lc);
+  if (around) s += '(';
+  if (first) mark(lc, first, LIST_CTRL_OPERATOR, &s);
+  operand(lc, &s);
+  if (between) {
+    mark(lc, between, LIST_CTRL_OPERATOR, &s);
+    operand(lc, &s);
+  }
+  if (around) s += ')';
+  push_entry(lc, 0, true);
+}
+
+void list_mat_entry(ListContext* lc) {
+  std::string& s = entry_text(lc);
+  operand(lc, &s);
+  if (lc->statement_kind != LH_MAT_IO) s += "(*)";
+  push_entry(lc, 0, true);
+}
+
+// A called name and its counted arguments.
+void list_call(ListContext* lc) {
+  uint16_t w = next(lc);
+  uint16_t n = next(lc);
+  if (n > 60) fail(LIST_ERR_UNDECODABLE);
+  std::string& s = entry_text(lc);
+  symbol(lc, w, &s);
+  if (n) operand_list_in_parens(lc, n, true, &s);
+  push_entry(lc, 0, true);
+}
+
+// An operator word and its operand, which binds tighter.
+void list_prefixed_operand(ListContext* lc, const char* text) {
+  std::string& s = entry_text(lc);
+  mark(lc, text, LIST_CTRL_OPERATOR, &s);
+  operand(lc, &s, operand_of(0, true));
+  push_entry(lc, 0, true);
+}
+
+// A plain number word, between texts of keyword kind (null: none).
+void list_number_word(ListContext* lc, const char* before, const char* after, bool is_signed) {
+  std::string& s = entry_text(lc);
+  if (before) mark(lc, before, LIST_CTRL_KEYWORD, &s);
+  uint16_t w = next(lc);
+  number_text(lc, is_signed ? static_cast<int16_t>(w) : static_cast<long>(w), &s);
+  if (after) mark(lc, after, LIST_CTRL_KEYWORD, &s);
+  push_entry(lc, 0, false);
+}
+
+void list_start_label(ListContext* lc) {
+  uint16_t w = next(lc);
+  std::string& s = entry_text(lc);
+  if (is_symbol(w))
+    symbol(lc, w, &s);
+  else
+    number_text(lc, w, &s);
+  push_entry(lc, 0, false);
+}
+
+// DEFINE TYPE / EXPORT TYPE of IN DATA SET: the type, maybe EXTENDS another.
+void list_dset_type(ListContext* lc, const char* text) {
+  std::string& s = entry_text(lc);
+  mark(lc, text, LIST_CTRL_KEYWORD, &s);
+  reference(lc, &s);
+  if (!at_end(lc) && peek(lc) == CW_DSET_EXTENDS) {
+    next(lc);
+    mark(lc, " EXTENDS ", LIST_CTRL_KEYWORD, &s);
+    reference(lc, &s);
+  }
+  push_entry(lc, 0, false);
+}
+
+// A keyword, then `count` references joined by ",".
+void list_keyword_references(ListContext* lc, const char* text, unsigned count) {
+  std::string& s = entry_text(lc);
+  mark(lc, text, LIST_CTRL_KEYWORD, &s);
+  for (unsigned i = 0; i < count; ++i) {
+    if (i) s += ',';
+    reference(lc, &s);
+  }
+  push_entry(lc, 0, false);
 }
 
 // One element of the secondary tables. True when it ends the expression.
@@ -413,194 +716,59 @@ bool list_element(ListContext* lc, uint16_t code) {
     case CW_STR_LITERAL:
     case CW_NUM_VALUE:
     case CW_NUM_TARGET:
-    case CW_STR_VAR: {
-      Operand o = operand(lc);
-      push(lc, o.text, o.prec, true);
-      return false;
-    }
+    case CW_STR_VAR: push_entry(lc, operand(lc, &entry_text(lc)).prec, true); return false;
     case CW_NUM_VAR_ARG:
-    case CW_STR_VAR_ARG: {
-      Operand o = operand(lc);
-      push(lc, "(" + o.text + ")", 0, true);
-      return false;
-    }
-    // Subscripted variables: the variable, the count, the subscripts.
+    case CW_STR_VAR_ARG: list_operands(lc, {"("}, ")"); return false;
     case CW_NUM_SUBSCRIPT:
     case CW_NUM_SUBSCRIPT_USE:
     case CW_STR_SUBSCRIPT:
-    case CW_NUM_SUBSCRIPT_ARG: {
-      Operand base = operand(lc);
-      uint16_t n = next(lc);
-      if (n < 1 || n > 6) fail(LIST_ERR_UNDECODABLE);
-      std::string s = base.text + "(" + operand_list(lc, n, false) + ")";
-      if (code == CW_NUM_SUBSCRIPT_ARG) s = "(" + s + ")";
-      push(lc, std::move(s), 0, true);
-      return false;
-    }
+    case CW_NUM_SUBSCRIPT_ARG: list_subscripted(lc, code); return false;
     case CW_SUBSTRING:
-    case CW_SUBSCRIPT_SUBSTRING: {
-      std::string base = operand(lc).text;
-      std::string sub = operand(lc).text;
-      push(lc, base + sub, 0, true);
-      return false;
-    }
-    case CW_SUBSTR_ONE: push(lc, "[" + operand(lc).text + "]", 0, true); return false;
-    case CW_SUBSTR_FROM_TO:
-    case CW_SUBSTR_FROM_LEN: {
-      std::string a = operand(lc).text;
-      std::string b = operand(lc).text;
-      push(lc, "[" + a + (code == CW_SUBSTR_FROM_TO ? "," : ";") + b + "]", 0, true);
-      return false;
-    }
+    case CW_SUBSCRIPT_SUBSTRING: list_operands(lc, {nullptr, nullptr}, ""); return false;
+    case CW_SUBSTR_ONE: list_operands(lc, {"["}, "]"); return false;
+    case CW_SUBSTR_FROM_TO: list_operands(lc, {"[", ","}, "]"); return false;
+    case CW_SUBSTR_FROM_LEN: list_operands(lc, {"[", ";"}, "]"); return false;
     case CW_MAT_NUM_ENTRY:
-    case CW_MAT_STR_ENTRY: {
-      std::string s = operand(lc).text;
-      if (lc->statement_kind != LH_MAT_IO) s += "(*)";
-      push(lc, std::move(s), 0, true);
-      return false;
-    }
-    case CW_MEMBER: {
-      std::string a = operand(lc).text;
-      std::string b = operand(lc).text;
-      push(lc, a + marked(lc, ".", LIST_CTRL_OPERATOR) + b, 0, true);
-      return false;
-    }
-    case CW_STRUCT_LET: {
-      std::string a = operand(lc).text;
-      std::string b = operand(lc).text;
-      push(lc, marked(lc, "STRUCT ", LIST_CTRL_OPERATOR) + a + marked(lc, "=", LIST_CTRL_OPERATOR) + b, 0, true);
-      return false;
-    }
-    case CW_STRUCT: push(lc, marked(lc, "STRUCT ", LIST_CTRL_OPERATOR) + operand(lc).text, 0, true); return false;
-    case CW_STRUCT_ARG:
-      push(lc, "(" + marked(lc, "STRUCT ", LIST_CTRL_OPERATOR) + operand(lc).text + ")", 0, true);
-      return false;
-    case CW_CALL: {
-      uint16_t w = next(lc);
-      uint16_t n = next(lc);
-      if (n > 60) fail(LIST_ERR_UNDECODABLE);
-      std::string s = symbol(lc, w);
-      if (n) s += "(" + operand_list(lc, n, true) + ")";
-      push(lc, std::move(s), 0, true);
-      return false;
-    }
+    case CW_MAT_STR_ENTRY: list_mat_entry(lc); return false;
+    case CW_MEMBER: list_struct_operands(lc, nullptr, ".", false); return false;
+    case CW_STRUCT_LET: list_struct_operands(lc, "STRUCT ", "=", false); return false;
+    case CW_STRUCT: list_struct_operands(lc, "STRUCT ", nullptr, false); return false;
+    case CW_STRUCT_ARG: list_struct_operands(lc, "STRUCT ", nullptr, true); return false;
+    case CW_CALL: list_call(lc); return false;
     case CW_FILE_NUMBER:
-    case CW_FN_VALUE: {
-      Operand o = operand(lc);
-      push(lc, marked(lc, text, LIST_CTRL_OPERATOR) + paren_if(o, 0, true), 0, true);
-      return false;
-    }
+    case CW_FN_VALUE: list_prefixed_operand(lc, text); return false;
     // Words followed by a plain number.
-    case CW_START_LABEL: {
-      uint16_t w = next(lc);
-      push(lc, is_symbol(w) ? symbol(lc, w) : number_text(lc, w), 0, false);
-      return false;
-    }
-    case CW_CASE_NEGATIVE: push(lc, number_text(lc, static_cast<int16_t>(next(lc))), 0, false); return false;
+    case CW_START_LABEL: list_start_label(lc); return false;
+    case CW_CASE_NEGATIVE: list_number_word(lc, nullptr, nullptr, true); return false;
     case CW_HASH:
     case CW_FILE_PARAM:
-    case CW_DSET_SKIP:
-      push(lc, marked(lc, text, LIST_CTRL_KEYWORD) + number_text(lc, next(lc)), 0, false);
-      return false;
-    case CW_DECL_LENGTH:
-      push(lc, marked(lc, "[", LIST_CTRL_KEYWORD) + number_text(lc, next(lc)) + marked(lc, "]", LIST_CTRL_KEYWORD), 0,
-           false);
-      return false;
-    case CW_PACK_SKIP: {
-      // "nX" of PACKFMT: the count is stored after the word.
-      std::string n = number_text(lc, next(lc));
-      push(lc, n + marked(lc, text, LIST_CTRL_KEYWORD), 0, false);
-      return false;
-    }
+    case CW_DSET_SKIP: list_number_word(lc, text, nullptr, false); return false;
+    case CW_DECL_LENGTH: list_number_word(lc, "[", "]", false); return false;
+    // "nX" of PACKFMT: the count is stored after the word.
+    case CW_PACK_SKIP: list_number_word(lc, nullptr, text, false); return false;
     case CW_AS:
-    case CW_TYPE_COLON: {
-      std::string name = reference(lc);
-      int mode = lc->decl_mode;
-      lc->decl_mode = LIST_DECL_NONE;
-      std::string type = reference(lc);
-      lc->decl_mode = mode;
-      push(lc, name + marked(lc, text, LIST_CTRL_KEYWORD) + type, 0, false);
+    case CW_TYPE_COLON:
+      typed_name(lc, text, &entry_text(lc));
+      push_entry(lc, 0, false);
       return false;
-    }
     case CW_DSET_DEFINE_TYPE:
-    case CW_DSET_EXPORT_TYPE: {
-      // DEFINE TYPE / EXPORT TYPE of IN DATA SET: the type, maybe EXTENDS another.
-      std::string s = marked(lc, text, LIST_CTRL_KEYWORD) + reference(lc);
-      if (!at_end(lc) && peek(lc) == CW_DSET_EXTENDS) {
-        next(lc);
-        s += marked(lc, " EXTENDS ", LIST_CTRL_KEYWORD) + reference(lc);
-      }
-      push(lc, std::move(s), 0, false);
-      return false;
-    }
+    case CW_DSET_EXPORT_TYPE: list_dset_type(lc, text); return false;
     case CW_COM_STRING: return false;
     // LINK between the items of a thread list, and IN COM and USE after the
     // data set of IN DATA SET, continue the expression: the operations after
     // them are numbered on from those before them.
     case CW_LINK:
     case CW_DSET_IN_COM:
-    case CW_DSET_USE: push(lc, marked(lc, text, LIST_CTRL_KEYWORD), 0, false); return false;
+    case CW_DSET_USE: list_keyword_references(lc, text, 0); return false;
     // Jumps of ON ... GOTO/GOSUB (counted) and of interrupt branches (one).
     case CW_BRANCH_GOTO:
-    case CW_BRANCH_GOSUB: {
-      uint16_t n = next(lc);
-      std::string s = marked(lc, text, LIST_CTRL_KEYWORD);
-      for (unsigned i = 0; i < n; ++i) {
-        if (i) s += ",";
-        s += reference(lc);
-      }
-      push(lc, std::move(s), 0, false);
-      return false;
-    }
+    case CW_BRANCH_GOSUB: list_keyword_references(lc, text, next(lc)); return false;
     case CW_ON_GOTO:
     case CW_ON_GOSUB:
-    case CW_ON_CALL: push(lc, marked(lc, text, LIST_CTRL_KEYWORD) + reference(lc), 0, false); return false;
+    case CW_ON_CALL: list_keyword_references(lc, text, 1); return false;
     default: break;
   }
-  switch (row->handler) {
-    case LE_END_OF_LINE: lc->statement_ended = true; return true;
-    case LE_DELIMITER: return set_delim(lc, text, LIST_CTRL_KEYWORD);
-    case LE_BINARY_7:
-    case LE_BINARY_5:
-    case LE_BINARY_4:
-    case LE_BINARY_3:
-    case LE_BINARY_2:
-    case LE_BINARY_1:
-    case LE_BINARY_0: {
-      int a = binary_prec(row->handler);
-      Operand l = operand(lc);
-      Operand r = operand(lc);
-      push(lc, paren_if(l, a, false) + marked(lc, text, LIST_CTRL_OPERATOR) + paren_if(r, a, true), a, true);
-      return false;
-    }
-    case LE_UNARY_6:
-    case LE_UNARY_0: {
-      int a = row->handler == LE_UNARY_6 ? 6 : 0;
-      if (code == CW_CASE_LT || code == CW_CASE_GT) {
-        push(lc, marked(lc, text, LIST_CTRL_OPERATOR), 0, false);
-        return false;
-      }
-      Operand o = operand(lc);
-      push(lc, marked(lc, text, LIST_CTRL_OPERATOR) + paren_if(o, a, true), a, true);
-      return false;
-    }
-    case LE_PRINT_FUNCTION: {
-      push(lc, marked(lc, text, LIST_CTRL_FUNCTION), 0, false);
-      lc->stack.back().wraps_next = true;
-      lc->stack.back().paren_arg =
-          !(code == CW_CURSOR_IF_FILE || code == CW_CURSOR_OF_FILE || code == CW_CURSOR_CF_FILE);
-      return false;
-    }
-    case LE_CONSTANT_WORD:
-    case LE_TYPE_WORD:
-    case LE_SUBSCRIPT:
-      if (code == CW_CALL_ARGS) enclose_call_name(lc);
-      push(lc, marked(lc, text, LIST_CTRL_KEYWORD), 0, false);
-      // Operations after a MAT redimension or DLG CALL argument "(" are numbered afresh.
-      if (code == CW_REDIM_OPEN || code == CW_CALL_ARGS) lc->ops.clear();
-      return false;
-    default: fail(LIST_ERR_UNDECODABLE);
-  }
+  return list_operator_element(lc, row, code);
 }
 
 // ---- expressions ----------------------------------------------------------
@@ -608,32 +776,35 @@ bool list_element(ListContext* lc, uint16_t code) {
 void start_expression(ListContext* lc) {
   lc->delim.clear();
   lc->delim_kind = LIST_CTRL_OTHER;
-  lc->stack.clear();
+  lc->depth = 0;
   lc->ops.clear();
 }
 
 // Appends every entry that no later element consumed, in order; a print
 // function takes the entry after it as its argument.
 void finish_expression(ListContext* lc) {
-  std::string out;
+  size_t before = lc->buf.size();
+  std::string& out = lc->buf;
   bool after_ref = false;
-  for (size_t i = 0; i < lc->stack.size(); ++i) {
+  for (size_t i = 0; i < lc->depth; ++i) {
     ListEntry& e = lc->stack[i];
     if (e.used) continue;
     // References of a line list follow each other without separators.
-    if (after_ref && e.line_ref) out += ",";
+    if (after_ref && e.line_ref) out += ',';
     after_ref = e.line_ref;
     out += e.text;
     if (e.wraps_next) {
       size_t j = i + 1;
-      while (j < lc->stack.size() && lc->stack[j].used) ++j;
-      if (j < lc->stack.size()) {
-        out += e.paren_arg ? "(" + lc->stack[j].text + ")" : lc->stack[j].text;
+      while (j < lc->depth && lc->stack[j].used) ++j;
+      if (j < lc->depth) {
+        if (e.paren_arg) out += '(';
+        out += lc->stack[j].text;
+        if (e.paren_arg) out += ')';
         lc->stack[j].used = true;
       }
     }
   }
-  put_raw(lc, out);
+  appended(lc, before);
   put_raw(lc, lc->delim);
   lc->delim.clear();
 }
@@ -642,16 +813,18 @@ void finish_expression(ListContext* lc) {
 bool list_raw_word(ListContext* lc, uint16_t w) {
   if (is_symbol(w)) {
     int kind = symbol_kind(lc->seg, w);
-    push(lc, symbol(lc, w), 0, false);
-    lc->stack.back().line_ref = kind == LIST_CTRL_LINE || kind == LIST_CTRL_LABEL;
+    symbol(lc, w, &entry_text(lc));
+    push_entry(lc, 0, false).line_ref = kind == LIST_CTRL_LINE || kind == LIST_CTRL_LABEL;
     return false;
   }
   if (w == 0 && (lc->statement_kind == LH_DECLARATION || lc->statement_kind == LH_NEW)) {
-    push(lc, number_text(lc, static_cast<int16_t>(next(lc))), 0, false);
+    number_text(lc, static_cast<int16_t>(next(lc)), &entry_text(lc));
+    push_entry(lc, 0, false);
     return false;
   }
   if (w == CW_CHAR_HASH && lc->statement_kind == LH_ON_KEY) {
-    push(lc, marked(lc, "#", LIST_CTRL_KEYWORD), 0, false);
+    mark(lc, "#", LIST_CTRL_KEYWORD, &entry_text(lc));
+    push_entry(lc, 0, false);
     return false;
   }
   if (w == CW_CHAR_COMMA && lc->statement_kind == LH_REDIM) return set_delim(lc, ",", LIST_CTRL_KEYWORD);
@@ -665,8 +838,8 @@ bool list_raw_word(ListContext* lc, uint16_t w) {
 void list_expression(ListContext* lc, int earlier_ops = 0) {
   start_expression(lc);
   for (int i = 0; i < earlier_ops; ++i) {
-    push(lc, std::string(), 0, true);
-    lc->stack.back().used = true;
+    entry_text(lc);
+    push_entry(lc, 0, true).used = true;
   }
   while (!at_end(lc) && !lc->statement_ended) {
     uint16_t w = peek(lc);
@@ -693,7 +866,7 @@ void counted_references(ListContext* lc, unsigned lo, unsigned hi) {
   if (n < lo || n > hi) fail(LIST_ERR_UNDECODABLE);
   for (unsigned i = 0; i < n; ++i) {
     if (i) put_raw(lc, ",");
-    put_raw(lc, reference(lc));
+    put_reference(lc);
   }
 }
 
@@ -708,6 +881,15 @@ bool eol_follows(const ListContext* lc) { return !at_end(lc) && *lc->codep == CW
 
 void list_statement(ListContext* lc);
 
+// A symbol straight to the line, with "(*)" when it names an array.
+void put_symbol_starred(ListContext* lc, uint16_t w) {
+  size_t before = lc->buf.size();
+  bool array = false;
+  symbol(lc, w, &lc->buf, &array);
+  appended(lc, before);
+  if (array) put_raw(lc, "(*)");
+}
+
 // Parameters of SUB and DEF FN; gives the number of operations they hold.
 int list_parameters(ListContext* lc, unsigned count) {
   int ops = 0;
@@ -719,23 +901,23 @@ int list_parameters(ListContext* lc, unsigned count) {
     const bool prefixed = peek(lc) == CW_OP_PREFIX;
     uint16_t w =
         prefixed ? code_at_cursor(lc, kElementModules, sizeof kElementModules / sizeof kElementModules[0]) : next(lc);
+    size_t before = lc->buf.size();
     if (w == CW_AS || w == CW_TYPE_COLON) {
-      const skeywd_row* row = skeywd_lookup(w);
-      std::string name = reference(lc);
-      int mode = lc->decl_mode;
-      lc->decl_mode = LIST_DECL_NONE;
-      std::string type = reference(lc);
-      lc->decl_mode = mode;
-      put_raw(lc, name + marked(lc, row->name, LIST_CTRL_KEYWORD) + type);
+      typed_name(lc, skeywd_lookup(w)->name, &lc->buf);
+      appended(lc, before);
       continue;
     }
     if (w == CW_STRUCT) {
-      put_raw(lc, marked(lc, "STRUCT ", LIST_CTRL_FUNCTION) + reference(lc));
+      mark(lc, "STRUCT ", LIST_CTRL_FUNCTION, &lc->buf);
+      reference(lc, &lc->buf);
+      appended(lc, before);
       ++ops;
       continue;
     }
     if (w == CW_FILE_PARAM) {
-      put_raw(lc, marked(lc, "#", LIST_CTRL_KEYWORD) + number_text(lc, next(lc)));
+      mark(lc, "#", LIST_CTRL_KEYWORD, &lc->buf);
+      number_text(lc, next(lc), &lc->buf);
+      appended(lc, before);
       continue;
     }
     if (prefixed || !is_symbol(w)) {
@@ -744,9 +926,7 @@ int list_parameters(ListContext* lc, unsigned count) {
       put(lc, row->name, LIST_CTRL_KEYWORD);
       w = next(lc);
     }
-    bool array = false;
-    put_raw(lc, symbol(lc, w, &array));
-    if (array) put_raw(lc, "(*)");
+    put_symbol_starred(lc, w);
   }
   put_raw(lc, ")");
   return ops;
@@ -754,7 +934,7 @@ int list_parameters(ListContext* lc, unsigned count) {
 
 void list_sub(ListContext* lc) {
   lc->decl_mode = LIST_DECL_NAME;
-  put_raw(lc, reference(lc));
+  put_reference(lc);
   uint16_t count = next(lc);
   if (count > 60) fail(LIST_ERR_UNDECODABLE);
   int ops = 0;
@@ -768,56 +948,68 @@ void list_sub(ListContext* lc) {
   }
 }
 
+// The text of a secondary word in the markup of a kind.
+void row_text(ListContext* lc, uint16_t w, int kind, std::string* out) {
+  const skeywd_row* row = skeywd_lookup(w);
+  if (!row || !row->name[0]) fail(LIST_ERR_UNDECODABLE);
+  mark(lc, row->name, kind, out);
+}
+
+// The same straight to the line.
+void put_row_text(ListContext* lc, uint16_t w, int kind) {
+  size_t before = lc->buf.size();
+  row_text(lc, w, kind, &lc->buf);
+  appended(lc, before);
+}
+
+// A function's text, then a reference in parentheses, straight to the line.
+void put_function_of_reference(ListContext* lc, uint16_t w) {
+  size_t before = lc->buf.size();
+  row_text(lc, w, LIST_CTRL_FUNCTION, &lc->buf);
+  lc->buf += '(';
+  reference(lc, &lc->buf);
+  lc->buf += ')';
+  appended(lc, before);
+}
+
 // The MAT assignment: target, "=", then the form that the form word names.
 void list_mat(ListContext* lc) {
   uint16_t form = next(lc);
-  put_raw(lc, reference(lc));
-  put_raw(lc, marked(lc, "=", LIST_CTRL_OPERATOR));
-  auto op_text = [&](uint16_t w) {
-    const skeywd_row* row = skeywd_lookup(w);
-    if (!row || !row->name[0]) fail(LIST_ERR_UNDECODABLE);
-    return marked(lc, row->name, LIST_CTRL_OPERATOR);
-  };
-  auto t11_text = [&](uint16_t w) {
-    const skeywd_row* row = skeywd_lookup(w);
-    if (!row || !row->name[0]) fail(LIST_ERR_UNDECODABLE);
-    return marked(lc, row->name, LIST_CTRL_FUNCTION);
-  };
+  put_reference(lc);
+  put_marked(lc, "=", LIST_CTRL_OPERATOR);
   switch (form) {
-    case 0: put_raw(lc, reference(lc)); break;
+    case 0: put_reference(lc); break;
     case 1:  // (expr) op B
       put_raw(lc, "(");
       list_expression(lc);  // ends with ")"
-      put_raw(lc, op_text(next(lc)));
-      put_raw(lc, reference(lc));
+      put_row_text(lc, next(lc), LIST_CTRL_OPERATOR);
+      put_reference(lc);
       break;
     case 2: {  // B op (expr)
-      put_raw(lc, reference(lc));
-      put_raw(lc, op_text(next(lc)));
+      put_reference(lc);
+      put_row_text(lc, next(lc), LIST_CTRL_OPERATOR);
       put_raw(lc, "(");
       list_expression(lc);
       break;
     }
     case 3:
     case 4: {  // B op C
-      put_raw(lc, reference(lc));
-      put_raw(lc, op_text(next(lc)));
-      put_raw(lc, reference(lc));
+      put_reference(lc);
+      put_row_text(lc, next(lc), LIST_CTRL_OPERATOR);
+      put_reference(lc);
       break;
     }
     case 5:  // CON, ZER, IDN with optional new bounds
-      put_raw(lc, t11_text(next(lc)));
+      put_row_text(lc, next(lc), LIST_CTRL_FUNCTION);
       if (!at_end(lc) && peek(lc) == CW_REDIM_OPEN) {
         next(lc);
         put_raw(lc, "(");
         list_expression_list(lc);
       }
       break;
-    case 6: {  // TRN(B) and the like
-      std::string f = t11_text(next(lc));
-      put_raw(lc, f + "(" + reference(lc) + ")");
+    case 6:  // TRN(B) and the like
+      put_function_of_reference(lc, next(lc));
       break;
-    }
     case 7:  // (expr)
       put_raw(lc, "(");
       list_expression(lc);
@@ -826,7 +1018,7 @@ void list_mat(ListContext* lc) {
       uint16_t code = code_at_cursor(lc, kElementModules, sizeof kElementModules / sizeof kElementModules[0]);
       const skeywd_row* row = skeywd_lookup(code);
       if (!row || !is_function_row(row)) fail(LIST_ERR_UNDECODABLE);
-      put_raw(lc, marked(lc, row->name, LIST_CTRL_FUNCTION) + "(" + reference(lc) + ")");
+      put_function_of_reference(lc, code);
       break;
     }
     default: fail(LIST_ERR_UNDECODABLE);
@@ -841,9 +1033,7 @@ void list_trace_variables(ListContext* lc) {
   if (n < 1 || n > kMaxTraceVariables) fail(LIST_ERR_UNDECODABLE);
   for (unsigned i = 0; i < n; ++i) {
     if (i) put_raw(lc, ",");
-    bool array = false;
-    put_raw(lc, symbol(lc, next(lc), &array));
-    if (array) put_raw(lc, "(*)");
+    put_symbol_starred(lc, next(lc));
   }
 }
 
@@ -856,14 +1046,14 @@ void list_new(ListContext* lc) {
 void list_char_star(ListContext* lc) {
   if (!at_end(lc) && peek(lc) == CW_CHAR_STAR) {
     next(lc);
-    put_raw(lc, marked(lc, "*", LIST_CTRL_KEYWORD));
+    put_marked(lc, "*", LIST_CTRL_KEYWORD);
   }
 }
 
 void list_assign(ListContext* lc) {
   list_char_star(lc);
   list_expression(lc);
-  put_raw(lc, marked(lc, "#", LIST_CTRL_KEYWORD));
+  put_marked(lc, "#", LIST_CTRL_KEYWORD);
   list_expression_list(lc);
 }
 
@@ -877,7 +1067,7 @@ void list_restore(ListContext* lc) {
   if (eol_follows(lc))
     end_of_statement(lc);
   else
-    put_raw(lc, reference(lc));
+    put_reference(lc);
 }
 
 void list_raw_statement(ListContext* lc) {
@@ -885,7 +1075,7 @@ void list_raw_statement(ListContext* lc) {
 }
 
 void list_ref_then_list(ListContext* lc) {
-  put_raw(lc, reference(lc));
+  put_reference(lc);
   list_expression_list(lc);
 }
 
@@ -894,28 +1084,32 @@ void list_skip_word_then_list(ListContext* lc) {
   list_expression_list(lc);
 }
 
-void list_jump(ListContext* lc) { put_raw(lc, reference(lc)); }
+void list_jump(ListContext* lc) { put_reference(lc); }
 
 // IF: the condition, then a line reference or the statement after THEN.
 void list_if(ListContext* lc) {
   list_expression(lc);
   if (at_end(lc) || is_string(peek(lc))) return;
   if (is_symbol(peek(lc)))
-    put_raw(lc, reference(lc));
+    put_reference(lc);
   else
     list_statement(lc);
 }
 
-void list_option_base(ListContext* lc) { put_raw(lc, number_text(lc, next(lc))); }
+void list_option_base(ListContext* lc) {
+  size_t before = lc->buf.size();
+  number_text(lc, next(lc), &lc->buf);
+  appended(lc, before);
+}
 
 void list_type(ListContext* lc) {
-  put_raw(lc, reference(lc));
+  put_reference(lc);
   if (!eol_follows(lc)) {
     uint16_t w = next(lc);
     if (w != CW_TYPE_EXTENDS) fail(LIST_ERR_UNDECODABLE);
     put(lc, " EXTENDS ", LIST_CTRL_KEYWORD);
     lc->decl_mode = LIST_DECL_NONE;
-    put_raw(lc, reference(lc));
+    put_reference(lc);
   }
   end_of_statement(lc);
 }
@@ -927,7 +1121,7 @@ void list_database(ListContext* lc) {
 
 void list_trace_pause(ListContext* lc) {
   if (!at_end(lc) && is_symbol(peek(lc))) {
-    put_raw(lc, reference(lc));
+    put_reference(lc);
     if (!eol_follows(lc)) put_raw(lc, ",");
   }
   list_expression_list(lc);
@@ -939,7 +1133,7 @@ void list_mat_statement(ListContext* lc) {
 }
 
 void list_load_dll(ListContext* lc) {
-  put_raw(lc, reference(lc));
+  put_reference(lc);
   put_raw(lc, ",");
   list_expression_list(lc);
 }
@@ -996,9 +1190,9 @@ const pkeywd_row* list_statement_keyword(ListContext* lc) {
   bool comment = code == CW_REM || code == CW_BANG;
   // The blank at the end of a keyword ("! ", "IMAGE ") stands before its
   // text; before an empty text the line ends at the keyword, as written.
-  std::string keyword = row->name;
+  std::string_view keyword = row->name;
   if (!at_end(lc) && is_string(peek(lc)) && (peek(lc) & CW_LENGTH_MASK) == 0)
-    while (!keyword.empty() && keyword.back() == ' ') keyword.pop_back();
+    while (!keyword.empty() && keyword.back() == ' ') keyword.remove_suffix(1);
   put(lc, keyword, comment ? LIST_CTRL_COMMENT : LIST_CTRL_KEYWORD);
   return row;
 }
@@ -1041,6 +1235,13 @@ void line_number_text(ListContext* lc, const uint16_t* line, int flags, bool bla
 // list_line, list_options and do_str are the tools' face and name no
 // context; this points at the one that `main` owns and owns nothing itself.
 ListContext* g_installed = nullptr;
+
+// The line made becomes the context's result; the buffer of the result
+// before it takes the next line.
+const char* keep_result(ListContext* lc) {
+  lc->result.swap(lc->buf);
+  return lc->result.c_str();
+}
 
 ListContext* installed() {
   INTERNAL_CHECK("list", g_installed != nullptr);
@@ -1123,7 +1324,7 @@ const char* list_line_ctx(ListContext* lc, ProgSegment* seg, const uint16_t* lin
   lc->decl_mode = LIST_DECL_NONE;
   lc->statement_kind = 0;
   lc->statement_ended = false;
-  lc->stack.clear();
+  lc->depth = 0;
   lc->ops.clear();
 
   // The line must lie inside the segment's code.
@@ -1133,10 +1334,9 @@ const char* list_line_ctx(ListContext* lc, ProgSegment* seg, const uint16_t* lin
   if (seg && line && line >= code_begin && line + 2 <= code_end) count = line[1] & CW_LINE_WORDS_MASK;
   if (count < 2 || line + count > code_end) {
     lc->buf += "* ";
-    lc->buf += marked(lc, "ERROR", LIST_CTRL_OTHER);
+    mark(lc, "ERROR", LIST_CTRL_OTHER, &lc->buf);
     lc->buf += " 1004";
-    lc->result = lc->buf;
-    return lc->result.c_str();
+    return keep_result(lc);
   }
   lc->codep = line + 2;
   lc->endp = line + count;
@@ -1147,15 +1347,14 @@ const char* list_line_ctx(ListContext* lc, ProgSegment* seg, const uint16_t* lin
     lc->buf += "* ";
     put(lc, "PROTECTED", LIST_CTRL_OTHER);
     convert(lc, 1, flags);
-    lc->result = lc->buf;
-    return lc->result.c_str();
+    return keep_result(lc);
   }
 
   try {
     line_number_text(lc, line, flags, true);
     if (!at_end(lc) && is_symbol(*lc->codep)) {
       lc->decl_mode = LIST_DECL_NAME;  // the line defines its label
-      put_raw(lc, reference(lc));
+      put_reference(lc);
       put_raw(lc, ":");
       lc->decl_mode = LIST_DECL_NONE;
     }
@@ -1174,16 +1373,15 @@ const char* list_line_ctx(ListContext* lc, ProgSegment* seg, const uint16_t* lin
     char b[32];
     lc->buf += "* ";
     if (f.code == LIST_ERR_MISSING_MODULE) {
-      lc->buf += marked(lc, "MISSING DROM", LIST_CTRL_OTHER);
+      mark(lc, "MISSING DROM", LIST_CTRL_OTHER, &lc->buf);
     } else {
       std::snprintf(b, sizeof b, " %d", f.code);
-      lc->buf += marked(lc, "ERROR", LIST_CTRL_OTHER);
+      mark(lc, "ERROR", LIST_CTRL_OTHER, &lc->buf);
       lc->buf += b;
     }
     convert(lc, 1, flags);
   }
-  lc->result = lc->buf;
-  return lc->result.c_str();
+  return keep_result(lc);
 }
 
 const char* list_line(ProgSegment* seg, const uint16_t* line, int flags) {

@@ -90,6 +90,8 @@ enum {
 // word, the name as written (without markup) and the declaration mode.
 using ListSymbolHook = void (*)(void* user, ProgSegment* seg, uint16_t ref, const char* name, int decl_mode);
 
+// One entry of the expression stack. Entries past the stack's depth keep
+// their text's room for the next expressions.
 struct ListEntry {
   int prec = 0;  // precedence of the operator that made it, 0 for operands
   std::string text;
@@ -97,6 +99,17 @@ struct ListEntry {
   bool wraps_next = false;  // a print function whose argument follows
   bool paren_arg = true;    // ... and that argument goes in parentheses
   bool line_ref = false;    // a bare line or label reference of a list
+};
+
+// A symbol's plain text as the lister made it last, with the words of its
+// table entry that the text depends on; a use checks them before it takes
+// the text, so an edited table or another segment only costs a fresh text.
+struct ListSymbolText {
+  enum { KEY_WORDS = 9, TEXT_SIZE = 32 };
+  uint16_t key[KEY_WORDS] = {};  // the type word, then the value words
+  uint8_t key_words = 0;
+  uint8_t size = 0;
+  char text[TEXT_SIZE] = {};  // NUL-terminated
 };
 
 // Options of a listing: the output character set and the markup table.
@@ -126,11 +139,17 @@ struct ListContext {
   int decl_mode = LIST_DECL_NONE;
   int statement_kind = 0;  // the statement's handler while it lists
   bool statement_ended = false;
-  int flags = 0;  // the list_line flags of the line
-  std::vector<ListEntry> stack;
+  int flags = 0;                 // the list_line flags of the line
+  std::vector<ListEntry> stack;  // the entries of the expression: the first `depth`
+  size_t depth = 0;
   std::vector<int> ops;  // stack index of every operation of the expression
+  std::string chars;     // the characters of the string word in work
   std::string result;    // the last listed line
   std::string dostr;     // do_str's buffer
+  // Texts of the symbols met, by entry offset: 0 none, else 1 + index in
+  // symbol_texts.
+  std::vector<uint32_t> symbol_slot;
+  std::vector<ListSymbolText> symbol_texts;
 };
 
 // Installs the context that list_line, list_options and do_str use (null
