@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <initializer_list>
@@ -569,6 +570,38 @@ TEST_F(ListerTest, ConvertsToTheOutputCharacterSet) {
   std::string roman = s.list(0);
   EXPECT_EQ(roman, std::string("10 S$=\"") + static_cast<char>(charset_table(1, 0)[0xE9]) + "\"");
   EXPECT_EQ(s.list(0, LIST_NO_CONVERSION), "10 S$=\"\xE9\"");
+}
+
+// A context keeps the texts of the symbols it met; a symbol table edited in
+// place, or another segment with other symbols at the same places, must list
+// what the table holds now.
+TEST_F(ListerTest, SymbolTextsFollowTheTableTheyComeFrom) {
+  Seg s;
+  uint16_t V = s.var("ABCDEFGHIJKLMNO"), C = s.num("2.5"), X = s.var("X");
+  s.line(10, 4, {LET, PLUS, V, C, ASSIGN_NUM, X, OP(0), EOL});
+  Seg other;
+  uint16_t W = other.var("W"), Y = other.var("Y"), K = other.num("7");
+  other.line(10, 4, {LET, PLUS, W, K, ASSIGN_NUM, Y, OP(0), EOL});
+  ASSERT_EQ(V, W);  // the same entry offsets in both tables
+
+  EXPECT_EQ(s.list(0), "10 X=ABCDEFGHIJKLMNO+2.5");
+  EXPECT_EQ(other.list(0), "10 Y=W+7");
+  EXPECT_EQ(s.list(0), "10 X=ABCDEFGHIJKLMNO+2.5");
+
+  // The last word of a name of the longest, and a constant's value, edited in place.
+  size_t v = V & 0x7FFF;
+  size_t c = C & 0x7FFF;
+  size_t k = K & 0x7FFF;
+  ASSERT_EQ(s.seg->symbols[v + 9], 0x4F00);  // "O"
+  s.seg->symbols[v + 9] = 0x5800;            // "X"
+  ASSERT_EQ(s.seg->symbols[c + 1], other.seg->symbols[k + 1]);
+  std::copy(&other.seg->symbols[k + 2], &other.seg->symbols[k + 6], &s.seg->symbols[c + 2]);
+  EXPECT_EQ(s.list(0), "10 X=ABCDEFGHIJKLMNX+7");
+  // The same name made a string variable: only the type word tells.
+  Seg strings;
+  uint16_t T = strings.svar("ABCDEFGHIJKLMNO");
+  s.seg->symbols[v + 1] = strings.seg->symbols[(T & 0x7FFF) + 1];
+  EXPECT_EQ(s.list(0), "10 X=ABCDEFGHIJKLMNX$+7");
 }
 
 struct Seen {
