@@ -5,8 +5,10 @@
 // before it happens; payloads from a file are read in pieces, so memory grows
 // only with bytes that really arrived; code lines and symbol entries are
 // checked to tile their areas before a segment joins the list.
+#include <bit>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <sys/stat.h>
@@ -293,10 +295,26 @@ int unpack_constants(prog_reader* rd, std::vector<uint16_t>* sym) {
 
 void to_words(const std::vector<uint8_t>& bytes, bool little, std::vector<uint16_t>* words) {
   words->resize(bytes.size() / 2);
-  for (size_t i = 0; i < words->size(); ++i) {
-    uint8_t a = bytes[2 * i];
-    uint8_t b = bytes[2 * i + 1];
-    (*words)[i] = little ? static_cast<uint16_t>(b << 8 | a) : static_cast<uint16_t>(a << 8 | b);
+  const uint8_t* in = bytes.data();
+  uint16_t* out = words->data();
+  const size_t n = words->size();
+  if (little == (std::endian::native == std::endian::little)) {
+    if (n) std::memcpy(out, in, 2 * n);
+    return;
+  }
+  // The bytes of every word swapped, four words at a time.
+  constexpr uint64_t kLowBytes = 0x00FF00FF00FF00FFull;
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    uint64_t x;
+    std::memcpy(&x, in + 2 * i, sizeof x);
+    x = ((x >> 8) & kLowBytes) | ((x & kLowBytes) << 8);
+    std::memcpy(out + i, &x, sizeof x);
+  }
+  for (; i < n; ++i) {
+    uint8_t a = in[2 * i];
+    uint8_t b = in[2 * i + 1];
+    out[i] = little ? static_cast<uint16_t>(b << 8 | a) : static_cast<uint16_t>(a << 8 | b);
   }
 }
 

@@ -315,16 +315,27 @@ const char* const kMarkup[LIST_CTRL_WORDS] = {
     "<E>",  "</E>",           // errors and the rest
 };
 
+// Listed lines go out in blocks of about this many bytes.
+constexpr size_t kListBlockBytes = 64 * 1024;
+
 struct LineWalk {
   ListContext* lc;
   const Settings* settings;
   const std::vector<int>* referenced;
   XrefRun* xref;
+  std::string block;  // listed lines not yet written
 };
+
+// Writes the lines listed so far.
+void write_block(LineWalk* w) {
+  tool_out_write(w->block.data(), w->block.size());
+  w->block.clear();
+}
 
 int list_one(void* user, ProgSegment* seg, const uint16_t* line) {
   auto* w = static_cast<LineWalk*>(user);
   if (w->settings->debug >= 2) {
+    write_block(w);
     tool_out_flush();
     dump_words(line);
   }
@@ -334,8 +345,9 @@ int list_one(void* user, ProgSegment* seg, const uint16_t* line) {
     flags |= LIST_NO_LINE_NUMBER;
   list_line_ctx(w->lc, seg, line, flags);
   // The whole line: a raw text may hold NUL bytes.
-  tool_out_write(w->lc->result.data(), w->lc->result.size());
-  tool_out_write("\n", 1);
+  w->block += w->lc->result;
+  w->block += '\n';
+  if (w->block.size() >= kListBlockBytes) write_block(w);
   return 0;
 }
 
@@ -398,6 +410,7 @@ void list_program(const Settings& s, ProgList* prog, LineWalk* walk) {
   if (s.markup) list_options(LIST_OPT_SET_MARKUP, const_cast<const char**>(kMarkup));
   for (ProgSegment* seg = prog->root; seg; seg = seg->next) {
     if (s.verbose) {
+      write_block(walk);
       tool_out_flush();
       std::fprintf(stderr, "Segment: %s\n", list_segment_name(walk->lc, prog, seg));
       std::fprintf(stderr, "codesz = %d, symsz = %d\n", static_cast<int>(seg->code.size() * 2),
@@ -405,6 +418,7 @@ void list_program(const Settings& s, ProgList* prog, LineWalk* walk) {
     }
     progseg_walk_lines(seg, list_one, walk);
   }
+  write_block(walk);
   list_options(LIST_OPT_RESET, nullptr);
 }
 
@@ -454,7 +468,7 @@ int main(int argc, char** argv) {
 
   ListContext lister;  // the listing context of the run
   list_use_context(&lister);
-  LineWalk walk{&lister, &s, s.referenced_only ? &referenced : nullptr, nullptr};
+  LineWalk walk{&lister, &s, s.referenced_only ? &referenced : nullptr, nullptr, {}};
   if (!s.xref || s.list) list_program(s, &prog, &walk);
   if (s.xref) cross_reference(s, &prog, &walk);
   progseg_free_all(&prog);
