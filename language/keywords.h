@@ -266,9 +266,9 @@ struct keywd_name_lengths {
   uint8_t of[N] = {};
 };
 extern const keywd_name_lengths<PKEYWD_ROWS + 1> pkeywd_name_lengths;
+extern const keywd_name_lengths<SKEYWD_FUNCTION_ROWS + 1> skeywd_function_name_lengths;
 // The implied assignment's statement row, the one with code CW_IMPLIED_LET.
 extern const pkeywd_row* const pkeywd_implied_let;
-extern const keywd_name_lengths<SKEYWD_FUNCTION_ROWS + 1> skeywd_function_name_lengths;
 
 // A set of characters.
 struct keywd_char_set {
