@@ -6,6 +6,7 @@
 // "prog" and "prog.PROG" name the same file. The listing goes to standard
 // output, program information and debug dumps to standard error.
 #include <getopt.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -21,8 +22,9 @@
 #include "language/progfile.h"
 #include "language/progseg.h"
 #include "language/toolframe.h"
-#include "platform/writesignals.h"
+#include "platform/heapreserve.h"
 #include "platform/readfile.h"
+#include "platform/writesignals.h"
 
 const char* const usage_table[] = {
     "Usage: list [options] file",
@@ -43,6 +45,10 @@ const char* const usage_table[] = {
 namespace {
 
 const char kTool[] = "list";
+// Memory a listing takes beside the program file's size: the program's
+// segments come to about that size, and the lines in work, the symbol texts
+// and the output block to some 160 KiB besides.
+constexpr size_t kHeapBesidesProgram = size_t{160} << 10;
 const char kProgSuffix[] = ".PROG";
 
 struct Settings {
@@ -368,6 +374,11 @@ void read_program(const std::string& name, const Settings& s, ProgList* prog) {
     std::fprintf(stderr, "%s: Fatal error - terminated\n", kTool);
     finish(EXIT_TOOL_FAILURE);
   }
+  // Its size says roughly how much memory the listing will take: that is
+  // mapped in one step rather than a page at a time.
+  struct stat st;
+  if (fstat(fileno(in), &st) == 0 && S_ISREG(st.st_mode))
+    heap_reserve(static_cast<size_t>(st.st_size) + kHeapBesidesProgram);
 
   pkeywd_init();
   skeywd_init();

@@ -31,6 +31,7 @@
 #include "language/store_source.h"
 #include "language/toolframe.h"
 #include "platform/atomicfile.h"
+#include "platform/heapreserve.h"
 #include "platform/writesignals.h"
 #include "platform/readfile.h"
 
@@ -59,6 +60,11 @@ namespace {
 const char kTool[] = "store";
 // Bytes of one write of the program file at least.
 constexpr size_t kWriteBlock = 16 * 1024;
+// Memory a program takes while it is stored: its code, its symbols and
+// their indexes come to about 1.4 times its source text, and the reader's
+// room and the indexes of the segment in work to some 128 KiB besides.
+constexpr size_t kHeapPerSourceTenths = 14;
+constexpr size_t kHeapBesidesSource = size_t{128} << 10;
 
 // Settings of one run.
 struct StoreSettings {
@@ -411,7 +417,12 @@ int main(int argc, char** argv) {
     // The reader takes a regular file in large pieces of its own: a buffer
     // between would only copy them.
     struct stat st;
-    if (fstat(fileno(in), &st) == 0 && S_ISREG(st.st_mode)) std::setvbuf(in, nullptr, _IONBF, 0);
+    // Its size says roughly how much memory the program will take: that is
+    // mapped in one step rather than a page at a time.
+    if (fstat(fileno(in), &st) == 0 && S_ISREG(st.st_mode)) {
+      std::setvbuf(in, nullptr, _IONBF, 0);
+      heap_reserve(static_cast<size_t>(st.st_size) / 10 * kHeapPerSourceTenths + kHeapBesidesSource);
+    }
     if (!s.have_output) {
       store_cut_extension(&input);
       s.output = input;
