@@ -4,7 +4,10 @@
 //   refresh: a full Variables refresh of N and of 4N top-level variables,
 //            one value changed between refreshes; the time per variable at
 //            each size and their ratio (matching rows through an index
-//            keeps it near 1).
+//            keeps it near 1), on the clock and in this process's
+//            processor time (the run-time's work not counted; on a busy
+//            machine the clock of a refresh longer than a time slice grows
+//            with the load, the processor time does not).
 //   steps:   N and 2N step-overs, first with the Variables and Call Stack
 //            windows closed, then open (each stop then also fetches the
 //            call stack and refreshes the variables); the median per step
@@ -19,6 +22,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -145,8 +149,25 @@ std::string Stop(int line) {
          std::to_string(line) + "||MAIN\n";
 }
 
-// The median time of a full refresh of `count` variables, per variable.
-double RefreshPerVariable(BenchHost& host, int count, int rounds) {
+// Processor time of this process (the environment's side of a session; the
+// run-time is a process of its own) in seconds.
+double ProcessorSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The medians of a full refresh of `count` variables, per variable: on the
+// clock, and in this process's processor time. On a machine busy with other
+// work a refresh longer than the scheduler's slice waits for its turn on the
+// clock, several times over; its processor time stays what the environment
+// spends.
+struct RefreshTimes {
+  double clock = -1;
+  double processor = -1;
+};
+
+RefreshTimes RefreshPerVariable(BenchHost& host, int count, int rounds) {
   std::string script;
   for (int i = 0; i < count; ++i) script += "var TOTAL" + std::to_string(i) + " I " + std::to_string(i) + "\n";
   for (int round = 0; round <= rounds; ++round) {
@@ -155,19 +176,21 @@ double RefreshPerVariable(BenchHost& host, int count, int rounds) {
     script += "var TOTAL" + std::to_string(changed) + " I " + std::to_string(-round - 1) + "\n";
   }
   host.open = false;  // the stops fetch nothing; the refresh is timed alone
-  if (!StartSession(host, script)) return -1;
+  if (!StartSession(host, script)) return {};
   host.rows.Clear();
-  if (!host.core.Cmd_GET_ELEMENTS(host.rows, nullptr, -1)) return -1;
-  std::vector<double> times;
+  if (!host.core.Cmd_GET_ELEMENTS(host.rows, nullptr, -1)) return {};
+  std::vector<double> times, processor;
   for (int round = 0; round < rounds; ++round) {
-    if (!Step(host.core, DEBUG_MODE_STEP_OVER)) return -1;
+    if (!Step(host.core, DEBUG_MODE_STEP_OVER)) return {};
     const auto t0 = Clock::now();
-    if (!host.core.Cmd_GET_ELEMENTS(host.rows, nullptr, -1)) return -1;
+    const double p0 = ProcessorSeconds();
+    if (!host.core.Cmd_GET_ELEMENTS(host.rows, nullptr, -1)) return {};
+    processor.push_back(ProcessorSeconds() - p0);
     times.push_back(Seconds(t0));
-    if (host.rows.GetItemCount() != count) return -1;
+    if (host.rows.GetItemCount() != count) return {};
   }
   EndSession(host.core);
-  return Median(times) / count;
+  return {Median(times) / count, Median(processor) / count};
 }
 
 // The median time of one step-over over `count` steps.
@@ -292,16 +315,18 @@ std::vector<std::pair<size_t, size_t>> StepFrames(bool open) {
 int RunRefresh(BenchHost& host, long n) {
   const long sizes[2] = {n, 4 * n};
   const int rounds = 50;
-  double per[2];
+  RefreshTimes per[2];
   for (int i = 0; i < 2; ++i) {
     per[i] = RefreshPerVariable(host, static_cast<int>(sizes[i]), rounds);
-    if (per[i] < 0) {
+    if (per[i].clock < 0) {
       std::fprintf(stderr, "bench_debugsession: the refresh of %ld variables failed\n", sizes[i]);
       return 1;
     }
-    std::printf("refresh %6ld variables: %8.1f ns per variable\n", sizes[i], per[i] * 1e9);
+    std::printf("refresh %6ld variables: %8.1f ns per variable, in processor time %8.1f ns\n", sizes[i],
+                per[i].clock * 1e9, per[i].processor * 1e9);
   }
-  std::printf("refresh 4N/N per variable: %.2f\n", per[1] / per[0]);
+  std::printf("refresh 4N/N per variable: %.2f, in processor time %.2f\n", per[1].clock / per[0].clock,
+              per[1].processor / per[0].processor);
   return 0;
 }
 
