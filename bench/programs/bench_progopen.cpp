@@ -5,10 +5,15 @@
 // second of each, the server's time over the local one, and the local open
 // of half the program against the whole (time at 2N over N: about 2 when
 // opening is linear); beside each ratio of medians, the median of each
-// round's own ratio, which holds better on a machine busy with other work.
+// round's own ratio, which holds better on a machine busy with other work,
+// and the benchmark's own processor time with its ratio (the environment's
+// side alone: the stand-in server is a process of its own; on a busy
+// machine an open longer than a time slice waits its turn on the clock,
+// and its processor time does not).
 //
 // Usage: bench_progopen [lines]   (default 32767)
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,6 +41,13 @@ constexpr int kRounds = 15;
 
 double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
+// Processor time of this process in seconds.
+double processor_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -58,16 +70,35 @@ bool store_program(const std::string& dir, const std::string& name, int lines) {
   return bench_run({bench_bin_dir() + "/store", "-o", dir + "/" + name, source}) == 0;
 }
 
-// Seconds to open `path` as a program document; -1 when it failed.
-double open_once(const char* path, int expect_lines) {
+// Seconds to open `path` as a program document, on the clock and in this
+// process's processor time; -1 when it failed.
+struct OpenTimes {
+  double clock = -1;
+  double processor = -1;
+};
+
+OpenTimes open_once(const char* path, int expect_lines) {
   ProgDocHost host;
   CfgSettings config;
   ProgDocModel doc(&host, config);
-  auto t0 = Clock::now();
-  bool ok = doc.Open(path, CfgFileMode_Auto);
-  double t = since(t0);
-  return ok && doc.Text().num_lines == static_cast<uint32_t>(expect_lines) ? t : -1;
+  const auto t0 = Clock::now();
+  const double p0 = processor_seconds();
+  const bool ok = doc.Open(path, CfgFileMode_Auto);
+  const double p = processor_seconds() - p0;
+  const double t = since(t0);
+  if (!ok || doc.Text().num_lines != static_cast<uint32_t>(expect_lines)) return {};
+  return {t, p};
 }
+
+// One step's rounds.
+struct Rounds {
+  std::vector<double> clock, processor;
+  void add(const OpenTimes& t) {
+    clock.push_back(t.clock);
+    processor.push_back(t.processor);
+  }
+  bool failed() const { return *std::min_element(clock.begin(), clock.end()) < 0; }
+};
 
 }  // namespace
 
@@ -96,11 +127,11 @@ int main(int argc, char** argv) {
       const std::string local = dir + "/whole.PROG", remote = "localhost://whole.PROG", local_half = dir + "/half.PROG";
       open_once(local.c_str(), lines);  // warms the caches and the connection
       open_once(remote.c_str(), lines);
-      std::vector<double> t_local, t_remote, t_half;
+      Rounds t_local, t_remote, t_half;
       for (int i = 0; i < kRounds; ++i) {
-        t_local.push_back(open_once(local.c_str(), lines));
-        t_remote.push_back(open_once(remote.c_str(), lines));
-        t_half.push_back(open_once(local_half.c_str(), half));
+        t_local.add(open_once(local.c_str(), lines));
+        t_remote.add(open_once(remote.c_str(), lines));
+        t_half.add(open_once(local_half.c_str(), half));
       }
       ProgDocHost host;
       CfgSettings config;
@@ -110,17 +141,17 @@ int main(int argc, char** argv) {
       int errors = doc.Compile();
       double t_compile = since(t0);
 
-      bool failed = errors != 0 || *std::min_element(t_local.begin(), t_local.end()) < 0 ||
-                    *std::min_element(t_remote.begin(), t_remote.end()) < 0 ||
-                    *std::min_element(t_half.begin(), t_half.end()) < 0;
-      double l = median(t_local), r = median(t_remote), h = median(t_half), n = lines;
+      bool failed = errors != 0 || t_local.failed() || t_remote.failed() || t_half.failed();
+      double l = median(t_local.clock), r = median(t_remote.clock), h = median(t_half.clock), n = lines;
+      double pl = median(t_local.processor), pr = median(t_remote.processor), ph = median(t_half.processor);
       std::printf("%d lines, median of %d interleaved rounds\n", lines, kRounds);
-      std::printf("%-34s %10s %12s %8s %8s\n", "step", "seconds", "lines/s", "ratio", "rounds'");
-      std::printf("%-34s %10.4f %12.0f %8s\n", "open a local file", l, n / l, "1.00");
-      std::printf("%-34s %10.4f %12.0f %8.2f %8.2f\n", "open from the program server", r, n / r, r / l,
-                  median_ratio(t_remote, t_local));
-      std::printf("%-34s %10.4f %12.0f %8.2f %8.2f\n", "open half the program (2N/N)", h, half / h, l / h,
-                  median_ratio(t_local, t_half));
+      std::printf("%-34s %10s %12s %8s %8s %10s %8s\n", "step", "seconds", "lines/s", "ratio", "rounds'", "processor",
+                  "ratio");
+      std::printf("%-34s %10.4f %12.0f %8s %8s %10.4f %8s\n", "open a local file", l, n / l, "1.00", "", pl, "1.00");
+      std::printf("%-34s %10.4f %12.0f %8.2f %8.2f %10.4f %8.2f\n", "open from the program server", r, n / r, r / l,
+                  median_ratio(t_remote.clock, t_local.clock), pr, pr / pl);
+      std::printf("%-34s %10.4f %12.0f %8.2f %8.2f %10.4f %8.2f\n", "open half the program (2N/N)", h, half / h, l / h,
+                  median_ratio(t_local.clock, t_half.clock), ph, pl / ph);
       std::printf("%-34s %10.4f %12.0f %8s\n", "compile it back", t_compile, n / t_compile, "");
       if (failed) std::printf("failures: %d compile errors, or an open failed\n", errors);
       status = failed ? 1 : 0;
