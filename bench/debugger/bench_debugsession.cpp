@@ -15,7 +15,7 @@
 //            measured in the same run (the peer a process of its own, as
 //            the run-time is; beside it, the same with a thread of this
 //            process for the peer), their ratio, and the 2N/N ratio of the
-//            median per step.
+//            median per step, on the clock and in processor time.
 //
 // Usage: bench_debugsession [refresh|steps|all] [N]   (default all, 1000)
 #include <arpa/inet.h>
@@ -193,8 +193,14 @@ RefreshTimes RefreshPerVariable(BenchHost& host, int count, int rounds) {
   return {Median(times) / count, Median(processor) / count};
 }
 
-// The median time of one step-over over `count` steps.
-double StepTime(BenchHost& host, int count, bool open) {
+// The medians of one step-over over `count` steps, on the clock and in this
+// process's processor time.
+struct StepTimes {
+  double clock = -1;
+  double processor = -1;
+};
+
+StepTimes StepTime(BenchHost& host, int count, bool open) {
   std::string script;
   for (int i = 0; i < kStepVariables; ++i) script += "var V" + std::to_string(i) + " I " + std::to_string(i) + "\n";
   for (int i = 0; i <= count; ++i) {
@@ -202,15 +208,17 @@ double StepTime(BenchHost& host, int count, bool open) {
     script += "var V" + std::to_string(i % kStepVariables) + " I " + std::to_string(-i) + "\n";
   }
   host.open = open;
-  if (!StartSession(host, script)) return -1;
-  std::vector<double> times;
+  if (!StartSession(host, script)) return {};
+  std::vector<double> times, processor;
   for (int i = 0; i < count; ++i) {
     const auto t0 = Clock::now();
-    if (!Step(host.core, DEBUG_MODE_STEP_OVER)) return -1;
+    const double p0 = ProcessorSeconds();
+    if (!Step(host.core, DEBUG_MODE_STEP_OVER)) return {};
+    processor.push_back(ProcessorSeconds() - p0);
     times.push_back(Seconds(t0));
   }
   EndSession(host.core);
-  return Median(times);
+  return {Median(times), Median(processor)};
 }
 
 // ---- the bare reference: framed request and reply over loopback ----
@@ -335,8 +343,9 @@ int RunSteps(BenchHost& host, long n) {
     const char* windows = open ? "open" : "closed";
     const double bare = BareRoundTrips(StepFrames(open), static_cast<int>(n), BarePeer::PROCESS);
     const double bare_thread = BareRoundTrips(StepFrames(open), static_cast<int>(n), BarePeer::THREAD);
-    const double at_n = StepTime(host, static_cast<int>(n), open);
-    const double at_2n = StepTime(host, static_cast<int>(2 * n), open);
+    const StepTimes step_n = StepTime(host, static_cast<int>(n), open);
+    const StepTimes step_2n = StepTime(host, static_cast<int>(2 * n), open);
+    const double at_n = step_n.clock, at_2n = step_2n.clock;
     if (bare <= 0 || bare_thread <= 0 || at_n < 0 || at_2n < 0) {
       std::fprintf(stderr, "bench_debugsession: the step-overs with the windows %s failed\n", windows);
       return 1;
@@ -345,7 +354,8 @@ int RunSteps(BenchHost& host, long n) {
                 at_n * 1e6, n, bare * 1e6, at_n / bare);
     std::printf("steps, windows %-6s: bare round trips with a thread for the peer %6.1f us, ratio %.1f\n", windows,
                 bare_thread * 1e6, at_n / bare_thread);
-    std::printf("steps, windows %-6s: 2N/N per step-over: %.2f\n", windows, at_2n / at_n);
+    std::printf("steps, windows %-6s: 2N/N per step-over: %.2f, in processor time %.2f (%.1f us a step)\n", windows,
+                at_2n / at_n, step_2n.processor / step_n.processor, step_n.processor * 1e6);
   }
   return 0;
 }
