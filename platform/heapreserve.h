@@ -14,8 +14,10 @@ inline constexpr size_t kHeapReserveMost = size_t{8} << 20;
 inline constexpr size_t kHeapReserveLeast = size_t{64} << 10;
 
 // Maps about `bytes` of the heap now, so that the allocations of the work
-// that follows are served from pages already there. Allocations larger than
-// the reservation keep their own mappings as before. Nothing is promised:
-// where the system or the allocator cannot do it, the memory is mapped as it
-// is first written, as without the call. Returns the bytes it mapped ahead.
+// that follows are served from pages already there. From then on blocks of
+// up to twice kHeapReserveMost come from the heap too, not from mappings of
+// their own: a vector that grows reuses the room its old block leaves.
+// Nothing is promised: where the system or the allocator cannot do it, the
+// memory is mapped as it is first written, as without the call. Returns the
+// bytes it mapped ahead.
 size_t heap_reserve(size_t bytes);

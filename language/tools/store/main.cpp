@@ -415,10 +415,10 @@ int main(int argc, char** argv) {
       finish(EXIT_TOOL_FAILURE);
     }
     // The reader takes a regular file in large pieces of its own: a buffer
-    // between would only copy them.
+    // between would only copy them. Its size says roughly how much memory
+    // the program will take: that is mapped in one step rather than a page
+    // at a time.
     struct stat st;
-    // Its size says roughly how much memory the program will take: that is
-    // mapped in one step rather than a page at a time.
     if (fstat(fileno(in), &st) == 0 && S_ISREG(st.st_mode)) {
       std::setvbuf(in, nullptr, _IONBF, 0);
       heap_reserve(static_cast<size_t>(st.st_size) / 10 * kHeapPerSourceTenths + kHeapBesidesSource);
