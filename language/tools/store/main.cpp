@@ -10,6 +10,7 @@
 // unless errors occurred or no output was asked for.
 #include <getopt.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
@@ -61,10 +62,11 @@ const char kTool[] = "store";
 // Bytes of one write of the program file at least.
 constexpr size_t kWriteBlock = 16 * 1024;
 // Memory a program takes while it is stored: its code, its symbols and
-// their indexes come to about 1.4 times its source text, and the reader's
-// room and the indexes of the segment in work to some 128 KiB besides.
+// their indexes come to about 1.4 times its source text, and the indexes and
+// spare room of the segments in work to some 80 KiB besides (for a short
+// program, no more than twice its text).
 constexpr size_t kHeapPerSourceTenths = 14;
-constexpr size_t kHeapBesidesSource = size_t{128} << 10;
+constexpr size_t kHeapBesidesSource = size_t{80} << 10;
 
 // Settings of one run.
 struct StoreSettings {
@@ -421,7 +423,8 @@ int main(int argc, char** argv) {
     struct stat st;
     if (fstat(fileno(in), &st) == 0 && S_ISREG(st.st_mode)) {
       std::setvbuf(in, nullptr, _IONBF, 0);
-      heap_reserve(static_cast<size_t>(st.st_size) / 10 * kHeapPerSourceTenths + kHeapBesidesSource);
+      const auto text = static_cast<size_t>(st.st_size);
+      heap_reserve(text / 10 * kHeapPerSourceTenths + std::min(2 * text, kHeapBesidesSource));
     }
     if (!s.have_output) {
       store_cut_extension(&input);
