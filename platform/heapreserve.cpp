@@ -41,3 +41,9 @@ size_t heap_reserve(size_t bytes) {
   return 0;
 #endif
 }
+
+size_t heap_reserve_for_input(size_t input_bytes, size_t tenths_per_byte, size_t besides) {
+  // Past the most the reservation is cut anyway; this keeps the sum small.
+  input_bytes = std::min(input_bytes, kHeapReserveMost);
+  return heap_reserve(input_bytes / 10 * tenths_per_byte + std::min(2 * input_bytes, besides));
+}

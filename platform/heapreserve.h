@@ -21,3 +21,10 @@ inline constexpr size_t kHeapReserveLeast = size_t{64} << 10;
 // memory is mapped as it is first written, as without the call. Returns the
 // bytes it mapped ahead.
 size_t heap_reserve(size_t bytes);
+
+// heap_reserve() for work that an input of `input_bytes` drives:
+// `tenths_per_byte` tenths of a byte for each byte of the input, and up to
+// `besides` more, but no more besides than twice the input, since a short
+// input's work needs little room of its own (a one-line program maps
+// nothing ahead).
+size_t heap_reserve_for_input(size_t input_bytes, size_t tenths_per_byte, size_t besides);

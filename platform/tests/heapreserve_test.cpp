@@ -7,9 +7,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "tests/support/testsupport.h"
 
 namespace {
 
@@ -23,13 +26,8 @@ long faults_so_far() {
 
 // Runs `body` in a child process, since the reservation changes how the
 // process's allocator works for the rest of its life; the child's exit code.
-template <typename Body>
-int in_child(Body body) {
-  std::fflush(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) _exit(body());
-  int status = 0;
-  waitpid(pid, &status, 0);
+int in_child(const std::function<int()>& body) {
+  const int status = vtest::in_child(body);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -64,6 +62,8 @@ TEST(HeapReserve, TheWorkThatFollowsFindsItsPagesMapped) {
 TEST(HeapReserve, RequestsOutsideItsRangeAreLeftOrCut) {
   const int rc = in_child([] {
     if (heap_reserve(0) != 0 || heap_reserve(kHeapReserveLeast - 1) != 0) return 1;
+    // A one-line program's input: its share and twice it besides stay small.
+    if (heap_reserve_for_input(20, 14, kHeapReserveLeast) != 0) return 1;
     const size_t mapped = heap_reserve(4 * kHeapReserveMost);
     if (mapped == 0) return kNotHere;
     return mapped <= kHeapReserveMost ? 0 : 2;

@@ -19,18 +19,6 @@
 
 namespace {
 
-// Runs `body` in a child process and gives its wait status. The child ends
-// with `body`'s return value.
-template <typename Body>
-int in_child(Body body) {
-  std::fflush(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) _exit(body());
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return status;
-}
-
 std::vector<std::string> names_in(const std::string& folder) {
   std::vector<std::string> names;
   for (const std::string& n : vtest::files_with_suffix(folder, ""))
@@ -44,7 +32,7 @@ TEST(WriteSignals, AnEndingSignalRemovesTheTemporaryFiles) {
     vtest::TempDir dir;
     const std::string a = dir.file("a.txt"), b = dir.file("b.txt");
     vtest::write_file(a, "old");
-    const int status = in_child([&] {
+    const int status = vtest::in_child([&] {
       write_signals_install();
       AtomicFileWriter first, second;
       if (first.Open(a.c_str(), 0644) != 0 || first.Write("new", 3) != 0) return 3;
@@ -64,7 +52,7 @@ TEST(WriteSignals, AnEndingSignalRemovesTheTemporaryFiles) {
 TEST(WriteSignals, ACommittedFileStays) {
   vtest::TempDir dir;
   const std::string a = dir.file("a.txt");
-  const int status = in_child([&] {
+  const int status = vtest::in_child([&] {
     write_signals_install();
     if (atomic_write_file(a.c_str(), "new", 3, 0644) != 0) return 3;
     raise(SIGTERM);
@@ -76,7 +64,7 @@ TEST(WriteSignals, ACommittedFileStays) {
 }
 
 TEST(WriteSignals, AnIgnoredSignalStaysIgnored) {
-  const int status = in_child([] {
+  const int status = vtest::in_child([] {
     signal(SIGHUP, SIG_IGN);
     write_signals_install();
     raise(SIGHUP);
@@ -89,7 +77,7 @@ TEST(WriteSignals, AWritePastTheFileSizeLimitFailsWithEFBIG) {
   vtest::TempDir dir;
   const std::string a = dir.file("old.txt");
   vtest::write_file(a, "old");
-  const int status = in_child([&] {
+  const int status = vtest::in_child([&] {
     write_signals_install();
     struct rlimit limit {};
     getrlimit(RLIMIT_FSIZE, &limit);

@@ -25,6 +25,15 @@ extern char** environ;
 
 namespace vtest {
 
+int in_child(const std::function<int()>& body) {
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) _exit(body());
+  int status = 0;
+  if (pid > 0) waitpid(pid, &status, 0);
+  return pid > 0 ? status : -1;
+}
+
 std::string bin_dir() {
   const char* d = std::getenv("VARNICA_BIN_DIR");
   return d && *d ? d : VARNICA_BIN_DIR_DEFAULT;

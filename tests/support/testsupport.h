@@ -38,6 +38,11 @@ struct RunOptions {
   int timeout_seconds = kRunSeconds;       // the child is killed after this
 };
 
+// Runs `body` in a forked child of this process and gives the child's wait
+// status; the child ends with `body`'s return value. For a test of what
+// changes the process for good (its signal handlers, its allocator).
+int in_child(const std::function<int()>& body);
+
 // Folder of the built programs (VARNICA_BIN_DIR, else the build's own).
 std::string bin_dir();
 // The source tree's top folder (VARNICA_SOURCE_DIR, else the configured one).

@@ -45,10 +45,10 @@ const char* const usage_table[] = {
 namespace {
 
 const char kTool[] = "list";
-// Memory a listing takes beside the program file's size: the program's
-// segments come to about that size, and the lines in work, the symbol texts
-// and the output block to some 160 KiB besides (for a short program, no
-// more than twice its size).
+// Memory a listing takes: the program's segments come to about the program
+// file's size, and the lines in work, the symbol texts and the output block
+// to some 160 KiB besides.
+constexpr size_t kHeapPerProgramTenths = 10;
 constexpr size_t kHeapBesidesProgram = size_t{160} << 10;
 const char kProgSuffix[] = ".PROG";
 
@@ -378,10 +378,8 @@ void read_program(const std::string& name, const Settings& s, ProgList* prog) {
   // Its size says roughly how much memory the listing will take: that is
   // mapped in one step rather than a page at a time.
   struct stat st;
-  if (fstat(fileno(in), &st) == 0 && S_ISREG(st.st_mode)) {
-    const auto size = static_cast<size_t>(st.st_size);
-    heap_reserve(size + std::min(2 * size, kHeapBesidesProgram));
-  }
+  if (fstat(fileno(in), &st) == 0 && S_ISREG(st.st_mode))
+    heap_reserve_for_input(static_cast<size_t>(st.st_size), kHeapPerProgramTenths, kHeapBesidesProgram);
 
   pkeywd_init();
   skeywd_init();

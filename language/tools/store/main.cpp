@@ -10,7 +10,6 @@
 // unless errors occurred or no output was asked for.
 #include <getopt.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
@@ -63,8 +62,7 @@ const char kTool[] = "store";
 constexpr size_t kWriteBlock = 16 * 1024;
 // Memory a program takes while it is stored: its code, its symbols and
 // their indexes come to about 1.4 times its source text, and the indexes and
-// spare room of the segments in work to some 80 KiB besides (for a short
-// program, no more than twice its text).
+// spare room of the segments in work to some 80 KiB besides.
 constexpr size_t kHeapPerSourceTenths = 14;
 constexpr size_t kHeapBesidesSource = size_t{80} << 10;
 
@@ -423,8 +421,7 @@ int main(int argc, char** argv) {
     struct stat st;
     if (fstat(fileno(in), &st) == 0 && S_ISREG(st.st_mode)) {
       std::setvbuf(in, nullptr, _IONBF, 0);
-      const auto text = static_cast<size_t>(st.st_size);
-      heap_reserve(text / 10 * kHeapPerSourceTenths + std::min(2 * text, kHeapBesidesSource));
+      heap_reserve_for_input(static_cast<size_t>(st.st_size), kHeapPerSourceTenths, kHeapBesidesSource);
     }
     if (!s.have_output) {
       store_cut_extension(&input);
