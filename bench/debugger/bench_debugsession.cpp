@@ -22,7 +22,6 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,6 +48,7 @@
 #include "workbench/debugger/variables/variablerows.h"
 #include "workbench/server/srvnet.h"
 #include "workbench/server/srvhost.h"
+#include "bench/support/benchclock.h"
 #include "bench/support/benchtemp.h"
 
 namespace {
@@ -149,25 +149,12 @@ std::string Stop(int line) {
          std::to_string(line) + "||MAIN\n";
 }
 
-// Processor time of this process (the environment's side of a session; the
-// run-time is a process of its own) in seconds.
-double ProcessorSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 // The medians of a full refresh of `count` variables, per variable: on the
 // clock, and in this process's processor time. On a machine busy with other
 // work a refresh longer than the scheduler's slice waits for its turn on the
 // clock, several times over; its processor time stays what the environment
 // spends.
-struct RefreshTimes {
-  double clock = -1;
-  double processor = -1;
-};
-
-RefreshTimes RefreshPerVariable(BenchHost& host, int count, int rounds) {
+BenchTimes RefreshPerVariable(BenchHost& host, int count, int rounds) {
   std::string script;
   for (int i = 0; i < count; ++i) script += "var TOTAL" + std::to_string(i) + " I " + std::to_string(i) + "\n";
   for (int round = 0; round <= rounds; ++round) {
@@ -183,9 +170,9 @@ RefreshTimes RefreshPerVariable(BenchHost& host, int count, int rounds) {
   for (int round = 0; round < rounds; ++round) {
     if (!Step(host.core, DEBUG_MODE_STEP_OVER)) return {};
     const auto t0 = Clock::now();
-    const double p0 = ProcessorSeconds();
+    const double p0 = Bench_ProcessorSeconds();
     if (!host.core.Cmd_GET_ELEMENTS(host.rows, nullptr, -1)) return {};
-    processor.push_back(ProcessorSeconds() - p0);
+    processor.push_back(Bench_ProcessorSeconds() - p0);
     times.push_back(Seconds(t0));
     if (host.rows.GetItemCount() != count) return {};
   }
@@ -195,12 +182,7 @@ RefreshTimes RefreshPerVariable(BenchHost& host, int count, int rounds) {
 
 // The medians of one step-over over `count` steps, on the clock and in this
 // process's processor time.
-struct StepTimes {
-  double clock = -1;
-  double processor = -1;
-};
-
-StepTimes StepTime(BenchHost& host, int count, bool open) {
+BenchTimes StepTime(BenchHost& host, int count, bool open) {
   std::string script;
   for (int i = 0; i < kStepVariables; ++i) script += "var V" + std::to_string(i) + " I " + std::to_string(i) + "\n";
   for (int i = 0; i <= count; ++i) {
@@ -212,9 +194,9 @@ StepTimes StepTime(BenchHost& host, int count, bool open) {
   std::vector<double> times, processor;
   for (int i = 0; i < count; ++i) {
     const auto t0 = Clock::now();
-    const double p0 = ProcessorSeconds();
+    const double p0 = Bench_ProcessorSeconds();
     if (!Step(host.core, DEBUG_MODE_STEP_OVER)) return {};
-    processor.push_back(ProcessorSeconds() - p0);
+    processor.push_back(Bench_ProcessorSeconds() - p0);
     times.push_back(Seconds(t0));
   }
   EndSession(host.core);
@@ -323,7 +305,7 @@ std::vector<std::pair<size_t, size_t>> StepFrames(bool open) {
 int RunRefresh(BenchHost& host, long n) {
   const long sizes[2] = {n, 4 * n};
   const int rounds = 50;
-  RefreshTimes per[2];
+  BenchTimes per[2];
   for (int i = 0; i < 2; ++i) {
     per[i] = RefreshPerVariable(host, static_cast<int>(sizes[i]), rounds);
     if (per[i].clock < 0) {
@@ -343,8 +325,8 @@ int RunSteps(BenchHost& host, long n) {
     const char* windows = open ? "open" : "closed";
     const double bare = BareRoundTrips(StepFrames(open), static_cast<int>(n), BarePeer::PROCESS);
     const double bare_thread = BareRoundTrips(StepFrames(open), static_cast<int>(n), BarePeer::THREAD);
-    const StepTimes step_n = StepTime(host, static_cast<int>(n), open);
-    const StepTimes step_2n = StepTime(host, static_cast<int>(2 * n), open);
+    const BenchTimes step_n = StepTime(host, static_cast<int>(n), open);
+    const BenchTimes step_2n = StepTime(host, static_cast<int>(2 * n), open);
     const double at_n = step_n.clock, at_2n = step_2n.clock;
     if (bare <= 0 || bare_thread <= 0 || at_n < 0 || at_2n < 0) {
       std::fprintf(stderr, "bench_debugsession: the step-overs with the windows %s failed\n", windows);

@@ -13,7 +13,6 @@
 //
 // Usage: bench_progopen [lines]   (default 32767)
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +31,7 @@
 #include "workbench/programs/progdocmodel.h"
 #include "workbench/server/srvnet.h"
 #include "workbench/server/srvhost.h"
+#include "bench/support/benchclock.h"
 #include "bench/support/benchtemp.h"
 
 namespace {
@@ -40,13 +40,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRounds = 15;
 
 double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
-
-// Processor time of this process in seconds.
-double processor_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -72,19 +65,14 @@ bool store_program(const std::string& dir, const std::string& name, int lines) {
 
 // Seconds to open `path` as a program document, on the clock and in this
 // process's processor time; -1 when it failed.
-struct OpenTimes {
-  double clock = -1;
-  double processor = -1;
-};
-
-OpenTimes open_once(const char* path, int expect_lines) {
+BenchTimes open_once(const char* path, int expect_lines) {
   ProgDocHost host;
   CfgSettings config;
   ProgDocModel doc(&host, config);
   const auto t0 = Clock::now();
-  const double p0 = processor_seconds();
+  const double p0 = Bench_ProcessorSeconds();
   const bool ok = doc.Open(path, CfgFileMode_Auto);
-  const double p = processor_seconds() - p0;
+  const double p = Bench_ProcessorSeconds() - p0;
   const double t = since(t0);
   if (!ok || doc.Text().num_lines != static_cast<uint32_t>(expect_lines)) return {};
   return {t, p};
@@ -93,7 +81,7 @@ OpenTimes open_once(const char* path, int expect_lines) {
 // One step's rounds.
 struct Rounds {
   std::vector<double> clock, processor;
-  void add(const OpenTimes& t) {
+  void add(const BenchTimes& t) {
     clock.push_back(t.clock);
     processor.push_back(t.processor);
   }
