@@ -45,13 +45,17 @@ char stdout_buffer[512];
 // message, the error limit) goes through exit.
 CatRun* g_exit_run = nullptr;
 
-// The exit handler: closes the session and says when the run's messages
+// The end of a run: closes the session and says when the run's messages
 // could not all be written (the changes of a committed run stay made).
+void end_run(CatRun& run) {
+  cat_note_output(run);
+  cat_close_session(run);
+  if (run.output_error != 0) dbtool_error("Write error on standard output: %s", std::strerror(run.output_error));
+}
+
+// The exit handler: the end of a run that exit() ended (a fatal message).
 void exit_handler() {
-  cat_note_output(*g_exit_run);
-  cat_close_session(*g_exit_run);
-  if (g_exit_run->output_error != 0)
-    dbtool_error("Write error on standard output: %s", std::strerror(g_exit_run->output_error));
+  if (g_exit_run) end_run(*g_exit_run);
 }
 
 // A failed allocation: the memory panic, once the run exists.
@@ -170,9 +174,9 @@ int main(int argc, char** argv) {
   finish(run);
   if (input != stdin) std::fclose(input);
   if (run.opt.verbose) std::printf("\nProcessing completed.\n");
-  // A report that could not be written is no success (the exit handler
-  // says so).
+  // A report that could not be written is no success.
   std::fflush(stdout);
-  cat_note_output(run);
+  end_run(run);
+  g_exit_run = nullptr;  // the run is over: nothing left for the exit handler
   return run.output_error != 0 ? EXIT_TOOL_FAILURE : EXIT_TOOL_OK;
 }
