@@ -298,10 +298,12 @@ void report_failed_call(const int32_t* status, const char* what) {
 
 void tool_exit(int code) {
   // A database whose close failed (its reply lost with the connection)
-  // did not end as asked: said as any failed call is, and no success.
+  // did not end as asked: said as any failed call is, and no success. A run
+  // that failed already has said why; its connection may be gone with it.
   ClientContext* client = idb_library() ? idb__get_client(0) : nullptr;
   StatusArray status = {};
-  if (client && idb__cleanup_context(client, status) != 0) {
+  const bool closed = !client || idb__cleanup_context(client, status) == 0;
+  if (!closed && code == EXIT_TOOL_OK) {
     report_failed_call(status, "closing database");
     code = EXIT_TOOL_FAILURE;
   }

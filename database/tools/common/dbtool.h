@@ -148,10 +148,11 @@ char dbtool_separator(const char* text);
 void dbtool_apply_charset(int id, FILE* verbose);
 
 // Closes the databases still open and the client library and ends the
-// process. A database whose close failed (its reply lost with the
-// connection, say) is reported as fatal_error reports a failed call, with
-// "closing database", and the run ends with 1; so does a success whose
-// standard output could not be written ("Write error on standard output").
+// process. In a run that succeeded, a database whose close failed (its
+// reply lost with the connection, say) is reported as fatal_error reports
+// a failed call, with "closing database", and the run ends with 1; so does
+// a success whose standard output could not be written ("Write error on
+// standard output").
 [[noreturn]] void tool_exit(int code);
 
 // Returns when status word 0 is 0; otherwise reports the failed step with its
