@@ -1785,9 +1785,9 @@ TEST_F(Schema, CollatingSequenceFilesInBothByteOrders) {
               "A, X4;\nIITEMS:\nIX = A;\nIY = A;\nSETS:\nN: S, M (0/0);\nE: A;\nI: IX /NORD, IY /NORD@FOLD;\n");
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   std::string hex;
-  for (unsigned char byte : data) {
+  for (char byte : data) {
     char two[3];
-    std::snprintf(two, sizeof two, "%02x", byte);
+    std::snprintf(two, sizeof two, "%02x", static_cast<unsigned char>(byte));
     hex += two;
   }
   const std::map<std::string, std::string> maps = catalog_maps(server);
