@@ -30,6 +30,10 @@
 // before the process exits), latesock (the process exits well before the
 // connection closes), hidden (stays alive without connecting), mute
 // (connects and never sends its first stop); both end after a minute.
+// halfframe (the reply to the first CONT stops half way and nothing more
+// comes, whatever is asked, until a minute has passed); setreset
+// (SET_ELEMENT is answered by resetting the connection, and the run-time
+// ends).
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -563,6 +567,30 @@ void reply_breakpoints(In& in) {
   send_frame(o);
 }
 
+// The first half of the stop's frame, then silence: deaf until it ends.
+[[noreturn]] void send_half_frame() {
+  Out o;
+  o.u16(0);
+  put_location(o, g_script[g_pc]);
+  const uint32_t n = static_cast<uint32_t>(o.b.size() - 4);
+  for (int i = 0; i < 4; ++i) o.b[static_cast<size_t>(i)] = static_cast<char>(n >> (24 - 8 * i) & 0xFF);
+  const size_t half = 4 + n / 2;
+  logf("half a frame: %zu of %zu bytes", half, o.b.size());
+  send(g_sock, o.b.data(), half, MSG_NOSIGNAL);
+  std::this_thread::sleep_for(std::chrono::seconds(kSilentSeconds));
+  std::exit(g_exit_code);
+}
+
+// The connection goes with a reset (not a close): the environment's next
+// read fails.
+[[noreturn]] void reset_connection() {
+  logf("connection reset");
+  linger hard{1, 0};
+  setsockopt(g_sock, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+  close(g_sock);
+  std::exit(g_exit_code);
+}
+
 void serve(const std::string& program) {
   bool first_cont = true;
   bool stalled = false;  // a CONT left unanswered by the fault stall
@@ -589,6 +617,7 @@ void serve(const std::string& program) {
         }
         first_cont = false;
         run(mode);
+        if (g_faults.count("halfframe")) send_half_frame();
         reply_stop();
         break;
       }
@@ -604,7 +633,13 @@ void serve(const std::string& program) {
         }
         break;
       case 8: reply_elements(in); break;
-      case 9: reply_set_element(in); break;
+      case 9:
+        if (g_faults.count("setreset")) {
+          logf("SET_ELEMENT (answered by a reset)");
+          reset_connection();
+        }
+        reply_set_element(in);
+        break;
       case 11: reply_breakpoints(in); break;
       default: {
         logf("request %d", code);

@@ -70,9 +70,13 @@ class PrintSink : public ShellSink {
 int usage() {
   std::fputs(
       "usage: dbgprobe CMD... (setup COMMAND, run, into, over, out, halt MS, stack, vars PATH, set PATH VALUE, open FILE, "
-      "terminate, shot FILE)\n",
+      "terminate [MS], message-wait MS, shot FILE)\n",
       stderr);
   return 2;
+}
+
+bool IsNumber(const std::string& text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
 std::vector<std::string> split_path(const std::string& path) {
@@ -98,6 +102,7 @@ class Probe {
       const std::string& cmd = args[i];
       auto arg = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
       bool ok = true;
+      session_at_start_ = core_.Queue() != nullptr;
       if (cmd == "setup") {
         const std::string* command = arg();
         if (!command) return Usage();
@@ -124,10 +129,17 @@ class Probe {
         if (!file) return Usage();
         ok = Programs_Open(*file) != nullptr;
         if (!ok) std::printf("cannot open %s\n", file->c_str());
+      } else if (cmd == "terminate" && i + 1 < args.size() && IsNumber(args[i + 1])) {
+        const int ms = std::atoi(args[++i].c_str());
+        QTimer::singleShot(ms, main_, [this] { Fw_PostMessage(main_, FW_MSG_DEBUG_STOP); });
       } else if (cmd == "terminate") {
         Fw_SendMessage(main_, FW_MSG_DEBUG_STOP);
         std::printf("%s\n", core_.Queue() ? "still running" : "ended");
         ok = core_.Queue() == nullptr;
+      } else if (cmd == "message-wait") {
+        const std::string* ms = arg();
+        if (!ms || !IsNumber(*ms) || std::atoi(ms->c_str()) <= 0) return Usage();
+        core_.message_wait_ms = std::atoi(ms->c_str());
       } else if (cmd == "usage") {
         print_usage_ = true;
       } else if (cmd == "shot") {
@@ -249,7 +261,7 @@ class Probe {
     if (!pane_rows || !view) return false;
     VariableRowList& rows = view->Rows();
     if (!split_path(path).empty() && FindRow(rows, path, true) < 0) {
-      std::printf("no variable %s\n", path.c_str());
+      if (!SessionLost("vars " + path)) std::printf("no variable %s\n", path.c_str());
       return false;
     }
     for (int r = 0; r < rows.GetItemCount(); ++r) {
@@ -267,6 +279,7 @@ class Probe {
     if (!view) return false;
     VariableRowList& rows = view->Rows();
     const int row = FindRow(rows, path, false);
+    if (row < 0 && SessionLost("set " + path)) return false;
     if (row < 0 || !rows.BeginEdit(row)) {
       std::printf("cannot edit %s\n", path.c_str());
       return false;
@@ -274,7 +287,18 @@ class Probe {
     // A value the variable or the run-time refuses is left as it was, with
     // a beep.
     rows.EndEdit(value);
+    // A target that failed the request may have taken the session, and its
+    // rows, with it.
+    if (SessionLost("set " + path)) return false;
     std::printf("%s = %s\n", path.c_str(), rows.GetRowVariable(row)->GetValueText().c_str());
+    return true;
+  }
+
+  // After a call that may end the session: says so when the session the
+  // command started with has ended (its rows and variables are gone with it).
+  bool SessionLost(const std::string& command) {
+    if (!session_at_start_ || core_.Queue()) return false;
+    std::printf("%s: the debug session has ended\n", command.c_str());
     return true;
   }
 
@@ -293,6 +317,7 @@ class Probe {
   CMainFrame* main_;
   bool failed_ = false;
   bool usage_ = false;
+  bool session_at_start_ = false;  // a session was there as the command started
   bool print_usage_ = false;
 };
 

@@ -19,6 +19,11 @@
 //     set PATH VALUE            edits the value of PATH in the window
 //     open FILE                 opens a file in a program window
 //     terminate                 Terminate
+//     terminate MS              Terminate, MS ms after the next command
+//                               starts
+//     message-wait MS           how long the debug link waits for the rest
+//                               of a message once part of it has come (ms;
+//                               for the sessions started after it)
 //     shot FILE                 saves a picture of the main window (PNG)
 //     usage                     prints at the end, after the Debug tab's
 //                               lines, the processor time dbgprobe itself
@@ -26,9 +31,10 @@
 //                               SECONDS")
 //
 // At the end the Debug tab's lines are printed, each after "| ". Boxes are
-// printed as "caption: text" and beeps as "beep". Exit status 0, or 1 when a
-// box was shown, a beep sounded or a command failed; 2 for a wrong command
-// line.
+// printed as "caption: text" and beeps as "beep". A command that lost the
+// session it started with says so ("COMMAND ARG: the debug session has
+// ended"). Exit status 0, or 1 when a box was shown, a beep sounded or a
+// command failed; 2 for a wrong command line.
 #pragma once
 
 // Runs the command line (argv[0] is the program); the exit status.
