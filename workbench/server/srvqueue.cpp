@@ -91,6 +91,7 @@ bool SrvQueue::Send(bool one_way) {
 
 void SrvQueue::StartAnswerLimit() {
   answer_by.reset();
+  rest_by_.reset();
   own_limit_ = next_wait_ms_ > 0;
   if (own_limit_) {
     wait_limit_ms_ = next_wait_ms_;
@@ -104,13 +105,43 @@ void SrvQueue::StartAnswerLimit() {
 }
 
 int SrvQueue::AnswerLeftMs() const {
-  if (!answer_by) return 0;
+  std::optional<std::chrono::steady_clock::time_point> by = answer_by;
+  if (rest_by_ && (!by || *rest_by_ < *by)) by = rest_by_;
+  if (!by) return 0;
   // Rounded up, so that a wait for it ends at the limit, not just before.
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*answer_by - std::chrono::steady_clock::now());
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*by - std::chrono::steady_clock::now());
   return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 1, INT_MAX));
 }
 
+void SrvQueue::NoteMessageProgress(bool read_some) {
+  if (silence_limit_ms_ <= 0 || !reader.Started())
+    rest_by_.reset();
+  else if (read_some || !rest_by_)
+    rest_by_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(silence_limit_ms_);
+}
+
+bool SrvQueue::CheckSilenceInMessage(std::chrono::steady_clock::time_point now) {
+  if (!rest_by_ || now < *rest_by_ || !(flags & SrvQueue_BUSY)) return false;
+  rest_by_.reset();
+  SrvConn* conn = conn_;
+  // Told as it stood: the shutdown forgets what was read.
+  char sizes[64];
+  std::snprintf(sizes, sizeof sizes, ", size=%u, received=%u", reader.HaveLength() ? reader.Length() : 0u,
+                reader.Received());
+  const std::string where = Describe() + sizes;
+  const int seconds = (silence_limit_ms_ + kMsPerSecond - 1) / kMsPerSecond;
+  conn->Shutdown();
+  if (flags & SrvQueue_BUSY) Cancel();
+  conn->Report(
+      "Unable to receive server message (10):\nThe message stopped part way: nothing more of it came "
+      "within %d seconds.\n%s",
+      seconds, where.c_str());
+  conn->Net().WakeWaits();
+  return true;
+}
+
 bool SrvQueue::CheckAnswerLimit(std::chrono::steady_clock::time_point now) {
+  if (CheckSilenceInMessage(now)) return true;
   if (!answer_by || now < *answer_by || !(flags & SrvQueue_BUSY)) return false;
   answer_by.reset();
   SrvConn* conn = conn_;
@@ -298,6 +329,7 @@ void SrvQueue::TakeReply() {
   recv_buf.Assign(reader.Take());
   reader.Reset();
   answer_by.reset();
+  rest_by_.reset();
   flags &= static_cast<uint16_t>(~(SrvQueue_BUSY | SrvQueue_RECV_WAIT));
   flags |= SrvQueue_SUCCESS;
   if (SrvWnd* wnd = conn_->Window()) wnd->Restart();
@@ -317,6 +349,7 @@ SrvQueue::RecvResult SrvQueue::Receive() {
   // The limit runs from the start of the wait: a server that drips its reply
   // a byte at a time does not restart it.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(conn->StartupWaitMs());
+  bool read_some = false;
   for (;;) {
     size_t room = 0;
     uint8_t* at = reader.Room(&room);
@@ -326,7 +359,10 @@ SrvQueue::RecvResult SrvQueue::Receive() {
     }
     long got = room == 0 ? 0 : conn->Read(at, room);
     if (room != 0 && got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (!sync) return RECV_MORE;
+      if (!sync) {
+        NoteMessageProgress(read_some);
+        return RECV_MORE;
+      }
       if (!WaitForStartupReply(deadline)) return RECV_FAILED;
       continue;
     }
@@ -334,6 +370,7 @@ SrvQueue::RecvResult SrvQueue::Receive() {
       ReportReadEnd(got < 0 ? errno : 0);
       return RECV_FAILED;
     }
+    read_some = true;
     const SrvFrameReader::Status st = reader.Took(static_cast<size_t>(got));
     if (st == SrvFrameReader::TOO_LARGE) {
       ReportOversize(startup);
@@ -358,6 +395,7 @@ void SrvQueue::Reset() {
   reply_skipped_ = false;
   cancel_once_read_ = false;
   answer_by.reset();
+  rest_by_.reset();
   flags &= static_cast<uint16_t>(
       ~(SrvQueue_SUCCESS | SrvQueue_CANCELLED | SrvQueue_BUSY | SrvQueue_ACCEPT_WAIT | SrvQueue_RECV_WAIT));
 }
@@ -368,6 +406,7 @@ void SrvQueue::Cancel() {
   flags &= static_cast<uint16_t>(~(SrvQueue_SUCCESS | SrvQueue_BUSY | SrvQueue_ACCEPT_WAIT | SrvQueue_RECV_WAIT));
   flags |= SrvQueue_CANCELLED;
   answer_by.reset();
+  rest_by_.reset();
   if (!conn_) return;
   if (receiving) conn_->EatReplyOf(reader.Started() ? &reader : nullptr);
   reader.Reset();

@@ -67,6 +67,12 @@ class SrvQueue {
   // waits have none otherwise. The link only traces it: the caller tells
   // the user what could not be done.
   void LimitNextWait(int ms) { next_wait_ms_ = ms; }
+  // A message that has begun to come must go on coming: once part of one
+  // is read, the wait ends as cancelled, with a report, when nothing more
+  // of it comes within `ms` (0: no such limit). It holds for every wait of
+  // the exchange from now on, on a debug connection too, whose program may
+  // otherwise stay silent between two messages as long as it likes.
+  void LimitSilenceInMessage(int ms) { silence_limit_ms_ = ms; }
   void Accept();
   // With `pace_ms` above 0 the event loop runs with the socket unwatched
   // until `pace_ms` after the read that last found it emptied, unless bytes
@@ -98,9 +104,10 @@ class SrvQueue {
   RecvResult Receive();
   // "%s, id=%d, context=0x%lX"
   std::string Describe() const;
-  // A request whose reply is not whole by its limit at `now`: reported, and
-  // the connection shut down (its waiting exchanges end as cancelled). True
-  // when that happened.
+  // A request whose reply is not whole by its limit at `now`, or whose
+  // message stopped half way for longer than its silence limit: reported,
+  // and the connection shut down (its waiting exchanges end as cancelled).
+  // True when that happened.
   bool CheckAnswerLimit(std::chrono::steady_clock::time_point now);
 
   // The connection the exchange runs on; null for a buffer without one.
@@ -122,6 +129,11 @@ class SrvQueue {
   void StartAnswerLimit();
   // What is left of the limit (ms, at least 1); 0 when the request has none.
   int AnswerLeftMs() const;
+  // The silence limit of a message read in part: it runs again from now
+  // when `read_some` bytes came, and stops once no part of one is held.
+  void NoteMessageProgress(bool read_some);
+  // The report of a message that stopped half way.
+  bool CheckSilenceInMessage(std::chrono::steady_clock::time_point now);
   // The nested wait: until the exchange succeeds or is cancelled. A reply
   // not there at once is looked for during `quick_ms` before the event loop
   // takes over the wait.
@@ -155,4 +167,8 @@ class SrvQueue {
   // The running limit is the caller's (LimitNextWait), in `wait_limit_ms_`.
   bool own_limit_ = false;
   int wait_limit_ms_ = 0;
+  // The silence limit within a message (LimitSilenceInMessage), and when the
+  // rest of the message read in part must have gone on coming.
+  int silence_limit_ms_ = 0;
+  std::optional<std::chrono::steady_clock::time_point> rest_by_;
 };

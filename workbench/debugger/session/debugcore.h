@@ -48,6 +48,13 @@ enum : uint16_t { DEBUG_QUEUE_TAB_SHOWN = 0x40 };
 // with the failed inter-process communication.
 enum : int { DEBUG_START_WAIT_MS = 60000 };
 
+// How long the debug link waits for the rest of a message once part of it
+// has come (ms), unless the core is told otherwise
+// (DebugCore::message_wait_ms): a program may run silent between two
+// messages as long as it likes, but a target that stops in the middle of
+// one has failed, and the session ends with the link's report.
+enum : int { DEBUG_MESSAGE_WAIT_MS = 30000 };
+
 // How long an ended local run-time may live on before SIGTERM, and again
 // before SIGKILL (ms).
 enum : int { DEBUG_REAP_GRACE_MS = 2000 };
@@ -109,6 +116,9 @@ class DebugCore {
   // How long a local start waits for the run-time's connection, and again
   // for its first message (ms, above 0).
   int start_wait_ms = DEBUG_START_WAIT_MS;
+  // How long the session's link waits for the rest of a message once part
+  // of it has come (ms, above 0); taken when a session starts.
+  int message_wait_ms = DEBUG_MESSAGE_WAIT_MS;
 
   // ---- session control ----
   // Starts the current session entry and uploads the breakpoints; wait_stop:

@@ -258,6 +258,7 @@ SrvQueue* DebugCore::StartRemote(const std::string& entry, int server_index, boo
   DropQueue();
   queue_ = Shell_Neighbours().server->DebugConnect(host_name.c_str(), service.c_str(), login.c_str(), password.c_str());
   if (!queue_) return nullptr;
+  queue_->LimitSilenceInMessage(message_wait_ms);
   try {
     CfgDebug& words = host().DebugSettings();
     SrvQueue& q = *queue_;
@@ -386,6 +387,7 @@ SrvQueue* DebugCore::StartLocal(const std::string& entry, bool wait_stop) {
   DropQueue();
   queue_ = Shell_Neighbours().server->DebugListen(false);
   if (!queue_) return nullptr;
+  queue_->LimitSilenceInMessage(message_wait_ms);
   start_cancelled_ = false;
   if (!LaunchLocalTarget(executable, command, environment, start_dir, hide)) {
     DropQueue();

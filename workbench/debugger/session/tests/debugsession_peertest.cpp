@@ -569,6 +569,43 @@ TEST_F(DebugSession, ASilentRunTimeEndsTheStartAtItsLimitOrAtTerminate) {
   }
 }
 
+// A run-time that stops in the middle of a message and stays silent: the
+// wait for the rest ends at the session's limit with the link's report,
+// and the session ends; Terminate ends the wait at once, however far off
+// the limit.
+TEST_F(DebugSession, AMessageThatStopsPartWayEndsTheSessionAtItsLimitOrAtTerminate) {
+  for (bool terminate : {false, true}) {
+    SCOPED_TRACE(terminate ? "terminated" : "at the limit");
+    Cfg_ListClear("Debug");
+    sink.boxes.clear();
+    host.warnings.clear();
+    host.ended = 0;
+    vtest::write_file(dir.file("log"), "");
+    configure(kScript, {"halfframe"});
+    const int limit_ms = terminate ? 600000 : 1000;
+    core.message_wait_ms = limit_ms;
+    ASSERT_NE(core.StartSession(true), nullptr) << boxes();
+    QObject scope;
+    if (terminate) QTimer::singleShot(300, &scope, [this] { core.CancelPending(); });
+    const auto begin = std::chrono::steady_clock::now();
+    EXPECT_FALSE(cont(DEBUG_MODE_STEP_INTO));
+    const auto took = std::chrono::steady_clock::now() - begin;
+    EXPECT_LT(took, std::chrono::milliseconds(vtest::kEventWaitMs));
+    if (terminate) {
+      EXPECT_EQ(boxes(), "");
+    } else {
+      EXPECT_GE(took, std::chrono::milliseconds(limit_ms));
+      EXPECT_NE(boxes().find("Unable to receive server message (10):\nThe message stopped part way"), std::string::npos)
+          << boxes();
+    }
+    EXPECT_NE(log().find("half a frame"), std::string::npos) << log();
+    EXPECT_EQ(core.Queue(), nullptr);
+    EXPECT_EQ(joined(host.warnings), "The current debug session has been terminated.\n");
+    ASSERT_TRUE(wait_for([&] { return host.ended > 0; }));
+    EXPECT_TRUE(core.LocalRuns().WaitAll(vtest::kEventWaitMs));
+  }
+}
+
 // A Terminate that comes as the run-time connects, once the connection is
 // taken and before the start waits for the first stop, ends the start too:
 // it waited for the silent run-time's end before.
