@@ -671,13 +671,16 @@ class ProgWindowsSession {
     NoteRead(slot);
   }
 
-  // What a save did with the questions it asked: a file another program
-  // changed is replaced only after Yes to the question about it, and a
-  // protected program loses its password only after Yes to that question.
+  // What a save did with the questions it asked about the slot's file: a
+  // file another program changed is replaced only after Yes to the question
+  // about it, and a protected program loses its password only after Yes to
+  // that question.
   void CheckSaveAnswers(Slot& slot, size_t boxes, const std::string& bytes) {
     bool overwrite_asked = false, overwrite_yes = false, password_yes = false;
     for (size_t i = boxes; i < sink_.boxes.size() && i < answers_.size(); ++i) {
       const std::string& text = sink_.boxes[i].text;
+      // Only the questions about this file (Exit asks about every window).
+      if (text.find("\"" + slot.path + "\"") == std::string::npos) continue;
       if (text.find("has been changed since it was read") != std::string::npos) {
         overwrite_asked = true;
         overwrite_yes = answers_[i] == SHELL_IDYES;
