@@ -9,12 +9,15 @@
 // whose extension ends its name; OUT is written as Save As writes the
 // file the user chose. Boxes go to standard error as "caption: text";
 // every question is answered No. Exit 0, 1 when loading or
-// saving failed or standard output could not be written ("dlghost: Write
-// error on standard output: <reason>"), 2 on a usage error.
+// saving failed, a plug-in could not start or the run went out of memory
+// ("dlghost: Out of memory"), or standard output could not be written
+// ("dlghost: Write error on standard output: <reason>"), 2 on a usage
+// error.
 #include <strings.h>
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "workbench/dialogs/dlghost/dlgdump.h"
@@ -111,6 +114,15 @@ int Run(int argc, char** argv) {
   PluginList& plugins = designer.Plugins();
   plugins.InitializeFrom(dir.c_str());
   if (!plugins.Sync()) return 1;
+  // A plug-in that could not start for want of memory is missing from the
+  // list: what the command would read, write or print could be another
+  // plug-in's (a name its extension gave would get another one).
+  if (plugins.ShortOfMemory()) {
+    plugins.Shutdown();
+    Shell_SetSink(nullptr);
+    std::fprintf(stderr, "dlghost: Out of memory\n");
+    return 1;
+  }
   int rc = 0;
   if (cmd == "list") {
     rc = List(plugins);
@@ -135,5 +147,12 @@ int Run(int argc, char** argv) {
 // What was printed is the result: output lost on the way is a failure.
 int main(int argc, char** argv) {
   write_signals_install();
-  return stdout_end_status("dlghost", Run(argc, argv));
+  int rc = 1;
+  try {
+    rc = Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "dlghost: Out of memory\n");
+    return 1;
+  }
+  return stdout_end_status("dlghost", rc);
 }
