@@ -326,8 +326,9 @@ TEST_F(EditorModelTest, PasteLeavesOutControlAndSwitchBytesAloud) {
   text.SetUseEnhancements(true);
   Open({"xy"});
   model->PlaceCaret(0, 1);
-  model->Paste(U"a\x1b\x02\x85"
-               U"b\r\nc");
+  model->Paste(
+      U"a\x1b\x02\x85"
+      U"b\r\nc");
   EXPECT_EQ(Lines(text), (std::vector<std::string>{"xa\x02"
                                                    "b",
                                                    "cy"}));
