@@ -17,7 +17,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <string>
 
 #include "workbench/dialogs/dlghost/dlgdump.h"
@@ -146,13 +145,6 @@ int Run(int argc, char** argv) {
 
 // What was printed is the result: output lost on the way is a failure.
 int main(int argc, char** argv) {
-  write_signals_install();
-  int rc = 1;
-  try {
-    rc = Run(argc, argv);
-  } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "dlghost: Out of memory\n");
-    return 1;
-  }
-  return stdout_end_status("dlghost", rc);
+  write_signals_install("dlghost", "Out of memory");
+  return stdout_end_status("dlghost", Run(argc, argv));
 }
