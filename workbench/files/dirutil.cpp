@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <new>
@@ -457,25 +458,41 @@ DirFileStamp DirUtil_FileStamp(const char* path) {
   return stamp_of(st);
 }
 
-bool DirUtil_ConfirmOverwrite(const char* path, const DirFileStamp& recorded) {
+DocReplace DirUtil_CheckReplace(const char* path, const DirFileStamp& recorded) {
   SYS_ASSERT(path);
-  if (!recorded.held) {
-    if (!DirUtil_FileExists(path)) return true;
-    return Shell_Sink().message_box(Shell_OwnerWindow(), Shell_AppName(),
-                                    (path + std::string(DIRUTIL_ASK_REPLACE)).c_str(),
-                                    SHELL_MB_YESNO | SHELL_MB_ICONQUESTION | SHELL_MB_DEFBUTTON2) == SHELL_IDYES;
-  }
-  if (!recorded.known) return true;
+  if (!recorded.held) return DirUtil_FileExists(path) ? DocReplace::exists : DocReplace::free;
+  if (!recorded.known) return DocReplace::free;
   const DirFileStamp now = DirUtil_FileStamp(path);
   // A file gone since leaves nothing of another program's to lose.
-  if (!now.known || now == recorded) return true;
-  // Who changed it is not known: another program, or this one through
-  // another name of the file (a link).
-  const std::string text = std::string("The file \"") + path +
-                           "\" has been changed since it was read or saved here.\n\n"
-                           "Do you want to overwrite it? The changes made to it since will be lost.";
-  return Shell_Sink().message_box(Shell_OwnerWindow(), Shell_AppName(), text.c_str(),
-                                  SHELL_MB_YESNO | SHELL_MB_ICONEXCLAMATION | SHELL_MB_DEFBUTTON2) == SHELL_IDYES;
+  if (!now.known || now == recorded) return DocReplace::free;
+  return DocReplace::changed;
+}
+
+bool DirUtil_ConfirmOverwrite(const char* path, const DirFileStamp& recorded) {
+  return Doc_ConfirmReplace(path, DirUtil_CheckReplace(path, recorded));
+}
+
+std::string DirUtil_StampText(const DirFileStamp& stamp) {
+  if (!stamp.known) return std::string();
+  return std::to_string(stamp.device) + " " + std::to_string(stamp.inode) + " " + std::to_string(stamp.size) + " " +
+         std::to_string(stamp.mtime_sec) + " " + std::to_string(stamp.mtime_nsec);
+}
+
+DirFileStamp DirUtil_StampFromText(const std::string& text, const DirFileStamp& otherwise) {
+  unsigned long long device = 0, inode = 0;
+  long long size = 0, sec = 0, nsec = 0;
+  char extra = 0;
+  if (std::sscanf(text.c_str(), "%llu %llu %lld %lld %lld %c", &device, &inode, &size, &sec, &nsec, &extra) != 5)
+    return otherwise;
+  DirFileStamp stamp;
+  stamp.held = true;
+  stamp.known = true;
+  stamp.device = device;
+  stamp.inode = inode;
+  stamp.size = size;
+  stamp.mtime_sec = sec;
+  stamp.mtime_nsec = nsec;
+  return stamp;
 }
 
 std::unique_ptr<FileBuffer> DirUtil_OpenFile(const char* path, uint32_t context, uint32_t limit) {

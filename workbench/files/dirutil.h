@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/dirpath.h"
+#include "workbench/shell/docrules.h"
 
 class FileFaults;
 class SrvQueue;
@@ -158,16 +159,21 @@ struct DirFileStamp {
 // null or empty path gives a stamp not held.
 DirFileStamp DirUtil_FileStamp(const char* path);
 // The question before a save replaces a file its document does not hold.
-inline constexpr const char* DIRUTIL_ASK_REPLACE =
-    "\nThis file already exists.\nDo you want to replace the existing file?";
-// The one step before a save writes path, with the stamp the document
-// recorded of the file there (a stamp not held when the document does not
-// hold that file): when the document does not hold the file and one exists
-// there, asks whether to replace it; when it holds it, the version is known
-// and the file there now is another one (another program changed or
-// replaced it since), asks whether to overwrite it. False when the save is
-// to stop; the document then keeps its changes.
+inline constexpr const char* DIRUTIL_ASK_REPLACE = DOC_ASK_REPLACE;
+// The one version check, made before a save writes path with the stamp the
+// document recorded of the file there (a stamp not held when the document
+// does not hold that file): a file the document does not hold that exists
+// there, the file it holds when its version is known and the file there now
+// is another one (another program changed or replaced it since), or free.
+DocReplace DirUtil_CheckReplace(const char* path, const DirFileStamp& recorded);
+// The one step before a save writes path: the version check, and the
+// shell's question about what it found (Doc_ConfirmReplace). False when the
+// save is to stop; the document then keeps its changes.
 bool DirUtil_ConfirmOverwrite(const char* path, const DirFileStamp& recorded);
+// The version a stamp names, as an auto-save note keeps it ("" when it is
+// not known), and back: a text that names none gives `otherwise`.
+std::string DirUtil_StampText(const DirFileStamp& stamp);
+DirFileStamp DirUtil_StampFromText(const std::string& text, const DirFileStamp& otherwise);
 
 // ------------------------------------------------------------ reading
 
