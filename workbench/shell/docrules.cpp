@@ -70,10 +70,12 @@ bool Doc_ConfirmReplace(const std::string& path, DocReplace found) {
                      "Do you want to overwrite it? The changes made to it since will be lost.",
                  SHELL_MB_YESNO | SHELL_MB_ICONEXCLAMATION | SHELL_MB_DEFBUTTON2) == SHELL_IDYES;
     case DocReplace::unknown:
-      return ask("Whether the file \"" + path +
-                     "\" has been changed since it was read or saved here cannot be told.\n\n"
-                     "Do you want to overwrite it? Changes made to it since would be lost.",
+      // The save never takes a version it cannot tell for the same.
+      return ask("It cannot be told whether the file \"" + path +
+                     "\" has been changed since it was read or saved here.\n\n"
+                     "Do you want to overwrite it? Any changes made to it since will be lost.",
                  SHELL_MB_YESNO | SHELL_MB_ICONEXCLAMATION | SHELL_MB_DEFBUTTON2) == SHELL_IDYES;
+    case DocReplace::unreachable: return false;
     case DocReplace::free: break;
   }
   return true;

@@ -27,10 +27,11 @@
 
 // What a save would replace at a path, as the version check found it.
 enum class DocReplace {
-  free,     // no file there, or the one the document holds, as it was
-  exists,   // a file the document does not hold (a new name, an import's)
-  changed,  // the file the document holds, changed since it was read or saved here
-  unknown,  // the file the document holds, whose version its place cannot tell now
+  free,         // no file there, or the one the document holds, as it was
+  exists,       // a file the document does not hold (a new name, an import's)
+  changed,      // the file the document holds, changed since it was read or saved here
+  unknown,      // the file the document holds, whose version (then or now) its place cannot tell
+  unreachable,  // the link to the file's server failed, and said so: nothing can be saved there
 };
 
 class ShellDocument {

@@ -144,7 +144,9 @@ TEST(DocRules, TheQuestionBeforeASaveReplacesAFile) {
       {DocReplace::changed,
        "The file \"/w/x.dlg\" has been changed since it was read or saved here.\n\nDo you want to overwrite it? The "
        "changes made to it since will be lost."},
-      {DocReplace::unknown, "cannot be told"},
+      {DocReplace::unknown,
+       "It cannot be told whether the file \"/w/x.dlg\" has been changed since it was read or saved here.\n\nDo "
+       "you want to overwrite it? Any changes made to it since will be lost."},
   };
   for (const Case& c : cases)
     for (const int answer : {SHELL_IDYES, SHELL_IDNO}) {
@@ -162,6 +164,10 @@ TEST(DocRules, TheQuestionBeforeASaveReplacesAFile) {
       EXPECT_NE(sink.boxes[0].text.find(c.text), std::string::npos) << sink.boxes[0].text;
       EXPECT_TRUE(sink.boxes[0].style & SHELL_MB_DEFBUTTON2) << "No is the default";
     }
+  // A server the link could not reach has said so: the save stops unasked.
+  RecordingSink sink;
+  EXPECT_FALSE(Doc_ConfirmReplace("h://x.dlg", DocReplace::unreachable));
+  EXPECT_TRUE(sink.boxes.empty());
 }
 
 }  // namespace
