@@ -311,7 +311,7 @@ TEST_F(DlgSave, AnUntitledAutoSaveIsNamedNewFile) {
   EXPECT_EQ(doc->GetTitle(), "Dialog1");
 }
 
-TEST_F(DlgSave, SaveAllStopsAtTheFirstFailure) {
+TEST_F(DlgSave, SaveAllSavesEveryModifiedDialogAndSaysWhenOneFailed) {
   CDlgEditDoc* a = Open(plug, Write("a.tsd", kScript));
   CDlgEditDoc* b = Open(plug, Write("b.tsd", kScript));
   ASSERT_TRUE(a && b);
