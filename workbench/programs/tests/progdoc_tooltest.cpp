@@ -706,6 +706,56 @@ TEST_F(ProgDocTest, BreakpointsAreMarkedAgainOnReopenAndVanishedLinesDropped) {
   EXPECT_FALSE(text->ToggleBreakpoint(0, &stored));
 }
 
+// A breakpoint is stored under the number its statement has in the file:
+// a program `store` numbered from 100 by 10 keeps those numbers through a
+// compile that gives its lines others (1, 2, 3) until the save writes
+// them; the save stores the new ones and marks the list to be written
+// again. A mark found again after the compile stands on its statement.
+TEST_F(ProgDocTest, BreakpointsAreStoredUnderTheNumbersOfTheFileWritten) {
+  const std::string prog = store("numbered", "PRINT 1\nLET A=2\nPRINT A\n", {"-f", "100", "-i", "10"});
+  auto doc = make();
+  ASSERT_TRUE(doc->Open(prog.c_str(), CfgFileMode_Auto));
+  CfgBreakpoints stored;
+  ASSERT_TRUE(doc->ToggleBreakpoint(2, &stored));
+  doc->StoreBreakpoints(&stored);
+  ASSERT_EQ(stored.num_items, 1);
+  EXPECT_EQ(stored.head->Line, 120u);
+  stored.changed = 0;
+
+  // Compiled, not saved: the file still numbers the line 120.
+  ASSERT_EQ(doc->Compile(), 0);
+  ASSERT_NE(doc->Text().Line(2)->line_number, 120u);
+  doc->StoreBreakpoints(&stored);
+  ASSERT_EQ(stored.num_items, 1);
+  EXPECT_EQ(stored.head->Line, 120u);
+  EXPECT_EQ(stored.changed, 0u);
+  // The marks are found again by the file's numbers, and taken off by them.
+  ASSERT_TRUE(doc->ClearBreakpointMarks());
+  doc->MarkBreakpoints(&stored);
+  EXPECT_EQ(stored.num_items, 1);
+  EXPECT_TRUE(doc->Text().Line(2)->HasFlag(TextLine_BREAKPOINT));
+  EXPECT_TRUE(doc->DropBreakpointMark(*stored.head));
+  EXPECT_FALSE(doc->Text().Line(2)->HasFlag(TextLine_BREAKPOINT));
+  ASSERT_TRUE(doc->ToggleBreakpoint(2, &stored));
+
+  // Saved: the file numbers the line as the compile did, and the list says
+  // so at once, marked to be written.
+  doc->KeepBreakpointsIn(&stored);
+  stored.changed = 0;
+  edit(*doc, [&] { doc->Text().head->InsertNative(0, " "); });
+  ASSERT_TRUE(doc->Save(prog));
+  const uint16_t saved_number = doc->Text().Line(2)->line_number;
+  EXPECT_NE(saved_number, 120u);
+  ASSERT_EQ(stored.num_items, 1);
+  EXPECT_EQ(stored.head->Line, saved_number);
+  EXPECT_EQ(stored.changed, 1u);
+  auto again = make();
+  ASSERT_TRUE(again->Open(prog.c_str(), CfgFileMode_Auto));
+  again->MarkBreakpoints(&stored);
+  EXPECT_TRUE(again->Text().Line(2)->HasFlag(TextLine_BREAKPOINT));
+  doc->KeepBreakpointsIn(nullptr);
+}
+
 // A text file as its lines are shown and as it is saved unchanged.
 struct LoadedFile {
   const char* name;
