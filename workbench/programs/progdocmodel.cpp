@@ -368,6 +368,7 @@ bool ProgDocModel::LoadProgram(FileBuffer& file, const std::string& path) {
   uint32_t size = 0;
   file.GetData(&data, &size);
   program_ = std::make_unique<YqApiProgram>();
+  program_->SetFileName(path);
   config_.File.PasswordDigest.clear();
   if (program_->ReadHeader(data, size) != 0) return false;
   if (program_->IsSecured() && !UnlockProgram(path)) return false;
@@ -739,8 +740,8 @@ bool ProgDocModel::ConfirmPasswordDropped(const std::string& path) {
   // The question names the protected program, not the name it is saved as.
   const std::string& program = path_.empty() ? path : path_;
   const std::string text = format(
-      "\"%s\" is protected by a password, which only a %s keeps:\nsaved in the mode chosen, the program is no longer "
-      "protected.\n\nDo you want to save it without its password?",
+      "\"%s\" is protected by a password, which only a %s keeps.\nSaved in the mode chosen, the program is no "
+      "longer protected.\n\nDo you want to save it without its password?",
       program.c_str(), kPasswordFormat);
   return Shell_Sink().message_box(Shell_OwnerWindow(), Shell_AppName(), text.c_str(),
                                   SHELL_MB_YESNO | SHELL_MB_ICONEXCLAMATION | SHELL_MB_DEFBUTTON2) == SHELL_IDYES;
@@ -865,7 +866,11 @@ void ProgDocModel::FillFileRecord() {
     bytes += line.size();
     return true;
   });
-  file.FileSize = format("%lu Bytes (%lu Lines)", bytes, static_cast<unsigned long>(text_.num_lines));
+  // The lines of the text: the empty line behind a final line end is where
+  // the next one would begin, and an empty text has none.
+  unsigned long lines = text_.num_lines;
+  if (lines > 0 && text_.LastLine()->Size() == 0) --lines;
+  file.FileSize = format("%lu Bytes (%lu Lines)", bytes, lines);
   auto when = [](time_t t) {
     char text[32];
     struct tm local {};

@@ -156,6 +156,9 @@ bool AutoSaveCopy::Written(const AutoSaveNote& note) {
 void AutoSaveCopy::Adopt(const AutoSaveNote& note) {
   name_ = note.copy;
   time_ = time(nullptr);
+  // The copy is this environment's now: neither a later start nor one
+  // running beside names it as left behind while it is open here.
+  if (!AutoSave_WriteNote(note)) Diag_Trace('D', 1, "%s::Recover() failed to claim: %s", owner_, note.copy.c_str());
 }
 
 void AutoSaveCopy::Remove() {

@@ -62,7 +62,7 @@ class AutoSaveCopy {
   // when the note could not be written.
   bool Written(const AutoSaveNote& note);
   // A copy left behind, opened as its document: the document's copy until
-  // it is saved or closed.
+  // it is saved or closed, its note claimed for this process.
   void Adopt(const AutoSaveNote& note);
   // Deletes the copy and its note; nothing without one.
   void Remove();

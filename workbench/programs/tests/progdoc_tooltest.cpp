@@ -210,6 +210,21 @@ TEST_F(ProgDocTest, AStoredProgramOpensAsItsListingAndSavesBackByteForByte) {
   EXPECT_TRUE(sink.boxes.empty());
 }
 
+// A file opened as a program file that is not one (its source text, say)
+// is refused with a box that says what is wrong with the file in the
+// user's words, not where the reader found it.
+TEST_F(ProgDocTest, ASourceTextOpenedAsAProgramFileIsRefusedInTheUsersWords) {
+  const std::string path = dir.file("hello.txt");
+  vtest::write_file(path, "10 PRINT \"Hello\"\n20 END\n");
+  auto doc = make();
+  EXPECT_FALSE(doc->Open(path.c_str(), CfgFileMode_BinaryPROG));
+  ASSERT_EQ(sink.boxes.size(), 1u);
+  EXPECT_EQ(sink.boxes[0].text, "\"" + path +
+                                    "\" cannot be opened as a Varnica Program File: it is not one, or it is damaged.\n"
+                                    "To see what it holds, open it with \"Open as\" set to \"Text File\".");
+  EXPECT_EQ(sink.boxes[0].style, SHELL_MB_OK | SHELL_MB_ICONSTOP);
+}
+
 TEST_F(ProgDocTest, CompileReportsEachErrorWithItsLineAndASummary) {
   auto doc = make();
   std::string prog = store("three", "PRINT 1\nLET A=2\nPRINT A\n");
@@ -1094,7 +1109,7 @@ TEST_F(ProgDocTest, AnEditedLineIsCheckedAloneAndTheInformationFollowsTheState) 
   text->NewDocument(CfgFileMode_Text_LF);
   text->FillFileRecord();
   EXPECT_EQ(text->Config().File.FileName, "(New File)");
-  EXPECT_EQ(text->Config().File.FileSize, "0 Bytes (1 Lines)");
+  EXPECT_EQ(text->Config().File.FileSize, "0 Bytes (0 Lines)");
   EXPECT_EQ(text->Config().File.FileStatus, "Initial");
   edit(*text, [&] { text->Text().head->InsertNative(0, "hello"); });
   text->FillFileRecord();
@@ -1107,6 +1122,28 @@ TEST_F(ProgDocTest, AnEditedLineIsCheckedAloneAndTheInformationFollowsTheState) 
   text->FillFileRecord();
   EXPECT_EQ(text->Config().File.FileName, dir.file("info.txt"));
   EXPECT_EQ(text->Config().File.FileStatus.rfind("Saved: 20", 0), 0u) << text->Config().File.FileStatus;
+
+  // The lines counted are those the window shows: a final line end adds
+  // none.
+  const struct {
+    const char* bytes;
+    const char* size;
+  } counts[] = {
+      {"first\nsecond\n", "11 Bytes (2 Lines)"},
+      {"first\nsecond", "11 Bytes (2 Lines)"},
+      // blank lines at the end are kept for the save, not shown
+      {"first\n\n", "5 Bytes (1 Lines)"},
+      {"first\n\nthird", "10 Bytes (3 Lines)"},
+      {"\n", "0 Bytes (0 Lines)"},
+  };
+  for (const auto& c : counts) {
+    SCOPED_TRACE(c.bytes);
+    vtest::write_file(dir.file("count.txt"), c.bytes);
+    auto counted = make();
+    ASSERT_TRUE(counted->Open(dir.file("count.txt").c_str(), CfgFileMode_Text_LF));
+    counted->FillFileRecord();
+    EXPECT_EQ(counted->Config().File.FileSize, c.size);
+  }
 }
 
 // Return on a line that lists differently: the check relists the line
@@ -1520,7 +1557,7 @@ TEST_F(ProgDocTest, AFormatThatDropsThePasswordAsksBeforeSaving) {
     ASSERT_EQ(sink.boxes.size(), 1u);
     EXPECT_EQ(sink.boxes[0].text, "\"" + prog +
                                       "\" is protected by a password, which only a Varnica A.06.00 Program File "
-                                      "keeps:\nsaved in the mode chosen, the program is no longer protected.\n\n"
+                                      "keeps.\nSaved in the mode chosen, the program is no longer protected.\n\n"
                                       "Do you want to save it without its password?");
     EXPECT_EQ(vtest::read_file(prog), before);
     EXPECT_EQ(vtest::file_exists(target), target == prog);

@@ -32,6 +32,8 @@
 #include "workbench/editor/view/editdialogs.h"
 #include "workbench/editor/view/editorplug.h"
 #include "workbench/editor/view/editview.h"
+#include "workbench/editor/view/outputdoc.h"
+#include "workbench/editor/txtline.h"
 #include "workbench/framework/fwchildframe.h"
 #include "workbench/framework/fwcommandids.h"
 #include "workbench/framework/fwdoctemplate.h"
@@ -355,6 +357,53 @@ TEST_F(StartWithCopies, TheDocumentOfTheCommandLineStaysActive) {
   ASSERT_NE(lost, std::string::npos) << report;
   EXPECT_NE(report.find("its folder no longer exists", lost), std::string::npos) << report;
   EXPECT_EQ(report.find("its folder no longer exists"), report.find("its folder no longer exists", lost)) << report;
+}
+
+// A compile clears the Build tab, where the start named the copies left
+// behind: they are named again above its messages until each is opened or
+// discarded.
+TEST_F(StartWithCopies, ACompileKeepsTheCopiesNamedUntilEachIsOpenedOrDiscarded) {
+  LeaveCopy("kept.PROG.AutoSave", dir.file("kept.PROG"));
+  LeaveCopy("lost.PROG.AutoSave", dir.file("lost.PROG"));
+  vtest::write_file(dir.file("p.txt"), "PRINT 1\n");
+  vtest::RunResult r = vtest::run("store", {"-o", dir.file("p"), dir.file("p.txt")});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  Cfg_PutString("Settings\\General", "AutoSaveLocation", copies.path().c_str());
+  ASSERT_NO_FATAL_FAILURE(StartShell(
+      [this] {
+        Programs_Install(*app);
+        Editor_Install(*app);
+      },
+      {"-nologo", dir.file("p.PROG")}));
+  app->RunIdle();
+  CProgDoc* doc = Programs_FindByPath(dir.file("p.PROG"));
+  ASSERT_NE(doc, nullptr);
+  const auto compiled = [&] {
+    main->MdiArea()->setActiveSubWindow(doc->Frames().front());
+    EXPECT_TRUE(app->RouteCommand(ID_COMPILE));
+    app->RunIdle();
+    std::string all;
+    if (TextObj* t = COutputDoc::TabText(OUTPUT_TAB_BUILD))
+      for (TextLine* l = t->head; l; l = l->Next()) all += l->data.str() + "\n";
+    return all;
+  };
+  std::string build = compiled();
+  EXPECT_NE(build.find("kept.PROG.AutoSave"), std::string::npos) << build;
+  EXPECT_NE(build.find("lost.PROG.AutoSave"), std::string::npos) << build;
+  EXPECT_NE(build.find("0 errors"), std::string::npos) << build;
+
+  // Opened: named no more (the copy is this environment's now).
+  ASSERT_TRUE(Shell_Neighbours().program->OpenRequest(copies.file("kept.PROG.AutoSave").c_str(), CfgFileMode_Auto,
+                                                      false, false));
+  build = compiled();
+  EXPECT_EQ(build.find("kept.PROG.AutoSave"), std::string::npos) << build;
+  EXPECT_NE(build.find("lost.PROG.AutoSave"), std::string::npos) << build;
+
+  // Discarded: nothing more to name.
+  AutoSave_RemoveCopy(copies.file("lost.PROG.AutoSave"));
+  build = compiled();
+  EXPECT_EQ(build.find("AutoSave"), std::string::npos) << build;
+  EXPECT_NE(build.find("0 errors"), std::string::npos) << build;
 }
 
 // SIGTERM, SIGHUP or SIGINT with a changed program ended the process at

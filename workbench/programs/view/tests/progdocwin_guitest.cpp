@@ -22,7 +22,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QSignalSpy>
+#include <QKeyEvent>
 #include <QTest>
+#include <QWindow>
 #include <QTimer>
 #include <QTreeView>
 #include <cstdlib>
@@ -604,8 +606,36 @@ TEST_F(ProgDocWindows, AFileNamedForPrintingPrintsWholeOnAFilePrinterAndCloses) 
   app->Config().PageSetup.LeftMargin = app->Config().PageSetup.RightMargin = 0;
 }
 
-// A start that prints: with no printer on the machine, or none of the name
-// given, it says so, shows no main window and ends with status 1.
+// Ctrl+N and Enter at once open a window of the default kind (the pop-up's
+// highlighted first item), and the first line typed behind them, queued
+// before the window exists, goes into it.
+TEST_F(ProgDocWindows, CtrlNThenEnterOpensTheDefaultKindAndTheKeysTypedNextReachIt) {
+  app->Config().General.NewFileMode = CfgFileMode_Text_LF;
+  main->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main, vtest::kEventWaitMs));
+  const size_t before = Programs_Template()->Documents().size();
+  QWindow* window = main->windowHandle();
+  ASSERT_NE(window, nullptr);
+  // What the window system delivers after Ctrl+N: Enter, then a line.
+  const auto queue = [window](int key, const QString& text) {
+    QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+    QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+  };
+  queue(Qt::Key_Return, "\r");
+  // Qt's key codes of capitals, digits and the blank are their characters.
+  for (const char c : std::string("PRINT 1")) queue(c, QString(QChar(c)));
+  EXPECT_TRUE(app->RouteCommand(ID_FILE_NEW));
+  QCoreApplication::processEvents();
+  ASSERT_EQ(Programs_Template()->Documents().size(), before + 1);
+  auto* doc = dynamic_cast<CProgDoc*>(Programs_Template()->Documents().back());
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->Model().FileMode(), CfgFileMode_Text_LF);
+  EXPECT_EQ(doc->GetTextObj()->head->data.str(), "PRINT 1");
+}
+
+// A start that prints, its flags in any order: with no printer on the
+// machine, or none of the name given, it says so, shows no main window and
+// ends with status 1.
 TEST_F(ProgDocWindows, AStartThatPrintsWithoutAPrinterSaysSoAndEnds) {
   StopShell();
   // No printing system answers here.
@@ -621,10 +651,14 @@ TEST_F(ProgDocWindows, AStartThatPrintsWithoutAPrinterSaysSoAndEnds) {
   };
   const Case cases[] = {
       {{"-nologo", "-p", path}, "Cannot print file [3]", "There is no printer on this machine."},
+      {{"-p", "-nologo", path}, "Cannot print file [3]", "There is no printer on this machine."},
       {{"-pt", path, "office-laser"}, "Cannot print file [4]", "There is no printer \"office-laser\" on this machine."},
+      {{"-pt", "-nologo", path, "office-laser"},
+       "Cannot print file [4]",
+       "There is no printer \"office-laser\" on this machine."},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args.at(1));
+    SCOPED_TRACE(c.args.at(0) + " " + c.args.at(1));
     sink.boxes.clear();
     app = std::make_unique<CYqApp>();
     Settings_Install(settings_pages);
@@ -1458,7 +1492,7 @@ TEST_F(ProgDocWindows, FilePropertiesShowsTheDocumentInformationAndAppliesTheShe
   Shell_Neighbours().settings = previous;
   ASSERT_EQ(sheet.titles, std::vector<std::string>{"notes.txt"});
   EXPECT_EQ(sheet.shown.FileName, dir.file("notes.txt"));
-  EXPECT_EQ(sheet.shown.FileSize, "11 Bytes (3 Lines)");  // and the empty last line
+  EXPECT_EQ(sheet.shown.FileSize, "11 Bytes (2 Lines)");  // not the empty line behind the last line end
   EXPECT_EQ(sheet.shown.FileStatus, "Initial");
   EXPECT_TRUE(doc->GetTextObj()->TestFlag(TextObj_READ_ONLY));
   QTest::keyClicks(view, "x");
