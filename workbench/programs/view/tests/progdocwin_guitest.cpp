@@ -135,7 +135,7 @@ class ProgDocWindows : public ShellWindowTest {
   static std::string tab_text(int tab) {
     std::string all;
     if (TextObj* t = COutputDoc::TabText(tab))
-      for (TextLine* l = t->head; l; l = l->Next()) all += l->data + "\n";
+      for (TextLine* l = t->FirstLine(); l; l = l->Next()) all += l->Bytes() + "\n";
     return all;
   }
 
@@ -158,7 +158,7 @@ TEST_F(ProgDocWindows, AProgramOpensOnceCompilesIntoTheBuildTabAndShowsItsTitle)
   auto* doc = dynamic_cast<CProgDoc*>(Programs_Template()->Documents()[0]);
   ASSERT_NE(doc, nullptr);
   EXPECT_EQ(doc->Title(), "p.PROG");
-  EXPECT_EQ(doc->GetTextObj()->num_lines, 3u);
+  EXPECT_EQ(doc->GetTextObj()->LineCount(), 3u);
   EXPECT_TRUE(doc->IsProgramDocument());
   EXPECT_EQ(doc->GetContextMenu(), 110);
   EXPECT_EQ(Shell_StatusBar()->Model().Message(), "");  // "Opening ..." went with the open
@@ -612,13 +612,13 @@ TEST_F(ProgDocWindows, ReturnAfterATypedLineRelistsItAndOneUndoTakesBothBack) {
   CEditorView* view = ViewOf(doc);
   auto lines = [doc] {  // as shown: no colour switches, no indentation
     std::vector<std::string> out;
-    for (TextLine* l = doc->GetTextObj()->head; l; l = l->Next()) {
+    for (TextLine* l = doc->GetTextObj()->FirstLine(); l; l = l->Next()) {
       std::string shown;
-      for (size_t i = 0; i < l->data.size(); ++i)
-        if (l->data[i] == '\x1b')
+      for (size_t i = 0; i < l->Bytes().size(); ++i)
+        if (l->Bytes()[i] == '\x1b')
           ++i;
-        else if (l->data[i] != ' ' || !shown.empty())
-          shown += l->data[i];
+        else if (l->Bytes()[i] != ' ' || !shown.empty())
+          shown += l->Bytes()[i];
       out.push_back(shown);
     }
     return out;
@@ -651,12 +651,12 @@ TEST_F(ProgDocWindows, ACompilesRelistingIsOneUndoAndTheEditsBeforeItStayUndoabl
   CEditorView* view = ViewOf(doc);
   auto text = [doc] {  // without the colour switches, "|" after each line
     std::string all;
-    for (TextLine* l = doc->GetTextObj()->head; l; l = l->Next()) {
-      for (size_t i = 0; i < l->data.size(); ++i)
-        if (l->data[i] == '\x1b')
+    for (TextLine* l = doc->GetTextObj()->FirstLine(); l; l = l->Next()) {
+      for (size_t i = 0; i < l->Bytes().size(); ++i)
+        if (l->Bytes()[i] == '\x1b')
           ++i;
         else
-          all += l->data[i];
+          all += l->Bytes()[i];
       all += "|";
     }
     return all;
@@ -834,7 +834,7 @@ TEST_F(ProgDocWindows, ASaveOrCompileThatListsAwayTrailingBlanksKeepsTheCaretInT
     TextLine* line = doc->GetTextObj()->Line(0);
     EXPECT_LE(view->Model().CaretCol(), line->Columns());
     QTest::keyClicks(view, "2");
-    std::string plain(line->data.size() + 1, '\0');
+    std::string plain(line->Bytes().size() + 1, '\0');
     plain.resize(TextAttr::StripEscapes(plain.data(), line->Data()));
     EXPECT_EQ(plain.substr(std::min(plain.size(), plain.find_first_not_of(' '))), "PRINT 12");
     sink.answer = SHELL_IDNO;
@@ -906,7 +906,7 @@ TEST_F(ProgDocWindows, AProtectedProgramAsksThroughThePasswordDialogUntilRightOr
   EXPECT_EQ(sink.boxes[0].caption, "Invalid Password");
   auto* doc = dynamic_cast<CProgDoc*>(Programs_Template()->Documents().back());
   ASSERT_NE(doc, nullptr);
-  EXPECT_NE(doc->GetTextObj()->Line(0)->data.find("PRINT"), std::string::npos);
+  EXPECT_NE(doc->GetTextObj()->Line(0)->Bytes().find("PRINT"), std::string::npos);
   doc->XrefClose();
   QCoreApplication::processEvents();
 
@@ -1432,8 +1432,8 @@ TEST_F(ProgDocWindows, LineNumberingOfTheApplicationHoldsForProgramsOpenAlready)
 
   ASSERT_TRUE(doc->Save(doc->Model().PathName())) << tab_text(OUTPUT_TAB_BUILD);
   std::vector<unsigned> numbers;
-  for (TextLine* l = doc->Model().Text().head; l; l = l->Next())
-    if (l->line_number) numbers.push_back(l->line_number);
+  for (TextLine* l = doc->Model().Text().FirstLine(); l; l = l->Next())
+    if (l->Number()) numbers.push_back(l->Number());
   EXPECT_EQ(numbers, (std::vector<unsigned>{10, 20, 30}));
   vtest::RunResult listed = vtest::run("list", {prog});
   ASSERT_EQ(listed.exit_code, 0) << listed.err;
