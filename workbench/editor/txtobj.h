@@ -100,6 +100,14 @@ class TextObj {
   void ForEachRecord(Visit visit) const {
     for (TextLine* l = head_; l; l = l->next) visit(l);
   }
+  // The first line with a record for which pred (of a TextLine*) holds, or
+  // null: a find over what ForEachRecord walks.
+  template <class Pred>
+  TextLine* FindRecord(Pred pred) const {
+    for (TextLine* l = head_; l; l = l->next)
+      if (pred(l)) return l;
+    return nullptr;
+  }
   void RecountColumns();
   int Find(const char* text, uint32_t* line_idx, uint32_t* col_idx, bool forward, bool ignore_case, bool whole_word,
            bool* wrapped);

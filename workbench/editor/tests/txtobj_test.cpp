@@ -458,7 +458,7 @@ TEST_F(TextObjTest, LoadedLinesLendTheirBytesUntilTheyChange) {
     new TextLine(t.LastLine(), TextLine_AFTER);  // a line of its own among them
     t.ClearFlag(TextObj_SUSPENDED);
     t.ClearUndo();
-    const char* held = t.FirstLine()->data.c_str();
+    const char* held = t.FirstLine()->Bytes().c_str();
     std::vector<std::string> all = loaded;
     all.emplace_back();
     ASSERT_EQ(Lines(t), all);

@@ -210,6 +210,21 @@ TEST_F(ProgDocTest, AStoredProgramOpensAsItsListingAndSavesBackByteForByte) {
   EXPECT_TRUE(sink.boxes.empty());
 }
 
+// A file opened as a program file that is not one (its source text, say)
+// is refused with a box that says what is wrong with the file in the
+// user's words, not where the reader found it.
+TEST_F(ProgDocTest, ASourceTextOpenedAsAProgramFileIsRefusedInTheUsersWords) {
+  const std::string path = dir.file("hello.txt");
+  vtest::write_file(path, "10 PRINT \"Hello\"\n20 END\n");
+  auto doc = make();
+  EXPECT_FALSE(doc->Open(path.c_str(), CfgFileMode_BinaryPROG));
+  ASSERT_EQ(sink.boxes.size(), 1u);
+  EXPECT_EQ(sink.boxes[0].text, "\"" + path +
+                                    "\" cannot be opened as a Varnica Program File: it is not one, or it is damaged.\n"
+                                    "To see what it holds, open it with \"Open as\" set to \"Text File\".");
+  EXPECT_EQ(sink.boxes[0].style, SHELL_MB_OK | SHELL_MB_ICONSTOP);
+}
+
 TEST_F(ProgDocTest, CompileReportsEachErrorWithItsLineAndASummary) {
   auto doc = make();
   std::string prog = store("three", "PRINT 1\nLET A=2\nPRINT A\n");
@@ -581,7 +596,7 @@ TEST_F(ProgDocTest, TextFilesKeepTheirLineEnds) {
     ASSERT_TRUE(doc->Save(dir.file("l.txt")));
     EXPECT_EQ(vtest::read_file(dir.file("l.txt")), "10 REM PRINT \"a long line as it was read\"\n20 END\n");
     ASSERT_TRUE(doc->Open(dir.file("b.txt").c_str(), CfgFileMode_Auto));
-    EXPECT_EQ(doc->Text().FirstLine()->data, "a");
+    EXPECT_EQ(doc->Text().FirstLine()->Bytes(), "a");
   }
 
   // a text saved under a .PROG name asks first; No saves nothing
@@ -704,6 +719,56 @@ TEST_F(ProgDocTest, BreakpointsAreMarkedAgainOnReopenAndVanishedLinesDropped) {
   auto text = make();
   text->NewDocument(CfgFileMode_Text_LF);
   EXPECT_FALSE(text->ToggleBreakpoint(0, &stored));
+}
+
+// A breakpoint is stored under the number its statement has in the file:
+// a program `store` numbered from 100 by 10 keeps those numbers through a
+// compile that gives its lines others (1, 2, 3) until the save writes
+// them; the save stores the new ones and marks the list to be written
+// again. A mark found again after the compile stands on its statement.
+TEST_F(ProgDocTest, BreakpointsAreStoredUnderTheNumbersOfTheFileWritten) {
+  const std::string prog = store("numbered", "PRINT 1\nLET A=2\nPRINT A\n", {"-f", "100", "-i", "10"});
+  auto doc = make();
+  ASSERT_TRUE(doc->Open(prog.c_str(), CfgFileMode_Auto));
+  CfgBreakpoints stored;
+  ASSERT_TRUE(doc->ToggleBreakpoint(2, &stored));
+  doc->StoreBreakpoints(&stored);
+  ASSERT_EQ(stored.num_items, 1);
+  EXPECT_EQ(stored.head->Line, 120u);
+  stored.changed = 0;
+
+  // Compiled, not saved: the file still numbers the line 120.
+  ASSERT_EQ(doc->Compile(), 0);
+  ASSERT_NE(doc->Text().Line(2)->Number(), 120u);
+  doc->StoreBreakpoints(&stored);
+  ASSERT_EQ(stored.num_items, 1);
+  EXPECT_EQ(stored.head->Line, 120u);
+  EXPECT_EQ(stored.changed, 0u);
+  // The marks are found again by the file's numbers, and taken off by them.
+  ASSERT_TRUE(doc->ClearBreakpointMarks());
+  doc->MarkBreakpoints(&stored);
+  EXPECT_EQ(stored.num_items, 1);
+  EXPECT_TRUE(doc->Text().Line(2)->HasFlag(TextLine_BREAKPOINT));
+  EXPECT_TRUE(doc->DropBreakpointMark(*stored.head));
+  EXPECT_FALSE(doc->Text().Line(2)->HasFlag(TextLine_BREAKPOINT));
+  ASSERT_TRUE(doc->ToggleBreakpoint(2, &stored));
+
+  // Saved: the file numbers the line as the compile did, and the list says
+  // so at once, marked to be written.
+  doc->KeepBreakpointsIn(&stored);
+  stored.changed = 0;
+  edit(*doc, [&] { doc->Text().FirstLine()->InsertNative(0, " "); });
+  ASSERT_TRUE(doc->Save(prog));
+  const uint16_t saved_number = doc->Text().Line(2)->Number();
+  EXPECT_NE(saved_number, 120u);
+  ASSERT_EQ(stored.num_items, 1);
+  EXPECT_EQ(stored.head->Line, saved_number);
+  EXPECT_EQ(stored.changed, 1u);
+  auto again = make();
+  ASSERT_TRUE(again->Open(prog.c_str(), CfgFileMode_Auto));
+  again->MarkBreakpoints(&stored);
+  EXPECT_TRUE(again->Text().Line(2)->HasFlag(TextLine_BREAKPOINT));
+  doc->KeepBreakpointsIn(nullptr);
 }
 
 // A text file as its lines are shown and as it is saved unchanged.
@@ -1031,7 +1096,7 @@ TEST_F(ProgDocTest, AnEditedLineIsCheckedAloneAndTheInformationFollowsTheState) 
   EXPECT_EQ(lines_of(*doc)[0], "PRINT 1+2");  // its listed form
   uint32_t line = 0, col = 0;
   doc->Text().Undo(&line, &col);  // one undoable change
-  EXPECT_EQ(doc->Text().FirstLine()->data, "PRINT   1 + 2");
+  EXPECT_EQ(doc->Text().FirstLine()->Bytes(), "PRINT   1 + 2");
   edit(*doc, [&] { doc->Text().FirstLine()->InsertNative(0, "((("); });
   EXPECT_FALSE(doc->CheckLine(0));
   EXPECT_EQ(host.status.back().rfind("error: line 1: ", 0), 0u) << host.status.back();
@@ -1044,7 +1109,7 @@ TEST_F(ProgDocTest, AnEditedLineIsCheckedAloneAndTheInformationFollowsTheState) 
   text->NewDocument(CfgFileMode_Text_LF);
   text->FillFileRecord();
   EXPECT_EQ(text->Config().File.FileName, "(New File)");
-  EXPECT_EQ(text->Config().File.FileSize, "0 Bytes (1 Lines)");
+  EXPECT_EQ(text->Config().File.FileSize, "0 Bytes (0 Lines)");
   EXPECT_EQ(text->Config().File.FileStatus, "Initial");
   edit(*text, [&] { text->Text().FirstLine()->InsertNative(0, "hello"); });
   text->FillFileRecord();
@@ -1057,6 +1122,28 @@ TEST_F(ProgDocTest, AnEditedLineIsCheckedAloneAndTheInformationFollowsTheState) 
   text->FillFileRecord();
   EXPECT_EQ(text->Config().File.FileName, dir.file("info.txt"));
   EXPECT_EQ(text->Config().File.FileStatus.rfind("Saved: 20", 0), 0u) << text->Config().File.FileStatus;
+
+  // The lines counted are those the window shows: a final line end adds
+  // none.
+  const struct {
+    const char* bytes;
+    const char* size;
+  } counts[] = {
+      {"first\nsecond\n", "11 Bytes (2 Lines)"},
+      {"first\nsecond", "11 Bytes (2 Lines)"},
+      // blank lines at the end are kept for the save, not shown
+      {"first\n\n", "5 Bytes (1 Lines)"},
+      {"first\n\nthird", "10 Bytes (3 Lines)"},
+      {"\n", "0 Bytes (0 Lines)"},
+  };
+  for (const auto& c : counts) {
+    SCOPED_TRACE(c.bytes);
+    vtest::write_file(dir.file("count.txt"), c.bytes);
+    auto counted = make();
+    ASSERT_TRUE(counted->Open(dir.file("count.txt").c_str(), CfgFileMode_Text_LF));
+    counted->FillFileRecord();
+    EXPECT_EQ(counted->Config().File.FileSize, c.size);
+  }
 }
 
 // Return on a line that lists differently: the check relists the line
@@ -1086,11 +1173,11 @@ TEST_F(ProgDocTest, ACheckedLineThatBeginsWithAColourSwitchCompiles) {
   doc->NewDocument(CfgFileMode_BinaryPROG);
   edit(*doc, [&] { doc->Text().FirstLine()->InsertNative(0, "PRINT   2"); });
   ASSERT_TRUE(doc->CheckLine(0)) << host.status.back();
-  ASSERT_EQ(doc->Text().FirstLine()->data.at(0), '\x1b');
+  ASSERT_EQ(doc->Text().FirstLine()->Bytes().at(0), '\x1b');
   EXPECT_EQ(doc->Compile(), 0);
   const std::string shown = lines_of(*doc).at(0);
   EXPECT_EQ(shown.substr(shown.find_first_not_of(' ')), "PRINT 2");
-  EXPECT_EQ(doc->Text().FirstLine()->data.find("\x1b\x1b"), std::string::npos);  // no switch left behind
+  EXPECT_EQ(doc->Text().FirstLine()->Bytes().find("\x1b\x1b"), std::string::npos);  // no switch left behind
 }
 
 }  // namespace
@@ -1229,8 +1316,8 @@ TEST_F(ProgDocTest, LinesTheUserDidNotEditAreWrittenAsTheyWereRead) {
   vtest::write_file(path, makefile);
   auto doc = make();
   ASSERT_TRUE(doc->Open(path.c_str(), CfgFileMode_Auto));
-  EXPECT_EQ(doc->Text().Line(2)->data, "        $(CC) -o prog prog.o  ");
-  const uint32_t end = doc->Text().num_lines - 1;
+  EXPECT_EQ(doc->Text().Line(2)->Bytes(), "        $(CC) -o prog prog.o  ");
+  const uint32_t end = doc->Text().LineCount() - 1;
   edit(*doc, [&] { doc->Text().Line(end)->InsertNative(0, ".PHONY: all clean"); });
   ASSERT_TRUE(doc->Save(path));
   EXPECT_EQ(vtest::read_file(path), makefile + ".PHONY: all clean\n");
@@ -1420,8 +1507,8 @@ TEST_F(ProgDocTest, LineDrawCharactersStayThroughCheckCompileSaveAndReopen) {
     config.General.Codepage = codepage;
     auto doc = make();
     doc->NewDocument(CfgFileMode_BinaryPROG);
-    ASSERT_TRUE(doc->Text().use_enhancements);
-    edit(*doc, [&] { doc->Text().head->InsertNative(0, typed.c_str()); });
+    ASSERT_TRUE(doc->Text().UseEnhancements());
+    edit(*doc, [&] { doc->Text().FirstLine()->InsertNative(0, typed.c_str()); });
     ASSERT_TRUE(doc->CheckLine(0)) << (host.status.empty() ? "" : host.status.back());
     EXPECT_EQ(lines_of(*doc).front(), typed);
     ASSERT_EQ(doc->Compile(), 0) << host.build.front();
@@ -1463,14 +1550,14 @@ TEST_F(ProgDocTest, AFormatThatDropsThePasswordAsksBeforeSaving) {
     ASSERT_TRUE(doc->Open(prog.c_str(), CfgFileMode_Auto));
     ASSERT_EQ(doc->FileMode(), CfgFileMode_BinaryPROGv6);
     doc->SetFileMode(mode);  // what Alt+Enter's Mode or Save As's format leaves
-    edit(*doc, [&] { doc->Text().head->InsertNative(0, "! "); });
+    edit(*doc, [&] { doc->Text().FirstLine()->InsertNative(0, "! "); });
 
     sink.answer = SHELL_IDNO;
     EXPECT_FALSE(doc->Save(target));
     ASSERT_EQ(sink.boxes.size(), 1u);
     EXPECT_EQ(sink.boxes[0].text, "\"" + prog +
                                       "\" is protected by a password, which only a Varnica A.06.00 Program File "
-                                      "keeps:\nsaved in the mode chosen, the program is no longer protected.\n\n"
+                                      "keeps.\nSaved in the mode chosen, the program is no longer protected.\n\n"
                                       "Do you want to save it without its password?");
     EXPECT_EQ(vtest::read_file(prog), before);
     EXPECT_EQ(vtest::file_exists(target), target == prog);
@@ -1488,7 +1575,7 @@ TEST_F(ProgDocTest, AFormatThatDropsThePasswordAsksBeforeSaving) {
       EXPECT_NE(bytes.find("PRINT \"Hello\""), std::string::npos) << bytes;
     }
     sink.boxes.clear();
-    edit(*doc, [&] { doc->Text().head->InsertNative(0, "!"); });
+    edit(*doc, [&] { doc->Text().FirstLine()->InsertNative(0, "!"); });
     ASSERT_TRUE(doc->Save(target));
     EXPECT_TRUE(sink.boxes.empty());
   }
@@ -1509,7 +1596,7 @@ TEST_F(ProgDocTest, ARecoveredProtectedProgramKeepsItsPassword) {
     auto doc = make();
     ASSERT_TRUE(doc->Open(prog.c_str(), CfgFileMode_Auto));
     doc->SetFileMode(mode);
-    edit(*doc, [&] { doc->Text().head->InsertNative(0, "! "); });
+    edit(*doc, [&] { doc->Text().FirstLine()->InsertNative(0, "! "); });
     doc->OnAutoSave();
     const std::string copy = dir.file("left.AutoSave");
     vtest::write_file(copy, vtest::read_file(doc->AutoSaveName()));
@@ -1556,7 +1643,7 @@ TEST_F(ProgDocTest, ARecoveredTextAsksAboutAFileChangedMeanwhile) {
     vtest::write_file(path, "first\n");
     auto doc = make();
     ASSERT_TRUE(doc->Open(path.c_str(), CfgFileMode_Auto));
-    edit(*doc, [&] { doc->Text().head->InsertNative(0, "X"); });
+    edit(*doc, [&] { doc->Text().FirstLine()->InsertNative(0, "X"); });
     doc->OnAutoSave();
     const std::string copy = dir.file("left.AutoSave");
     vtest::write_file(copy, vtest::read_file(doc->AutoSaveName()));
@@ -1590,8 +1677,8 @@ TEST_F(ProgDocTest, ATextTooLargeToOpenAgainAsksBeforeSaving) {
   doc->NewDocument(CfgFileMode_Text_LF);
   const std::string line(50, 'x');
   edit(*doc, [&] {
-    doc->Text().head->InsertNative(0, line.c_str());
-    new TextLine(doc->Text().head, TextLine_AFTER);
+    doc->Text().FirstLine()->InsertNative(0, line.c_str());
+    new TextLine(doc->Text().FirstLine(), TextLine_AFTER);
     doc->Text().LastLine()->InsertNative(0, line.c_str());
   });
   const std::string path = dir.file("big.txt");
@@ -1625,10 +1712,10 @@ TEST_F(ProgDocTest, ASaveFollowsNoLinkPlantedInASharedFolder) {
   ASSERT_EQ(symlink(dir.file("made").c_str(), (shared + "/new.txt").c_str()), 0);
   auto prog = make();
   prog->NewDocument(CfgFileMode_BinaryPROG);
-  edit(*prog, [&] { prog->Text().head->InsertNative(0, "PRINT 1"); });
+  edit(*prog, [&] { prog->Text().FirstLine()->InsertNative(0, "PRINT 1"); });
   auto plain = make();
   plain->NewDocument(CfgFileMode_Text_LF);
-  edit(*plain, [&] { plain->Text().head->InsertNative(0, "new text"); });
+  edit(*plain, [&] { plain->Text().FirstLine()->InsertNative(0, "new text"); });
   FileFaults other;
   other.SetLinkOwner(geteuid() + 1);
   struct Case {
