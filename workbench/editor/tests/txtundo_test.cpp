@@ -19,7 +19,7 @@ struct State {
   bool operator==(const State&) const = default;
 };
 
-State Capture(const TextObj& t) {
+State Capture(TextObj& t) {
   State s{Lines(t), Idents(t), {}};
   for (TextLine* l = t.FirstLine(); l; l = l->Next()) s.numbers.push_back(l->Number());
   return s;

@@ -408,7 +408,7 @@ TEST_F(ProgDocWindows, BreakpointsFollowTheirStatementThroughASave) {
   // A line's statement without its colour switches and indentation.
   auto statement = [](const TextLine* line) {
     std::string text;
-    const std::string data = line->data.str();
+    const std::string data = line->Bytes().str();
     for (size_t i = 0; i < data.size(); ++i)
       if (data[i] == '\x1B')
         ++i;
