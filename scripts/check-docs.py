@@ -2,6 +2,7 @@
 """Keeps README.md and docs/tools.md true to the tools.
 
   scripts/check-docs.py BIN_DIR [PICTURES_DIR]
+  scripts/check-docs.py --maps [MAP...]
 
 1. Every tool that README.md's tool table or a heading of docs/tools.md
    names is a program in BIN_DIR.
@@ -23,11 +24,21 @@
 5. Every file name (name.h, name.cpp) and every identifier (a name with
    a capital or an underscore, "idb_*" for a prefix) that
    docs/architecture.md gives in backticks is in the tree's sources.
-6. With PICTURES_DIR (where scripts/pictures.sh has just made its
+6. The maps of the rooms (MAPS: the README.md of a workbench room) hold
+   against the code as rule 5 holds docs/architecture.md, and more: each
+   file they name in backticks is a file of the tree (a bare name is looked
+   for in the map's folder and below it), each identifier is in the tree's
+   sources, and each function they name as `Class::Function` is written so
+   in a source (its definition), so that a walk a map gives fails here
+   when a function of it is renamed away.
+   scripts/check-docs.py --maps checks only this, without a build.
+7. With PICTURES_DIR (where scripts/pictures.sh has just made its
    pictures): it made exactly the pictures of docs/pictures/, so that each
    committed picture can be made again with one command.
 Exits 0 when all holds, else 1 with what failed.
 """
+import fnmatch
+import glob
 import os
 import re
 import shutil
@@ -187,6 +198,72 @@ def check_architecture(problems):
                 fail(problems, f"docs/architecture.md names {name}, which the sources do not")
 
 
+# The rooms whose maps are held against the code.
+MAPS = ["workbench/dialogs/README.md", "workbench/editor/README.md", "workbench/programs/README.md",
+        "workbench/shell/README.md", "workbench/debugger/README.md"]
+
+
+def source_files():
+    found = []
+    for room in ("platform", "language", "database", "workbench", "dialogs", "tests", "bench"):
+        for folder, _, names in os.walk(os.path.join(TOP, room)):
+            found += [os.path.join(folder, n) for n in names if n.endswith(SOURCE_SUFFIXES)]
+    return found
+
+
+def check_maps(problems, maps=None):
+    sources = source_files()
+    texts = {path: read(path) for path in sources}
+    words = set()
+    for text in texts.values():
+        words.update(re.findall(r"[A-Za-z_]\w*", text))
+    for folder, _, names in os.walk(os.path.join(TOP, "workbench")):
+        if "CMakeLists.txt" in names:  # the libraries the maps name
+            words.update(re.findall(r"[A-Za-z_]\w*", read(os.path.join(folder, "CMakeLists.txt"))))
+    rel = [os.path.relpath(p, TOP) for p in sources]
+
+    def is_file(folder, name):
+        bare = name.rstrip("/")
+        here = os.path.relpath(folder, TOP)
+        for base in (here, "", "workbench"):
+            if glob.glob(os.path.join(TOP, base, bare)):
+                return True
+        return any(p.startswith(here + "/") and fnmatch.fnmatch(p, "*/" + bare) for p in rel)
+
+    def member_of(cls, member):
+        # Defined as Class::Member, or declared in the class's own header.
+        if any(f"{cls}::{member}" in text for text in texts.values()):
+            return True
+        declares = re.compile(r"\b(?:class|struct)\s+" + re.escape(cls) + r"\b[^;]*?\{")
+        member_word = re.compile(r"\b" + re.escape(member) + r"\b")
+        return any(declares.search(text) and member_word.search(text) for text in texts.values())
+
+    for page in maps or MAPS:
+        path = os.path.join(TOP, page)
+        if not os.path.exists(path):
+            fail(problems, f"{page}, a room's map, is not in the tree")
+            continue
+        folder = os.path.dirname(path)
+        for name in sorted(set(re.findall(r"`([^`\s]+)`", read(path)))):
+            if name.endswith(SOURCE_SUFFIXES) or name.endswith("/"):
+                if not is_file(folder, name):
+                    fail(problems, f"{page} names {name}, which is not a file of the tree")
+            elif re.fullmatch(r"[A-Za-z_]\w*(::~?[A-Za-z_]\w*)+(\(\))?", name):
+                parts = name.removesuffix("()").split("::")
+                if not member_of("::".join(parts[:-1]).split("::")[-1], parts[-1]):
+                    fail(problems, f"{page} names {name}, which no source defines")
+            elif re.fullmatch(r"[A-Za-z_]\w*(\*|\(\))?", name) and re.search(r"[A-Z_]", name):
+                word = name.removesuffix("()").rstrip("*")
+                if name.endswith("*"):
+                    found = any(w.startswith(word) for w in words)
+                elif word.startswith("_"):  # the end of a name given just before (`Kind_A`, `_B`)
+                    found = any(w.endswith(word) for w in words)
+                else:
+                    found = word in words
+                if not found:
+                    fail(problems, f"{page} names {name}, which the sources do not")
+
+
 def start_peer(bin_dir, work, name, args=()):
     port_file = os.path.join(work, name + ".port")
     out = open(port_file, "w")
@@ -259,14 +336,24 @@ def check_examples(bin_dir, problems):
 
 
 def main():
+    if sys.argv[1:2] == ["--maps"]:
+        problems = []
+        check_maps(problems, sys.argv[2:] or None)
+        for p in problems:
+            print(p, file=sys.stderr)
+        if problems:
+            return 1
+        print(f"maps: every file, name and function the rooms' maps give is in the tree")
+        return 0
     if len(sys.argv) not in (2, 3):
-        print("usage: check-docs.py BIN_DIR [PICTURES_DIR]", file=sys.stderr)
+        print("usage: check-docs.py BIN_DIR [PICTURES_DIR] | check-docs.py --maps [MAP...]", file=sys.stderr)
         return 2
     bin_dir = sys.argv[1]
     problems = []
     check_names(bin_dir, problems)
     check_paths(problems, sys.argv[2] if len(sys.argv) == 3 else None)
     check_architecture(problems)
+    check_maps(problems)
     ran = check_examples(bin_dir, problems)
     for p in problems:
         print(p, file=sys.stderr)

@@ -18,7 +18,9 @@
 #   6 programs, browse  7 debugger, explorer  8 dialogs  9 tessarine
 #
 # A room includes its own headers and those of lower floors, never one of
-# its own floor or above; a room's tests may include any room.
+# its own floor or above; a room's tests may include any room. Inside a
+# room the models (its own folder and the folders beside view/) include
+# nothing of its windows (view/).
 # workbench/base/ includes no Qt. Inside workbench/dialogs/ the dialog model
 # (model/) includes of the designer only itself and the plug-in header: it
 # reports to undo through an interface of its own.
@@ -122,6 +124,16 @@ while IFS= read -r hit; do
     from_floor="$wb_floor"
     workbench_room "$target"
     if [ "$wb_room" = "$from_room" ]; then
+      # A room's models sit in its own folder, their windows in view/: the
+      # models include nothing of the windows (a probe drives the windows).
+      case "$f" in
+        */tests/* | */view/* | */probe/*) ;;
+        *)
+          case "$target" in
+            "workbench/$wb_room/view/"*) fail "$f" "includes $target (a room's models include nothing of its view/)" ;;
+          esac
+          ;;
+      esac
       case "$f" in
         workbench/dialogs/model/tests/*) ;;
         workbench/dialogs/model/*)

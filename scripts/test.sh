@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the layout, the include layering, where
-# process-wide state lives and how long functions run, and the command ids,
+# Installs what is missing, checks the layout, the include layering, the
+# names the rooms' maps give, where process-wide state lives and how long
+# functions run, and the command ids,
 # builds, checks the documents against the tools and makes the guide's
 # pictures (without comparing them), and runs the tests in two compilers'
 # builds, each test in a home of its own, the runs in a stand-in user's home
@@ -22,6 +23,9 @@ echo "=== layout check"
 
 echo "=== layering check"
 "$top/scripts/check-layers.sh"
+
+echo "=== maps check (the names the rooms' maps give are in the code)"
+python3 "$top/scripts/check-docs.py" --maps
 
 echo "=== state check"
 python3 "$top/scripts/check_state_test.py"

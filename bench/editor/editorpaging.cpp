@@ -45,7 +45,7 @@ EditorBenchResult RunEditor(const std::string& text) {
   view.repaint();
   r.open = Since(t0);
   t0 = Clock::now();
-  const uint32_t last = doc.GetTextObj()->num_lines - 1;
+  const uint32_t last = doc.GetTextObj()->LineCount() - 1;
   while (view.Model().CaretLine() < last) {
     QKeyEvent key(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
     QApplication::sendEvent(&view, &key);

@@ -59,8 +59,8 @@ int Child(const char* path) {
   uint32_t walked = 0;
   for (TextLine* l = doc.Text().FirstLine(); l; l = l->Next()) ++walked;
   const double walk = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
-  if (walked != doc.Text().num_lines) return 1;
-  std::printf("%ld %ld %u %.6f %d %.6f\n", before, after, doc.Text().num_lines, seconds, ok ? 1 : 0, walk);
+  if (walked != doc.Text().LineCount()) return 1;
+  std::printf("%ld %ld %u %.6f %d %.6f\n", before, after, doc.Text().LineCount(), seconds, ok ? 1 : 0, walk);
   return 0;
 }
 

@@ -74,7 +74,7 @@ BenchTimes open_once(const char* path, int expect_lines) {
   const bool ok = doc.Open(path, CfgFileMode_Auto);
   const double p = Bench_ProcessorSeconds() - p0;
   const double t = since(t0);
-  if (!ok || doc.Text().num_lines != static_cast<uint32_t>(expect_lines)) return {};
+  if (!ok || doc.Text().LineCount() != static_cast<uint32_t>(expect_lines)) return {};
   return {t, p};
 }
 

@@ -95,10 +95,10 @@ bool make_programs(const std::string& dir, int lines, std::vector<std::string>* 
     doc.NewDocument(CfgFileMode_BinaryPROG);
     doc.SetText(text);
     if (!doc.Save(program_path(dir, lines, f))) return false;
-    for (TextLine* l = doc.Text().head; l; l = l->Next()) {
-      if (l->line_number == 0) continue;
+    for (TextLine* l = doc.Text().FirstLine(); l; l = l->Next()) {
+      if (l->Number() == 0) continue;
       char numbers[32];
-      std::snprintf(numbers, sizeof numbers, ";0x%x,0x%x", l->line_aux, l->line_number);
+      std::snprintf(numbers, sizeof numbers, ";0x%x,0x%x", l->Segment(), l->Number());
       entries->push_back(program_path(dir, lines, f) + numbers);
     }
   }
@@ -137,7 +137,7 @@ double whole_path(const std::vector<std::string>& entries) {
   const double t = seconds_since(start);
   int marked = 0;
   for (auto& doc : docs)
-    for (TextLine* l = doc->Text().head; l; l = l->Next()) marked += (l->HasFlag(TextLine_BREAKPOINT)) ? 1 : 0;
+    for (TextLine* l = doc->Text().FirstLine(); l; l = l->Next()) marked += (l->HasFlag(TextLine_BREAKPOINT)) ? 1 : 0;
   return marked == static_cast<int>(entries.size()) && list.num_items == marked ? t : -1;
 }
 

@@ -56,7 +56,7 @@ bool Run(uint32_t lines, Timings* out) {
   t0 = Clock::now();
   t.Undo(&line, &col);
   out->undo = Since(t0);
-  if (t.IsModified() || t.Line(lines - 1)->data != MakeLine(lines - 1)) {
+  if (t.IsModified() || t.Line(lines - 1)->Bytes() != MakeLine(lines - 1)) {
     std::fprintf(stderr, "bench_textobj: undo did not restore the text\n");
     return false;
   }

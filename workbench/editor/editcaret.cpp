@@ -62,7 +62,7 @@ void EditorCaret::GetCursorLineCol(uint32_t* line, uint32_t* col) const {
 
 void EditorCaret::KeepEndsWithin(TextObj* text) {
   auto within = [text](uint32_t* line, uint32_t* col) {
-    if (*line >= text->num_lines) *line = text->num_lines - 1;
+    if (*line >= text->LineCount()) *line = text->LineCount() - 1;
     const uint32_t columns = text->Line(*line)->Columns();
     if (*col > columns) *col = columns;
   };

@@ -74,16 +74,19 @@ class EditDocSlots {
     *flag = 0;
     return false;
   }
-  // The breakpoint record of a line (may a breakpoint go there), and the
-  // location record of a line (may the debugger run to it).
-  virtual const void* BreakpointQuery(uint32_t line_idx) {
+  // Whether a breakpoint may go on a line.
+  virtual bool CanToggleBreakpoint(uint32_t line_idx) {
     (void)line_idx;
-    return nullptr;
+    return false;
   }
-  virtual void* LocationQuery(uint32_t line_idx) {
+  // Run to Cursor from a line: whether the debugger has a place to run to
+  // for it, and the run, with a temporary breakpoint there that the
+  // document keeps on its line for that one run.
+  virtual bool CanRunToCursor(uint32_t line_idx) {
     (void)line_idx;
-    return nullptr;
+    return false;
   }
+  virtual void RunToCursor(uint32_t line_idx) { (void)line_idx; }
   virtual int ToggleBreakpoint(uint32_t line_idx) {
     (void)line_idx;
     return 0;

@@ -84,7 +84,7 @@ void EditorKeys::DeleteAtCaret() {
     line->Delete(model_.CaretCol(), 1);
     model_.SetGoalCol();
     model_.InvalidateRange(model_.CaretLine(), model_.CaretLine(), model_.CaretCol(), line->Columns());
-  } else if (model_.CaretLine() + 1 < tobj->num_lines) {
+  } else if (model_.CaretLine() + 1 < tobj->LineCount()) {
     model_.JoinLines(model_.CaretLine(), true);
   }
 }
@@ -107,7 +107,7 @@ void EditorKeys::CaretRight(bool shift) {
   TextLine* line = tobj->Line(model_.CaretLine());
   if (model_.CaretCol() < line->Columns())
     model_.MoveCaretTo(model_.CaretLine(), model_.CaretCol() + 1, shift);
-  else if (model_.CaretLine() + 1 < tobj->num_lines)
+  else if (model_.CaretLine() + 1 < tobj->LineCount())
     model_.MoveCaretTo(model_.CaretLine() + 1, 0, shift);
   model_.SetGoalCol();
   model_.KeepColVisible();
@@ -133,7 +133,7 @@ void EditorKeys::CaretEnd(bool shift, bool ctrl) {
   TextObj* tobj = model_.Text();
   tobj->EndAction();
   if (ctrl)
-    model_.MoveCaretTo(tobj->num_lines - 1, tobj->LastLine()->Columns(), shift);
+    model_.MoveCaretTo(tobj->LineCount() - 1, tobj->LastLine()->Columns(), shift);
   else
     model_.MoveCaretTo(model_.CaretLine(), tobj->Line(model_.CaretLine())->Columns(), shift);
   model_.SetGoalCol();
@@ -141,7 +141,7 @@ void EditorKeys::CaretEnd(bool shift, bool ctrl) {
 }
 
 bool EditorKeys::KeyDown(EditKey key, bool shift, bool ctrl) {
-  SYS_ASSERT(model_.Text()->num_lines);
+  SYS_ASSERT(model_.Text()->LineCount());
   const bool page_key = key == EditKey::PageUp || key == EditKey::PageDown;
   if ((page_key && ctrl) || key == EditKey::Other) return false;
   const bool movement = page_key || key == EditKey::End || key == EditKey::Home || key == EditKey::Left ||

@@ -73,10 +73,10 @@ uint32_t EditorLayout::TotalRows() {
 
 void EditorLayout::RowToLineCol(uint32_t* row, uint32_t* col) {
   TextObj* tobj = Text();
-  SYS_ASSERT(tobj->num_lines);
+  SYS_ASSERT(tobj->LineCount());
   const uint32_t w = MaxCols();
   if (*row >= TotalRows()) {
-    *row = tobj->num_lines - 1;
+    *row = tobj->LineCount() - 1;
     *col = tobj->LastLine()->Columns();
     return;
   }
@@ -84,7 +84,7 @@ void EditorLayout::RowToLineCol(uint32_t* row, uint32_t* col) {
   uint32_t start = 0;
   TextLine* line = tobj->LineAtRow(*row, &start, w);
   SYS_ASSERT(line);
-  *row = line->idx;
+  *row = line->Index();
   *col += start;
 }
 
@@ -99,7 +99,7 @@ void EditorLayout::LineToRowCol(uint32_t* line, uint32_t* col) {
     rows -= 1;
     rest = w;
   }
-  *line = tline->first_row + rows;
+  *line = tline->FirstRow() + rows;
   *col = rest;
 }
 
@@ -139,7 +139,7 @@ void EditorLayout::UpdateScrollRanges() {
   if (IsLineWrap()) {
     left = 0;
   } else {
-    col_extent = Text()->max_line_size;
+    col_extent = Text()->MaxLineSize();
     if (col_extent < vc)
       left = 0;
     else if (left_col_ + vc - 1 >= col_extent)

@@ -95,11 +95,11 @@ void EditorModel::SetLineWrap(bool on) {
 
 void EditorModel::InitialUpdate() {
   TextObj* tobj = Text();
-  SYS_ASSERT(tobj->num_lines);
+  SYS_ASSERT(tobj->LineCount());
   CfgEditItem* item = EditItem();
   keys_.SetOverwrite((item->flags & CfgEditItem::Overwrite) != 0);
   layout_.TakeLineWrap((item->flags & CfgEditItem::LineWrap) != 0);
-  tobj->edit_line = 0;
+  tobj->SetEditLine(0);
   flags_ |= EV_INITIALIZED;
   layout_.ForgetScrollSetup();
   UpdateScrollRanges();
@@ -124,8 +124,8 @@ bool EditorModel::MarkPainted() {
 
 void EditorModel::PlaceCaret(uint32_t line, uint32_t col) {
   TextObj* tobj = Text();
-  SYS_ASSERT(tobj->num_lines);
-  if (line >= tobj->num_lines) line = tobj->num_lines - 1;
+  SYS_ASSERT(tobj->LineCount());
+  if (line >= tobj->LineCount()) line = tobj->LineCount() - 1;
   TextLine* tline = tobj->Line(line);
   SYS_ASSERT(tline);
   if (col > tline->Columns()) col = tline->Columns();
@@ -135,8 +135,8 @@ void EditorModel::PlaceCaret(uint32_t line, uint32_t col) {
 
 void EditorModel::KeepWithinText() {
   TextObj* tobj = Text();
-  if (tobj->num_lines == 0) return;
-  uint32_t line = std::min(caret_.Line(), tobj->num_lines - 1);
+  if (tobj->LineCount() == 0) return;
+  uint32_t line = std::min(caret_.Line(), tobj->LineCount() - 1);
   const uint32_t col = std::min(caret_.Col(), tobj->Line(line)->Columns());
   if (line != caret_.Line() || col != caret_.Col()) PlaceCaret(line, col);
   caret_.KeepEndsWithin(tobj);
@@ -229,7 +229,7 @@ void EditorModel::ExtendSelection(uint32_t line, uint32_t col) {
   // out of the text starts over at the caret.
   TextObj* tobj = Text();
   if (HasAnchor() &&
-      (caret_.AnchorLine() >= tobj->num_lines || caret_.AnchorCol() > tobj->Line(caret_.AnchorLine())->Columns()))
+      (caret_.AnchorLine() >= tobj->LineCount() || caret_.AnchorCol() > tobj->Line(caret_.AnchorLine())->Columns()))
     EndSelection();
   if (!HasAnchor()) {
     caret_.Anchor(line, col);
@@ -257,7 +257,7 @@ bool EditorModel::DeleteSelection() {
   layout_.ForgetRows();
   PlaceCaret(fl, fc);
   SetGoalCol();
-  InvalidateRange(fl, tobj->num_lines - 1, 0, 0);
+  InvalidateRange(fl, tobj->LineCount() - 1, 0, 0);
   NotifyTextChanged();
   return true;
 }
@@ -273,7 +273,7 @@ void EditorModel::BeginLineEdit(uint32_t line) {
   int repaint = doc_->LineEditBegin(tline);
   const bool marked = tline->HasFlag(TextLine_ERROR_MARK);
   tobj->MarkLine(tline, TextLine_EDITING, true);
-  tobj->edit_line = line;
+  tobj->SetEditLine(line);
   tobj->SetFlag(TextObj_EDIT_LINE);
   if (repaint || marked) InvalidateRange(line, line, 0, 0);
 }
@@ -282,30 +282,30 @@ void EditorModel::EndLineEdit() {
   TextObj* tobj = Text();
   if (!tobj->TestFlag(TextObj_EDIT_LINE)) return;
   tobj->ClearFlag(TextObj_EDIT_LINE);
-  TextLine* tline = tobj->edit_line < tobj->num_lines ? tobj->Line(tobj->edit_line) : nullptr;
+  TextLine* tline = tobj->EditLine() < tobj->LineCount() ? tobj->Line(tobj->EditLine()) : nullptr;
   if (!tline) return;
   int repaint = doc_->LineEditEnd(tline);
   tobj->MarkLine(tline, TextLine_EDITING, false);
-  if (repaint) InvalidateRange(tobj->edit_line, tobj->edit_line, 0, 0);
+  if (repaint) InvalidateRange(tobj->EditLine(), tobj->EditLine(), 0, 0);
   // The document may have put the line in its listed form, shorter by its
   // trailing blanks: the caret stays within its line, and so do the ends
   // of a selection.
-  if (tobj->edit_line == caret_.Line() && caret_.Col() > tline->Columns()) PlaceCaret(caret_.Line(), caret_.Col());
-  caret_.KeepEndsWithinLine(tobj->edit_line, tline->Columns());
+  if (tobj->EditLine() == caret_.Line() && caret_.Col() > tline->Columns()) PlaceCaret(caret_.Line(), caret_.Col());
+  caret_.KeepEndsWithinLine(tobj->EditLine(), tline->Columns());
 }
 
 void EditorModel::DropLineEdit() {
   TextObj* tobj = Text();
   if (!tobj->TestFlag(TextObj_EDIT_LINE)) return;
   tobj->ClearFlag(TextObj_EDIT_LINE);
-  if (tobj->edit_line < tobj->num_lines) tobj->MarkLine(tobj->Line(tobj->edit_line), TextLine_EDITING, false);
+  if (tobj->EditLine() < tobj->LineCount()) tobj->MarkLine(tobj->Line(tobj->EditLine()), TextLine_EDITING, false);
 }
 
 void EditorModel::MarkEditLine(uint32_t line) {
   TextObj* tobj = Text();
   if (!Writable() || tobj->TestFlag(TextObj_EDIT_LINE)) return;
-  if (line >= tobj->num_lines) return;
-  tobj->edit_line = line;
+  if (line >= tobj->LineCount()) return;
+  tobj->SetEditLine(line);
   tobj->SetFlag(TextObj_EDIT_LINE);
   tobj->MarkLine(tobj->Line(line), TextLine_EDITING, false);
 }
@@ -357,7 +357,7 @@ void EditorModel::MoveCaretTo(uint32_t line, uint32_t col, bool shift) {
 
 void EditorModel::SplitLine() {
   TextObj* tobj = Text();
-  SYS_ASSERT(tobj->num_lines);
+  SYS_ASSERT(tobj->LineCount());
   const uint32_t old_idx = caret_.Line();
   const uint32_t at_col = caret_.Col();
   BeginLineEdit(old_idx);
@@ -382,12 +382,12 @@ void EditorModel::SplitLine() {
   if (indenting) {
     indent = old_line->NextNonBlankColumn(0);
     if (keywords) {
-      const bool closes = (old_line->line_aux & 2) != 0;
-      const bool opens = (old_line->line_aux & 4) != 0;
+      const bool closes = (old_line->Segment() & 2) != 0;
+      const bool opens = (old_line->Segment() & 4) != 0;
       if (closes && old_line->Prev()) {
         TextLine* prev = old_line->Prev();
         uint32_t prev_indent = prev->NextNonBlankColumn(0);
-        if (prev_indent < indent || (prev_indent == indent && !(prev->line_aux & 4))) {
+        if (prev_indent < indent || (prev_indent == indent && !(prev->Segment() & 4))) {
           outdent = indent - item->PrevStop(indent);
           indent -= outdent;
         }
@@ -401,14 +401,14 @@ void EditorModel::SplitLine() {
   if (outdent) old_line->Delete(0, outdent);
   if (at_col == 0) {
     old_line->SwapIdentity(new_line);
-    old_line->line_number = 0;
+    old_line->SetNumber(0);
   }
   const uint32_t new_idx = old_idx + 1;
   MarkEditLine(old_idx);
   BeginLineEdit(new_idx);
   layout_.ForgetRows();
   PlaceCaret(new_idx, indent);
-  InvalidateRange(old_idx, tobj->num_lines - 1, 0, 0);
+  InvalidateRange(old_idx, tobj->LineCount() - 1, 0, 0);
   NotifyTextChanged();
   SetGoalCol();
   EnsureCaretVisible();
@@ -432,7 +432,7 @@ void EditorModel::JoinLines(uint32_t stay_idx, bool delete_key) {
   PlaceCaret(stay_idx, join_col);
   SetGoalCol();
   BeginLineEdit(stay_idx);
-  InvalidateRange(stay_idx, tobj->num_lines - 1, 0, 0);
+  InvalidateRange(stay_idx, tobj->LineCount() - 1, 0, 0);
   NotifyTextChanged();
   EnsureCaretVisible();
 }
@@ -543,7 +543,7 @@ void EditorModel::Click(uint32_t row, uint32_t col, bool in_margin, bool shift) 
     if (line != caret_.Line()) EndLineEdit();
     PlaceCaret(line, 0);
     ExtendSelection(line, 0);
-    if (line + 1 < tobj->num_lines)
+    if (line + 1 < tobj->LineCount())
       ExtendSelection(line + 1, 0);
     else
       ExtendSelection(line, tobj->Line(line)->Columns());
@@ -583,7 +583,7 @@ void EditorModel::DoubleClick(uint32_t row, uint32_t col, bool in_margin) {
     if (flag == 0) {
       PlaceCaret(line, 0);
       ExtendSelection(line, 0);
-      if (line + 1 < tobj->num_lines)
+      if (line + 1 < tobj->LineCount())
         ExtendSelection(line + 1, 0);
       else
         ExtendSelection(line, tobj->Line(line)->Columns());
@@ -658,7 +658,7 @@ void EditorModel::IndentOutdent(bool indent) {
       if (n) line->Delete(first - n, n);
     }
   }
-  if (ll + 1 < tobj->num_lines) {
+  if (ll + 1 < tobj->LineCount()) {
     PlaceCaret(fl, 0);
     ExtendSelection(fl, 0);
     PlaceCaret(ll + 1, 0);
@@ -674,7 +674,7 @@ void EditorModel::IndentOutdent(bool indent) {
 
 bool EditorModel::CanToggleAttribute() const {
   uint32_t fl, ll, fc, lc;
-  return GetSelection(&fl, &ll, &fc, &lc) && Writable() && Text()->use_enhancements && fl == ll;
+  return GetSelection(&fl, &ll, &fc, &lc) && Writable() && Text()->UseEnhancements() && fl == ll;
 }
 
 bool EditorModel::AttributeChecked(uint8_t bit) const {
@@ -743,7 +743,7 @@ std::string EditorModel::CopyText() const {
   out.reserve(raw.size());
   for (char c : raw) {
     unsigned char u = static_cast<unsigned char>(c);
-    if (tobj->use_enhancements && u >= 0x80 && u <= 0x9F) continue;
+    if (tobj->UseEnhancements() && u >= 0x80 && u <= 0x9F) continue;
     out.push_back(c);
   }
   return ToDisplayCodepage(out);
@@ -783,7 +783,7 @@ void EditorModel::Paste(std::u32string_view text) {
   const uint32_t from = caret_.Line();
   tobj->PasteArea(clean.c_str(), caret_.Line(), &last_line, caret_.Col(), &last_col);
   layout_.ForgetRows();
-  InvalidateRange(from, tobj->num_lines - 1, 0, 0);
+  InvalidateRange(from, tobj->LineCount() - 1, 0, 0);
   PlaceCaret(last_line, last_col);
   SetGoalCol();
   EnsureCaretVisible();
@@ -819,7 +819,7 @@ void EditorModel::SelectAll() {
   TextObj* tobj = Text();
   EndSelection();
   ExtendSelection(0, 0);
-  const uint32_t last = tobj->num_lines - 1;
+  const uint32_t last = tobj->LineCount() - 1;
   PlaceCaret(last, tobj->LastLine()->Columns());
   ExtendSelection(last, caret_.Col());
 }
@@ -831,7 +831,7 @@ void EditorModel::DeleteCommand() {
 
 void EditorModel::InsertLineDrawChar(uint8_t code) {
   TextObj* tobj = Text();
-  if (!Writable() || !tobj->use_enhancements) {
+  if (!Writable() || !tobj->UseEnhancements()) {
     host_->Beep();
     return;
   }
@@ -947,7 +947,7 @@ void EditorModel::GoToLineCol(uint32_t line, uint32_t col) {
 bool EditorModel::GetEditLineIdx(uint32_t* line) const {
   TextObj* tobj = Text();
   if (tobj->TestFlag(TextObj_EDIT_LINE)) {
-    *line = tobj->edit_line;
+    *line = tobj->EditLine();
     return true;
   }
   uint32_t fl, ll, fc, lc;
@@ -967,7 +967,7 @@ TextLine* EditorModel::AppendText(const std::string& text) {
   const TextAttr fresh(tobj);
   TextLine* first_added = nullptr;
   const bool keep_last = last_line->Size() == 0;
-  const uint32_t first_idx = keep_last ? tobj->num_lines - 1 : tobj->num_lines;
+  const uint32_t first_idx = keep_last ? tobj->LineCount() - 1 : tobj->LineCount();
   size_t pos = 0;
   while (pos <= text.size()) {
     size_t nl = text.find('\n', pos);
@@ -987,8 +987,8 @@ TextLine* EditorModel::AppendText(const std::string& text) {
   doc_->SetModified(false);
   layout_.ForgetRows();
   flags_ |= EV_LOCAL_REPAINT;
-  InvalidateRange(first_idx, tobj->num_lines - 1, 0, 0);
-  PlaceCaret(tobj->num_lines - 1, 0);
+  InvalidateRange(first_idx, tobj->LineCount() - 1, 0, 0);
+  PlaceCaret(tobj->LineCount() - 1, 0);
   if (tobj->TestFlag(TextObj_FOLLOW_END)) EnsureCaretVisible();
   return first_added;
 }
@@ -1036,9 +1036,9 @@ std::string EditorModel::LineNumberField() const {
   uint32_t line, col;
   GetCursorLineCol(&line, &col);
   TextLine* tline = Text()->Line(line);
-  if (!tline || !tline->line_number) return std::string();
+  if (!tline || !tline->Number()) return std::string();
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%u", static_cast<unsigned>(tline->line_number));
+  std::snprintf(buf, sizeof buf, "%u", static_cast<unsigned>(tline->Number()));
   return buf;
 }
 
@@ -1099,8 +1099,8 @@ uint32_t EditorModel::RowMarkers(const TextLine& line) {
   const bool binary = Config()->File.IsBinaryFileMode();
   uint32_t markers = 0;
   uint32_t stop = 0;
-  if (doc_->GetStopLine(&stop) && stop && line.line_number == stop) markers |= EV_MARK_STOP;
-  if ((flags_ & EV_MARKED_LINE) && line.idx == marked_line_) markers |= EV_MARK_LINE;
+  if (doc_->GetStopLine(&stop) && stop && line.Number() == stop) markers |= EV_MARK_STOP;
+  if ((flags_ & EV_MARKED_LINE) && line.Index() == marked_line_) markers |= EV_MARK_LINE;
   if (binary && line.HasFlag(TextLine_BREAKPOINT)) markers |= EV_MARK_BREAKPOINT;
   if (binary && line.HasFlag(TextLine_MARK)) markers |= EV_MARK_BLUE;
   return markers;
@@ -1133,10 +1133,10 @@ EditorRowPaint EditorModel::PaintRow(uint32_t row) {
   TextObj* tobj = Text();
   const uint32_t w = MaxCols();
   uint32_t start = 0;
-  TextLine* line = w ? tobj->LineAtRow(row, &start, w) : (row < tobj->num_lines ? tobj->Line(row) : nullptr);
+  TextLine* line = w ? tobj->LineAtRow(row, &start, w) : (row < tobj->LineCount() ? tobj->Line(row) : nullptr);
   if (!line) return out;
   out.valid = true;
-  out.line = line->idx;
+  out.line = line->Index();
   out.first_col = start;
   out.first_row = start == 0;
   const uint32_t row_end = w ? std::min(start + w, line->Columns()) : line->Columns();

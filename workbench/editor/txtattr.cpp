@@ -23,7 +23,7 @@ void TextAttr::Reset() {
   enhancement = 0x80;
 }
 
-bool TextAttr::Enhanced() const { return tobj && tobj->use_enhancements; }
+bool TextAttr::Enhanced() const { return tobj && tobj->UseEnhancements(); }
 
 bool TextAttr::Inverse() const {
   SYS_ASSERT((enhancement & 0xf0) == 0x80);

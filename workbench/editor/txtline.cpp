@@ -51,14 +51,14 @@ TextLine::TextLine(TextObj* tobj) {
   SYS_ASSERT(tobj);
   const bool was_modified = tobj->IsModified();
   tobj_link = tobj;
-  if (tobj->tail)
-    SYS_ASSERT(tobj->num_lines);
+  if (tobj->tail_)
+    SYS_ASSERT(tobj->num_lines_);
   else
-    SYS_ASSERT(!tobj->num_lines);
-  chain_insert_after(tobj->head, tobj->tail, tobj->tail, this);
+    SYS_ASSERT(!tobj->num_lines_);
+  chain_insert_after(tobj->head_, tobj->tail_, tobj->tail_, this);
   ident = tobj->NewIdent();
-  tobj->num_lines++;
-  uint32_t index = tobj->num_lines - 1;
+  tobj->num_lines_++;
+  uint32_t index = tobj->num_lines_ - 1;
   tobj->SetFlag(TextObj_MODIFIED);
   tobj->ClearFlag(TextObj_VALID);
   tobj->LineCreated(this, index, true);
@@ -84,10 +84,10 @@ TextLine::TextLine(TextLine* tline, int mode) {
   tobj_link = tobj;
   uint32_t index = base;
   if (mode == TextLine_BEFORE) {
-    if (!tline->prev) SYS_ASSERT(tobj->head == tline);
-    chain_insert_after(tobj->head, tobj->tail, tline->prev, this);
+    if (!tline->prev) SYS_ASSERT(tobj->head_ == tline);
+    chain_insert_after(tobj->head_, tobj->tail_, tline->prev, this);
   } else if (mode == TextLine_AFTER) {
-    chain_insert_after(tobj->head, tobj->tail, tline, this);
+    chain_insert_after(tobj->head_, tobj->tail_, tline, this);
     // The lines without records behind tline now follow this line.
     tobj->MoveGap(tline, this);
     index = base + 1;
@@ -95,7 +95,7 @@ TextLine::TextLine(TextLine* tline, int mode) {
     SYS_FAIL("TextLine::TextLine() invalid TextLineInsertMode");
   }
   ident = tobj->NewIdent();
-  tobj->num_lines++;
+  tobj->num_lines_++;
   tobj->SetFlag(TextObj_MODIFIED);
   tobj->ClearFlag(TextObj_VALID);
   tobj->LineCreated(this, index, known);
@@ -114,9 +114,9 @@ TextLine::~TextLine() {
   if (line_flags_ & kGapAfter) tobj->MakeGapLine(this, true);
   // The tail is always a record: the last line without one becomes the tail.
   if (!next && prev && (prev->line_flags_ & kGapAfter)) tobj->MakeGapLine(prev, false);
-  chain_unlink(tobj->head, tobj->tail, this);
-  SYS_ASSERT(tobj_link->num_lines);
-  tobj->num_lines--;
+  chain_unlink(tobj->head_, tobj->tail_, this);
+  SYS_ASSERT(tobj_link->num_lines_);
+  tobj->num_lines_--;
   tobj->SetFlag(TextObj_MODIFIED);
   tobj->ClearFlag(TextObj_VALID);
   tobj->LineDestroyed();
@@ -176,7 +176,7 @@ void TextLine::Changed() {
   TextObj* tobj = tobj_link;
   tobj->SetFlag(TextObj_MODIFIED);
   tobj->ClearFlag(TextObj_VALID);
-  tobj->max_line_size = std::max(tobj->max_line_size, Size() + 20);
+  tobj->max_line_size_ = std::max(tobj->max_line_size_, Size() + 20);
 }
 
 TextLineSnap TextLine::Snap() const {
@@ -195,6 +195,19 @@ void TextLine::Restore(const TextLineSnap& s) {
   line_number = s.line_number;
   line_aux = s.line_aux;
   line_flags_ = (line_flags_ & ~TextLine_IDENTITY) | s.identity_flags;
+  Changed();
+}
+
+void TextLine::Recreate(uint32_t old_ident, const std::string& bytes) {
+  ident = old_ident;
+  if (bytes.empty()) return;
+  data = bytes;
+  Changed();
+}
+
+void TextLine::Splice(uint32_t offset, std::string_view from, std::string_view to) {
+  SYS_ASSERT(std::string_view(data).substr(offset, from.size()) == from);
+  data.replace(offset, from.size(), to);
   Changed();
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "workbench/base/chain.h"
 #include "workbench/editor/txtattr.h"
@@ -44,15 +45,6 @@ constexpr uint32_t TextLine_IDENTITY = 4 | 8 | 16;
 // which make the record of a line that has none yet.
 class TextLine {
  public:
-  TextObj* tobj_link = nullptr;
-  TextBytes data;  // line encoding, never holds a NUL
-  uint32_t data_columns = 0;
-  uint32_t ident = 0;
-  uint32_t idx = 0;
-  uint32_t first_row = 0;
-  uint16_t line_number = 0;
-  uint16_t line_aux = 0;
-
   explicit TextLine(TextObj* tobj);
   TextLine(TextLine* other, int mode);
   ~TextLine();
@@ -72,9 +64,29 @@ class TextLine {
   uint32_t Flags() const { return line_flags_ & ~kGapAfter; }
   bool HasFlag(uint32_t bits) const { return (line_flags_ & bits) != 0; }
 
+  // The text object the line belongs to.
+  TextObj* Text() const { return tobj_link; }
   const char* Data() const { return data.c_str(); }
+  // The line's bytes (the encoding of txtobj.h; never a NUL).
+  const TextBytes& Bytes() const { return data; }
   uint32_t Size() const { return static_cast<uint32_t>(data.size()); }
   uint32_t Columns() const { return data_columns; }
+  // The line's identity: unique in its text object, kept by undo and redo,
+  // and handed to the line that takes its place when it is split or joined
+  // at its start (SwapIdentity).
+  uint32_t Ident() const { return ident; }
+  // The index the line was last reached at (by TextObj::Line, IndexOf,
+  // Next or Prev; a change of the lines in front of it makes it stale).
+  uint32_t Index() const { return idx; }
+  // The first row of the line as the last wrapped walk counted it
+  // (TextObj::Line, LineAtRow and CountRows with a wrap width).
+  uint32_t FirstRow() const { return first_row; }
+  // Program documents: the number of the stored line the line stands for
+  // (0: none), and its segment. They go with the line's identity.
+  uint16_t Number() const { return line_number; }
+  void SetNumber(uint16_t number) { line_number = number; }
+  uint16_t Segment() const { return line_aux; }
+  void SetSegment(uint16_t segment) { line_aux = segment; }
   // The line behind this one, or null at the end; its idx is set from
   // this line's. A line without a record yet gets one.
   TextLine* Next();
@@ -105,6 +117,10 @@ class TextLine {
   void Changed();
   TextLineSnap Snap() const;
   void Restore(const TextLineSnap& s);
+  // Replay: a line made again takes the identity and the bytes it had.
+  void Recreate(uint32_t old_ident, const std::string& bytes);
+  // Replay: the bytes from at offset become to.
+  void Splice(uint32_t offset, std::string_view from, std::string_view to);
 
  private:
   friend class TextObj;
@@ -120,6 +136,14 @@ class TextLine {
   // its columns counted, nothing marked or recorded.
   TextLine(TextObj* tobj, const char* text, uint32_t n);
 
+  TextObj* tobj_link = nullptr;
+  TextBytes data;  // line encoding, never holds a NUL
+  uint32_t data_columns = 0;
+  uint32_t ident = 0;
+  uint32_t idx = 0;
+  uint32_t first_row = 0;
+  uint16_t line_number = 0;
+  uint16_t line_aux = 0;
   // The TextLine_ bits, and the text object's own above them.
   uint32_t line_flags_ = 0;
   // Records only: the next and previous lines that have records.

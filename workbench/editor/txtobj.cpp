@@ -51,19 +51,19 @@ std::vector<std::string> SplitBreaks(const char* text) {
 void TextObj::Clear() {
   SetFlag(TextObj_SUSPENDED);
   // Lines without records go first, so that none is made to be destroyed.
-  for (TextLine* l = head; l; l = l->next) l->line_flags_ &= ~TextLine::kGapAfter;
+  for (TextLine* l = head_; l; l = l->next) l->line_flags_ &= ~TextLine::kGapAfter;
   uint32_t without = 0;
   for (const auto& [line, gap] : gaps_) without += gap.count;
-  num_lines -= without;
+  num_lines_ -= without;
   gaps_.clear();
   store_.Forget(without);
   held_ = nullptr;
   held_size_ = 0;
-  while (head) delete head;
-  SYS_ASSERT(!head);
-  SYS_ASSERT(!tail);
-  SYS_ASSERT(!num_lines);
-  max_line_size = 0;
+  while (head_) delete head_;
+  SYS_ASSERT(!head_);
+  SYS_ASSERT(!tail_);
+  SYS_ASSERT(!num_lines_);
+  max_line_size_ = 0;
   ClearFlag(TextObj_MODIFIED | TextObj_VALID | TextObj_SUSPENDED);
   cursor_line_ = nullptr;
   ClearUndo();
@@ -71,13 +71,13 @@ void TextObj::Clear() {
 
 void TextObj::SetUseEnhancements(bool on) {
   uint32_t v = on ? 1 : 0;
-  if (v == use_enhancements) return;
-  use_enhancements = v;
+  if (v == use_enhancements_) return;
+  use_enhancements_ = v;
   RecountColumns();
 }
 
 void TextObj::RecountColumns() {
-  for (TextLine* l = head; l; l = l->next) l->RecountColumns();
+  for (TextLine* l = head_; l; l = l->next) l->RecountColumns();
 }
 
 TextLine* TextObj::AppendLoaded(const char* text, uint32_t n, bool lend) {
@@ -102,22 +102,22 @@ void TextObj::AppendAsRead(const char* first, const char* last, uint32_t count, 
   SYS_ASSERT(held_);
   SYS_ASSERT(count);
   SYS_ASSERT(first >= held_ && first <= last && last < held_ + held_size_);
-  max_line_size = std::max(max_line_size, longest + 20);
-  if (!tail) {
+  max_line_size_ = std::max(max_line_size_, longest + 20);
+  if (!tail_) {
     const char* end = static_cast<const char*>(std::memchr(first, 0, held_size_ - Offset(first)));
     SYS_ASSERT(end);
     AppendLoaded(first, static_cast<uint32_t>(end - first), true);
     if (--count == 0) return;
     first = LineBehind(first);
   }
-  auto [at, made] = gaps_.try_emplace(tail, Gap{Offset(first), Offset(last), count});
+  auto [at, made] = gaps_.try_emplace(tail_, Gap{Offset(first), Offset(last), count});
   if (!made) {
     SYS_ASSERT(LineBehind(held_ + at->second.last) == first);
     at->second.last = Offset(last);
     at->second.count += count;
   }
-  tail->line_flags_ |= TextLine::kGapAfter;
-  num_lines += count;
+  tail_->line_flags_ |= TextLine::kGapAfter;
+  num_lines_ += count;
   // The store keeps the buffer while any line is left to be made from it.
   store_.Promise(count);
   SetFlag(TextObj_MODIFIED);
@@ -176,7 +176,7 @@ TextLine* TextObj::SplitGap(TextLine* line, uint32_t k) {
   const auto* end = static_cast<const char*>(std::memchr(start, 0, held_size_ - Offset(start)));
   SYS_ASSERT(end);
   auto* made = ::new (store_.TakePromised()) TextLine(this, start, static_cast<uint32_t>(end - start));
-  chain_insert_after(head, tail, line, made);
+  chain_insert_after(head_, tail_, line, made);
   // The lines in front of the one made stay behind line, those after it
   // follow the one made (in the same entry when none stay: a walk down
   // the lines allocates nothing).
@@ -210,7 +210,7 @@ void TextObj::MoveGap(TextLine* from, TextLine* to) {
 
 uint32_t TextObj::Records() const {
   uint32_t records = 0;
-  for (const TextLine* l = head; l; l = l->next) ++records;
+  for (const TextLine* l = head_; l; l = l->next) ++records;
   return records;
 }
 
@@ -218,7 +218,7 @@ std::string TextObj::CheckChain() const {
   uint64_t records = 0, gap_lines = 0;
   size_t marked = 0;
   const TextLine* before = nullptr;
-  for (const TextLine* l = head; l; before = l, l = l->next) {
+  for (const TextLine* l = head_; l; before = l, l = l->next) {
     ++records;
     if (l->prev != before) return "a line's link back is not the line in front of it";
     if (l->tobj_link != this) return "a line of another text";
@@ -228,16 +228,16 @@ std::string TextObj::CheckChain() const {
     if (at == gaps_.end()) return "a line marked with a gap behind it has none";
     const Gap& gap = at->second;
     if (!gap.count) return "an empty gap";
-    if (!l->next) return "a gap behind the tail";
+    if (!l->next) return "a gap behind the tail_";
     if (!held_ || gap.first > gap.last || gap.last >= held_size_) return "a gap outside the held buffer";
     const char* p = held_ + gap.first;
     for (uint32_t i = 1; i < gap.count && p <= held_ + gap.last; ++i) p = LineBehind(p);
     if (p != held_ + gap.last) return "a gap's count does not end at its last line";
     gap_lines += gap.count;
   }
-  if (before != tail) return "the tail is not the last line";
+  if (before != tail_) return "the tail_ is not the last line";
   if (marked != gaps_.size()) return "a gap behind a line not marked with one";
-  if (records + gap_lines != num_lines) return "the line count is not the records and the gaps";
+  if (records + gap_lines != num_lines_) return "the line count is not the records and the gaps";
   return {};
 }
 
@@ -268,7 +268,7 @@ bool TextObj::ClearMarks(uint32_t marks) {
   marks &= ~TextLine::kGapAfter;
   bool any = false;
   // Only lines with records carry marks.
-  for (TextLine* l = head; l; l = l->next)
+  for (TextLine* l = head_; l; l = l->next)
     if (l->line_flags_ & marks) {
       l->line_flags_ &= ~marks;
       any = true;
@@ -278,7 +278,7 @@ bool TextObj::ClearMarks(uint32_t marks) {
 
 bool TextObj::AnyMarked(uint32_t marks) const {
   marks &= ~TextLine::kGapAfter;
-  for (const TextLine* l = head; l; l = l->next)
+  for (const TextLine* l = head_; l; l = l->next)
     if (l->line_flags_ & marks) return true;
   return false;
 }
@@ -292,10 +292,10 @@ uint32_t TextObj::IndexOf(TextLine* line) {
     idx = cursor_idx_ + 1 + GapCount(cursor_line_);
   } else if (cursor_line_ && line == cursor_line_->prev) {
     idx = cursor_idx_ - 1 - GapCount(line);
-  } else if (line == head) {
+  } else if (line == head_) {
     idx = 0;
-  } else if (line == tail) {
-    idx = num_lines - 1;
+  } else if (line == tail_) {
+    idx = num_lines_ - 1;
   } else {
     uint32_t back = 0;
     TextLine* p = line;
@@ -312,11 +312,11 @@ uint32_t TextObj::IndexOf(TextLine* line) {
 }
 
 TextLine* TextObj::Line(uint32_t idx, uint32_t wrap_width) {
-  if (idx >= num_lines) return nullptr;
+  if (idx >= num_lines_) return nullptr;
   TextLine* line;
   if (wrap_width) {
     uint32_t row = 0, i = 0;
-    for (line = head; line; line = line->Next(), ++i) {
+    for (line = head_; line; line = line->Next(), ++i) {
       line->idx = i;
       line->first_row = row;
       if (i == idx) break;
@@ -324,14 +324,14 @@ TextLine* TextObj::Line(uint32_t idx, uint32_t wrap_width) {
     }
   } else {
     // Start from the nearest known point: head, tail or the last line reached.
-    uint32_t from_tail = num_lines - 1 - idx;
+    uint32_t from_tail = num_lines_ - 1 - idx;
     uint32_t best = idx;
     uint32_t i = 0;
-    line = head;
+    line = head_;
     if (from_tail < best) {
       best = from_tail;
-      line = tail;
-      i = num_lines - 1;
+      line = tail_;
+      i = num_lines_ - 1;
     }
     if (cursor_line_) {
       uint32_t d = cursor_idx_ > idx ? cursor_idx_ - idx : idx - cursor_idx_;
@@ -371,15 +371,15 @@ TextLine* TextObj::Line(uint32_t idx, uint32_t wrap_width) {
 }
 
 TextLine* TextObj::FirstLine() {
-  if (head) head->idx = 0;
-  return head;
+  if (head_) head_->idx = 0;
+  return head_;
 }
 
 TextLine* TextObj::LastLine() {
-  if (!tail) return nullptr;
-  SYS_ASSERT(num_lines);
-  tail->idx = num_lines - 1;
-  return tail;
+  if (!tail_) return nullptr;
+  SYS_ASSERT(num_lines_);
+  tail_->idx = num_lines_ - 1;
+  return tail_;
 }
 
 TextLine* TextObj::LineAtRow(uint32_t row, uint32_t* col_idx, uint32_t wrap_width) {
@@ -387,7 +387,7 @@ TextLine* TextObj::LineAtRow(uint32_t row, uint32_t* col_idx, uint32_t wrap_widt
   *col_idx = 0;
   if (!wrap_width) return Line(row);
   uint32_t r = 0, i = 0;
-  for (TextLine* line = head; line; line = line->Next(), ++i) {
+  for (TextLine* line = head_; line; line = line->Next(), ++i) {
     line->idx = i;
     line->first_row = r;
     uint32_t rows = RowsOf(line->data_columns, wrap_width);
@@ -401,9 +401,9 @@ TextLine* TextObj::LineAtRow(uint32_t row, uint32_t* col_idx, uint32_t wrap_widt
 }
 
 uint32_t TextObj::CountRows(uint32_t wrap_width) {
-  if (!wrap_width) return num_lines;
+  if (!wrap_width) return num_lines_;
   uint32_t rows = 0;
-  for (TextLine* line = head; line; line = line->Next()) {
+  for (TextLine* line = head_; line; line = line->Next()) {
     line->first_row = rows;
     rows += RowsOf(line->data_columns, wrap_width);
   }
@@ -412,20 +412,26 @@ uint32_t TextObj::CountRows(uint32_t wrap_width) {
 
 TextLine* TextObj::LineByIdent(uint32_t ident) const {
   if (!ident) return nullptr;
-  for (TextLine* line = head; line; line = line->next)
+  for (TextLine* line = head_; line; line = line->next)
     if (line->ident == ident) return line;
   return nullptr;
 }
 
 TextLine* TextObj::LineByNumber(uint16_t number, uint32_t nth) const {
   if (!number) return nullptr;
-  TextLine* line = head;
+  TextLine* line = head_;
   while (line && line->line_number != number) line = line->next;
   for (; line; line = line->next) {
     if (!line->line_number) continue;
     if (nth == 0) return line;
     --nth;
   }
+  return nullptr;
+}
+
+TextLine* TextObj::LineBySegment(uint16_t segment, uint16_t number) const {
+  for (TextLine* line = head_; line; line = line->next)
+    if (line->line_number == number && line->line_aux == segment) return line;
   return nullptr;
 }
 
@@ -491,7 +497,7 @@ int TextObj::Find(const char* text, uint32_t* line_idx, uint32_t* col_idx, bool 
         line = behind;
         ++idx;
       } else {
-        line = head;
+        line = head_;
         idx = 0;
         wrap = true;
       }
@@ -500,8 +506,8 @@ int TextObj::Find(const char* text, uint32_t* line_idx, uint32_t* col_idx, bool 
         line = before;
         --idx;
       } else {
-        line = tail;
-        idx = num_lines - 1;
+        line = tail_;
+        idx = num_lines_ - 1;
         wrap = true;
       }
     }

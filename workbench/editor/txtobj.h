@@ -22,7 +22,7 @@
 // Lines a file was loaded with and that nothing has reached yet have no
 // records: they stay in the file's buffer the text holds, each ended by a
 // NUL (and a LF behind the NUL where the file had CR LF), a run of them (a
-// gap) hanging after the record in front of them. num_lines counts them,
+// gap) hanging after the record in front of them. LineCount() counts them,
 // Line() and IndexOf count over them, and Line(), Next() and Prev() make
 // the record of the line they reach; walks that need only what records
 // hold (idents, line numbers) pass them by. The head and the tail are
@@ -55,30 +55,29 @@ constexpr uint32_t TextObj_MAX_UNDO_GROUPS = 100;
 
 class TextObj {
  public:
-  TextLine* head = nullptr;
-  TextLine* tail = nullptr;
-  uint32_t num_lines = 0;
-  uint32_t max_line_size = 0;
-  uint32_t flags = 0;
-  uint32_t next_ident = 0;
-  uint32_t undo_actions = 0;
-  uint32_t use_enhancements = 0;
-  TextStack undo;
-  TextStack redo;
-  uint32_t edit_line = 0;
-
   TextObj() = default;
   ~TextObj() { Clear(); }
   TextObj(const TextObj&) = delete;
   TextObj& operator=(const TextObj&) = delete;
 
-  bool TestFlag(uint32_t f) const { return (flags & f) != 0; }
-  void SetFlag(uint32_t f) { flags |= f; }
-  void ClearFlag(uint32_t f) { flags &= ~f; }
+  // The lines of the text, those without records yet counted in.
+  uint32_t LineCount() const { return num_lines_; }
+  // The room a line's bytes may take in a window: the longest line met
+  // and some to spare.
+  uint32_t MaxLineSize() const { return max_line_size_; }
+  // Whether bytes 0x80..0x9F are attribute switches (see above).
+  bool UseEnhancements() const { return use_enhancements_ != 0; }
+  // The line the editor edits (its views share it through the text).
+  uint32_t EditLine() const { return edit_line_; }
+  void SetEditLine(uint32_t line) { edit_line_ = line; }
+
+  bool TestFlag(uint32_t f) const { return (flags_ & f) != 0; }
+  void SetFlag(uint32_t f) { flags_ |= f; }
+  void ClearFlag(uint32_t f) { flags_ &= ~f; }
   bool IsModified() const { return TestFlag(TextObj_MODIFIED); }
   // The owner marks the text saved with SetModified(false).
   void SetModified(bool on) { on ? SetFlag(TextObj_MODIFIED) : ClearFlag(TextObj_MODIFIED); }
-  bool Recording() const { return !(flags & (TextObj_READ_ONLY | TextObj_SUSPENDED)); }
+  bool Recording() const { return !(flags_ & (TextObj_READ_ONLY | TextObj_SUSPENDED)); }
 
   void Clear();
   void SetUseEnhancements(bool on);
@@ -88,7 +87,27 @@ class TextObj {
   TextLine* LineAtRow(uint32_t row, uint32_t* col, uint32_t wrap_width);
   uint32_t CountRows(uint32_t wrap_width);
   TextLine* LineByIdent(uint32_t ident) const;
+  // The nth numbered line from the first line numbered number (program
+  // documents: a number's first line and those after it).
   TextLine* LineByNumber(uint16_t number, uint32_t nth) const;
+  // The first line of segment and number (program documents); null when
+  // there is none.
+  TextLine* LineBySegment(uint16_t segment, uint16_t number) const;
+  // Hands every line that has a record to visit (a TextLine*), in order:
+  // lines without records have nothing of what the users of a line give
+  // it (marks, numbers, segments), and the walk makes none.
+  template <class Visit>
+  void ForEachRecord(Visit visit) const {
+    for (TextLine* l = head_; l; l = l->next) visit(l);
+  }
+  // The first line with a record for which pred (of a TextLine*) holds, or
+  // null: a find over what ForEachRecord walks.
+  template <class Pred>
+  TextLine* FindRecord(Pred pred) const {
+    for (TextLine* l = head_; l; l = l->next)
+      if (pred(l)) return l;
+    return nullptr;
+  }
   void RecountColumns();
   int Find(const char* text, uint32_t* line_idx, uint32_t* col_idx, bool forward, bool ignore_case, bool whole_word,
            bool* wrapped);
@@ -108,6 +127,11 @@ class TextObj {
   bool CanUndo() const;
   bool CanRedo() const;
   void ClearUndo();
+  // The closed groups on the undo stack, and the stacks themselves, as the
+  // tests and the traces look at them.
+  uint32_t UndoGroups() const { return undo_actions_; }
+  const TextStack& UndoStack() const { return undo_; }
+  const TextStack& RedoStack() const { return redo_; }
 
   // The marks of a line of this text object (TextLine_ bits: the line
   // being edited, an error, a breakpoint, Run to Cursor's line): set or
@@ -128,7 +152,10 @@ class TextObj {
   // Called by the lines when they are linked or unlinked.
   void LineCreated(TextLine* line, uint32_t idx, bool idx_known);
   void LineDestroyed();
-  uint32_t NewIdent() { return ++next_ident; }
+  uint32_t NewIdent() { return ++next_ident_; }
+  // The ident given last (idents are never given twice, not even after
+  // Clear).
+  uint32_t LastIdent() const { return next_ident_; }
 
   // Loading, with recording suspended: a new last line of the n bytes at
   // text. With `lend` a text longer than TextBytes::kInline stays where it
@@ -160,7 +187,7 @@ class TextObj {
   // that has none yet).
   template <class Read>
   void ReadLinesWithRecords(Read read) const {
-    for (const TextLine* l = head; l; l = l->next) {
+    for (const TextLine* l = head_; l; l = l->next) {
       if (!read(std::string_view(l->data), l)) return;
       if (!(l->line_flags_ & TextLine::kGapAfter)) continue;
       const Gap& gap = gaps_.at(l);
@@ -180,6 +207,9 @@ class TextObj {
 
  private:
   friend class TextLine;
+  // The records of the undo and redo stacks move themselves between them.
+  friend class TextUndoRecord;
+  friend class TextActionRecord;
 
   // A run of loaded lines without records, behind the record that keys it:
   // the offsets of its first and last lines' starts in the held buffer.
@@ -209,6 +239,17 @@ class TextObj {
   uint32_t CopyAreaImpl(char* to, uint32_t to_size, uint32_t first_line, uint32_t last_line, uint32_t first_col,
                         uint32_t last_col, bool with_attributes);
 
+  TextLine* head_ = nullptr;
+  TextLine* tail_ = nullptr;
+  uint32_t num_lines_ = 0;
+  uint32_t max_line_size_ = 0;
+  uint32_t flags_ = 0;
+  uint32_t next_ident_ = 0;
+  uint32_t undo_actions_ = 0;
+  uint32_t use_enhancements_ = 0;
+  TextStack undo_;
+  TextStack redo_;
+  uint32_t edit_line_ = 0;
   TextStore store_{sizeof(TextLine)};
   // Last line reached by index, so that nearby lookups are short walks.
   TextLine* cursor_line_ = nullptr;

@@ -19,7 +19,7 @@ uint32_t TxtReplaceAll(TextObj* tobj, const char* find, const char* repl, bool c
   SYS_ASSERT(tobj);
   SYS_ASSERT(find);
   SYS_ASSERT(repl);
-  if (!*find || !tobj->num_lines) return 0;
+  if (!*find || !tobj->LineCount()) return 0;
   const uint32_t find_cols = static_cast<uint32_t>(std::strlen(find));
   tobj->EndAction();
   const bool opened = tobj->BeginAction(caret_line, caret_col);

@@ -126,7 +126,7 @@ void TextUndoRecord::UndoAction(TextObj* tobj, uint32_t*, uint32_t*) {
   // The oldest record of its group brings the text back to the state before
   // the group.
   if (!prev || prev->IsAction()) tobj->SetModified(ModifiedBefore());
-  tobj->redo.MoveHere(this);
+  tobj->redo_.MoveHere(this);
 }
 
 void TextUndoRecord::RedoAction(TextObj* tobj, uint32_t*, uint32_t*) {
@@ -136,10 +136,10 @@ void TextUndoRecord::RedoAction(TextObj* tobj, uint32_t*, uint32_t*) {
       SYS_ASSERT(prev->prev);
       tobj->SetModified(prev->prev->ModifiedBefore());
     } else {
-      tobj->SetModified(tobj->redo.TestFlag(TextStack_END_MODIFIED));
+      tobj->SetModified(tobj->redo_.TestFlag(TextStack_END_MODIFIED));
     }
   }
-  tobj->undo.MoveHere(this);
+  tobj->undo_.MoveHere(this);
 }
 
 void TextActionRecord::UndoAction(TextObj* tobj, uint32_t* p_line, uint32_t* p_col) {
@@ -150,13 +150,13 @@ void TextActionRecord::UndoAction(TextObj* tobj, uint32_t* p_line, uint32_t* p_c
   // The stack has handed this record to the caller already, which frees it
   // once the group is replayed.
   SYS_ASSERT(!tstack_link);
-  tobj->redo.BeginAction(line, col);
+  tobj->redo_.BeginAction(line, col);
   for (uint32_t i = 0; i < n; ++i) {
-    TextUndoRecord* item = tobj->undo.tail;
+    TextUndoRecord* item = tobj->undo_.tail;
     SYS_ASSERT(item);
     item->UndoAction(tobj, nullptr, nullptr);
   }
-  tobj->redo.EndAction();
+  tobj->redo_.EndAction();
 }
 
 void TextActionRecord::RedoAction(TextObj* tobj, uint32_t* p_line, uint32_t* p_col) {
@@ -167,13 +167,13 @@ void TextActionRecord::RedoAction(TextObj* tobj, uint32_t* p_line, uint32_t* p_c
   // The stack has handed this record to the caller already, which frees it
   // once the group is replayed.
   SYS_ASSERT(!tstack_link);
-  tobj->undo.BeginAction(line, col);
+  tobj->undo_.BeginAction(line, col);
   for (uint32_t i = 0; i < n; ++i) {
-    TextUndoRecord* item = tobj->redo.tail;
+    TextUndoRecord* item = tobj->redo_.tail;
     SYS_ASSERT(item);
     item->RedoAction(tobj, nullptr, nullptr);
   }
-  tobj->undo.EndAction();
+  tobj->undo_.EndAction();
 }
 
 std::string TextActionRecord::Dump(const char* reason) const {
@@ -184,11 +184,7 @@ std::string TextActionRecord::Dump(const char* reason) const {
 void TextLineLifeRecord::Create(TextObj* tobj) const {
   TextLine* at = tobj->Line(line);
   TextLine* tline = at ? new TextLine(at, TextLine_BEFORE) : new TextLine(tobj);
-  tline->ident = ident;
-  if (!bytes.empty()) {
-    tline->data = bytes;
-    tline->Changed();
-  }
+  tline->Recreate(ident, bytes);
 }
 
 void TextLineLifeRecord::Destroy(TextObj* tobj) const {
@@ -241,9 +237,7 @@ void TextChangeRecord::SetSplice(std::string_view before, std::string_view after
 void TextChangeRecord::Apply(TextObj* tobj, const std::string& from, const std::string& to) const {
   TextLine* tline = tobj->Line(line);
   SYS_ASSERT(tline);
-  SYS_ASSERT(std::string_view(tline->data).substr(offset, from.size()) == from);
-  tline->data.replace(offset, from.size(), to);
-  tline->Changed();
+  tline->Splice(offset, from, to);
 }
 
 void TextChangeRecord::UndoAction(TextObj* tobj, uint32_t* p_line, uint32_t* p_col) {
@@ -303,89 +297,89 @@ std::string TextAreaRecord::Dump(const char* reason) const {
 // ---------------------------------------------------------------- text object
 
 void TextObj::SaveRecord(TextUndoRecord* rec, bool was_modified) {
-  TextStack* tstack = &undo;
+  TextStack* tstack = &undo_;
   if (!tstack->TestFlag(TextStack_IN_ACTION)) {
     delete rec;
     SYS_ASSERT(tstack->TestFlag(TextStack_IN_ACTION));
   }
-  redo.Clear();
+  redo_.Clear();
   if (was_modified) {
     rec->SetModifiedBefore(true);
   } else {
     // This change leaves the saved state: every older change now lies behind
     // a modification.
     rec->SetModifiedBefore(false);
-    for (TextUndoRecord* r = undo.head; r; r = r->next)
+    for (TextUndoRecord* r = undo_.head; r; r = r->next)
       if (!r->IsAction()) r->SetModifiedBefore(true);
   }
-  undo.Append(rec);
+  undo_.Append(rec);
   Txt_TraceRecord(rec, "SaveAction");
 }
 
 bool TextObj::BeginAction(uint32_t line, uint32_t col) {
-  if (!Recording() || undo.TestFlag(TextStack_IN_ACTION)) return false;
-  undo.BeginAction(line, col);
+  if (!Recording() || undo_.TestFlag(TextStack_IN_ACTION)) return false;
+  undo_.BeginAction(line, col);
   Txt_Trace(2, Format("BeginAction: ACTION line=%lu, col=%u", static_cast<unsigned long>(line), col));
   return true;
 }
 
 void TextObj::EndAction() {
   if (!Recording()) return;
-  if (undo.EndAction()) {
+  if (undo_.EndAction()) {
     DropOldGroups();
-    undo_actions++;
+    undo_actions_++;
   }
 }
 
 void TextObj::DropOldGroups() {
-  while (undo_actions >= TextObj_MAX_UNDO_GROUPS) {
-    TextUndoRecord* item = undo.head;
+  while (undo_actions_ >= TextObj_MAX_UNDO_GROUPS) {
+    TextUndoRecord* item = undo_.head;
     SYS_ASSERT(item);
-    if (item->IsAction()) undo_actions--;
+    if (item->IsAction()) undo_actions_--;
     delete item;
     SetFlag(TextObj_TRUNCATED);
   }
 }
 
-bool TextObj::CanUndo() const { return !TestFlag(TextObj_READ_ONLY) && undo.head; }
+bool TextObj::CanUndo() const { return !TestFlag(TextObj_READ_ONLY) && undo_.head; }
 
-bool TextObj::CanRedo() const { return !TestFlag(TextObj_READ_ONLY) && redo.head; }
+bool TextObj::CanRedo() const { return !TestFlag(TextObj_READ_ONLY) && redo_.head; }
 
 void TextObj::ClearUndo() {
-  undo_actions = 0;
-  undo.Clear();
-  redo.Clear();
+  undo_actions_ = 0;
+  undo_.Clear();
+  redo_.Clear();
   ClearFlag(TextObj_TRUNCATED);
 }
 
 void TextObj::Undo(uint32_t* line, uint32_t* col) {
   if (TestFlag(TextObj_READ_ONLY)) return;
   EndAction();
-  TextUndoRecord* item = undo.tail;
+  TextUndoRecord* item = undo_.tail;
   if (!item) return;
-  SYS_ASSERT(undo_actions);
+  SYS_ASSERT(undo_actions_);
   SYS_ASSERT(item->IsAction());
   const bool was_modified = IsModified();
   if (!was_modified) {
-    undo.flags |= TextStack_END_MODIFIED;
-    for (TextUndoRecord* r = undo.head; r; r = r->next)
+    undo_.flags |= TextStack_END_MODIFIED;
+    for (TextUndoRecord* r = undo_.head; r; r = r->next)
       if (!r->IsAction()) r->SetModifiedBefore(true);
   }
   {
     TextSuspend suspend(this);
     // The ACTION record that closes the group leaves the stack before its
     // records are replayed.
-    std::unique_ptr<TextUndoRecord> group = undo.TakeTail();
+    std::unique_ptr<TextUndoRecord> group = undo_.TakeTail();
     group->UndoAction(this, line, col);
   }
-  undo_actions--;
+  undo_actions_--;
   if (!was_modified) {
     // The group just moved is the newest on the redo stack; once it is redone
     // the text is back at the saved state.
     bool beyond = false, found = false;
-    for (TextUndoRecord* r = redo.tail; r; r = r->prev) {
+    for (TextUndoRecord* r = redo_.tail; r; r = r->prev) {
       if (r->IsAction()) {
-        if (r != redo.tail) beyond = true;
+        if (r != redo_.tail) beyond = true;
         continue;
       }
       if (beyond && !found) {
@@ -396,35 +390,35 @@ void TextObj::Undo(uint32_t* line, uint32_t* col) {
       }
     }
     if (found)
-      redo.flags |= TextStack_END_MODIFIED;
+      redo_.flags |= TextStack_END_MODIFIED;
     else
-      redo.flags &= ~TextStack_END_MODIFIED;
+      redo_.flags &= ~TextStack_END_MODIFIED;
   }
 }
 
 void TextObj::Redo(uint32_t* line, uint32_t* col) {
   if (TestFlag(TextObj_READ_ONLY)) return;
   EndAction();
-  TextUndoRecord* item = redo.tail;
+  TextUndoRecord* item = redo_.tail;
   if (!item) return;
   SYS_ASSERT(item->IsAction());
   const bool was_modified = IsModified();
   if (!was_modified) {
-    redo.flags |= TextStack_END_MODIFIED;
-    for (TextUndoRecord* r = redo.head; r; r = r->next)
+    redo_.flags |= TextStack_END_MODIFIED;
+    for (TextUndoRecord* r = redo_.head; r; r = r->next)
       if (!r->IsAction()) r->SetModifiedBefore(true);
   }
   {
     TextSuspend suspend(this);
     // The ACTION record that closes the group leaves the stack before its
     // records are replayed.
-    std::unique_ptr<TextUndoRecord> group = redo.TakeTail();
+    std::unique_ptr<TextUndoRecord> group = redo_.TakeTail();
     group->RedoAction(this, line, col);
   }
   DropOldGroups();
-  undo_actions++;
+  undo_actions_++;
   if (!was_modified) {
-    item = undo.tail;
+    item = undo_.tail;
     SYS_ASSERT(item);
     SYS_ASSERT(item->IsAction());
     bool cleared = false;

@@ -144,7 +144,7 @@ class LoadedLines {
     AppendBlanks();
     AppendRun();
     TextLine* line = text_.AppendLoaded(text.data(), static_cast<uint32_t>(text.size()), false);
-    if (kept) as_read_.Add(line->ident, kept->raw, kept->line_end);
+    if (kept) as_read_.Add(line->Ident(), kept->raw, kept->line_end);
   }
   // A blank line of width columns; at: the line taken as read, or null;
   // kept: what the file held, when it holds it otherwise.
@@ -201,7 +201,7 @@ class LoadedLines {
       const std::string blank(b.width, ' ');
       for (uint32_t i = 0; i < b.count; ++i) {
         TextLine* line = text_.AppendLoaded(blank.c_str(), b.width, false);
-        if (b.kept) as_read_.Add(line->ident, b.raw, b.line_end);
+        if (b.kept) as_read_.Add(line->Ident(), b.raw, b.line_end);
       }
     }
     blanks_.clear();
@@ -393,11 +393,11 @@ bool ProgDocModel::LoadProgram(FileBuffer& file, const std::string& path) {
         host_->StepProgress(progress_of(++listed_lines, total, kOpenProgress));
         std::string listed = program_->ListLine(it, PROG_LIST_FLAGS);
         TextLine* line = text_.AppendLoaded(listed.c_str(), static_cast<uint32_t>(listed.size()), false);
-        line->line_number = static_cast<uint16_t>(it.LineNumber());
-        line->line_aux = segments.of(it.seg);
+        line->SetNumber(static_cast<uint16_t>(it.LineNumber()));
+        line->SetSegment(segments.of(it.seg));
       }
     }
-    if (!text_.head) new TextLine(&text_);
+    if (text_.LineCount() == 0) new TextLine(&text_);
   }
   return true;
 }
@@ -494,15 +494,15 @@ bool ProgDocModel::ReadLinesFrom(FileBuffer& file, const char* data, char* copy,
 }
 
 std::string ProgDocModel::CompileText(const TextLine* line) const {
-  std::string text = TextAsRead::Plain(line->data);
+  std::string text = TextAsRead::Plain(line->Bytes());
   if (config_.File.Codepage == CHARSET_ISO8859_1)
-    convert_text(text, CHARSET_ISO8859_1, CHARSET_ROMAN8, text_.use_enhancements != 0);
+    convert_text(text, CHARSET_ISO8859_1, CHARSET_ROMAN8, text_.UseEnhancements());
   return text;
 }
 
 void ProgDocModel::ListedText(std::string& listed) const {
   if (config_.File.Codepage == CHARSET_ISO8859_1)
-    convert_text(listed, CHARSET_ROMAN8, CHARSET_ISO8859_1, text_.use_enhancements != 0);
+    convert_text(listed, CHARSET_ROMAN8, CHARSET_ISO8859_1, text_.UseEnhancements());
 }
 
 void ProgDocModel::PutListed(TextLine* line, const std::string& listed) {
@@ -551,28 +551,28 @@ int ProgDocModel::Compile() {
     // history was dropped).
     bool changed = false, own_action = false;
     uint32_t position = 0;
-    for (TextLine* line = text_.head; line; line = line->Next()) {
+    for (TextLine* line = text_.FirstLine(); line; line = line->Next()) {
       ++position;
       unsigned number = program_->CurrentLine();
       std::string listed;
       int rc = program_->CompileLine(CompileText(line).c_str(), &listed, nullptr);
       if (rc < 0) {
         host_->BuildAppend(format("line %lu: %s", static_cast<unsigned long>(position), program_->ErrorText().c_str()),
-                           line->ident);
+                           line->Ident());
         NoteError(position, program_->ErrorText());
         text_.MarkLine(line, TextLine_ERROR_MARK, true);
-        line->line_number = 0;
+        line->SetNumber(0);
         ++errors;
         ++lines;
         continue;
       }
       text_.MarkLine(line, TextLine_ERROR_MARK, false);
-      line->line_number = rc == 1 ? static_cast<uint16_t>(number) : 0;
+      line->SetNumber(rc == 1 ? static_cast<uint16_t>(number) : 0);
       if (rc == 1) {
         ++stored;
         ++lines;
         ListedText(listed);
-        if (listed != line->data) {
+        if (listed != line->Bytes()) {
           if (!changed) {
             text_.EndAction();  // the typing before it
             own_action = text_.BeginAction(position - 1, 0);
@@ -633,11 +633,11 @@ void ProgDocModel::RebuildSegments() {
   std::sort(seg_of.begin(), seg_of.end());
   std::vector<bool> started(segments_.size(), false);
   uint32_t idx = 0;
-  for (TextLine* line = text_.head; line; line = line->Next(), ++idx) {
-    if (line->line_number == 0) continue;
-    auto at = std::lower_bound(seg_of.begin(), seg_of.end(), std::make_pair(line->line_number, uint16_t{0}));
-    if (at == seg_of.end() || at->first != line->line_number) continue;
-    line->line_aux = at->second;
+  for (TextLine* line = text_.FirstLine(); line; line = line->Next(), ++idx) {
+    if (line->Number() == 0) continue;
+    auto at = std::lower_bound(seg_of.begin(), seg_of.end(), std::make_pair(line->Number(), uint16_t{0}));
+    if (at == seg_of.end() || at->first != line->Number()) continue;
+    line->SetSegment(at->second);
     if (!started[at->second]) {
       started[at->second] = true;
       segments_[at->second].start_line = idx;
@@ -727,7 +727,7 @@ bool ProgDocModel::Save(const std::string& requested) {
 }
 
 TextAsRead ProgDocModel::WriteTextLines(DirSaveFile& file) {
-  const uint64_t total = text_.num_lines;
+  const uint64_t total = text_.LineCount();
   return as_read_.Write(text_, FileMode(), file, [this, total](uint64_t written) {
     host_->StepProgress(progress_of(written, total, kSaveProgress));
   });
@@ -846,7 +846,7 @@ bool ProgDocModel::CheckLine(uint32_t line_idx) {
   }
   if (text_.MarkLine(line, TextLine_ERROR_MARK, false)) host_->StatusError("");
   if (rc == 1) ListedText(listed);
-  if (rc == 1 && listed != line->data) {
+  if (rc == 1 && listed != line->Bytes()) {
     // A line left by a key (Return, a caret move) is relisted inside that
     // key's action, so one undo takes back both; on its own it is an
     // action of its own.
@@ -868,7 +868,7 @@ void ProgDocModel::FillFileRecord() {
   });
   // The lines of the text: the empty line behind a final line end is where
   // the next one would begin, and an empty text has none.
-  unsigned long lines = text_.num_lines;
+  unsigned long lines = text_.LineCount();
   if (lines > 0 && text_.LastLine()->Size() == 0) --lines;
   file.FileSize = format("%lu Bytes (%lu Lines)", bytes, lines);
   auto when = [](time_t t) {
@@ -917,9 +917,9 @@ void ProgDocModel::TakeAutoSaveSettings(const CfgGeneral& general) {
 // ------------------------------------------------------------ breakpoints
 
 bool ProgDocModel::CanToggleBreakpoint(uint32_t line_idx) const {
-  if (!IsProgramFile() || line_idx >= text_.num_lines) return false;
+  if (!IsProgramFile() || line_idx >= text_.LineCount()) return false;
   const TextLine* line = const_cast<TextObj&>(text_).Line(line_idx);
-  return line && line->line_number != 0;
+  return line && line->Number() != 0;
 }
 
 bool ProgDocModel::ToggleBreakpoint(uint32_t line_idx, CfgBreakpoints* stored) {
@@ -931,39 +931,39 @@ bool ProgDocModel::ToggleBreakpoint(uint32_t line_idx, CfgBreakpoints* stored) {
 }
 
 TextLine* ProgDocModel::RunToLine(uint32_t line_idx) {
-  if (!IsProgramFile() || line_idx >= text_.num_lines) return nullptr;
+  if (!IsProgramFile() || line_idx >= text_.LineCount()) return nullptr;
   TextLine* line = text_.Line(line_idx);
-  if (line == nullptr || line->line_number != 0) return line;
+  if (line == nullptr || line->Number() != 0) return line;
   TextLine* before = line->Prev();
-  while (before != nullptr && before->line_number == 0) before = before->Prev();
+  while (before != nullptr && before->Number() == 0) before = before->Prev();
   TextLine* after = line->Next();
-  while (after != nullptr && after->line_number == 0) after = after->Next();
-  if (after == nullptr || (before != nullptr && before->line_aux != after->line_aux)) return nullptr;
+  while (after != nullptr && after->Number() == 0) after = after->Next();
+  if (after == nullptr || (before != nullptr && before->Segment() != after->Segment())) return nullptr;
   return after;
 }
 
 TextLine* ProgDocModel::FindLine(uint16_t segment, uint16_t line_number) {
-  for (TextLine* line = text_.head; line; line = line->NextRecord())
-    if (line->line_number == line_number && line->line_aux == segment) return line;
-  return nullptr;
+  return text_.LineBySegment(segment, line_number);
 }
+
+bool ProgDocModel::MarkRunTo(TextLine* line) { return text_.MarkLine(line, TextLine_RUN_TO, true); }
 
 void ProgDocModel::KeepFileNumbers() {
   if (renumbered_) return;
-  for (TextLine* line = text_.head; line; line = line->NextRecord())
-    if (line->line_number != 0)
-      file_keys_[line->ident] = static_cast<uint32_t>(line->line_aux) << 16 | line->line_number;
+  text_.ForEachRecord([this](TextLine* line) {
+    if (line->Number() != 0) file_keys_[line->Ident()] = static_cast<uint32_t>(line->Segment()) << 16 | line->Number();
+  });
   renumbered_ = true;
 }
 
 std::optional<uint32_t> ProgDocModel::FileLineKey(const TextLine& line) const {
   if (renumbered_) {
-    auto at = file_keys_.find(line.ident);
+    auto at = file_keys_.find(line.Ident());
     if (at == file_keys_.end()) return std::nullopt;
     return at->second;
   }
-  if (line.line_number == 0) return std::nullopt;
-  return static_cast<uint32_t>(line.line_aux) << 16 | line.line_number;
+  if (line.Number() == 0) return std::nullopt;
+  return static_cast<uint32_t>(line.Segment()) << 16 | line.Number();
 }
 
 void ProgDocModel::MarkBreakpoints(CfgBreakpoints* stored) {
@@ -972,8 +972,9 @@ void ProgDocModel::MarkBreakpoints(CfgBreakpoints* stored) {
   // finds its line at once, and the first line of a number in the text as
   // FindLine would.
   std::vector<std::pair<uint32_t, TextLine*>> by_number;
-  for (TextLine* line = text_.head; line; line = line->NextRecord())
+  text_.ForEachRecord([this, &by_number](TextLine* line) {
     if (const std::optional<uint32_t> key = FileLineKey(*line)) by_number.emplace_back(*key, line);
+  });
   std::stable_sort(by_number.begin(), by_number.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   auto find_line = [&by_number](uint16_t segment, uint16_t number) -> TextLine* {
     const uint32_t key = static_cast<uint32_t>(segment) << 16 | number;
@@ -995,9 +996,8 @@ void ProgDocModel::MarkBreakpoints(CfgBreakpoints* stored) {
 bool ProgDocModel::DropBreakpointMark(const CfgBreakpoint& breakpoint) {
   if (!DirUtil_SamePath(breakpoint.FileName.c_str(), path_.c_str())) return false;
   const uint32_t key = static_cast<uint32_t>(breakpoint.Segment) << 16 | breakpoint.Line;
-  for (TextLine* line = text_.head; line; line = line->NextRecord())
-    if (FileLineKey(*line) == key) return text_.MarkLine(line, TextLine_BREAKPOINT, false);
-  return false;
+  TextLine* line = text_.FindRecord([this, key](TextLine* l) { return FileLineKey(*l) == key; });
+  return line != nullptr && text_.MarkLine(line, TextLine_BREAKPOINT, false);
 }
 
 bool ProgDocModel::ClearBreakpointMarks() { return text_.ClearMarks(TextLine_BREAKPOINT); }
@@ -1022,9 +1022,10 @@ void ProgDocModel::StoreBreakpoints(CfgBreakpoints* list) {
     bool taken;
   };
   std::vector<Mark> marks;
-  for (TextLine* line = text_.head; line; line = line->NextRecord())
+  text_.ForEachRecord([this, &marks](TextLine* line) {
     if (line->HasFlag(TextLine_BREAKPOINT | TextLine_RUN_TO))
       if (const std::optional<uint32_t> key = FileLineKey(*line)) marks.push_back({*key, line, false});
+  });
   std::stable_sort(marks.begin(), marks.end(), [](const Mark& a, const Mark& b) { return a.key < b.key; });
   auto describe = [&](CfgBreakpoint& bp, const TextLine& line) {
     bp.temporary = !line.HasFlag(TextLine_BREAKPOINT);

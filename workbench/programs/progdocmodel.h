@@ -190,6 +190,10 @@ class ProgDocModel {
   bool ClearBreakpointMarks();
   // Whether a line carries a breakpoint mark.
   bool HasBreakpointMark() const;
+  // Puts Run to Cursor's mark (a temporary breakpoint for one run) on a
+  // line of this document's text, one RunToLine gave; false when it was
+  // there already.
+  bool MarkRunTo(TextLine* line);
   // Takes Run to Cursor's mark off; false when no line carried it.
   bool ClearRunToMarks();
   // Brings the list up to date with this file's marks (program files with

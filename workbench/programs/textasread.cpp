@@ -104,7 +104,7 @@ void TextAsRead::Compose(const TextLine& record, std::string_view plain, int mod
     return image.mode != mode && is_newline(line.line_end) ? separator_of(mode) : line.line_end;
   };
   std::string read;
-  if (const Line* as_read = read_->Find(record.ident)) {
+  if (const Line* as_read = read_->Find(record.Ident())) {
     Expand(read_->Raw(*as_read), *tabs_, &read);
     if (read == plain) {
       out->assign(read_->Raw(*as_read));
@@ -112,8 +112,8 @@ void TextAsRead::Compose(const TextLine& record, std::string_view plain, int mod
       return;
     }
   }
-  const Image& last = written_->Find(record.ident) ? *written_ : *read_;
-  const Line& line = *last.Find(record.ident);
+  const Image& last = written_->Find(record.Ident()) ? *written_ : *read_;
+  const Line& line = *last.Find(record.Ident());
   Merge(last.Raw(line), plain, out);
   *line_end = end_of(last, line);
 }
@@ -224,7 +224,7 @@ TextAsRead TextAsRead::Write(const TextObj& text, int mode, DirSaveFile& file,
     const std::string plain = Plain(data);
     int end = separator;
     const bool kept = record != nullptr && tabs_ &&
-                      (read_->Find(record->ident) != nullptr || written_->Find(record->ident) != nullptr);
+                      (read_->Find(record->Ident()) != nullptr || written_->Find(record->Ident()) != nullptr);
     if (kept) {
       Compose(*record, plain, mode, &bytes, &end);
     } else {
@@ -234,7 +234,7 @@ TextAsRead TextAsRead::Write(const TextObj& text, int mode, DirSaveFile& file,
     if (end == DIRSEP_NONE && (written != last || !tail_.empty())) end = separator;
     put(file, bytes);
     put(file, EndBytes(end));
-    if (kept) next.written_->Add(record->ident, bytes, end);
+    if (kept) next.written_->Add(record->Ident(), bytes, end);
     ++written;
     if (step) step(written);
     return written <= last;

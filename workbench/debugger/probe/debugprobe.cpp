@@ -163,9 +163,9 @@ class Probe {
     while (!core_.LocalRuns().WaitAll(0) && timer.elapsed() < kCommandLimitMs) Pump();
     Pump();
     TextObj* tab = COutputDoc::TabText(OUTPUT_TAB_DEBUG);
-    for (uint32_t i = 0; tab && i < tab->num_lines; ++i) {
-      const TextBytes& line = tab->Line(i)->data;
-      if (i + 1 == tab->num_lines && line.empty()) break;
+    for (uint32_t i = 0; tab && i < tab->LineCount(); ++i) {
+      const TextBytes& line = tab->Line(i)->Bytes();
+      if (i + 1 == tab->LineCount() && line.empty()) break;
       std::printf("| %s\n", line.c_str());
     }
     if (print_usage_) {
@@ -224,8 +224,8 @@ class Probe {
 
   void PrintStack() {
     TextObj* text = CCallstackDoc::Text();
-    for (uint32_t i = 0; i < text->num_lines; ++i)
-      if (!text->Line(i)->data.empty()) std::printf("  %s\n", text->Line(i)->data.c_str());
+    for (uint32_t i = 0; i < text->LineCount(); ++i)
+      if (!text->Line(i)->Bytes().empty()) std::printf("  %s\n", text->Line(i)->Bytes().c_str());
   }
 
   // The row of a path's variable, -1 when there is none; expands the

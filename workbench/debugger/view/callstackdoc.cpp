@@ -149,7 +149,7 @@ void CCallstackDoc::AddEntry(const DebugLocation& entry) {
     if (!line.empty()) added->Insert(0, line.c_str(), TextAttr(&text));
     text.SetModified(false);
   }
-  if (added) record->locations.Add(added->ident, 0, entry.segment, entry.line, entry.file.c_str());
+  if (added) record->locations.Add(added->Ident(), 0, entry.segment, entry.line, entry.file.c_str());
   if (focus && QApplication::focusWidget() != focus) focus->setFocus();
 }
 
@@ -159,8 +159,8 @@ bool CCallstackDoc::GoToLocation(EditorModel* view, uint32_t line_idx, int* flag
   CallstackRecord* record = Record();
   if (record == nullptr || record->core == nullptr || !record->core->Queue()) return true;
   TextObj& text = record->text;
-  TextLine* line = line_idx < text.num_lines ? text.Line(line_idx) : nullptr;
-  OutputLoc* loc = line ? record->locations.Find(line->ident) : nullptr;
+  TextLine* line = line_idx < text.LineCount() ? text.Line(line_idx) : nullptr;
+  OutputLoc* loc = line ? record->locations.Find(line->Ident()) : nullptr;
   if (!loc) return true;
   const char* file = loc->File() ? loc->File() : record->locations.default_file;
   if (!file || !*file) return true;

@@ -82,17 +82,17 @@ TEST_F(EditorModelTest, CaretShapes) {
 TEST_F(EditorModelTest, ReturnAtColumnZeroKeepsNumberAndMarksOnTheMovedText) {
   Open({"10 PRINT", "20 END"});
   TextLine* first = text.FirstLine();
-  first->line_number = 10;
+  first->SetNumber(10);
   text.MarkLine(first, TextLine_BREAKPOINT, true);
-  const uint32_t ident = first->ident;
+  const uint32_t ident = first->Ident();
   model->PlaceCaret(0, 0);
   model->KeyDown(EditKey::Return, false, false);
   EXPECT_EQ(Lines(text), (std::vector<std::string>{"", "10 PRINT", "20 END"}));
   TextLine* empty = text.Line(0);
   TextLine* moved = text.Line(1);
-  EXPECT_EQ(empty->line_number, 0);
-  EXPECT_EQ(moved->line_number, 10);
-  EXPECT_EQ(moved->ident, ident);
+  EXPECT_EQ(empty->Number(), 0);
+  EXPECT_EQ(moved->Number(), 10);
+  EXPECT_EQ(moved->Ident(), ident);
   EXPECT_TRUE(moved->HasFlag(TextLine_BREAKPOINT));
   EXPECT_FALSE(empty->HasFlag(TextLine_BREAKPOINT));
   EXPECT_EQ(model->CaretLine(), 1u);
@@ -102,11 +102,11 @@ TEST_F(EditorModelTest, ReturnAtColumnZeroKeepsNumberAndMarksOnTheMovedText) {
 TEST_F(EditorModelTest, ReturnIndentsAfterABlockOpenerAndOutdentsABlockCloser) {
   ProgramFile();
   Open({"FOR I=1 TO 3", "   X=1", "   NEXT I"});
-  text.Line(0)->line_aux = 4;  // opens a block
-  text.Line(2)->line_aux = 2;  // closes one
+  text.Line(0)->SetSegment(4);  // opens a block
+  text.Line(2)->SetSegment(2);  // closes one
   model->PlaceCaret(0, text.Line(0)->Columns());
   model->KeyDown(EditKey::Return, false, false);
-  EXPECT_EQ(text.Line(1)->data, "   ");
+  EXPECT_EQ(text.Line(1)->Bytes(), "   ");
   EXPECT_EQ(model->CaretCol(), 3u);
 
   model->PlaceCaret(3, text.Line(3)->Columns());
@@ -129,7 +129,7 @@ TEST_F(EditorModelTest, TypingAndLeftUndoAsOneGroup) {
   model->PlaceCaret(0, 1);
   for (char c : std::string("abc")) model->Char(static_cast<unsigned char>(c));
   model->KeyDown(EditKey::Left, false, false);
-  EXPECT_EQ(text.Line(0)->data, "xabcy");
+  EXPECT_EQ(text.Line(0)->Bytes(), "xabcy");
   model->Undo();
   EXPECT_EQ(Lines(text), (std::vector<std::string>{"xy", "z"}));
   EXPECT_FALSE(text.CanUndo());
@@ -153,11 +153,11 @@ TEST_F(EditorModelTest, BackspaceAtTheStartChangesNothingButClosesTheGroup) {
   model->Char('c');
   model->PlaceCaret(0, 0);
   model->KeyDown(EditKey::Back, false, false);
-  EXPECT_EQ(text.Line(0)->data, "abc");
+  EXPECT_EQ(text.Line(0)->Bytes(), "abc");
   model->PlaceCaret(0, 3);
   model->Char('d');
   model->Undo();
-  EXPECT_EQ(text.Line(0)->data, "abc");
+  EXPECT_EQ(text.Line(0)->Bytes(), "abc");
 }
 
 TEST_F(EditorModelTest, BackspaceAndDeleteJoinLines) {
@@ -167,11 +167,11 @@ TEST_F(EditorModelTest, BackspaceAndDeleteJoinLines) {
   EXPECT_EQ(Lines(text), (std::vector<std::string>{"abcd", "", "ef"}));
   EXPECT_EQ(model->CaretCol(), 2u);
   // Delete at column 0 of an empty line: the next line keeps its identity.
-  const uint32_t ident = text.Line(2)->ident;
+  const uint32_t ident = text.Line(2)->Ident();
   model->PlaceCaret(1, 0);
   model->KeyDown(EditKey::Delete, false, false);
   EXPECT_EQ(Lines(text), (std::vector<std::string>{"abcd", "ef"}));
-  EXPECT_EQ(text.Line(1)->ident, ident);
+  EXPECT_EQ(text.Line(1)->Ident(), ident);
 }
 
 TEST_F(EditorModelTest, HomeTogglesBetweenFirstNonBlankAndColumnZero) {
@@ -194,24 +194,24 @@ TEST_F(EditorModelTest, TabInOverwriteModeMovesInsideAndAppendsAtTheEnd) {
   model->SetOverwrite(true);  // text files: stops every 8 columns
   model->PlaceCaret(0, 1);
   model->KeyDown(EditKey::Tab, false, false);
-  EXPECT_EQ(text.Line(0)->data, "abcdefghijk");
+  EXPECT_EQ(text.Line(0)->Bytes(), "abcdefghijk");
   EXPECT_EQ(model->CaretCol(), 8u);
   model->PlaceCaret(1, 2);
   model->KeyDown(EditKey::Tab, false, false);
-  EXPECT_EQ(text.Line(1)->data, "ab      ");
+  EXPECT_EQ(text.Line(1)->Bytes(), "ab      ");
   EXPECT_EQ(model->CaretCol(), 8u);
   // Insert mode inserts.
   model->SetOverwrite(false);
   model->PlaceCaret(0, 1);
   model->KeyDown(EditKey::Tab, false, false);
-  EXPECT_EQ(text.Line(0)->data, "a       bcdefghijk");
+  EXPECT_EQ(text.Line(0)->Bytes(), "a       bcdefghijk");
 }
 
 TEST_F(EditorModelTest, ShiftTabWithoutMultiLineSelectionBeeps) {
   Open({"abc"});
   model->KeyDown(EditKey::Tab, true, false);
   EXPECT_EQ(host.beeps, 1);
-  EXPECT_EQ(text.Line(0)->data, "abc");
+  EXPECT_EQ(text.Line(0)->Bytes(), "abc");
 }
 
 TEST_F(EditorModelTest, IndentSkipsCommentsAndTreatsLabelsFromTheColon) {
@@ -229,7 +229,7 @@ TEST_F(EditorModelTest, IndentSkipsCommentsAndTreatsLabelsFromTheColon) {
   model->PlaceCaret(1, 0);
   model->KeyDown(EditKey::Down, true, false);
   model->KeyDown(EditKey::Tab, true, false);
-  EXPECT_EQ(text.Line(1)->data, "Loop: X=1");
+  EXPECT_EQ(text.Line(1)->Bytes(), "Loop: X=1");
   // The lines are selected again from column 0 to the next line.
   uint32_t fl, ll, fc, lc;
   ASSERT_TRUE(model->GetSelection(&fl, &ll, &fc, &lc));
@@ -237,7 +237,7 @@ TEST_F(EditorModelTest, IndentSkipsCommentsAndTreatsLabelsFromTheColon) {
   EXPECT_EQ(ll, 2u);
   EXPECT_EQ(lc, 0u);
   model->KeyDown(EditKey::Tab, true, false);
-  EXPECT_EQ(text.Line(1)->data, "Loop:X=1");
+  EXPECT_EQ(text.Line(1)->Bytes(), "Loop:X=1");
 }
 
 TEST_F(EditorModelTest, UnderlineRefusesTwoLineSelectionAndTogglesOnOne) {
@@ -258,7 +258,7 @@ TEST_F(EditorModelTest, UnderlineRefusesTwoLineSelectionAndTogglesOnOne) {
   EXPECT_EQ(txttest::Render(text.Line(0)), "ab{c0,e4}c{c0,e4}d");
   EXPECT_TRUE(model->AttributeChecked(TextAttr_UNDERLINE));
   model->Undo();
-  EXPECT_EQ(text.Line(0)->data, "abcd");
+  EXPECT_EQ(text.Line(0)->Bytes(), "abcd");
 }
 
 TEST_F(EditorModelTest, FindWrapsPastTheEnd) {
@@ -310,8 +310,8 @@ TEST_F(EditorModelTest, ReplaceReplacesAndSelectsTheNext) {
 
 TEST_F(EditorModelTest, GoToLineNumberMarksThenStopReplacesTheArrow) {
   Open({"a", "b", "c"});
-  text.Line(1)->line_number = 20;
-  text.Line(2)->line_number = 30;
+  text.Line(1)->SetNumber(20);
+  text.Line(2)->SetNumber(30);
   EXPECT_FALSE(model->GoToLineNumber(25, 0, false));
   ASSERT_TRUE(model->GoToLineNumber(20, 0, false));
   EXPECT_EQ(model->CaretLine(), 1u);
@@ -375,7 +375,7 @@ TEST_F(EditorModelTest, APasteLeavesOutWhatTheCodePageCannotHoldAndSaysSo) {
     host.beeps = 0;
     host.statuses.clear();
     model->Paste(c.pasted);
-    EXPECT_EQ(text.Line(0)->data, c.line);
+    EXPECT_EQ(text.Line(0)->Bytes(), c.line);
     EXPECT_EQ(host.beeps, *c.says ? 1 : 0);
     EXPECT_EQ(host.LastStatus(), c.says);
     if (*c.says) {
@@ -401,7 +401,7 @@ TEST_F(EditorModelTest, TypedCharacterRules) {
     model->Char(c.ch);
     EXPECT_EQ(host.beeps - before, c.beep ? 1 : 0) << c.ch;
   }
-  EXPECT_EQ(text.Line(0)->data, "\xE9zab");
+  EXPECT_EQ(text.Line(0)->Bytes(), "\xE9zab");
   EXPECT_FALSE(model->Char(13));
 }
 
@@ -413,7 +413,7 @@ TEST_F(EditorModelTest, ACharacterTheCodePageCannotHoldIsRefusedAloud) {
   EXPECT_EQ(host.beeps, 1);
   EXPECT_EQ(host.LastStatus(), "The character U+20AC cannot be written in this file's code page (ISO 8859-1).");
   EXPECT_EQ(host.LastKind(), SK_WARNING);
-  EXPECT_EQ(text.Line(0)->data, "ab");
+  EXPECT_EQ(text.Line(0)->Bytes(), "ab");
   EXPECT_FALSE(text.IsModified());
 }
 
@@ -424,7 +424,7 @@ TEST_F(EditorModelTest, ReadOnlyTextBeepsOnEdits) {
   model->Char('x');
   model->KeyDown(EditKey::Delete, false, false);
   EXPECT_EQ(host.beeps, 3);
-  EXPECT_EQ(text.Line(0)->data, "ab");
+  EXPECT_EQ(text.Line(0)->Bytes(), "ab");
 }
 
 TEST_F(EditorModelTest, CopyCutAndSelectAll) {
@@ -437,7 +437,7 @@ TEST_F(EditorModelTest, CopyCutAndSelectAll) {
   std::string copied;
   model->Cut(&copied);
   EXPECT_EQ(copied, "b");
-  EXPECT_EQ(text.Line(0)->data, "ac");
+  EXPECT_EQ(text.Line(0)->Bytes(), "ac");
 }
 
 TEST_F(EditorModelTest, AppendTextDropsCarriageReturns) {
@@ -469,7 +469,7 @@ TEST_F(EditorModelTest, PaintRowColoursRuns) {
 
 TEST_F(EditorModelTest, StatusFields) {
   Open({"abc", "def"});
-  text.Line(1)->line_number = 120;
+  text.Line(1)->SetNumber(120);
   model->PlaceCaret(1, 2);
   EXPECT_EQ(model->LineField(), "2");
   EXPECT_EQ(model->ColField(), "3");
@@ -559,7 +559,7 @@ class ListedAway : public EditorModelTest {
     EXPECT_LE(model->SelCol(), 3u);
   }
   std::string Plain() {
-    std::string plain(text.Line(0)->data.size() + 1, '\0');
+    std::string plain(text.Line(0)->Bytes().size() + 1, '\0');
     plain.resize(TextAttr::StripEscapes(plain.data(), text.Line(0)->Data()));
     return plain;
   }
@@ -589,9 +589,9 @@ TEST_F(EditorModelTest, ASelectionAnchorTakenAwayByAnEditStaysWithinTheText) {
   model->KeyDown(EditKey::Up, true, false);     // a selection from line 2
   model->KeyDown(EditKey::Down, true, false);   // shrunk to nothing at line 2
   model->KeyDown(EditKey::Back, false, false);  // line 2 joins line 1
-  ASSERT_EQ(text.num_lines, 2u);
+  ASSERT_EQ(text.LineCount(), 2u);
   model->KeyDown(EditKey::Left, true, true);
-  EXPECT_LT(model->AnchorLine(), text.num_lines);
-  EXPECT_LT(model->SelLine(), text.num_lines);
-  EXPECT_LT(model->CaretLine(), text.num_lines);
+  EXPECT_LT(model->AnchorLine(), text.LineCount());
+  EXPECT_LT(model->SelLine(), text.LineCount());
+  EXPECT_LT(model->CaretLine(), text.LineCount());
 }

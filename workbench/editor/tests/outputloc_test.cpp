@@ -48,13 +48,13 @@ TEST_F(OutputLocTest, LocationsFollowTheirLinesThroughEdits) {
   for (uint32_t i = 0; i < 4; ++i) {
     TextLine* msg = new TextLine(&output);
     msg->Insert(0, ("message " + std::to_string(i)).c_str(), TextAttr(&output));
-    locs.Add(msg->ident, source.Line(i)->ident);
+    locs.Add(msg->Ident(), source.Line(i)->Ident());
   }
   auto target = [&](uint32_t message) -> std::string {
-    OutputLoc* loc = locs.Find(output.Line(message)->ident);
+    OutputLoc* loc = locs.Find(output.Line(message)->Ident());
     if (!loc) return "<no location>";
     TextLine* l = source.LineByIdent(loc->value);
-    return l ? l->data.str() : "<gone>";
+    return l ? l->Bytes().str() : "<gone>";
   };
 
   uint32_t ll, lc;

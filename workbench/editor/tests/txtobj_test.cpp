@@ -34,7 +34,7 @@ TEST_F(TextObjTest, LinesGetUniqueIdentsThatAreNeverReused) {
   delete t.Line(1);
   TextLine* n = new TextLine(t.Line(0), TextLine_AFTER);
   Close();
-  EXPECT_EQ(n->ident, 4u);
+  EXPECT_EQ(n->Ident(), 4u);
   EXPECT_EQ(Idents(t), (std::vector<uint32_t>{1, 4, 3}));
   EXPECT_EQ(t.LineByIdent(4), n);
   EXPECT_EQ(t.LineByIdent(2), nullptr);
@@ -50,32 +50,32 @@ TEST_F(TextObjTest, LineLookupFromEitherEnd) {
   for (uint32_t i : {0u, 1u, 24u, 25u, 48u, 49u, 3u, 47u}) {
     TextLine* l = t.Line(i);
     ASSERT_NE(l, nullptr);
-    EXPECT_EQ(l->data, std::to_string(i));
-    EXPECT_EQ(l->idx, i);
+    EXPECT_EQ(l->Bytes(), std::to_string(i));
+    EXPECT_EQ(l->Index(), i);
     EXPECT_EQ(t.IndexOf(l), i);
   }
   EXPECT_EQ(t.Line(50), nullptr);
-  EXPECT_EQ(t.LastLine()->idx, 49u);
+  EXPECT_EQ(t.LastLine()->Index(), 49u);
   // Index lookups stay right after lines come and go.
   Open();
   delete t.Line(10);
   new TextLine(t.Line(40), TextLine_BEFORE);
   Close();
-  EXPECT_EQ(t.Line(10)->data, "11");
-  EXPECT_EQ(t.Line(39)->data, "40");
-  EXPECT_EQ(t.Line(40)->data, "");
-  EXPECT_EQ(t.Line(41)->data, "41");
+  EXPECT_EQ(t.Line(10)->Bytes(), "11");
+  EXPECT_EQ(t.Line(39)->Bytes(), "40");
+  EXPECT_EQ(t.Line(40)->Bytes(), "");
+  EXPECT_EQ(t.Line(41)->Bytes(), "41");
   EXPECT_EQ(t.IndexOf(t.LineByIdent(30)), 28u);
 }
 
 TEST_F(TextObjTest, LineByNumberCountsNumberedLinesFromTheFirstMatch) {
   Load(t, {"a", "b", "c", "d", "e"});
   const uint16_t numbers[] = {10, 0, 20, 20, 30};
-  for (uint32_t i = 0; i < 5; ++i) t.Line(i)->line_number = numbers[i];
-  EXPECT_EQ(t.LineByNumber(10, 0)->data, "a");
-  EXPECT_EQ(t.LineByNumber(10, 1)->data, "c");  // b bears no number
-  EXPECT_EQ(t.LineByNumber(20, 1)->data, "d");
-  EXPECT_EQ(t.LineByNumber(20, 2)->data, "e");
+  for (uint32_t i = 0; i < 5; ++i) t.Line(i)->SetNumber(numbers[i]);
+  EXPECT_EQ(t.LineByNumber(10, 0)->Bytes(), "a");
+  EXPECT_EQ(t.LineByNumber(10, 1)->Bytes(), "c");  // b bears no number
+  EXPECT_EQ(t.LineByNumber(20, 1)->Bytes(), "d");
+  EXPECT_EQ(t.LineByNumber(20, 2)->Bytes(), "e");
   EXPECT_EQ(t.LineByNumber(20, 3), nullptr);
   EXPECT_EQ(t.LineByNumber(99, 0), nullptr);
   EXPECT_EQ(t.LineByNumber(0, 0), nullptr);
@@ -85,7 +85,7 @@ TEST_F(TextObjTest, RowsUnderLineWrap) {
   Load(t, {std::string(20, 'x'), std::string(21, 'y'), "", "z"});
   EXPECT_EQ(t.CountRows(0), 4u);
   EXPECT_EQ(t.CountRows(10), 2u + 3u + 1u + 1u);
-  EXPECT_EQ(t.Line(1)->first_row, 2u);
+  EXPECT_EQ(t.Line(1)->FirstRow(), 2u);
   const struct {
     uint32_t row;
     const char first;
@@ -95,14 +95,14 @@ TEST_F(TextObjTest, RowsUnderLineWrap) {
     uint32_t col = 99;
     TextLine* l = t.LineAtRow(c.row, &col, 10);
     ASSERT_NE(l, nullptr) << c.row;
-    EXPECT_EQ(l->data.empty() ? 0 : l->data[0], c.first) << c.row;
+    EXPECT_EQ(l->Bytes().empty() ? 0 : l->Bytes()[0], c.first) << c.row;
     EXPECT_EQ(col, c.col) << c.row;
   }
   uint32_t col = 7;
   EXPECT_EQ(t.LineAtRow(7, &col, 10), nullptr);
   EXPECT_EQ(col, 0u);
-  EXPECT_EQ(t.LineAtRow(3, &col, 0)->data, "z");
-  EXPECT_EQ(t.Line(3, 10)->first_row, 6u);
+  EXPECT_EQ(t.LineAtRow(3, &col, 0)->Bytes(), "z");
+  EXPECT_EQ(t.Line(3, 10)->FirstRow(), 6u);
 }
 
 TEST_F(TextObjTest, EnhancementSettingRecountsColumns) {
@@ -190,7 +190,7 @@ TEST_F(TextObjTest, RemoveBytesTakesRawBytesAtACharacter) {
   Load(t, {S({'a', ESC, 3, 'b', 'c'})});
   TextLine* l = t.Line(0);
   l->RemoveBytes(1, 2);  // from the character b on: b and c
-  EXPECT_EQ(l->data, S({'a', ESC, 3}));
+  EXPECT_EQ(l->Bytes(), S({'a', ESC, 3}));
   EXPECT_EQ(l->Columns(), 1u);
   EXPECT_FALSE(t.CanUndo());  // not recorded
   EXPECT_THROW(l->RemoveBytes(1, 1), SysAssertError);
@@ -227,15 +227,15 @@ TEST_F(TextObjTest, SwapIdentityExchangesIdentOnlyWithItsMarks) {
   Load(t, {"a", "b"});
   TextLine* a = t.Line(0);
   TextLine* b = t.Line(1);
-  a->line_number = 10;
-  a->line_aux = 3;
+  a->SetNumber(10);
+  a->SetSegment(3);
   t.MarkLine(a, TextLine_BREAKPOINT | TextLine_EDITING, true);
   t.MarkLine(b, TextLine_MARK | TextLine_ERROR_MARK, true);
   a->SwapIdentity(b);
-  EXPECT_EQ(a->ident, 2u);
-  EXPECT_EQ(b->ident, 1u);
-  EXPECT_EQ(b->line_number, 10);
-  EXPECT_EQ(b->line_aux, 3);
+  EXPECT_EQ(a->Ident(), 2u);
+  EXPECT_EQ(b->Ident(), 1u);
+  EXPECT_EQ(b->Number(), 10);
+  EXPECT_EQ(b->Segment(), 3);
   EXPECT_EQ(a->Flags(), TextLine_MARK | TextLine_EDITING);
   EXPECT_EQ(b->Flags(), TextLine_BREAKPOINT | TextLine_ERROR_MARK);
 }
@@ -324,15 +324,15 @@ TEST_F(TextObjTest, FindWalksEveryMatchOnceAroundTheText) {
 TEST_F(TextObjTest, PasteAtColumnZeroKeepsTheIdentityWithTheText) {
   Load(t, {"xyz"});
   TextLine* l = t.Line(0);
-  l->line_number = 40;
+  l->SetNumber(40);
   t.MarkLine(l, TextLine_BREAKPOINT, true);
   uint32_t last_line, last_col;
   t.PasteArea("a\r\nb", 0, &last_line, 0, &last_col);
   EXPECT_EQ(Lines(t), (std::vector<std::string>{"a", "bxyz"}));
-  EXPECT_EQ(t.Line(1)->ident, 1u);
-  EXPECT_EQ(t.Line(1)->line_number, 40);
+  EXPECT_EQ(t.Line(1)->Ident(), 1u);
+  EXPECT_EQ(t.Line(1)->Number(), 40);
   EXPECT_EQ(t.Line(1)->Flags(), TextLine_BREAKPOINT);
-  EXPECT_EQ(t.Line(0)->line_number, 0);
+  EXPECT_EQ(t.Line(0)->Number(), 0);
   EXPECT_EQ(last_line, 1u);
   EXPECT_EQ(last_col, 1u);
 }
@@ -346,7 +346,7 @@ TEST_F(TextObjTest, PasteSplitsAtEveryKindOfLineBreak) {
   EXPECT_EQ(RenderAll(t), (std::vector<std::string>{"<1", "2", "3", "4{c9}", "", "5>"}));
   EXPECT_EQ(last_line, 5u);
   EXPECT_EQ(last_col, 1u);
-  EXPECT_EQ(t.Line(0)->ident, 1u);  // not pasted at column 0: the first line keeps its ident
+  EXPECT_EQ(t.Line(0)->Ident(), 1u);  // not pasted at column 0: the first line keeps its ident
 }
 
 TEST_F(TextObjTest, PasteInsideColouredTextKeepsTheRestColoured) {
@@ -450,7 +450,7 @@ TEST_F(TextObjTest, LoadedLinesLendTheirBytesUntilTheyChange) {
     const char* at = buffer.get();
     for (const std::string& l : loaded) {
       TextLine* line = t.AppendLoaded(at, static_cast<uint32_t>(l.size()), true);
-      EXPECT_EQ(line->data.Lent(), l.size() > TextBytes::kInline) << l;
+      EXPECT_EQ(line->Bytes().Lent(), l.size() > TextBytes::kInline) << l;
       EXPECT_EQ(line->Columns(), l.size());
       at += l.size() + 1;
     }
@@ -458,7 +458,7 @@ TEST_F(TextObjTest, LoadedLinesLendTheirBytesUntilTheyChange) {
     new TextLine(t.LastLine(), TextLine_AFTER);  // a line of its own among them
     t.ClearFlag(TextObj_SUSPENDED);
     t.ClearUndo();
-    const char* held = t.head->data.c_str();
+    const char* held = t.FirstLine()->Bytes().c_str();
     std::vector<std::string> all = loaded;
     all.emplace_back();
     ASSERT_EQ(Lines(t), all);
@@ -478,7 +478,7 @@ TEST_F(TextObjTest, LoadedLinesLendTheirBytesUntilTheyChange) {
     t.Redo(&line, &col);
     EXPECT_EQ(Lines(t), edited);
     Open();
-    while (t.head != t.tail) delete t.head->Next();
+    while (t.FirstLine() != t.LastLine()) delete t.FirstLine()->Next();
     Close();
     t.Undo(&line, &col);  // the removed lines come back as lines of their own
     EXPECT_EQ(Lines(t), edited);
@@ -504,16 +504,16 @@ TEST_F(TextObjTest, LinesAppendedAsReadAreMadeWhenReachedAndClearMakesNone) {
   t.ClearFlag(TextObj_SUSPENDED);
   t.ClearUndo();
   EXPECT_EQ(t.CheckChain(), "");
-  EXPECT_EQ(t.num_lines, 6u);
+  EXPECT_EQ(t.LineCount(), 6u);
   EXPECT_EQ(t.Records(), 2u);
-  EXPECT_EQ(t.max_line_size, 27u + 20u);
-  EXPECT_EQ(t.Line(3)->data, "");
+  EXPECT_EQ(t.MaxLineSize(), 27u + 20u);
+  EXPECT_EQ(t.Line(3)->Bytes(), "");
   EXPECT_EQ(t.Records(), 3u);
-  EXPECT_EQ(t.Line(4)->Prev()->Prev()->data, "third");
+  EXPECT_EQ(t.Line(4)->Prev()->Prev()->Bytes(), "third");
   EXPECT_EQ(t.Records(), 5u);
-  const uint32_t idents = t.next_ident;
+  const uint32_t idents = t.LastIdent();
   t.Clear();
-  EXPECT_EQ(t.next_ident, idents);
+  EXPECT_EQ(t.LastIdent(), idents);
   EXPECT_EQ(t.Store().Taken(), 0u);
   EXPECT_EQ(t.CheckChain(), "");
 }
@@ -525,15 +525,15 @@ TEST_F(TextObjTest, ClearEmptiesTextAndHistoryButNotTheIdentCounter) {
   Close();
   EXPECT_TRUE(t.CanUndo());
   t.Clear();
-  EXPECT_EQ(t.num_lines, 0u);
-  EXPECT_EQ(t.head, nullptr);
+  EXPECT_EQ(t.LineCount(), 0u);
+  EXPECT_EQ(t.FirstLine(), nullptr);
   EXPECT_FALSE(t.CanUndo());
   EXPECT_FALSE(t.IsModified());
-  EXPECT_EQ(t.max_line_size, 0u);
+  EXPECT_EQ(t.MaxLineSize(), 0u);
   Open();
   TextLine* l = new TextLine(&t);
   Close();
-  EXPECT_EQ(l->ident, 3u);
+  EXPECT_EQ(l->Ident(), 3u);
 }
 
 TEST_F(TextObjTest, ChangesMarkTheTextAndGrowTheLineSizeHint) {
@@ -544,7 +544,7 @@ TEST_F(TextObjTest, ChangesMarkTheTextAndGrowTheLineSizeHint) {
   Close();
   EXPECT_TRUE(t.IsModified());
   EXPECT_FALSE(t.TestFlag(TextObj_VALID));
-  EXPECT_EQ(t.max_line_size, 28u);
+  EXPECT_EQ(t.MaxLineSize(), 28u);
 }
 
 TEST_F(TextObjTest, BrokenPreconditionsAreChecked) {

@@ -36,16 +36,16 @@ inline void Load(TextObj& t, const std::vector<std::string>& lines) {
 }
 
 // The lines' bytes, after a check of the chain they are linked in.
-inline std::vector<std::string> Lines(const TextObj& t) {
+inline std::vector<std::string> Lines(TextObj& t) {
   EXPECT_EQ(t.CheckChain(), "");
   std::vector<std::string> out;
-  for (TextLine* l = t.head; l; l = l->Next()) out.push_back(l->data.str());
+  for (TextLine* l = t.FirstLine(); l; l = l->Next()) out.push_back(l->Bytes().str());
   return out;
 }
 
-inline std::vector<uint32_t> Idents(const TextObj& t) {
+inline std::vector<uint32_t> Idents(TextObj& t) {
   std::vector<uint32_t> out;
-  for (TextLine* l = t.head; l; l = l->Next()) out.push_back(l->ident);
+  for (TextLine* l = t.FirstLine(); l; l = l->Next()) out.push_back(l->Ident());
   return out;
 }
 
@@ -53,7 +53,7 @@ inline std::vector<uint32_t> Idents(const TextObj& t) {
 // colour state and enhancement bits when they are not neutral, e.g. "a" or
 // "b{c2,e1}".
 inline std::string Render(const TextLine* line) {
-  TextAttr a(line->tobj_link);
+  TextAttr a(line->Text());
   std::string out;
   const char* p = line->Data();
   uint32_t n;
@@ -72,10 +72,10 @@ inline std::string Render(const TextLine* line) {
   return out;
 }
 
-inline std::vector<std::string> RenderAll(const TextObj& t) {
+inline std::vector<std::string> RenderAll(TextObj& t) {
   EXPECT_EQ(t.CheckChain(), "");
   std::vector<std::string> out;
-  for (TextLine* l = t.head; l; l = l->Next()) out.push_back(Render(l));
+  for (TextLine* l = t.FirstLine(); l; l = l->Next()) out.push_back(Render(l));
   return out;
 }
 

@@ -19,9 +19,9 @@ struct State {
   bool operator==(const State&) const = default;
 };
 
-State Capture(const TextObj& t) {
+State Capture(TextObj& t) {
   State s{Lines(t), Idents(t), {}};
-  for (TextLine* l = t.head; l; l = l->Next()) s.numbers.push_back(l->line_number);
+  for (TextLine* l = t.FirstLine(); l; l = l->Next()) s.numbers.push_back(l->Number());
   return s;
 }
 
@@ -165,7 +165,7 @@ TEST_F(TextUndoTest, EveryKindOfChangeUndoesAndRedoesToTheSameBytes) {
     Load(text, c.text);
     // Area records keep the line identity too (a single line's DESTROY keeps
     // only the ident, see below).
-    text.Line(2)->line_number = 100;
+    text.Line(2)->SetNumber(100);
     const State before = Capture(text);
     ASSERT_TRUE(text.BeginAction(7, 3)) << c.name;
     c.edit(text);
@@ -201,7 +201,7 @@ TEST_F(TextUndoTest, UndoingEveryGroupReturnsToTheSavedText) {
   Load(t, {"", ""});
   const State saved = Capture(t);
   for (uint32_t i = 0; i < 5; ++i) Type(i % 2, 0, "x");
-  EXPECT_EQ(t.undo_actions, 5u);
+  EXPECT_EQ(t.UndoGroups(), 5u);
   for (int i = 0; i < 5; ++i) {
     EXPECT_TRUE(t.IsModified());
     Undo();
@@ -306,7 +306,7 @@ TEST_F(TextUndoTest, HistoryKeepsTheNewestHundredGroups) {
     }
   }
   EXPECT_TRUE(t.TestFlag(TextObj_TRUNCATED));
-  EXPECT_EQ(t.undo_actions, 100u);
+  EXPECT_EQ(t.UndoGroups(), 100u);
   int undone = 0;
   while (t.CanUndo()) {
     Undo();
@@ -346,7 +346,7 @@ TEST_F(TextUndoTest, GroupsOpenOnlyWhileRecording) {
   EXPECT_TRUE(t.BeginAction(0, 0));
   EXPECT_FALSE(t.BeginAction(0, 1));  // one is open already
   t.EndAction();                      // empty: no group
-  EXPECT_EQ(t.undo_actions, 0u);
+  EXPECT_EQ(t.UndoGroups(), 0u);
   EXPECT_FALSE(t.CanUndo());
 
   t.SetFlag(TextObj_READ_ONLY);
@@ -371,17 +371,17 @@ TEST_F(TextUndoTest, UndoClosesAnOpenGroupFirst) {
   EXPECT_EQ(Lines(t), (std::vector<std::string>{"abc"}));
   EXPECT_EQ(l, 0u);
   EXPECT_EQ(c, 2u);
-  EXPECT_FALSE(t.undo.TestFlag(TextStack_IN_ACTION));
+  EXPECT_FALSE(t.UndoStack().TestFlag(TextStack_IN_ACTION));
 }
 
 TEST_F(TextUndoTest, UndoOfALineDeletionBringsBackTextAndIdent) {
   Load(t, {"a", "bcd", "e"});
-  t.Line(1)->line_number = 20;
+  t.Line(1)->SetNumber(20);
   Edit(1, 0, [&] { delete t.Line(1); });
   Undo();
   EXPECT_EQ(Lines(t), (std::vector<std::string>{"a", "bcd", "e"}));
-  EXPECT_EQ(t.Line(1)->ident, 2u);
-  EXPECT_EQ(t.Line(1)->line_number, 0);  // the program line number is not part of the record
+  EXPECT_EQ(t.Line(1)->Ident(), 2u);
+  EXPECT_EQ(t.Line(1)->Number(), 0);  // the program line number is not part of the record
   EXPECT_EQ(t.Line(1)->Columns(), 3u);
 }
 
@@ -389,8 +389,8 @@ TEST_F(TextUndoTest, UndoOfAnAreaPasteIsOneStepAndReportsThePastePosition) {
   Load(t, {"abc", "def"});
   uint32_t ll, lc;
   t.PasteArea("1\r\n2\r\n3\r\n4", 1, &ll, 2, &lc);
-  EXPECT_EQ(t.num_lines, 5u);
-  EXPECT_EQ(t.undo_actions, 1u);
+  EXPECT_EQ(t.LineCount(), 5u);
+  EXPECT_EQ(t.UndoGroups(), 1u);
   uint32_t l = 0, c = 0;
   t.Undo(&l, &c);
   EXPECT_EQ(Lines(t), (std::vector<std::string>{"abc", "def"}));
@@ -408,7 +408,7 @@ TEST_F(TextUndoTest, AreaOperationsJoinAnOpenGroup) {
     t.Line(0)->Insert(0, ">", TextAttr(&t));
   });
   EXPECT_EQ(Lines(t), (std::vector<std::string>{">aXYef"}));
-  EXPECT_EQ(t.undo_actions, 1u);
+  EXPECT_EQ(t.UndoGroups(), 1u);
   Undo();
   EXPECT_EQ(Lines(t), (std::vector<std::string>{"abc", "def"}));
   EXPECT_EQ(Idents(t), (std::vector<uint32_t>{1, 2}));
@@ -421,7 +421,7 @@ TEST_F(TextUndoTest, ReplaceAllReplacesExactlyTheMatchedCharacters) {
   uint32_t n = TxtReplaceAll(&t, "ab", "Q", true, false, 2, 1);
   EXPECT_EQ(n, 5u);
   EXPECT_EQ(RenderAll(t), (std::vector<std::string>{"xQ{c0,e1}Q", "Q Q", "c{c2}Q{c2}"}));
-  EXPECT_EQ(t.undo_actions, 1u);
+  EXPECT_EQ(t.UndoGroups(), 1u);
   uint32_t l, c;
   t.Undo(&l, &c);
   EXPECT_EQ(Capture(t), before);
@@ -473,13 +473,13 @@ TEST_F(TextUndoTest, ReplaceAllCases) {
 TEST_F(TextUndoTest, ReplayedRecordsAreNotRecordedAgain) {
   Load(t, {"abc"});
   Type(0, 1, "x");
-  const uint32_t records = t.undo.Count();
+  const uint32_t records = t.UndoStack().Count();
   Undo();
-  EXPECT_EQ(t.undo.Count(), 0u);
-  EXPECT_EQ(t.redo.Count(), records);
+  EXPECT_EQ(t.UndoStack().Count(), 0u);
+  EXPECT_EQ(t.RedoStack().Count(), records);
   Redo();
-  EXPECT_EQ(t.undo.Count(), records);
-  EXPECT_EQ(t.redo.Count(), 0u);
+  EXPECT_EQ(t.UndoStack().Count(), records);
+  EXPECT_EQ(t.RedoStack().Count(), 0u);
   EXPECT_FALSE(t.TestFlag(TextObj_SUSPENDED));
 }
 

@@ -160,7 +160,7 @@ class JobPainter {
     const int32_t top = body_top_ + static_cast<int32_t>(r) * lh_;
     int32_t x = setup_.LeftMargin;
     if (numbers_) {
-      if (row.first && row.line->line_number) PaintLineNumber(row.line->line_number, x, top);
+      if (row.first && row.line->Number()) PaintLineNumber(row.line->Number(), x, top);
       x += kNumberColumns * cw_;
     }
     TextAttr a(tobj_);
@@ -267,7 +267,7 @@ EditorPrintJob::Setup EditorPrintJob::Prepare(QPrinter* printer, bool selection_
   }
   rows_.clear();
   rows_.reserve(layout_.print_rows);
-  if (!RowsOfJob(model_.Text(), range ? fl : 0, range ? ll : model_.Text()->num_lines - 1, layout_.cols_per_row,
+  if (!RowsOfJob(model_.Text(), range ? fl : 0, range ? ll : model_.Text()->LineCount() - 1, layout_.cols_per_row,
                  progress, &rows_)) {
     std::vector<PrintRow>().swap(rows_);
     return Setup::Cancelled;

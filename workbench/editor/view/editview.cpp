@@ -411,7 +411,7 @@ void CEditorView::AddFindHistory(const std::string& text) {
 // ------------------------------------------------------------ Indicator fields
 
 void CEditorView::GoToLine(unsigned line) {
-  model_.GoToLine(std::min<uint32_t>(line, model_.Text()->num_lines - 1));
+  model_.GoToLine(std::min<uint32_t>(line, model_.Text()->LineCount() - 1));
   setFocus();
 }
 
@@ -908,25 +908,8 @@ void CEditorView::PostRunToCursor() {
 
 void CEditorView::RunToCursor() {
   uint32_t line = 0;
-  DebugLink* debug = Shell_Neighbours().debug;
-  if (!model_.IsBinaryProgram() || !debug->SessionExists() || !model_.GetEditLineIdx(&line)) return;
-  auto* record = static_cast<TextLine*>(slots_->LocationQuery(line));
-  if (record == nullptr) return;
-  // A temporary breakpoint on the line's place for this one run, which the
-  // main frame runs as its Run command.
-  const bool trace = Shell_MainFrame() != nullptr && Shell_MainFrame()->Trace();
-  auto run = [record, debug, trace] {
-    ProgramLink* program = Shell_Neighbours().program;
-    record->tobj_link->MarkLine(record, TextLine_RUN_TO, true);
-    program->RunToMarked();
-    if (!debug->Continue(DEBUG_MODE_RUN, trace)) debug->CheckSession();
-    // The view and its document may have gone meanwhile.
-    program->ClearRunToMarks();
-  };
-  if (CMainFrame* frame = Shell_MainFrame())
-    frame->RunViewDebugCommand(run);
-  else
-    run();
+  if (!model_.IsBinaryProgram() || !Shell_Neighbours().debug->SessionExists() || !model_.GetEditLineIdx(&line)) return;
+  slots_->RunToCursor(line);
 }
 
 void CEditorView::ToggleAutoScroll() {
@@ -943,9 +926,9 @@ void CEditorView::EditFileProperties() {
   item->flags =
       model_.Flag(EV_OVERWRITE) ? item->flags | CfgEditItem::Overwrite : item->flags & ~CfgEditItem::Overwrite;
   item->flags = model_.IsLineWrap() ? item->flags | CfgEditItem::LineWrap : item->flags & ~CfgEditItem::LineWrap;
-  const uint32_t enhancements = tobj->use_enhancements;
+  const bool enhancements = tobj->UseEnhancements();
   slots_->ShowProperties();
-  if (tobj->use_enhancements != enhancements) tobj->ClearUndo();
+  if (tobj->UseEnhancements() != enhancements) tobj->ClearUndo();
   model_.SetOverwrite((item->flags & CfgEditItem::Overwrite) != 0);
   SetLineWrap((item->flags & CfgEditItem::LineWrap) != 0);
 }
@@ -954,11 +937,11 @@ void CEditorView::OnUpdateViewCommand(FwCmdUI& ui) {
   TextObj* tobj = model_.Text();
   switch (ui.id) {
     case ID_EDIT_REPLACE: ui.Enable(model_.Writable()); break;
-    case ID_LINE_DRAW: ui.Enable(model_.Writable() && tobj->use_enhancements); break;
+    case ID_LINE_DRAW: ui.Enable(model_.Writable() && tobj->UseEnhancements()); break;
     case ID_COMPILE: ui.Enable(model_.IsBinaryProgram() && slots_->IsProgramDocument()); break;
     case ID_BREAKPOINT: {
       uint32_t line = 0;
-      ui.Enable(model_.GetEditLineIdx(&line) && slots_->BreakpointQuery(line) != nullptr);
+      ui.Enable(model_.GetEditLineIdx(&line) && slots_->CanToggleBreakpoint(line));
       break;
     }
     case ID_RUN_TO_CURSOR: {
@@ -968,7 +951,7 @@ void CEditorView::OnUpdateViewCommand(FwCmdUI& ui) {
       const CMainFrame* frame = Shell_MainFrame();
       ui.Enable(model_.IsBinaryProgram() && Shell_Neighbours().debug->SessionExists() &&
                 (frame == nullptr || frame->MayRunDebugCommand()) && model_.GetEditLineIdx(&line) &&
-                slots_->LocationQuery(line) != nullptr);
+                slots_->CanRunToCursor(line));
       break;
     }
     case ID_AUTO_SCROLL: slots_->UpdateAutoScroll(ui); break;

@@ -245,13 +245,13 @@ void COutputDoc::AppendText(int tab, const std::string& text, uint32_t value) {
   }
   TextLine* first = AppendLines(&r.text, text);
   if (value != 0)
-    for (TextLine* l = first; l && l != r.text.tail; l = l->Next()) r.locations.Add(l->ident, value);
+    for (TextLine* l = first; l && l != r.text.LastLine(); l = l->Next()) r.locations.Add(l->Ident(), value);
   r.text.SetModified(false);
   if (view) {
     EditorModel& m = view->Model();
     m.EndSelection();
     m.NotifyTextChanged();
-    m.PlaceCaret(r.text.num_lines - 1, 0);
+    m.PlaceCaret(r.text.LineCount() - 1, 0);
     if (r.text.TestFlag(TextObj_FOLLOW_END)) m.EnsureCaretVisible();
     view->update();
     doc->tab_in_use = -1;
@@ -346,12 +346,12 @@ constexpr char kOutputEsc = 27;
 // A line's characters without its colour switches.
 std::string PlainText(const TextLine& line) {
   std::string text;
-  for (size_t i = 0; i < line.data.size(); ++i) {
-    if (line.data[i] == kOutputEsc) {
+  for (size_t i = 0; i < line.Bytes().size(); ++i) {
+    if (line.Bytes()[i] == kOutputEsc) {
       ++i;
       continue;
     }
-    text += line.data[i];
+    text += line.Bytes()[i];
   }
   return text;
 }
@@ -366,8 +366,8 @@ bool COutputDoc::GoToLocation(EditorModel* view, uint32_t line_idx, int* flag) {
   TabRecord* record = Tab(OUTPUT_TAB_BUILD);
   if (record == nullptr) return true;
   TabRecord& r = *record;
-  TextLine* line = line_idx < r.text.num_lines ? r.text.Line(line_idx) : nullptr;
-  OutputLoc* loc = line ? r.locations.Find(line->ident) : nullptr;
+  TextLine* line = line_idx < r.text.LineCount() ? r.text.Line(line_idx) : nullptr;
+  OutputLoc* loc = line ? r.locations.Find(line->Ident()) : nullptr;
   if (!loc || !loc->File()) return true;
   const std::string path = loc->File();
   // A document without a file was compiled under its title.

@@ -225,7 +225,7 @@ TEST_F(FileAccess, AProgramOpensFromTheServerAndSavesBackByteForByte) {
   ProgDocModel doc(&host, config);
   ASSERT_TRUE(doc.Open("localhost://progs/hello.PROG", CfgFileMode_Auto)) << boxes();
   EXPECT_EQ(doc.FileMode(), CfgFileMode_BinaryPROGv6);
-  EXPECT_EQ(doc.Text().num_lines, 4u);
+  EXPECT_EQ(doc.Text().LineCount(), 4u);
   EXPECT_EQ(doc.Segments().size(), 2u);
   ASSERT_TRUE(doc.Save("localhost://progs/copy.PROG")) << boxes();
   EXPECT_EQ(vtest::read_file(tree.file("progs/copy.PROG")), stored);
@@ -256,9 +256,9 @@ TEST_F(FileAccess, ATextFromTheServerIsCopiedAndReadLikeALocalOne) {
   ASSERT_TRUE(doc.Open("localhost://progs/lines.txt", CfgFileMode_Auto)) << boxes();
   TextObj& t = doc.Text();
   EXPECT_EQ(t.CheckChain(), "");
-  EXPECT_LT(t.Records(), t.num_lines);
+  EXPECT_LT(t.Records(), t.LineCount());
   std::vector<std::string> got;  // from the end, each line reached from the one behind it
-  for (uint32_t i = t.num_lines; i-- > 0;) got.insert(got.begin(), t.Line(i)->data.str());
+  for (uint32_t i = t.LineCount(); i-- > 0;) got.insert(got.begin(), t.Line(i)->Bytes().str());
   EXPECT_EQ(got, lines);
   EXPECT_EQ(t.CheckChain(), "");
   EXPECT_TRUE(sink.boxes.empty()) << boxes();
@@ -489,7 +489,7 @@ TEST_F(FileAccess, AProgramDocumentAsksBeforeItReplacesAServerFileChangedSinceIt
   auto edit = [&doc](const char* typed) {
     {
       TextSuspend suspend(&doc.Text());
-      doc.Text().head->InsertNative(0, typed);
+      doc.Text().FirstLine()->InsertNative(0, typed);
     }
     doc.Text().ClearUndo();
     doc.Text().SetModified(true);

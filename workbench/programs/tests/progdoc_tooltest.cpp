@@ -134,13 +134,13 @@ class ProgDocTest : public ::testing::Test {
 
   static std::vector<std::string> lines_of(ProgDocModel& doc) {
     std::vector<std::string> out;
-    for (TextLine* l = doc.Text().head; l; l = l->Next()) {
+    for (TextLine* l = doc.Text().FirstLine(); l; l = l->Next()) {
       std::string plain;  // without the colour switches
-      for (size_t i = 0; i < l->data.size(); ++i)
-        if (l->data[i] == 27)
+      for (size_t i = 0; i < l->Bytes().size(); ++i)
+        if (l->Bytes()[i] == 27)
           ++i;
         else
-          plain += l->data[i];
+          plain += l->Bytes()[i];
       out.push_back(plain);
     }
     return out;
@@ -234,7 +234,7 @@ TEST_F(ProgDocTest, CompileReportsEachErrorWithItsLineAndASummary) {
   EXPECT_EQ(doc->Compile(), 1);
   ASSERT_EQ(host.build.size(), 2u);
   EXPECT_EQ(host.build[0].rfind("line 2: ", 0), 0u) << host.build[0];
-  EXPECT_EQ(host.idents[0], second->ident);
+  EXPECT_EQ(host.idents[0], second->Ident());
   EXPECT_TRUE(second->HasFlag(TextLine_ERROR_MARK));
   // The refused line is a line of the program too.
   EXPECT_EQ(host.build[1], "3 lines, 1 error, 0 warnings.");
@@ -453,7 +453,7 @@ TEST_F(ProgDocTest, ANewProgramIsSavedInItsModeWithItsPassword) {
   for (const Case& c : cases) {
     auto doc = make();
     doc->NewDocument(CfgFileMode_BinaryPROG);
-    edit(*doc, [&] { doc->Text().head->InsertNative(0, "PRINT 1"); });
+    edit(*doc, [&] { doc->Text().FirstLine()->InsertNative(0, "PRINT 1"); });
     // What File Properties leaves in the document's record.
     doc->Config().File.FileMode = c.mode;
     doc->Config().File.PasswordDigest = c.password ? digest : std::string();
@@ -494,7 +494,7 @@ TEST_F(ProgDocTest, TheAutoSaveCopyIsPrivateAndWrittenOncePerChange) {
   auto doc = make();
   doc->NewDocument(CfgFileMode_BinaryPROGv6);
   EXPECT_FALSE(doc->NeedsAutoSave());
-  edit(*doc, [&] { doc->Text().head->InsertNative(0, "PRINT 1"); });
+  edit(*doc, [&] { doc->Text().FirstLine()->InsertNative(0, "PRINT 1"); });
   EXPECT_TRUE(doc->NeedsAutoSave());
   doc->OnAutoSave();
   const std::string copy = doc->AutoSaveName();
@@ -515,7 +515,7 @@ TEST_F(ProgDocTest, TheAutoSaveCopyIsPrivateAndWrittenOncePerChange) {
 
   // A change makes it due again; the next copy replaces the first, still
   // private, in the same place.
-  edit(*doc, [&] { doc->Text().head->InsertNative(7, ":PRINT 2"); });
+  edit(*doc, [&] { doc->Text().FirstLine()->InsertNative(7, ":PRINT 2"); });
   EXPECT_TRUE(doc->NeedsAutoSave());
   doc->OnAutoSave();
   EXPECT_EQ(doc->AutoSaveName(), copy);
@@ -527,7 +527,7 @@ TEST_F(ProgDocTest, TheAutoSaveCopyIsPrivateAndWrittenOncePerChange) {
   // Two documents never share a copy, and their numbers are not counted.
   auto other = make();
   other->NewDocument(CfgFileMode_BinaryPROGv6);
-  edit(*other, [&] { other->Text().head->InsertNative(0, "PRINT 3"); });
+  edit(*other, [&] { other->Text().FirstLine()->InsertNative(0, "PRINT 3"); });
   other->OnAutoSave();
   EXPECT_NE(other->AutoSaveName(), copy);
   EXPECT_TRUE(sink.boxes.empty());
@@ -559,7 +559,7 @@ TEST_F(ProgDocTest, TextFilesKeepTheirLineEnds) {
     auto doc = make();
     ASSERT_TRUE(doc->Open(dir.file("t.txt").c_str(), CfgFileMode_Auto));
     EXPECT_EQ(doc->FileMode(), c.mode);
-    EXPECT_EQ(doc->Text().LastLine()->data, "");  // one empty line ends the text
+    EXPECT_EQ(doc->Text().LastLine()->Bytes(), "");  // one empty line ends the text
     ASSERT_TRUE(doc->Save(dir.file("t.txt")));
     EXPECT_EQ(vtest::read_file(dir.file("t.txt")), c.saved);
   }
@@ -582,7 +582,7 @@ TEST_F(ProgDocTest, TextFilesKeepTheirLineEnds) {
     auto blanks = make();
     ASSERT_TRUE(blanks->Open(dir.file("b.txt").c_str(), CfgFileMode_Auto));
     std::vector<std::string> got;
-    for (uint32_t i = 0; i < blanks->Text().num_lines; ++i) got.push_back(blanks->Text().Line(i)->data.str());
+    for (uint32_t i = 0; i < blanks->Text().LineCount(); ++i) got.push_back(blanks->Text().Line(i)->Bytes().str());
     EXPECT_EQ(got, (std::vector<std::string>{"a", "", "  ", "", "", "  ", "b", ""}));
   }
 
@@ -592,11 +592,11 @@ TEST_F(ProgDocTest, TextFilesKeepTheirLineEnds) {
   {
     auto doc = make();
     ASSERT_TRUE(doc->Open(dir.file("l.txt").c_str(), CfgFileMode_Auto));
-    edit(*doc, [&] { doc->Text().head->InsertNative(3, "REM "); });
+    edit(*doc, [&] { doc->Text().FirstLine()->InsertNative(3, "REM "); });
     ASSERT_TRUE(doc->Save(dir.file("l.txt")));
     EXPECT_EQ(vtest::read_file(dir.file("l.txt")), "10 REM PRINT \"a long line as it was read\"\n20 END\n");
     ASSERT_TRUE(doc->Open(dir.file("b.txt").c_str(), CfgFileMode_Auto));
-    EXPECT_EQ(doc->Text().head->data, "a");
+    EXPECT_EQ(doc->Text().FirstLine()->Bytes(), "a");
   }
 
   // a text saved under a .PROG name asks first; No saves nothing
@@ -620,14 +620,14 @@ TEST_F(ProgDocTest, TitlesAutoSaveAndModifiedMark) {
   EXPECT_EQ(prog->Title(), "Prog" + std::to_string(n));
   EXPECT_EQ(text->Title(), "Text" + std::to_string(n + 1));  // one count for both kinds
   EXPECT_EQ(prog->FrameTitle(), prog->Title());
-  edit(*prog, [&] { prog->Text().head->InsertNative(0, "PRINT 1"); });
+  edit(*prog, [&] { prog->Text().FirstLine()->InsertNative(0, "PRINT 1"); });
   EXPECT_EQ(prog->FrameTitle(), prog->Title() + " *");
   EXPECT_EQ(prog->FrameTitle(), prog->Title() + " *");  // however often it is asked
 
   // the auto-save copy of a text holds every line with the text's own line
   // ends (an LF text's copy is no CR LF text) and goes with the save
   edit(*text, [&] {
-    text->Text().head->InsertNative(0, "first");
+    text->Text().FirstLine()->InsertNative(0, "first");
     new TextLine(&text->Text());
     text->Text().LastLine()->InsertNative(0, "second");
   });
@@ -712,7 +712,7 @@ TEST_F(ProgDocTest, BreakpointsAreMarkedAgainOnReopenAndVanishedLinesDropped) {
   EXPECT_EQ(stored.num_items, 2);
   std::vector<uint32_t> marked;
   uint32_t idx = 0;
-  for (TextLine* l = again->Text().head; l; l = l->Next(), ++idx)
+  for (TextLine* l = again->Text().FirstLine(); l; l = l->Next(), ++idx)
     if (l->HasFlag(TextLine_BREAKPOINT)) marked.push_back(idx);
   EXPECT_EQ(marked, (std::vector<uint32_t>{2, 5}));
   EXPECT_FALSE(again->CanToggleBreakpoint(99));
@@ -739,7 +739,7 @@ TEST_F(ProgDocTest, BreakpointsAreStoredUnderTheNumbersOfTheFileWritten) {
 
   // Compiled, not saved: the file still numbers the line 120.
   ASSERT_EQ(doc->Compile(), 0);
-  ASSERT_NE(doc->Text().Line(2)->line_number, 120u);
+  ASSERT_NE(doc->Text().Line(2)->Number(), 120u);
   doc->StoreBreakpoints(&stored);
   ASSERT_EQ(stored.num_items, 1);
   EXPECT_EQ(stored.head->Line, 120u);
@@ -757,9 +757,9 @@ TEST_F(ProgDocTest, BreakpointsAreStoredUnderTheNumbersOfTheFileWritten) {
   // so at once, marked to be written.
   doc->KeepBreakpointsIn(&stored);
   stored.changed = 0;
-  edit(*doc, [&] { doc->Text().head->InsertNative(0, " "); });
+  edit(*doc, [&] { doc->Text().FirstLine()->InsertNative(0, " "); });
   ASSERT_TRUE(doc->Save(prog));
-  const uint16_t saved_number = doc->Text().Line(2)->line_number;
+  const uint16_t saved_number = doc->Text().Line(2)->Number();
   EXPECT_NE(saved_number, 120u);
   ASSERT_EQ(stored.num_items, 1);
   EXPECT_EQ(stored.head->Line, saved_number);
@@ -832,7 +832,7 @@ std::vector<LoadedFile> loaded_files() {
 
 std::vector<std::string> all_lines(TextObj& t) {
   std::vector<std::string> out;
-  for (uint32_t i = 0; i < t.num_lines; ++i) out.push_back(t.Line(i)->data.str());
+  for (uint32_t i = 0; i < t.LineCount(); ++i) out.push_back(t.Line(i)->Bytes().str());
   return out;
 }
 
@@ -856,7 +856,7 @@ class LoadedText : public ProgDocTest {
     vtest::write_file(dir.file("g.txt"), f.bytes);
     auto doc = make();
     EXPECT_TRUE(doc->Open(dir.file("g.txt").c_str(), CfgFileMode_Auto));
-    EXPECT_EQ(doc->Text().num_lines, f.lines.size());
+    EXPECT_EQ(doc->Text().LineCount(), f.lines.size());
     EXPECT_LT(doc->Text().Records(), f.lines.size());
     EXPECT_EQ(doc->Text().CheckChain(), "");
     return doc;
@@ -878,7 +878,7 @@ TEST_F(LoadedText, LinesReadInAnyOrder) {
     for (uint32_t k = 0; k < n; ++k) {
       const uint32_t i = order[k];
       made[i] = t.Line(i);
-      ASSERT_EQ(made[i]->data, f.lines[i]) << i;
+      ASSERT_EQ(made[i]->Bytes(), f.lines[i]) << i;
       const uint32_t j = order[random() % (k + 1)];
       ASSERT_EQ(t.IndexOf(made[j]), j);
     }
@@ -896,8 +896,8 @@ TEST_F(LoadedText, WalksBothWays) {
     uint32_t i = 0;
     for (TextLine* l = doc->Text().FirstLine(); l; l = l->Next(), ++i) {
       ASSERT_LT(i, n);
-      EXPECT_EQ(l->data, f.lines[i]);
-      EXPECT_EQ(l->idx, i);
+      EXPECT_EQ(l->Bytes(), f.lines[i]);
+      EXPECT_EQ(l->Index(), i);
     }
     EXPECT_EQ(i, n);
     auto back = open(f);
@@ -905,7 +905,7 @@ TEST_F(LoadedText, WalksBothWays) {
     for (TextLine* l = b.LastLine(); l; l = l->Prev()) {
       ASSERT_GT(i, 0u);
       --i;
-      EXPECT_EQ(l->data, f.lines[i]);
+      EXPECT_EQ(l->Bytes(), f.lines[i]);
       if (i % 3 == 0) {
         EXPECT_EQ(b.IndexOf(l), i);
       }
@@ -975,7 +975,7 @@ TEST_F(LoadedText, LinesWithoutRecordsOutliveTheLoadedRecords) {
     ASSERT_TRUE(t.BeginAction(0, 0));
     delete t.LastLine();  // the last line without a record becomes the tail
     ASSERT_EQ(t.CheckChain(), "");
-    ASSERT_EQ(t.LastLine()->data, f.lines[f.lines.size() - 2]);
+    ASSERT_EQ(t.LastLine()->Bytes(), f.lines[f.lines.size() - 2]);
     new TextLine(t.FirstLine(), TextLine_AFTER);
     new TextLine(t.LastLine(), TextLine_BEFORE);
     delete t.FirstLine();
@@ -1034,14 +1034,14 @@ TEST_F(ProgDocTest, AShownLineFarDownMakesOnlyItsRecord) {
   auto doc = make();
   ASSERT_TRUE(doc->Open(dir.file("big.txt").c_str(), CfgFileMode_Auto));
   TextObj& t = doc->Text();
-  ASSERT_EQ(t.num_lines, 200001u);
+  ASSERT_EQ(t.LineCount(), 200001u);
   EXPECT_EQ(t.Records(), 2u);  // the first line and the empty last one
   const size_t taken = t.Store().Taken();
-  for (uint32_t i = 150000; i <= 150040; ++i) ASSERT_EQ(t.Line(i)->data, std::to_string(i));
+  for (uint32_t i = 150000; i <= 150040; ++i) ASSERT_EQ(t.Line(i)->Bytes(), std::to_string(i));
   EXPECT_EQ(t.Records(), 43u);
-  for (uint32_t i = 150041; i <= 150081; ++i) ASSERT_EQ(t.Line(i)->data, std::to_string(i));
+  for (uint32_t i = 150041; i <= 150081; ++i) ASSERT_EQ(t.Line(i)->Bytes(), std::to_string(i));
   EXPECT_EQ(t.Records(), 84u);
-  EXPECT_EQ(t.Line(70000)->data, "70000");
+  EXPECT_EQ(t.Line(70000)->Bytes(), "70000");
   EXPECT_EQ(t.IndexOf(t.Line(150020)), 150020u);
   EXPECT_EQ(t.Records(), 85u);
   EXPECT_EQ(t.Store().Taken(), taken);  // lines made are lines the store held room for
@@ -1091,16 +1091,16 @@ TEST_F(ProgDocTest, RunToCursorFindsAStoredPlaceForLinesTypedSince) {
 TEST_F(ProgDocTest, AnEditedLineIsCheckedAloneAndTheInformationFollowsTheState) {
   auto doc = make();
   doc->NewDocument(CfgFileMode_BinaryPROG);
-  edit(*doc, [&] { doc->Text().head->InsertNative(0, "PRINT   1 + 2"); });
+  edit(*doc, [&] { doc->Text().FirstLine()->InsertNative(0, "PRINT   1 + 2"); });
   ASSERT_TRUE(doc->CheckLine(0)) << host.status.back();
   EXPECT_EQ(lines_of(*doc)[0], "PRINT 1+2");  // its listed form
   uint32_t line = 0, col = 0;
   doc->Text().Undo(&line, &col);  // one undoable change
-  EXPECT_EQ(doc->Text().head->data, "PRINT   1 + 2");
-  edit(*doc, [&] { doc->Text().head->InsertNative(0, "((("); });
+  EXPECT_EQ(doc->Text().FirstLine()->Bytes(), "PRINT   1 + 2");
+  edit(*doc, [&] { doc->Text().FirstLine()->InsertNative(0, "((("); });
   EXPECT_FALSE(doc->CheckLine(0));
   EXPECT_EQ(host.status.back().rfind("error: line 1: ", 0), 0u) << host.status.back();
-  EXPECT_TRUE(doc->Text().head->HasFlag(TextLine_ERROR_MARK));
+  EXPECT_TRUE(doc->Text().FirstLine()->HasFlag(TextLine_ERROR_MARK));
   doc->Config().Program.options &= ~CfgProgram::SyntaxCheck;
   EXPECT_TRUE(doc->CheckLine(0));  // the check is off
 
@@ -1111,7 +1111,7 @@ TEST_F(ProgDocTest, AnEditedLineIsCheckedAloneAndTheInformationFollowsTheState) 
   EXPECT_EQ(text->Config().File.FileName, "(New File)");
   EXPECT_EQ(text->Config().File.FileSize, "0 Bytes (0 Lines)");
   EXPECT_EQ(text->Config().File.FileStatus, "Initial");
-  edit(*text, [&] { text->Text().head->InsertNative(0, "hello"); });
+  edit(*text, [&] { text->Text().FirstLine()->InsertNative(0, "hello"); });
   text->FillFileRecord();
   EXPECT_EQ(text->Config().File.FileStatus, "Modified");
   EXPECT_EQ(text->Config().File.FileSize, "5 Bytes (1 Lines)");
@@ -1152,15 +1152,15 @@ TEST_F(ProgDocTest, AnEditedLineIsCheckedAloneAndTheInformationFollowsTheState) 
 TEST_F(ProgDocTest, ALineRelistedInsideAKeysActionLeavesTheActionOpen) {
   auto doc = make();
   doc->NewDocument(CfgFileMode_BinaryPROG);
-  edit(*doc, [&] { doc->Text().head->InsertNative(0, "PRINT   2"); });
+  edit(*doc, [&] { doc->Text().FirstLine()->InsertNative(0, "PRINT   2"); });
   TextObj& text = doc->Text();
   ASSERT_TRUE(text.BeginAction(0, 9));
   ASSERT_TRUE(doc->CheckLine(0)) << host.status.back();
   EXPECT_EQ(lines_of(*doc)[0], "PRINT 2");
-  EXPECT_TRUE(text.undo.TestFlag(TextStack_IN_ACTION));
-  new TextLine(text.head, TextLine_AFTER);  // records itself in the open action
+  EXPECT_TRUE(text.UndoStack().TestFlag(TextStack_IN_ACTION));
+  new TextLine(text.FirstLine(), TextLine_AFTER);  // records itself in the open action
   text.EndAction();
-  ASSERT_EQ(text.num_lines, 2u);
+  ASSERT_EQ(text.LineCount(), 2u);
   uint32_t line = 0, col = 0;
   text.Undo(&line, &col);
   EXPECT_EQ(lines_of(*doc), (std::vector<std::string>{"PRINT   2"}));
@@ -1171,13 +1171,13 @@ TEST_F(ProgDocTest, ALineRelistedInsideAKeysActionLeavesTheActionOpen) {
 TEST_F(ProgDocTest, ACheckedLineThatBeginsWithAColourSwitchCompiles) {
   auto doc = make();
   doc->NewDocument(CfgFileMode_BinaryPROG);
-  edit(*doc, [&] { doc->Text().head->InsertNative(0, "PRINT   2"); });
+  edit(*doc, [&] { doc->Text().FirstLine()->InsertNative(0, "PRINT   2"); });
   ASSERT_TRUE(doc->CheckLine(0)) << host.status.back();
-  ASSERT_EQ(doc->Text().head->data.at(0), '\x1b');
+  ASSERT_EQ(doc->Text().FirstLine()->Bytes().at(0), '\x1b');
   EXPECT_EQ(doc->Compile(), 0);
   const std::string shown = lines_of(*doc).at(0);
   EXPECT_EQ(shown.substr(shown.find_first_not_of(' ')), "PRINT 2");
-  EXPECT_EQ(doc->Text().head->data.find("\x1b\x1b"), std::string::npos);  // no switch left behind
+  EXPECT_EQ(doc->Text().FirstLine()->Bytes().find("\x1b\x1b"), std::string::npos);  // no switch left behind
 }
 
 }  // namespace
@@ -1189,10 +1189,10 @@ TEST_F(ProgDocTest, EveryFailingCallOfASaveKeepsTheOldFileAndTellsTheUser) {
   ASSERT_EQ(mkdir(dir.file("out").c_str(), 0700), 0);
   auto prog = make();
   prog->NewDocument(CfgFileMode_BinaryPROG);
-  edit(*prog, [&] { prog->Text().head->InsertNative(0, "PRINT 1"); });
+  edit(*prog, [&] { prog->Text().FirstLine()->InsertNative(0, "PRINT 1"); });
   auto plain = make();
   plain->NewDocument(CfgFileMode_Text_LF);
-  edit(*plain, [&] { plain->Text().head->InsertNative(0, "new text"); });
+  edit(*plain, [&] { plain->Text().FirstLine()->InsertNative(0, "new text"); });
 
   struct Writer {
     const char* name;
@@ -1255,7 +1255,7 @@ TEST_F(ProgDocTest, AFileAnotherProgramChangedIsNotOverwrittenUnasked) {
   vtest::write_file(path, "first\n");
   auto doc = make();
   ASSERT_TRUE(doc->Open(path.c_str(), CfgFileMode_Auto));
-  edit(*doc, [&] { doc->Text().head->InsertNative(5, " line"); });
+  edit(*doc, [&] { doc->Text().FirstLine()->InsertNative(5, " line"); });
   vtest::RunResult shell = vtest::run("/bin/sh", {"-c", "echo 'from the shell' >> \"$0\"", path});
   ASSERT_EQ(shell.exit_code, 0) << shell.err;
 
@@ -1274,12 +1274,12 @@ TEST_F(ProgDocTest, AFileAnotherProgramChangedIsNotOverwrittenUnasked) {
   EXPECT_EQ(vtest::read_file(path), "first line\n");
   // its own save is the version it holds now: no question
   sink.boxes.clear();
-  edit(*doc, [&] { doc->Text().head->InsertNative(0, "a "); });
+  edit(*doc, [&] { doc->Text().FirstLine()->InsertNative(0, "a "); });
   ASSERT_TRUE(doc->Save(path));
   EXPECT_TRUE(sink.boxes.empty());
   // a file gone since leaves nothing to lose
   ASSERT_EQ(unlink(path.c_str()), 0);
-  edit(*doc, [&] { doc->Text().head->InsertNative(0, "b "); });
+  edit(*doc, [&] { doc->Text().FirstLine()->InsertNative(0, "b "); });
   ASSERT_TRUE(doc->Save(path));
   EXPECT_TRUE(sink.boxes.empty());
   EXPECT_EQ(vtest::read_file(path), "b a first line\n");
@@ -1288,7 +1288,7 @@ TEST_F(ProgDocTest, AFileAnotherProgramChangedIsNotOverwrittenUnasked) {
   const std::string prog = store("prog", kSource);
   auto program = make();
   ASSERT_TRUE(program->Open(prog.c_str(), CfgFileMode_Auto));
-  edit(*program, [&] { program->Text().head->InsertNative(0, "! "); });
+  edit(*program, [&] { program->Text().FirstLine()->InsertNative(0, "! "); });
   store("prog", "PRINT 2\n");
   const std::string other = vtest::read_file(prog);
   sink.answer = SHELL_IDNO;
@@ -1316,8 +1316,8 @@ TEST_F(ProgDocTest, LinesTheUserDidNotEditAreWrittenAsTheyWereRead) {
   vtest::write_file(path, makefile);
   auto doc = make();
   ASSERT_TRUE(doc->Open(path.c_str(), CfgFileMode_Auto));
-  EXPECT_EQ(doc->Text().Line(2)->data, "        $(CC) -o prog prog.o  ");
-  const uint32_t end = doc->Text().num_lines - 1;
+  EXPECT_EQ(doc->Text().Line(2)->Bytes(), "        $(CC) -o prog prog.o  ");
+  const uint32_t end = doc->Text().LineCount() - 1;
   edit(*doc, [&] { doc->Text().Line(end)->InsertNative(0, ".PHONY: all clean"); });
   ASSERT_TRUE(doc->Save(path));
   EXPECT_EQ(vtest::read_file(path), makefile + ".PHONY: all clean\n");
@@ -1507,8 +1507,8 @@ TEST_F(ProgDocTest, LineDrawCharactersStayThroughCheckCompileSaveAndReopen) {
     config.General.Codepage = codepage;
     auto doc = make();
     doc->NewDocument(CfgFileMode_BinaryPROG);
-    ASSERT_TRUE(doc->Text().use_enhancements);
-    edit(*doc, [&] { doc->Text().head->InsertNative(0, typed.c_str()); });
+    ASSERT_TRUE(doc->Text().UseEnhancements());
+    edit(*doc, [&] { doc->Text().FirstLine()->InsertNative(0, typed.c_str()); });
     ASSERT_TRUE(doc->CheckLine(0)) << (host.status.empty() ? "" : host.status.back());
     EXPECT_EQ(lines_of(*doc).front(), typed);
     ASSERT_EQ(doc->Compile(), 0) << host.build.front();
@@ -1550,7 +1550,7 @@ TEST_F(ProgDocTest, AFormatThatDropsThePasswordAsksBeforeSaving) {
     ASSERT_TRUE(doc->Open(prog.c_str(), CfgFileMode_Auto));
     ASSERT_EQ(doc->FileMode(), CfgFileMode_BinaryPROGv6);
     doc->SetFileMode(mode);  // what Alt+Enter's Mode or Save As's format leaves
-    edit(*doc, [&] { doc->Text().head->InsertNative(0, "! "); });
+    edit(*doc, [&] { doc->Text().FirstLine()->InsertNative(0, "! "); });
 
     sink.answer = SHELL_IDNO;
     EXPECT_FALSE(doc->Save(target));
@@ -1575,7 +1575,7 @@ TEST_F(ProgDocTest, AFormatThatDropsThePasswordAsksBeforeSaving) {
       EXPECT_NE(bytes.find("PRINT \"Hello\""), std::string::npos) << bytes;
     }
     sink.boxes.clear();
-    edit(*doc, [&] { doc->Text().head->InsertNative(0, "!"); });
+    edit(*doc, [&] { doc->Text().FirstLine()->InsertNative(0, "!"); });
     ASSERT_TRUE(doc->Save(target));
     EXPECT_TRUE(sink.boxes.empty());
   }
@@ -1596,7 +1596,7 @@ TEST_F(ProgDocTest, ARecoveredProtectedProgramKeepsItsPassword) {
     auto doc = make();
     ASSERT_TRUE(doc->Open(prog.c_str(), CfgFileMode_Auto));
     doc->SetFileMode(mode);
-    edit(*doc, [&] { doc->Text().head->InsertNative(0, "! "); });
+    edit(*doc, [&] { doc->Text().FirstLine()->InsertNative(0, "! "); });
     doc->OnAutoSave();
     const std::string copy = dir.file("left.AutoSave");
     vtest::write_file(copy, vtest::read_file(doc->AutoSaveName()));
@@ -1643,7 +1643,7 @@ TEST_F(ProgDocTest, ARecoveredTextAsksAboutAFileChangedMeanwhile) {
     vtest::write_file(path, "first\n");
     auto doc = make();
     ASSERT_TRUE(doc->Open(path.c_str(), CfgFileMode_Auto));
-    edit(*doc, [&] { doc->Text().head->InsertNative(0, "X"); });
+    edit(*doc, [&] { doc->Text().FirstLine()->InsertNative(0, "X"); });
     doc->OnAutoSave();
     const std::string copy = dir.file("left.AutoSave");
     vtest::write_file(copy, vtest::read_file(doc->AutoSaveName()));
@@ -1677,8 +1677,8 @@ TEST_F(ProgDocTest, ATextTooLargeToOpenAgainAsksBeforeSaving) {
   doc->NewDocument(CfgFileMode_Text_LF);
   const std::string line(50, 'x');
   edit(*doc, [&] {
-    doc->Text().head->InsertNative(0, line.c_str());
-    new TextLine(doc->Text().head, TextLine_AFTER);
+    doc->Text().FirstLine()->InsertNative(0, line.c_str());
+    new TextLine(doc->Text().FirstLine(), TextLine_AFTER);
     doc->Text().LastLine()->InsertNative(0, line.c_str());
   });
   const std::string path = dir.file("big.txt");
@@ -1712,10 +1712,10 @@ TEST_F(ProgDocTest, ASaveFollowsNoLinkPlantedInASharedFolder) {
   ASSERT_EQ(symlink(dir.file("made").c_str(), (shared + "/new.txt").c_str()), 0);
   auto prog = make();
   prog->NewDocument(CfgFileMode_BinaryPROG);
-  edit(*prog, [&] { prog->Text().head->InsertNative(0, "PRINT 1"); });
+  edit(*prog, [&] { prog->Text().FirstLine()->InsertNative(0, "PRINT 1"); });
   auto plain = make();
   plain->NewDocument(CfgFileMode_Text_LF);
-  edit(*plain, [&] { plain->Text().head->InsertNative(0, "new text"); });
+  edit(*plain, [&] { plain->Text().FirstLine()->InsertNative(0, "new text"); });
   FileFaults other;
   other.SetLinkOwner(geteuid() + 1);
   struct Case {

@@ -302,7 +302,7 @@ bool CProgDoc::ShowLocation(uint16_t segment, uint16_t line_number, bool stop, b
   TextObj& text = model_.Text();
   uint32_t nth = 0;
   for (TextLine* l = text.LineByNumber(line_number, 0); l && l != line; l = l->NextRecord())
-    if (l->line_number) ++nth;
+    if (l->Number()) ++nth;
   if (!view->Model().GoToLineNumber(line_number, nth, stop)) return false;
   UpdateAllViews(nullptr);
   return true;
@@ -350,11 +350,31 @@ bool CProgDoc::GetStopLine(uint32_t* line_number) const {
   return *line_number != 0;
 }
 
-const void* CProgDoc::BreakpointQuery(uint32_t line_idx) {
-  return model_.CanToggleBreakpoint(line_idx) ? model_.Text().Line(line_idx) : nullptr;
-}
+bool CProgDoc::CanToggleBreakpoint(uint32_t line_idx) { return model_.CanToggleBreakpoint(line_idx); }
 
-void* CProgDoc::LocationQuery(uint32_t line_idx) { return model_.RunToLine(line_idx); }
+bool CProgDoc::CanRunToCursor(uint32_t line_idx) { return model_.RunToLine(line_idx) != nullptr; }
+
+void CProgDoc::RunToCursor(uint32_t line_idx) {
+  TextLine* target = model_.RunToLine(line_idx);
+  if (target == nullptr) return;
+  // A temporary breakpoint on the line's place for this one run, which the
+  // main frame runs as its Run command.
+  DebugLink* debug = Shell_Neighbours().debug;
+  const bool trace = Shell_MainFrame() != nullptr && Shell_MainFrame()->Trace();
+  auto run = [model = &model_, target, debug, trace] {
+    ProgramLink* program = Shell_Neighbours().program;
+    model->MarkRunTo(target);
+    program->RunToMarked();
+    if (!debug->Continue(DEBUG_MODE_RUN, trace)) debug->CheckSession();
+    // This document and its views may have gone meanwhile: the room takes
+    // the mark off whichever documents are left.
+    program->ClearRunToMarks();
+  };
+  if (CMainFrame* frame = Shell_MainFrame())
+    frame->RunViewDebugCommand(run);
+  else
+    run();
+}
 
 int CProgDoc::ToggleBreakpoint(uint32_t line_idx) {
   return model_.ToggleBreakpoint(line_idx, owner_.breakpoints) ? 1 : 0;

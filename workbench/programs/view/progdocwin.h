@@ -154,8 +154,9 @@ class CProgDoc : public CEditorDoc,
   bool GetStopLine(uint32_t* line_number) const override;
   // A line may hold a breakpoint, and the debugger may run to it, when it
   // holds a stored line of a program file: the answer is the text line.
-  const void* BreakpointQuery(uint32_t line_idx) override;
-  void* LocationQuery(uint32_t line_idx) override;
+  bool CanToggleBreakpoint(uint32_t line_idx) override;
+  bool CanRunToCursor(uint32_t line_idx) override;
+  void RunToCursor(uint32_t line_idx) override;
   // Flips the line's breakpoint mark; 0 when it may hold none.
   int ToggleBreakpoint(uint32_t line_idx) override;
 

@@ -67,7 +67,7 @@ namespace {
 
 std::string TextOf(TextObj* t) {
   std::string all;
-  for (uint32_t i = 0; i < t->num_lines; ++i) all += t->Line(i)->data + "\n";
+  for (uint32_t i = 0; i < t->LineCount(); ++i) all += t->Line(i)->Bytes() + "\n";
   return all;
 }
 
@@ -600,7 +600,7 @@ TEST_F(DebuggerWindows, RunToCursorStopsAtTheCaretsLineAlsoOnALineTypedSince) {
   TextObj* text = doc->GetTextObj();
   auto marks = [&] {
     std::string all;
-    for (uint32_t i = 0; i < text->num_lines; ++i)
+    for (uint32_t i = 0; i < text->LineCount(); ++i)
       if (text->Line(i)->HasFlag(TextLine_RUN_TO | TextLine_BREAKPOINT)) all += std::to_string(i) + " ";
     return all;
   };
@@ -619,8 +619,8 @@ TEST_F(DebuggerWindows, RunToCursorStopsAtTheCaretsLineAlsoOnALineTypedSince) {
   // the next stored line.
   view->Model().GoToLine(3);
   QTest::keyClick(view, Qt::Key_Return);
-  ASSERT_EQ(text->num_lines, 6u);
-  ASSERT_EQ(text->Line(3)->line_number, 0);
+  ASSERT_EQ(text->LineCount(), 6u);
+  ASSERT_EQ(text->Line(3)->Number(), 0);
   view->Model().GoToLine(3);
   QTest::keyClick(view, Qt::Key_F10, Qt::ControlModifier);
   ASSERT_TRUE(WaitFor([&] { return stopped_at(4); })) << stop << Boxes();
@@ -828,7 +828,7 @@ TEST_F(DebuggerWindows, SettingsWrittenWhileTheBreakpointsDialogIsOpenLeaveItsRo
   TextObj* text = doc->GetTextObj();
   auto marked = [&] {
     std::string lines;
-    for (uint32_t i = 0; i < text->num_lines; ++i)
+    for (uint32_t i = 0; i < text->LineCount(); ++i)
       if (text->Line(i)->HasFlag(TextLine_BREAKPOINT)) lines += std::to_string(i + 1);
     return lines;
   };

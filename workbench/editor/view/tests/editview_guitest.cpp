@@ -197,7 +197,7 @@ TEST_F(EditorWindows, PictureMatchesTheModel) {
   doc.GetTextObj()->SetUseEnhancements(true);
   doc.Model().SetText(S({'a', 'b', 0x81, ' ', ' ', ' ', 0x80, 'x'}) + "\n" + S({0x89, ' ', ' ', ' '}) + "\n" +
                       S({0x84, ' ', ' ', ' ', ' '}) + "\n" + S({0x93, 0xAC, 0xAC}) + "\nstop here");
-  doc.GetTextObj()->Line(4)->line_number = 5;
+  doc.GetTextObj()->Line(4)->SetNumber(5);
   CEditorView view(&doc);
   view.resize(400, 300);
   view.show();
@@ -373,7 +373,7 @@ TEST_F(EditorWindows, TwoPanesStayCurrentWhileTyping) {
   EXPECT_TRUE(a->hasFocus());
   QTest::keyClicks(a, "xyz");
   QCoreApplication::processEvents();
-  EXPECT_EQ(doc->GetTextObj()->Line(0)->data.substr(0, 3), "xyz");
+  EXPECT_EQ(doc->GetTextObj()->Line(0)->Bytes().substr(0, 3), "xyz");
   EXPECT_EQ(b->Model().PaintRow(0).runs.at(0).text.substr(0, 3), "xyz");
   QTest::keyClick(a, Qt::Key_Return);
   EXPECT_EQ(b->Model().TotalRows(), 3u);
@@ -570,8 +570,8 @@ TEST_F(EditorWindows, ReplaceTakesBothTextsAndF3FindsNext) {
   EXPECT_EQ(app->ReplaceTexts().Texts().size(), replaces);
   dlg->FindCombo()->setCurrentText("find");
   EXPECT_TRUE(dlg->OnReplaceAll());
-  EXPECT_EQ(doc->GetTextObj()->Line(0)->data.substr(0, 8), "found me");
-  EXPECT_EQ(doc->GetTextObj()->Line(1)->data.substr(0, 12), "and found me");
+  EXPECT_EQ(doc->GetTextObj()->Line(0)->Bytes().substr(0, 8), "found me");
+  EXPECT_EQ(doc->GetTextObj()->Line(1)->Bytes().substr(0, 12), "and found me");
   EXPECT_EQ(app->ReplaceTexts().Texts().at(0), "found");
   dlg->close();
   QCoreApplication::processEvents();
@@ -617,7 +617,7 @@ TEST_F(EditorWindows, LineDrawFollowsTheTextFilesUseOfEnhancements) {
     ASSERT_NE(doc, nullptr);
     ViewOf(doc)->setFocus();
     EXPECT_EQ(app->RouteUpdate(33016).enabled, on);
-    EXPECT_EQ(doc->GetTextObj()->use_enhancements != 0, on);
+    EXPECT_EQ(doc->GetTextObj()->UseEnhancements() != 0, on);
   }
 }
 
@@ -649,20 +649,20 @@ TEST_F(EditorWindows, OutputAppendedWhileClosedIsThereWithTheCaretAtTheEnd) {
   EXPECT_EQ(frame->Tabs()->tabText(2), "Find in Files");
   TextObj* t = COutputDoc::TabText(OUTPUT_TAB_BUILD);
   std::vector<std::string> lines;
-  for (TextLine* l = t->head; l; l = l->Next()) lines.push_back(l->data.str());
+  for (TextLine* l = t->FirstLine(); l; l = l->Next()) lines.push_back(l->Bytes().str());
   EXPECT_EQ(lines, (std::vector<std::string>{"one", "twotail", "", ""}));
   CEditorView* view = frame->TabView(OUTPUT_TAB_BUILD);
-  EXPECT_EQ(view->Model().CaretLine(), t->num_lines - 1);
+  EXPECT_EQ(view->Model().CaretLine(), t->LineCount() - 1);
   // Appending while open goes on at the end.
   ASSERT_TRUE(QTest::qWaitForWindowExposed(frame, vtest::kEventWaitMs));
   QCoreApplication::processEvents();
   COutputDoc::AppendText(OUTPUT_TAB_DEBUG, "debug line");
   EXPECT_EQ(frame->ActiveTab(), OUTPUT_TAB_DEBUG);
-  EXPECT_EQ(COutputDoc::TabText(OUTPUT_TAB_DEBUG)->Line(0)->data, "debug line");
+  EXPECT_EQ(COutputDoc::TabText(OUTPUT_TAB_DEBUG)->Line(0)->Bytes(), "debug line");
   EXPECT_FALSE(COutputDoc::IsTabClean(OUTPUT_TAB_DEBUG));
   COutputDoc::ClearTab(OUTPUT_TAB_DEBUG);
   EXPECT_TRUE(COutputDoc::IsTabClean(OUTPUT_TAB_DEBUG));
-  EXPECT_EQ(COutputDoc::TabText(OUTPUT_TAB_DEBUG)->num_lines, 1u);
+  EXPECT_EQ(COutputDoc::TabText(OUTPUT_TAB_DEBUG)->LineCount(), 1u);
 }
 
 // View/Output opens the pane on the tab that was active when it closed and
@@ -682,7 +682,7 @@ TEST_F(EditorWindows, TheOutputToggleKeepsTheTabsUntilTheApplicationEnds) {
   ASSERT_TRUE(app->Commands().Trigger(ID_VIEW_OUTPUT));
   ASSERT_TRUE(COutputDoc::IsShown());
   EXPECT_EQ(COutputDoc::Find()->ActiveTab(), OUTPUT_TAB_FIND);
-  EXPECT_EQ(COutputDoc::TabText(OUTPUT_TAB_BUILD)->Line(0)->data, "kept");
+  EXPECT_EQ(COutputDoc::TabText(OUTPUT_TAB_BUILD)->Line(0)->Bytes(), "kept");
 
   StopShell();
   ASSERT_NO_FATAL_FAILURE(StartShell([this] {
@@ -690,7 +690,7 @@ TEST_F(EditorWindows, TheOutputToggleKeepsTheTabsUntilTheApplicationEnds) {
     Editor_Install(*app);
   }));
   EXPECT_TRUE(COutputDoc::IsTabClean(OUTPUT_TAB_BUILD));
-  EXPECT_EQ(COutputDoc::TabText(OUTPUT_TAB_BUILD)->num_lines, 1u);
+  EXPECT_EQ(COutputDoc::TabText(OUTPUT_TAB_BUILD)->LineCount(), 1u);
   COutputDoc::Show(true);
   ASSERT_TRUE(COutputDoc::IsShown());
   EXPECT_EQ(COutputDoc::Find()->ActiveTab(), OUTPUT_TAB_BUILD);
@@ -800,7 +800,7 @@ TEST_F(EditorWindows, BuildMessageJumpsToItsLineAfterLinesAboveWereInserted) {
   ASSERT_TRUE(opener.OpenFile(path.c_str(), CfgFileMode_Auto));
   FwDocument* doc = Programs_Template()->Documents().back();
   CEditorView* src = ViewOf(doc);
-  const uint32_t ident = dynamic_cast<CProgDoc*>(doc)->GetTextObj()->Line(2)->ident;
+  const uint32_t ident = dynamic_cast<CProgDoc*>(doc)->GetTextObj()->Line(2)->Ident();
   COutputDoc::SetTabFileName(OUTPUT_TAB_BUILD, path.c_str());
   COutputDoc::AppendText(OUTPUT_TAB_BUILD, "error in target\n", ident);
   // Two lines above the target.
@@ -923,7 +923,7 @@ TEST_F(EditorWindows, AFailedSaveIsReportedAndKeepsTheChangesMarked) {
   ASSERT_NE(doc, nullptr);
   // A tab reaches the next tab position of the edit settings.
   const CfgEditItem* item = doc->Model().Config().Edit.GetItemFor(doc->Model().Config().File);
-  EXPECT_EQ(doc->GetTextObj()->Line(0)->data, "one" + std::string(item->NextStop(3) - 3, ' ') + "two");
+  EXPECT_EQ(doc->GetTextObj()->Line(0)->Bytes(), "one" + std::string(item->NextStop(3) - 3, ' ') + "two");
   FwChildFrame* frame = doc->Frames().at(0);
   CEditorView* view = ViewOf(doc);
   view->setFocus();
@@ -1109,12 +1109,12 @@ TEST_F(EditorWindows, PrintLayoutReportsProgressAndCanBeCancelled) {
   ASSERT_EQ(whole.Prepare(&printer, false,
                           [&](uint64_t done, uint64_t total) {
                             reports.push_back(done);
-                            return total == view->Model().Text()->num_lines;
+                            return total == view->Model().Text()->LineCount();
                           }),
             EditorPrintJob::Setup::Ready);
   ASSERT_GE(reports.size(), 3u);
   EXPECT_EQ(reports.front(), 0u);
-  EXPECT_EQ(reports.back(), view->Model().Text()->num_lines);
+  EXPECT_EQ(reports.back(), view->Model().Text()->LineCount());
   EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
   EXPECT_GT(whole.Pages(), 100u);
 
@@ -1362,8 +1362,8 @@ TEST_F(EditorWindows, EditorCommandsAreInTheMenusAndTheirKeysFollowTheirUpdates)
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   QCoreApplication::processEvents();
   EXPECT_EQ(view->Model().CaretLine(), 39u);
-  EXPECT_EQ(doc->GetTextObj()->num_lines, 51u);
-  EXPECT_EQ(doc->GetTextObj()->Line(39)->data, "line 40");
+  EXPECT_EQ(doc->GetTextObj()->LineCount(), 51u);
+  EXPECT_EQ(doc->GetTextObj()->Line(39)->Bytes(), "line 40");
   EXPECT_FALSE(doc->GetTextObj()->IsModified());
   ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }, vtest::kEventWaitMs));
 
@@ -1390,7 +1390,7 @@ TEST_F(EditorWindows, EditorCommandsAreInTheMenusAndTheirKeysFollowTheirUpdates)
   plain_view->Model().SelectAll();
   EXPECT_FALSE(OpenMenu(edit)[ID_ATTR_INVERSE]);
   QTest::keyClick(plain_view, Qt::Key_1, Qt::ControlModifier);
-  EXPECT_EQ(plain->GetTextObj()->Line(0)->data, "plain");
+  EXPECT_EQ(plain->GetTextObj()->Line(0)->Bytes(), "plain");
 }
 
 // F1 on a word is the keyword's help; elsewhere, and through What's This,
@@ -1459,8 +1459,8 @@ TEST_F(EditorWindows, OutputPaneMenusCarryItsCommands) {
                   a->trigger();
                 }
             });
-  EXPECT_EQ(COutputDoc::TabText(OUTPUT_TAB_BUILD)->num_lines, 1u);
-  EXPECT_EQ(COutputDoc::TabText(OUTPUT_TAB_BUILD)->Line(0)->data, "");
+  EXPECT_EQ(COutputDoc::TabText(OUTPUT_TAB_BUILD)->LineCount(), 1u);
+  EXPECT_EQ(COutputDoc::TabText(OUTPUT_TAB_BUILD)->Line(0)->Bytes(), "");
 
   main->MdiArea()->setActiveSubWindow(doc->Frames().at(0));
   EXPECT_FALSE(OpenMenu(view_menu).count(ID_CLEAR_OUTPUT));

@@ -81,7 +81,7 @@ class KeepWork : public ShellWindowTest {
     return doc;
   }
 
-  static std::string first_line(CProgDoc* doc) { return doc->GetTextObj()->head->data.str(); }
+  static std::string first_line(CProgDoc* doc) { return doc->GetTextObj()->FirstLine()->Bytes().str(); }
 
   vtest::TempDir dir, copies;
   RecordingSink sink;
@@ -108,7 +108,7 @@ TEST_F(KeepWork, ALineDrawGlyphAfterATrailingBlankIsInserted) {
   const std::string line = first_line(doc);
   ASSERT_FALSE(line.empty());
   EXPECT_NE(line.find('\xA5'), std::string::npos);
-  EXPECT_LE(view->Model().CaretCol(), doc->GetTextObj()->head->Columns());
+  EXPECT_LE(view->Model().CaretCol(), doc->GetTextObj()->FirstLine()->Columns());
   EXPECT_TRUE(sink.boxes.empty()) << sink.boxes[0].text;
   dlg->close();
 }
@@ -134,7 +134,7 @@ TEST_F(KeepWork, ASaveBeyondTheFileSizeLimitFailsAndKeepsTheDocumentModified) {
   const bool saved = doc->Save(path);
   setrlimit(RLIMIT_FSIZE, &old_limit);
   EXPECT_FALSE(saved);
-  ASSERT_EQ(sink.boxes.size(), 1u) << Shell_StatusBar()->Model().Message() << "|" << doc->GetTextObj()->num_lines;
+  ASSERT_EQ(sink.boxes.size(), 1u) << Shell_StatusBar()->Model().Message() << "|" << doc->GetTextObj()->LineCount();
   EXPECT_EQ(sink.boxes[0].caption, "Save File [2]");
   EXPECT_NE(sink.boxes[0].text.find("could not be saved:\nFile too large"), std::string::npos) << sink.boxes[0].text;
   EXPECT_TRUE(doc->IsModified());
@@ -380,7 +380,7 @@ TEST_F(StartWithCopies, ACompileKeepsTheCopiesNamedUntilEachIsOpenedOrDiscarded)
     app->RunIdle();
     std::string all;
     if (TextObj* t = COutputDoc::TabText(OUTPUT_TAB_BUILD))
-      for (TextLine* l = t->head; l; l = l->Next()) all += l->data.str() + "\n";
+      for (TextLine* l = t->FirstLine(); l; l = l->Next()) all += l->Bytes().str() + "\n";
     return all;
   };
   std::string build = compiled();

@@ -137,7 +137,7 @@ class ProgDocWindows : public ShellWindowTest {
   static std::string tab_text(int tab) {
     std::string all;
     if (TextObj* t = COutputDoc::TabText(tab))
-      for (TextLine* l = t->head; l; l = l->Next()) all += l->data + "\n";
+      for (TextLine* l = t->FirstLine(); l; l = l->Next()) all += l->Bytes() + "\n";
     return all;
   }
 
@@ -160,7 +160,7 @@ TEST_F(ProgDocWindows, AProgramOpensOnceCompilesIntoTheBuildTabAndShowsItsTitle)
   auto* doc = dynamic_cast<CProgDoc*>(Programs_Template()->Documents()[0]);
   ASSERT_NE(doc, nullptr);
   EXPECT_EQ(doc->Title(), "p.PROG");
-  EXPECT_EQ(doc->GetTextObj()->num_lines, 3u);
+  EXPECT_EQ(doc->GetTextObj()->LineCount(), 3u);
   EXPECT_TRUE(doc->IsProgramDocument());
   EXPECT_EQ(doc->GetContextMenu(), 110);
   EXPECT_EQ(Shell_StatusBar()->Model().Message(), "");  // "Opening ..." went with the open
@@ -408,7 +408,7 @@ TEST_F(ProgDocWindows, BreakpointsFollowTheirStatementThroughASave) {
   // A line's statement without its colour switches and indentation.
   auto statement = [](const TextLine* line) {
     std::string text;
-    const std::string data = line->data.str();
+    const std::string data = line->Bytes().str();
     for (size_t i = 0; i < data.size(); ++i)
       if (data[i] == '\x1B')
         ++i;
@@ -443,7 +443,7 @@ TEST_F(ProgDocWindows, BreakpointsFollowTheirStatementThroughASave) {
     const uint32_t at = c.comment ? 3 : 2;
     ASSERT_EQ(statement(doc->GetTextObj()->Line(at)), "PRINT A");
     ASSERT_TRUE(doc->GetTextObj()->Line(at)->HasFlag(TextLine_BREAKPOINT));
-    const uint16_t number = doc->GetTextObj()->Line(at)->line_number;
+    const uint16_t number = doc->GetTextObj()->Line(at)->Number();
     auto in_profile = [] {
       CfgBreakpoints written;
       written.Load();
@@ -461,7 +461,7 @@ TEST_F(ProgDocWindows, BreakpointsFollowTheirStatementThroughASave) {
     doc = OpenFocused(prog);
     ASSERT_NE(doc, nullptr);
     std::vector<std::string> marked;
-    for (TextLine* l = doc->GetTextObj()->head; l; l = l->Next())
+    for (TextLine* l = doc->GetTextObj()->FirstLine(); l; l = l->Next())
       if (l->HasFlag(TextLine_BREAKPOINT)) marked.push_back(statement(l));
     EXPECT_EQ(marked, std::vector<std::string>{"PRINT A"});
     for (FwDocument* d : Programs_Template()->Documents())
@@ -634,7 +634,7 @@ TEST_F(ProgDocWindows, CtrlNThenEnterOpensTheDefaultKindAndTheKeysTypedNextReach
   auto* doc = dynamic_cast<CProgDoc*>(Programs_Template()->Documents().back());
   ASSERT_NE(doc, nullptr);
   EXPECT_EQ(doc->Model().FileMode(), CfgFileMode_Text_LF);
-  EXPECT_EQ(doc->GetTextObj()->head->data.str(), "PRINT 1");
+  EXPECT_EQ(doc->GetTextObj()->FirstLine()->Bytes().str(), "PRINT 1");
 }
 
 // A start that prints, its flags in any order: with no printer on the
@@ -729,13 +729,13 @@ TEST_F(ProgDocWindows, ReturnAfterATypedLineRelistsItAndOneUndoTakesBothBack) {
   CEditorView* view = ViewOf(doc);
   auto lines = [doc] {  // as shown: no colour switches, no indentation
     std::vector<std::string> out;
-    for (TextLine* l = doc->GetTextObj()->head; l; l = l->Next()) {
+    for (TextLine* l = doc->GetTextObj()->FirstLine(); l; l = l->Next()) {
       std::string shown;
-      for (size_t i = 0; i < l->data.size(); ++i)
-        if (l->data[i] == '\x1b')
+      for (size_t i = 0; i < l->Bytes().size(); ++i)
+        if (l->Bytes()[i] == '\x1b')
           ++i;
-        else if (l->data[i] != ' ' || !shown.empty())
-          shown += l->data[i];
+        else if (l->Bytes()[i] != ' ' || !shown.empty())
+          shown += l->Bytes()[i];
       out.push_back(shown);
     }
     return out;
@@ -768,12 +768,12 @@ TEST_F(ProgDocWindows, ACompilesRelistingIsOneUndoAndTheEditsBeforeItStayUndoabl
   CEditorView* view = ViewOf(doc);
   auto text = [doc] {  // without the colour switches, "|" after each line
     std::string all;
-    for (TextLine* l = doc->GetTextObj()->head; l; l = l->Next()) {
-      for (size_t i = 0; i < l->data.size(); ++i)
-        if (l->data[i] == '\x1b')
+    for (TextLine* l = doc->GetTextObj()->FirstLine(); l; l = l->Next()) {
+      for (size_t i = 0; i < l->Bytes().size(); ++i)
+        if (l->Bytes()[i] == '\x1b')
           ++i;
         else
-          all += l->data[i];
+          all += l->Bytes()[i];
       all += "|";
     }
     return all;
@@ -951,7 +951,7 @@ TEST_F(ProgDocWindows, ASaveOrCompileThatListsAwayTrailingBlanksKeepsTheCaretInT
     TextLine* line = doc->GetTextObj()->Line(0);
     EXPECT_LE(view->Model().CaretCol(), line->Columns());
     QTest::keyClicks(view, "2");
-    std::string plain(line->data.size() + 1, '\0');
+    std::string plain(line->Bytes().size() + 1, '\0');
     plain.resize(TextAttr::StripEscapes(plain.data(), line->Data()));
     EXPECT_EQ(plain.substr(std::min(plain.size(), plain.find_first_not_of(' '))), "PRINT 12");
     sink.answer = SHELL_IDNO;
@@ -1023,7 +1023,7 @@ TEST_F(ProgDocWindows, AProtectedProgramAsksThroughThePasswordDialogUntilRightOr
   EXPECT_EQ(sink.boxes[0].caption, "Invalid Password");
   auto* doc = dynamic_cast<CProgDoc*>(Programs_Template()->Documents().back());
   ASSERT_NE(doc, nullptr);
-  EXPECT_NE(doc->GetTextObj()->Line(0)->data.find("PRINT"), std::string::npos);
+  EXPECT_NE(doc->GetTextObj()->Line(0)->Bytes().find("PRINT"), std::string::npos);
   doc->XrefClose();
   QCoreApplication::processEvents();
 
@@ -1549,8 +1549,8 @@ TEST_F(ProgDocWindows, LineNumberingOfTheApplicationHoldsForProgramsOpenAlready)
 
   ASSERT_TRUE(doc->Save(doc->Model().PathName())) << tab_text(OUTPUT_TAB_BUILD);
   std::vector<unsigned> numbers;
-  for (TextLine* l = doc->Model().Text().head; l; l = l->Next())
-    if (l->line_number) numbers.push_back(l->line_number);
+  for (TextLine* l = doc->Model().Text().FirstLine(); l; l = l->Next())
+    if (l->Number()) numbers.push_back(l->Number());
   EXPECT_EQ(numbers, (std::vector<unsigned>{10, 20, 30}));
   vtest::RunResult listed = vtest::run("list", {prog});
   ASSERT_EQ(listed.exit_code, 0) << listed.err;

@@ -585,9 +585,9 @@ class ProgWindowsSession {
     CEditorView* v = View();
     if (v == nullptr || s_.chance(10)) return "zz";
     TextObj* t = v->Model().Text();
-    TextLine* l = t->Line(static_cast<uint32_t>(s_.below(static_cast<int>(std::max<uint32_t>(1, t->num_lines)))));
+    TextLine* l = t->Line(static_cast<uint32_t>(s_.below(static_cast<int>(std::max<uint32_t>(1, t->LineCount())))));
     std::string plain;
-    for (char c : l ? l->data.str() : std::string())
+    for (char c : l ? l->Bytes().str() : std::string())
       if (static_cast<unsigned char>(c) >= ' ' && static_cast<unsigned char>(c) != 0x7F) plain += c;
     if (plain.empty()) return "x";
     const int from = s_.below(static_cast<int>(plain.size()));
@@ -627,7 +627,7 @@ class ProgWindowsSession {
 
   void GoToLine() {
     CEditorView* v = View();
-    const int line = s_.between(0, v ? static_cast<int>(v->Model().Text()->num_lines) + 2 : 3);
+    const int line = s_.between(0, v ? static_cast<int>(v->Model().Text()->LineCount()) + 2 : 3);
     s_.log("go to line " + std::to_string(line));
     if (v == nullptr) return;
     QTest::keyClick(v, Qt::Key_G, Qt::ControlModifier);
@@ -1278,7 +1278,7 @@ class ProgWindowsSession {
     if (v == nullptr) return;
     TextObj* text = slot.doc->GetTextObj();
     for (int i = s_.between(1, 4); i > 0; --i) {
-      v->Model().PlaceCaret(static_cast<uint32_t>(s_.below(static_cast<int>(text->num_lines))), 0);
+      v->Model().PlaceCaret(static_cast<uint32_t>(s_.below(static_cast<int>(text->LineCount()))), 0);
       QTest::keyClick(v, Qt::Key_F9);
     }
     std::vector<int> steps;
@@ -1333,7 +1333,7 @@ class ProgWindowsSession {
     for (Slot& slot : slots_) {
       if (!IsOpen(slot)) continue;
       TextObj* t = slot.doc->GetTextObj();
-      ASSERT_GE(t->num_lines, 1u);
+      ASSERT_GE(t->LineCount(), 1u);
       ASSERT_EQ(t->CheckChain(), "");
       ASSERT_NO_FATAL_FAILURE(CheckPanes(slot));
       for (FwView* fv : slot.doc->Views()) {
@@ -1347,11 +1347,11 @@ class ProgWindowsSession {
           ASSERT_EQ(v->VerticalBar()->maximum(),
                     std::max(0, static_cast<int>(m.RowExtent()) - static_cast<int>(m.VisibleRows())));
         }
-        ASSERT_LT(m.CaretLine(), t->num_lines) << "caret below the last line";
+        ASSERT_LT(m.CaretLine(), t->LineCount()) << "caret below the last line";
         ASSERT_LE(m.CaretCol(), t->Line(m.CaretLine())->Columns()) << "caret past the end of its line";
         if (m.SelectionActive()) {
-          ASSERT_LT(m.AnchorLine(), t->num_lines) << "selection anchor below the last line";
-          ASSERT_LT(m.SelLine(), t->num_lines) << "selection end below the last line";
+          ASSERT_LT(m.AnchorLine(), t->LineCount()) << "selection anchor below the last line";
+          ASSERT_LT(m.SelLine(), t->LineCount()) << "selection end below the last line";
           ASSERT_LE(m.AnchorCol(), t->Line(m.AnchorLine())->Columns()) << "selection anchor past its line";
           ASSERT_LE(m.SelCol(), t->Line(m.SelLine())->Columns()) << "selection end past its line";
         }
