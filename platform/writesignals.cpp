@@ -42,6 +42,22 @@ struct TempTable {
 // owner at hand. Nothing else is kept here.
 constinit TempTable g_temps;
 
+// How a failed allocation that nothing caught ends the run: the tool's
+// message, or its own end. Process-wide on purpose: a terminate handler
+// takes no argument.
+struct OutOfMemoryMessage {
+  const char* who = nullptr;
+  const char* text = "Out of memory";
+  OutOfMemoryEnd end = nullptr;
+};
+constinit OutOfMemoryMessage g_out_of_memory;
+
+[[noreturn]] void on_terminate() {
+  if (!ended_by_failed_allocation()) std::abort();
+  if (g_out_of_memory.end) g_out_of_memory.end();
+  out_of_memory_end(g_out_of_memory.who, g_out_of_memory.text);
+}
+
 constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 void end_signals(sigset_t* set) {
@@ -75,10 +91,13 @@ void on_end_signal(int signal_number) {
 
 }  // namespace
 
-void write_signals_install() {
+namespace {
+
+void install(const char* who, const char* text, OutOfMemoryEnd end) {
+  g_out_of_memory = OutOfMemoryMessage{who, text, end};
   // A run that ends by exit() on a fatal error leaves no temporary file.
   std::atexit(remove_live_temps);
-  std::set_terminate([] { out_of_memory_end(program_invocation_short_name, "Out of memory"); });
+  std::set_terminate(on_terminate);
   struct sigaction ignore {};
   sigemptyset(&ignore.sa_mask);
   ignore.sa_handler = SIG_IGN;
@@ -92,6 +111,12 @@ void write_signals_install() {
     sigaction(s, &action, nullptr);
   }
 }
+
+}  // namespace
+
+void write_signals_install(const char* who, const char* text) { install(who, text, nullptr); }
+
+void write_signals_install(OutOfMemoryEnd end) { install(nullptr, "Out of memory", end); }
 
 int temp_table_add(int dir, const char* name) {
   const size_t size = std::strlen(name) + 1;
@@ -138,7 +163,6 @@ bool ended_by_failed_allocation() {
 }
 
 void out_of_memory_end(const char* who, const char* text) {
-  if (!ended_by_failed_allocation()) std::abort();
   // Standard error has no buffer to allocate: the message needs no memory.
   if (who != nullptr) {
     std::fputs(who, stderr);

@@ -2,7 +2,7 @@
 // limit.
 //
 // Every program of the set calls write_signals_install() first thing in
-// main(). Afterwards:
+// main(), once. Afterwards:
 // - SIGXFSZ is ignored: a write beyond the file-size limit (ulimit -f) fails
 //   with EFBIG, and the writer reports "File too large" and removes its
 //   temporary file, instead of the process being killed half-way;
@@ -13,9 +13,11 @@
 //   them too;
 // - a failed allocation that nothing caught (a std::bad_alloc thrown
 //   through main, a destructor or a noexcept function) ends the run with
-//   "<program>: Out of memory" on standard error and exit status 1, its
-//   temporary files removed, instead of an abort. A tool with a message of
-//   its own installs a terminate handler that calls out_of_memory_end.
+//   the tool's message for it, "<who>: <text>" on standard error, and exit
+//   status 1, its temporary files removed, instead of an abort; a tool
+//   whose end of it does more (names the input line, closes its session)
+//   gives that end instead. Any other exception that nothing caught aborts
+//   as std::terminate does.
 //
 // The writers list each temporary file in the table from the moment it is
 // made until it is renamed into place or removed. The table is the one piece
@@ -25,15 +27,18 @@
 
 #include <csignal>
 
-void write_signals_install();
+// The message of a failed allocation: "<who>: <text>" (only the text when
+// `who` is null).
+void write_signals_install(const char* who, const char* text);
+// A tool's own end of a failed allocation; it must not return.
+using OutOfMemoryEnd = void (*)();
+void write_signals_install(OutOfMemoryEnd end);
 
-// For a terminate handler: whether the exception that ended the run is a
-// failed allocation (a std::bad_alloc).
+// Whether the exception that is ending the run is a failed allocation (a
+// std::bad_alloc).
 bool ended_by_failed_allocation();
-// For a terminate handler: when ended_by_failed_allocation(), prints
-// "<who>: <text>" (only the text when `who` is null) on standard error and
-// ends the run by exit() with status 1; any other ending aborts as
-// std::terminate does.
+// Prints "<who>: <text>" (only the text when `who` is null) on standard
+// error and ends the run by exit() with status 1.
 [[noreturn]] void out_of_memory_end(const char* who, const char* text);
 
 // Lists a temporary file just made, by its name in the open folder `dir`

@@ -1,40 +1,63 @@
 #!/usr/bin/env bash
 # Checks that the test runs keep to their own folders: a run that reads a
 # user's settings or auto-save copies, or writes into a user's home, passes
-# or fails by what a developer did before, and changes what the user finds.
+# or fails by what a developer did before, and changes what the user finds;
+# a run that leaves files in its temporary folder fills the user's disk.
 #   scripts/check-own-folders.sh plant DIR
-#     makes DIR/home a stand-in user's home, with what a user's runs leave
-#     behind: an auto-save copy and its note (in the state folder and in the
-#     folder TMP names) and a profile with odd settings; prints the
-#     environment lines (NAME=VALUE) that point a run at it.
+#     makes DIR (a private folder, made or emptied, outside the source tree:
+#     anything that walks the tree would read it) hold DIR/home, a stand-in
+#     user's home, with what a user's runs leave behind: an auto-save copy
+#     and its note (in the state folder and in the auto-save folder the
+#     profile names) and a profile with odd settings; and DIR/tmp, the runs'
+#     own temporary folder. Prints the environment lines (NAME=VALUE) that
+#     point a run at both (TMPDIR, TMP and TEMP name DIR/tmp).
 #   scripts/check-own-folders.sh check DIR
 #     fails when anything in DIR/home changed since it was planted, when a
 #     file or folder in it was read (where the file system keeps access
-#     times), or when the temporary folder ($TMPDIR, else /tmp) holds new
-#     entries of the user's that the runs left behind.
+#     times), or when DIR/tmp holds anything the runs left behind; each is
+#     named with its kind and time, so that a reader can tell a test's read
+#     (of the files it opens, while the tests ran) from a bystander's (a
+#     walk of every folder, an editor's indexer or a backup, at another
+#     time). Other work of the user in the shared temporary folder is none
+#     of the runs' and is not looked at.
 # scripts/test.sh runs every test stage and the pictures in such a home.
 set -euo pipefail
 what="${1:-}"
 dir="${2:-}"
 [ -n "$what" ] && [ -n "$dir" ] || { echo "usage: $0 plant|check DIR" >&2; exit 2; }
 home="$dir/home"
+tmp="$dir/tmp"
 record="$dir/record"
-tmp="${TMPDIR:-/tmp}"
 # Long before anything in the home was made: a read after it moves the
 # access time (relatime does so while it is older than the change time).
 old=946684800
 
 listing() { find "$home" -printf '%p %y %s %m %T@\n' | sort; }
-# Pre-order, so that a folder's time is taken before find itself reads it.
-reads() { find "$home" -printf '%p %A@\n' | awk -v old="$old" '$2 + 0 > old + 1 { print $1 }'; }
-# Only the user's own entries: what other users' work leaves in a shared
-# temporary folder meanwhile is none of the runs'.
-left_in_tmp() { find "$tmp" -mindepth 1 -maxdepth 1 -user "$(id -u)" -printf '%f\n' | sort; }
+# Pre-order, so that a folder's time is taken before find itself reads it:
+# each read entry as its time, its kind and its path in the home.
+reads() {
+  find "$home" -printf '%A@ %y %P\n' |
+    awk -v old="$old" '$1 + 0 > old + 1 { print }' |
+    while read -r when kind path; do
+      [ "$kind" = d ] && kind=folder || kind=file
+      printf '  %s  %-6s  %s\n' "$(date -d "@${when%.*}" '+%F %T')" "$kind" "${path:-.}"
+    done
+}
+left_in_tmp() {
+  find "$tmp" -mindepth 1 -printf '%T@ %y %P\n' | sort -k3 |
+    while read -r when kind path; do
+      [ "$kind" = d ] && kind=folder || kind=file
+      printf '  %s  %-6s  %s\n' "$(date -d "@${when%.*}" '+%F %T')" "$kind" "$path"
+    done
+}
 
 case "$what" in
   plant)
-    rm -rf "$dir"
-    mkdir -p "$record"
+    # Private to the user, and made afresh: emptied when it is there (it may
+    # be a folder mktemp made), never replaced by a name someone else chose.
+    if [ -d "$dir" ]; then find "$dir" -mindepth 1 -delete; else (umask 077 && mkdir -p "$dir"); fi
+    chmod 700 "$dir"
+    mkdir -p "$record" "$tmp"
     copies="$home/.local/state/varnica/AutoSave"
     mkdir -p "$copies" "$home/.config/varnica" "$home/.cache" "$home/.local/share" "$home/tmp"
     mkdir -m 700 "$home/run"
@@ -57,7 +80,7 @@ case "$what" in
       printf '[%s\\Server\\planted]\n"Service"="1"\n"Login"="planted"\n' "$key"
     } >"$home/.config/varnica/user.reg"
     listing >"$record/listing"
-    left_in_tmp >"$record/tmp"
+    date '+%F %T' >"$record/planted"
     # Can this file system show a read? A probe outside the home tells.
     probe="$record/probe"
     echo probe >"$probe"
@@ -72,18 +95,20 @@ XDG_STATE_HOME=$home/.local/state
 XDG_CACHE_HOME=$home/.cache
 XDG_DATA_HOME=$home/.local/share
 XDG_RUNTIME_DIR=$home/run
-TMP=$home/tmp
-TEMP=$home/tmp
+TMPDIR=$tmp
+TMP=$tmp
+TEMP=$tmp
 EOF
     ;;
   check)
     status=0
+    window="between $(cat "$record/planted") and $(date '+%F %T')"
     # The access times first: listing the home reads its folders.
     if [ "$(cat "$record/atime")" = yes ]; then
       read_here="$(reads)"
       if [ -n "$read_here" ]; then
-        echo "own folders: the runs read the user's home:" >&2
-        sed 's/^/  /' <<<"$read_here" >&2
+        echo "own folders: these were read in the user's home ($home), by the runs $window or by other work of the user's:" >&2
+        echo "$read_here" >&2
         status=1
       fi
     else
@@ -94,16 +119,10 @@ EOF
       sed -n 's/^[<>] /  /p' "$record/changed" >&2
       status=1
     fi
-    new_in_tmp="$(comm -13 "$record/tmp" <(left_in_tmp))"
-    if [ -n "$new_in_tmp" ]; then
-      # Other work of the same user (a compiler's scratch files, say) comes
-      # and goes meanwhile: only what stays is the runs'.
-      sleep 3
-      new_in_tmp="$(comm -12 <(echo "$new_in_tmp") <(comm -13 "$record/tmp" <(left_in_tmp)))"
-    fi
-    if [ -n "$new_in_tmp" ]; then
-      echo "own folders: the runs left these in $tmp:" >&2
-      sed 's/^/  /' <<<"$new_in_tmp" >&2
+    left="$(left_in_tmp)"
+    if [ -n "$left" ]; then
+      echo "own folders: the runs left these in their temporary folder ($tmp):" >&2
+      echo "$left" >&2
       status=1
     fi
     # Ready for another check of the same runs.

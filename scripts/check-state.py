@@ -373,7 +373,9 @@ def is_dispatch(body, length):
             table += 1
             in_table += stripped.count("{") - stripped.count("}")
             continue
-        if re.search(r"=\s*\{\s*$|\[\]\s*=\s*\{|\]\s*\{\s*$", stripped):
+        # A table of constants opens with "= {": a lambda's body ("[] {",
+        # "[&](int a) {") is code, however long.
+        if re.search(r"=\s*\{\s*$|\[\]\s*=\s*\{", stripped):
             table += 1
             in_table = stripped.count("{") - stripped.count("}")
     if length - table <= MAX_FUNCTION_LINES:

@@ -126,6 +126,14 @@ class Functions(unittest.TestCase):
         text = "int find(int x) {\n  static const Row rows[] = {\n" + rows + "\n  };\n  return look(rows, x);\n}\n"
         self.assertTrue(self.lengths(text)[0][2])
 
+    def test_a_lambda_body_is_no_table(self):
+        # The opening of a lambda's body is no table's, however it is
+        # written: its lines are code and count.
+        for opening in ("  run([] {", "  auto handler = [] {", "  run([&](int a) {"):
+            with self.subTest(opening=opening):
+                text = "int main() {\n" + opening + "\n" + long_body(90) + "\n  });\n  return 0;\n}\n"
+                self.assertFalse(self.lengths(text)[0][2])
+
     def test_lambdas_and_blocks_stay_inside_their_function(self):
         text = "void f() {\n  auto g = [](int a) { return a; };\n  if (g(1)) {\n    g(2);\n  }\n}\nvoid h() {}\n"
         self.assertEqual([l[0] for l in self.lengths(text)], ["f", "h"])

@@ -27,6 +27,9 @@ echo "=== state check"
 python3 "$top/scripts/check_state_test.py"
 python3 "$top/scripts/check-state.py"
 
+echo "=== own folders check (its own cases)"
+python3 "$top/scripts/check_own_folders_test.py"
+
 echo "=== command id check"
 "$top/scripts/check-command-ids.sh"
 
@@ -38,11 +41,15 @@ echo "=== plain build"
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
 
 # Every run below (the tests, the pictures) happens in a stand-in user's home
-# with a user's state in it (an auto-save copy, odd settings): a run that
-# reads or changes a user's home, or leaves files in the temporary folder,
-# stops the script at the end (scripts/check-own-folders.sh).
+# with a user's state in it (an auto-save copy, odd settings), with a
+# temporary folder of its own: a run that reads or changes a user's home, or
+# leaves files in its temporary folder, stops the script at the end
+# (scripts/check-own-folders.sh). Both live in a private folder outside the
+# tree, where nothing that walks the tree (an editor's indexer, a copy of
+# build/) reads them; other work of the user's in the shared temporary
+# folder meanwhile is none of the runs'.
 echo "=== own folders: a stand-in user's home for the runs"
-own_folders="$top/build/own-folders"
+own_folders="$(mktemp -d "${TMPDIR:-/tmp}/varnica-own-folders.XXXXXX")"
 mapfile -t stand_in_home < <("$top/scripts/check-own-folders.sh" plant "$own_folders")
 [ "${#stand_in_home[@]}" -gt 0 ] || { echo "own folders: no stand-in home" >&2; exit 1; }
 in_stand_in_home() { env "${stand_in_home[@]}" "$@"; }
@@ -83,7 +90,11 @@ echo "=== session drivers (fixed seeds): gcc's sanitizers, then clang's"
 (cd "$top/build-clang" && in_stand_in_home ctest --output-on-failure -j "$jobs" -L session)
 
 echo "=== own folders: the runs neither read nor changed the user's home"
-"$top/scripts/check-own-folders.sh" check "$own_folders"
+"$top/scripts/check-own-folders.sh" check "$own_folders" || {
+  echo "own folders: kept in $own_folders" >&2
+  exit 1
+}
+rm -rf "$own_folders"
 
 echo "=== fuzzing (clang, libFuzzer: ${FUZZ_SECONDS:-15}s per target)"
 "$top/scripts/fuzz.sh" "$top/build-clang"

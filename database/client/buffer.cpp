@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "database/client/charmap.h"
+#include "database/client/library.h"
 #include "database/client/trace.h"
 
 namespace {
@@ -88,7 +89,7 @@ void Buffer_Init(Buffer* bufp) {
 }
 
 Buffer* Buffer_Create() {
-  Buffer* b = static_cast<Buffer*>(std::malloc(sizeof(Buffer)));
+  Buffer* b = static_cast<Buffer*>(idb__malloc(sizeof(Buffer)));
   if (b) Buffer_Init(b);
   return b;
 }
@@ -170,10 +171,10 @@ unsigned char* Buffer_Reserve(Buffer* bufp, size_t n) {
   if (!bufp->send_no_grow) {
     size_t cap = words + kSlackWords;
     if (!bufp->send_msg || bufp->send_msg == bufp->send_preset) {
-      block = static_cast<unsigned char*>(std::malloc(cap * 4));
+      block = static_cast<unsigned char*>(idb__malloc(cap * 4));
       if (block && bufp->send_msg) std::memcpy(block, bufp->send_msg, 4 + bufp->send_len);
     } else {
-      block = static_cast<unsigned char*>(std::realloc(bufp->send_msg, cap * 4));
+      block = static_cast<unsigned char*>(idb__realloc(bufp->send_msg, cap * 4));
       if (!block) {
         std::free(bufp->send_msg);
         bufp->send_msg = nullptr;
@@ -442,7 +443,7 @@ int Buffer_AllocRecv(Buffer* bufp, size_t n) {
     bufp->recv_buf = bufp->recv_preset;
   } else {
     if (bufp->recv_no_alloc) return -1;
-    bufp->recv_buf = static_cast<unsigned char*>(std::malloc(rounded ? rounded : 4));
+    bufp->recv_buf = static_cast<unsigned char*>(idb__malloc(rounded ? rounded : 4));
     if (!bufp->recv_buf) return -1;
   }
   bufp->recv_len = n;

@@ -211,7 +211,7 @@ Record* build_record(const char* unpack, const Record& fields, const char* name,
   size_t at_name = at_block + (block.present ? sizeof(SysCatBlock) : 0);
   size_t at_bytes = at_name + name_len + 1;
   size_t total = at_bytes + block.length;
-  unsigned char* p = static_cast<unsigned char*>(std::malloc(total));
+  unsigned char* p = static_cast<unsigned char*>(idb__malloc(total));
   if (!p) {
     debug_printf('P', 0, "%s failed: heap overflow (%u bytes)", unpack, static_cast<unsigned>(total));
     IDB_FAIL(S_SYSTEM, ENOMEM);
@@ -987,7 +987,7 @@ SysCatResultSet* SysCat__unpack_resultset(Buffer* b, int server_id) {
   size_t at_cols = round_up(sizeof(SysCatResultSet), alignof(SysCatColDesc));
   size_t at_names = at_cols + columns * sizeof(SysCatColDesc);
   size_t total = at_names + table_len + 1 + names;
-  unsigned char* p = static_cast<unsigned char*>(std::malloc(total));
+  unsigned char* p = static_cast<unsigned char*>(idb__malloc(total));
   if (!p) {
     debug_printf('P', 0, "SysCat__unpack_resultset() failed: heap overflow (%u bytes)", static_cast<unsigned>(total));
     IDB_FAIL(S_SYSTEM, ENOMEM);
@@ -1138,7 +1138,7 @@ SysCatRow* SysCat__unpack_result(Buffer* b, const SysCatResultSet* rs) {
   size_t at_values = round_up(sizeof(SysCatRow), alignof(SysCatValue));
   size_t at_data = round_up(at_values + columns * sizeof(SysCatValue), 4);
   size_t total = at_data + data;
-  unsigned char* p = static_cast<unsigned char*>(std::malloc(total ? total : 1));
+  unsigned char* p = static_cast<unsigned char*>(idb__malloc(total ? total : 1));
   if (!p) {
     debug_printf('P', 0, "SysCat__unpack_result() failed: heap overflow (%u bytes)", static_cast<unsigned>(total));
     IDB_FAIL(S_SYSTEM, ENOMEM);

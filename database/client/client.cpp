@@ -42,7 +42,7 @@ constexpr unsigned char kDesKeyBytes = DES_KEY_RECORD_SIZE - 1;
 
 char* copy_text(const char* text) {
   size_t n = std::strlen(text);
-  char* copy = static_cast<char*>(std::malloc(n + 1));
+  char* copy = static_cast<char*>(idb__malloc(n + 1));
   if (copy) std::memcpy(copy, text, n + 1);
   return copy;
 }
@@ -183,13 +183,13 @@ const char* yq__charset_name(int id) {
 ClientContext* idb__get_client(int create) {
   IdbLibrary& library = idb__library();
   if (library.client || !create) return library.client;
-  ClientContext* c = static_cast<ClientContext*>(std::calloc(1, sizeof(ClientContext)));
+  ClientContext* c = static_cast<ClientContext*>(idb__calloc(1, sizeof(ClientContext)));
   bool ok = c != nullptr;
   if (ok) {
     c->user = copy_text("");
     c->password = copy_text("");
     c->buffer = Buffer_Create();
-    c->storage = static_cast<unsigned char*>(std::malloc(IDB_STORAGE_SIZE));
+    c->storage = static_cast<unsigned char*>(idb__malloc(IDB_STORAGE_SIZE));
     ok = c->user && c->password && c->buffer && c->storage;
   }
   if (ok) {
@@ -519,7 +519,7 @@ ServerEntry* idb__attach_server(const char* host, const char* service, int32_t* 
   while (e && !(strcasecmp(e->host, host) == 0 && std::strcmp(e->service, service) == 0)) e = idb__next_server(e, c);
   bool created = false;
   if (!e) {
-    e = static_cast<ServerEntry*>(std::calloc(1, sizeof(ServerEntry)));
+    e = static_cast<ServerEntry*>(idb__calloc(1, sizeof(ServerEntry)));
     if (e) {
       e->socket = -1;
       e->remote_charset = -1;

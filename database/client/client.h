@@ -162,8 +162,9 @@ int idb__connect_server(ServerEntry* entry);
 int establish_protocol(ServerEntry* entry);
 int idb__logon(ServerEntry* entry, int32_t* status);
 
-// Closes every open database of the client; -1 when a close failed.
-int idb__cleanup_context(ClientContext* client);
+// Closes every open database of the client; -1 when a close failed, with
+// the status array of the first failed close in `failed` (when not null).
+int idb__cleanup_context(ClientContext* client, int32_t* failed = nullptr);
 // Begins every open transaction level on a newly attached server. When one
 // begin fails, the levels it did begin there are rolled back on it and -1 is
 // returned: the attach then fails and the server leaves the client, so it

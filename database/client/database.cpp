@@ -298,7 +298,7 @@ int info(int dbid, const void* qualifier, int32_t mode, int32_t* status, void* b
 }  // namespace
 
 DbContext* idb__open_context(const char* host, const char* service, int32_t* status) {
-  DbContext* ctx = static_cast<DbContext*>(std::calloc(1, sizeof(DbContext)));
+  DbContext* ctx = static_cast<DbContext*>(idb__calloc(1, sizeof(DbContext)));
   if (!ctx) {
     IDB_FAIL(S_REMOTE, REMOTE_INIT);
     return nullptr;
@@ -344,7 +344,7 @@ RootCache* idb__get_root(int dbid) {
   return ctx ? ctx->root : nullptr;
 }
 
-int idb__cleanup_context(ClientContext* client) {
+int idb__cleanup_context(ClientContext* client, int32_t* failed) {
   int rc = 0;
   DbContext* ctx = idb__library().databases;
   while (ctx) {
@@ -356,6 +356,7 @@ int idb__cleanup_context(ClientContext* client) {
         int32_t none = 0;
         if (idb_close(dbid, &none, IDB_CLOSE_DATABASE, status) != 0) {
           debug_printf('I', 2, "idb__cleanup_context() failed: unable to close database #%d", dbid);
+          if (failed && rc == 0) std::memcpy(failed, status, sizeof status);
           rc = -1;
           // The close may have freed it after all only on success.
           if (idb__find_context(dbid) == ctx) idb__free_context(ctx);
@@ -432,7 +433,7 @@ int open_on_server(DbContext* ctx, const char* db_name, const char* password, in
     idb__free_context(ctx);
     return -1;
   }
-  ctx->root = static_cast<RootCache*>(std::calloc(1, sizeof(RootCache)));
+  ctx->root = static_cast<RootCache*>(idb__calloc(1, sizeof(RootCache)));
   if (!ctx->root || idb__load_root(b, ctx->root, db_name) != 0) {
     if (!ctx->root) IDB_FAIL(S_REMOTE, REMOTE_INIT);  // no memory for it
     idb__free_context(ctx);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "database/client/library.h"
 #include "platform/hexdigit.h"
 
 namespace {
@@ -165,7 +166,7 @@ void des_make_key(char* text, unsigned char* key8) {
 }
 
 unsigned char* des_key_from_text(char* text) {
-  unsigned char* record = static_cast<unsigned char*>(std::malloc(DES_KEY_RECORD_SIZE));
+  unsigned char* record = static_cast<unsigned char*>(idb__malloc(DES_KEY_RECORD_SIZE));
   if (!record) return nullptr;
   record[0] = 8;
   des_make_key(text, record + 1);
@@ -178,7 +179,7 @@ int des_encrypt_hex(const unsigned char* record, const unsigned char* bytes, siz
   size_t blocks = n / 8 + 1;
   if (blocks > (static_cast<size_t>(INT32_MAX) - 17) / 16) return -1;
   size_t size = (n / 8) * 16 + 17;
-  char* text = static_cast<char*>(std::malloc(size));
+  char* text = static_cast<char*>(idb__malloc(size));
   if (!text) return -1;
   DesKeySchedule schedule;
   des_set_key(record + 1, DES_KEY_ENCRYPT, &schedule);
@@ -208,7 +209,7 @@ int des_decrypt_hex(const unsigned char* record, const char* hex, size_t hex_len
   if (!record || record[0] != 8 || !hex || !out) return -1;
   if (hex_length == 0 || hex_length % 16 != 0 || hex_length / 2 > static_cast<size_t>(INT32_MAX)) return -1;
   size_t size = hex_length / 2;
-  unsigned char* plain = static_cast<unsigned char*>(std::malloc(size));
+  unsigned char* plain = static_cast<unsigned char*>(idb__malloc(size));
   if (!plain) return -1;
   DesKeySchedule schedule;
   des_set_key(record + 1, DES_KEY_DECRYPT, &schedule);

@@ -25,6 +25,30 @@ void idb__assert_fail(const char* expr, const char* file, int line) {
 
 IdbLibrary* idb_library() { return g_installed; }
 
+void idb__no_memory() {
+  if (g_installed) g_installed->out_of_memory = true;
+}
+
+bool idb_out_of_memory() { return g_installed && g_installed->out_of_memory; }
+
+void* idb__malloc(size_t size) {
+  void* block = std::malloc(size);
+  if (!block) idb__no_memory();
+  return block;
+}
+
+void* idb__calloc(size_t count, size_t size) {
+  void* block = std::calloc(count, size);
+  if (!block) idb__no_memory();
+  return block;
+}
+
+void* idb__realloc(void* block, size_t size) {
+  void* moved = std::realloc(block, size);
+  if (!moved) idb__no_memory();
+  return moved;
+}
+
 IdbLibrary* idb_library_install(IdbLibrary* library) {
   IdbLibrary* const replaced = g_installed;
   g_installed = library;

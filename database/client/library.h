@@ -49,6 +49,8 @@ struct IdbLibrary {
   IdbTrace trace;
   // Set by SysCat_quiet_refusals.
   bool quiet_refusals = false;
+  // Set when an allocation of the library failed (idb__no_memory).
+  bool out_of_memory = false;
 };
 
 // The installed library context, or null.
@@ -59,6 +61,20 @@ IdbLibrary* idb_library_install(IdbLibrary* library);
 // The installed context; calling the library without one is a programming
 // error (an assertion).
 IdbLibrary& idb__library();
+
+// The library's allocations: malloc, calloc and realloc, where a null answer
+// also marks the installed context's want of memory (idb__no_memory).
+void* idb__malloc(size_t size);
+void* idb__calloc(size_t count, size_t size);
+void* idb__realloc(void* block, size_t size);
+// Marks the installed context (if any): an allocation failed, of the library
+// or of a call it made (a name look-up, say).
+void idb__no_memory();
+// True once an allocation failed in the installed context. The failure it
+// caused left a status of its own (an "Init failed", a catalog record not
+// found, a logon refused), which does not say why: a tool asks this before
+// it prints a failure, and names the want of memory in its place.
+bool idb_out_of_memory();
 
 // Frees what a context still holds without a word to the servers: open
 // databases, server entries (their sockets closed), the client, and the trace

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "database/client/client.h"
+#include "database/client/library.h"
 #include "database/client/trace.h"
 
 int Mgmt_open(const char* host, const char* service) {
@@ -94,7 +95,7 @@ char* Mgmt_command(int server_id, int argc, const char* const* argv) {
     return nullptr;
   }
   size_t n = std::strlen(text);
-  char* copy = static_cast<char*>(std::malloc(n + 1));
+  char* copy = static_cast<char*>(idb__malloc(n + 1));
   if (!copy) {
     IDB_FAIL(S_SYSTEM, ENOMEM);
     return nullptr;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "database/client/library.h"
 #include "database/client/trace.h"
 
 namespace {
@@ -50,7 +51,7 @@ bool count_fits(const WordCursor& c, int32_t count, uint64_t words) {
 template <typename T>
 T* alloc_table(int32_t n) {
   if (n <= 0) return nullptr;
-  return static_cast<T*>(std::calloc(static_cast<size_t>(n), sizeof(T)));
+  return static_cast<T*>(idb__calloc(static_cast<size_t>(n), sizeof(T)));
 }
 
 int fail(const char* why) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "database/client/database.h"
+#include "database/client/library.h"
 #include "database/client/root.h"
 #include "database/client/trace.h"
 
@@ -44,7 +45,7 @@ int set_call(const SetCall& call, int dbid, int32_t mode, int32_t* status, int32
   int32_t* flags = nullptr;
   if (count > 0) {
     IDB_ASSERT(list != nullptr);
-    flags = static_cast<int32_t*>(std::calloc(n > 0 ? static_cast<size_t>(n) : 1u, sizeof(int32_t)));
+    flags = static_cast<int32_t*>(idb__calloc(n > 0 ? static_cast<size_t>(n) : 1u, sizeof(int32_t)));
     if (!flags) {
       IDB_FAIL(S_SYSTEM, ENOMEM);
       return failed(-1, status);

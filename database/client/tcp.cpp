@@ -221,7 +221,9 @@ int tcp_connect(const char* host, const char* service) {
   } else {
     struct servent entry, *found = nullptr;
     char work[1024];
-    if (getservbyname_r(service, "tcp", &entry, work, sizeof work, &found) != 0 || !found) {
+    const int rc = getservbyname_r(service, "tcp", &entry, work, sizeof work, &found);
+    if (rc != 0 || !found) {
+      if (rc == ENOMEM) idb__no_memory();
       debug_printf('X', 0, "Unable to map service name %s (tcp)", service);
       return -1;
     }
@@ -240,7 +242,9 @@ int tcp_connect(const char* host, const char* service) {
     std::memset(&hints, 0, sizeof hints);
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
-    if (getaddrinfo(host, nullptr, &hints, &list) != 0 || !list) {
+    const int rc = getaddrinfo(host, nullptr, &hints, &list);
+    if (rc != 0 || !list) {
+      if (rc == EAI_MEMORY || (rc == EAI_SYSTEM && errno == ENOMEM)) idb__no_memory();
       debug_printf('X', 0, "Unable to resolve host name %s", host);
       return -1;
     }
@@ -250,6 +254,7 @@ int tcp_connect(const char* host, const char* service) {
 
   int sock = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (sock < 0) {
+    if (errno == ENOMEM || errno == ENOBUFS) idb__no_memory();
     int code = tcp_last_error();
     debug_printf('X', 0, "Unable to create socket. [%d] %s", code, ErrorLine(code).text());
     debug_printf('X', 2, "file %s, line %d", "util/tcputil", __LINE__);

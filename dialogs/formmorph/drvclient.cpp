@@ -63,6 +63,23 @@ bool split_address(const std::string& address, std::string& host, std::string& s
 
 int64_t deadline_after(int ms) { return tcp_now_ms() + ms; }
 
+// Why the greeting did not come, from the result of the send or receive
+// that failed (tcp.h) and the socket error it left: the time ran out, the
+// server closed the connection, or the connection failed (was reset).
+int greeting_failed(const DrvClient* c, int rc) {
+  const int code = tcp_last_error();
+  if (rc == -2) {
+    debug_printf('G', 0, "zelldlg: no greeting from the server within %d ms", c->answer_timeout_ms);
+  } else if (rc == 1) {
+    debug_printf('G', 0, "zelldlg: the server closed the connection during the greeting");
+  } else {
+    char text[TCP_ERROR_TEXT_SIZE];
+    debug_printf('G', 0, "zelldlg: the connection failed during the greeting: %s",
+                 tcp_error_text_r(code, text, sizeof text));
+  }
+  return -1;
+}
+
 int greeting(const DrvClient* c, int sock) {
   int64_t deadline = deadline_after(c->answer_timeout_ms);
   unsigned char out[GREETING_SIZE] = {};
@@ -71,10 +88,9 @@ int greeting(const DrvClient* c, int sock) {
   out[10] = 1;
   out[11] = 0;
   unsigned char in[GREETING_SIZE];
-  if (tcp_send(sock, out, sizeof out) != 0 || tcp_recv_until(sock, in, sizeof in, deadline) != 0) {
-    debug_printf('G', 0, "zelldlg: no greeting from the server within %d ms", c->answer_timeout_ms);
-    return -1;
-  }
+  int rc = tcp_send(sock, out, sizeof out);
+  if (rc == 0) rc = tcp_recv_until(sock, in, sizeof in, deadline);
+  if (rc != 0) return greeting_failed(c, rc);
   uint32_t size = drv_get_word(in);
   if (size < GREETING_MIN || size > GREETING_MAX || std::memcmp(in + 4, kMagic, 6) != 0) {
     debug_printf('G', 0, "zelldlg: Incompatible response");
@@ -82,11 +98,8 @@ int greeting(const DrvClient* c, int sock) {
   }
   debug_printf('G', 1, "zelldlg: sz = %d, protocol version = %d.%d", static_cast<int>(size), in[10], in[11]);
   unsigned char rest[GREETING_MAX];
-  if (size > GREETING_MIN && tcp_recv_until(sock, rest, size - GREETING_MIN, deadline) != 0) {
-    debug_printf('G', 0, "zelldlg: Incompatible response");
-    return -1;
-  }
-  return 0;
+  rc = size > GREETING_MIN ? tcp_recv_until(sock, rest, size - GREETING_MIN, deadline) : 0;
+  return rc != 0 ? greeting_failed(c, rc) : 0;
 }
 
 int open_direct(DrvClient* c, const std::string& address) {
@@ -229,6 +242,7 @@ int drv_start(DrvClient* c, const char* name, const char* spec_text, int buffer_
   try {
     c->buffer.assign(static_cast<size_t>(buffer_length) + DRV_BUFFER_EXTRA, 0);
   } catch (const std::bad_alloc&) {
+    debug_printf('G', 0, "zelldlg: no memory for a buffer of %d bytes", buffer_length);
     return DRV_ERR_MEMORY;
   }
   c->buffer_size = c->buffer.size();

@@ -296,7 +296,7 @@ void start_driver(DrvClient& client, const char* driver) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  write_signals_install();
+  write_signals_install("formmorph", "Out of memory");
   const char* program = argc > 0 && argv[0] ? argv[0] : "formmorph";
   banner_print("FORMMORPH");
   switch (tool_early_request(argc, argv, TOOL_EARLY_LEADING)) {

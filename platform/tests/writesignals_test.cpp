@@ -1,13 +1,20 @@
 // A program ended by SIGTERM, SIGINT or SIGHUP in the middle of a save
 // removes its temporary file and ends by the same signal, the old file
 // whole; a signal the program ignored stays ignored; a write past the
-// file-size limit fails with EFBIG instead of killing the program.
+// file-size limit fails with EFBIG instead of killing the program; a failed
+// allocation that nothing caught ends the run with the tool's message for it
+// (or the tool's own end), any other exception with an abort.
 #include "platform/writesignals.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <exception>
+#include <cstdlib>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -33,7 +40,7 @@ TEST(WriteSignals, AnEndingSignalRemovesTheTemporaryFiles) {
     const std::string a = dir.file("a.txt"), b = dir.file("b.txt");
     vtest::write_file(a, "old");
     const int status = vtest::in_child([&] {
-      write_signals_install();
+      write_signals_install("writesignals_test", "Out of memory");
       AtomicFileWriter first, second;
       if (first.Open(a.c_str(), 0644) != 0 || first.Write("new", 3) != 0) return 3;
       if (second.Open(b.c_str(), 0644) != 0 || second.Write("new", 3) != 0) return 3;
@@ -53,7 +60,7 @@ TEST(WriteSignals, ACommittedFileStays) {
   vtest::TempDir dir;
   const std::string a = dir.file("a.txt");
   const int status = vtest::in_child([&] {
-    write_signals_install();
+    write_signals_install("writesignals_test", "Out of memory");
     if (atomic_write_file(a.c_str(), "new", 3, 0644) != 0) return 3;
     raise(SIGTERM);
     return 4;
@@ -66,7 +73,7 @@ TEST(WriteSignals, ACommittedFileStays) {
 TEST(WriteSignals, AnIgnoredSignalStaysIgnored) {
   const int status = vtest::in_child([] {
     signal(SIGHUP, SIG_IGN);
-    write_signals_install();
+    write_signals_install("writesignals_test", "Out of memory");
     raise(SIGHUP);
     return 7;
   });
@@ -78,7 +85,7 @@ TEST(WriteSignals, AWritePastTheFileSizeLimitFailsWithEFBIG) {
   const std::string a = dir.file("old.txt");
   vtest::write_file(a, "old");
   const int status = vtest::in_child([&] {
-    write_signals_install();
+    write_signals_install("writesignals_test", "Out of memory");
     struct rlimit limit {};
     getrlimit(RLIMIT_FSIZE, &limit);
     limit.rlim_cur = 4096;
@@ -92,6 +99,55 @@ TEST(WriteSignals, AWritePastTheFileSizeLimitFailsWithEFBIG) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(vtest::read_file(a), "old");
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"old.txt"});
+}
+
+// An exception that nothing handles: std::terminate while it is current.
+[[noreturn]] void throw_uncaught(bool allocation) {
+  try {
+    if (allocation) throw std::bad_alloc();
+    throw std::runtime_error("other");
+  } catch (...) {
+    std::terminate();
+  }
+}
+
+TEST(WriteSignals, AFailedAllocationNothingCaughtEndsWithTheToolsMessage) {
+  vtest::TempDir dir;
+  const std::string said = dir.file("stderr.txt");
+  struct Case {
+    const char* name;
+    bool own_end;     // the tool's own end, not its text
+    bool allocation;  // a std::bad_alloc, else another exception
+    int exit_code;    // -1: ended by SIGABRT
+    const char* text;
+  };
+  const Case cases[] = {
+      {"text", false, true, 1, "probe: Memory panic\n"},
+      {"own end", true, true, 1, "own end\n"},
+      {"other exception", false, false, -1, ""},
+      {"other exception, own end", true, false, -1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int status = vtest::in_child([&] {
+      if (!std::freopen(said.c_str(), "w", stderr)) return 3;
+      if (c.own_end)
+        write_signals_install([] {
+          std::fputs("own end\n", stderr);
+          std::exit(1);
+        });
+      else
+        write_signals_install("probe", "Memory panic");
+      throw_uncaught(c.allocation);
+    });
+    if (c.exit_code < 0) {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) << status;
+    } else {
+      ASSERT_TRUE(WIFEXITED(status)) << status;
+      EXPECT_EQ(WEXITSTATUS(status), c.exit_code);
+      EXPECT_EQ(vtest::read_file(said), c.text);
+    }
+  }
 }
 
 }  // namespace

@@ -5,6 +5,6 @@
 #include "platform/writesignals.h"
 
 int main(int argc, char** argv) {
-  write_signals_install();
+  write_signals_install("dbgprobe", "Out of memory");
   return DebugProbe_Main(argc, argv);
 }

@@ -108,7 +108,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  write_signals_install();
+  write_signals_install("fileprobe", "Out of memory");
   if (argc < 3) return usage();
   SrvHost host(argc, argv);
   StderrSink sink;

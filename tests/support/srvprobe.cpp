@@ -108,7 +108,7 @@ int run(SrvQueue* q, const std::string& op, const std::string& path, const char*
 }  // namespace
 
 int main(int argc, char** argv) {
-  write_signals_install();
+  write_signals_install("srvprobe", "Out of memory");
   if (argc < 7) return usage();
   SrvHost host(argc, argv);
   PrintSink sink;

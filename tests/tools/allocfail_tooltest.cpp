@@ -64,18 +64,15 @@ std::vector<long> points_of(long count) {
   return points;
 }
 
-// Said by a run that ran out of memory: each tool's own message ("Memory
-// panic", "segment allocation failed", "Unable to allocate ...", the
-// compiler's "MEMORY OVERFLOW" in store), the
-// system's reason for a call that could not allocate, or the client
-// library's: its statuses for a failed allocation ("REMOTE: Init failed",
-// "errno 12"), its trace of one ("heap overflow"), and the database tools'
-// lines for the two calls that fail only for want of memory ("Unable to
-// initiate session", "idb_logon failed", "idb_logon() failed"); and
-// formmorph's driver code for it ("cc = 32").
+// Said by a run that ran out of memory, and only by one: each tool's own
+// message ("Memory panic", "Out of memory", "segment allocation failed",
+// "Unable to allocate ...", the compiler's "MEMORY OVERFLOW" in store) or
+// the system's reason for a call that could not allocate ("Cannot allocate
+// memory"). A text that names another cause (a collating sequence not
+// found, a logon refused, a session that could not start) is a failure
+// reported as something else, whatever its cause.
 bool tells_of_memory(const std::string& text) {
-  for (const char* word : {"emory", "MEMORY", "llocat", "Init failed", "errno 12", "heap overflow",
-                           "Unable to initiate session", "idb_logon", "cc = 32"})
+  for (const char* word : {"emory", "MEMORY", "llocat"})
     if (text.find(word) != std::string::npos) return true;
   return false;
 }
@@ -144,7 +141,10 @@ class AllocFail : public ::testing::Test {
     const vtest::RunResult clean = Run(run, 0, count_file);
     ASSERT_EQ(clean.exit_code, 0) << run.tool << "\n" << clean.out << clean.err;
     if (!vtest::file_exists(count_file))
-      GTEST_SKIP() << run.tool << " is linked statically here: GCC's sanitizer build sweeps it";
+      GTEST_SKIP() << run.tool
+                   << " is linked statically in this build, where no preloaded library reaches it: GCC's sanitizer"
+                      " build links it dynamically and sweeps it when made whole by hand (scripts/test.sh makes"
+                      " only the session drivers there)";
     const long count = std::atol(vtest::read_file(count_file).c_str());
     ASSERT_GT(count, 0);
     const std::vector<std::string> clean_outputs = Outputs(run);

@@ -9,8 +9,12 @@
 
 namespace {
 
-// Room for the refusal of a character the code page cannot hold.
-constexpr size_t kCharRefusedMax = 128;
+// Room for the refusal of characters the code page cannot hold, and for
+// one character's name ("U+10FFFF" and a blank); the characters a left-out
+// paste names at most.
+constexpr size_t kCharRefusedMax = 256;
+constexpr size_t kCharNameMax = 16;
+constexpr size_t kLeftOutNamed = 8;
 
 // The caret's thickness in pixels: the bar's width, the underline's height.
 constexpr int kBarCaretWidth = 2;
@@ -745,17 +749,30 @@ std::string EditorModel::CopyText() const {
   return ToDisplayCodepage(out);
 }
 
-void EditorModel::Paste(const std::string& text) {
+void EditorModel::Paste(std::u32string_view text) {
   TextObj* tobj = Text();
   if (!Writable()) return;
-  // Pasted bytes must not turn into colour or attribute switches.
+  // What the file cannot hold is left out, and the user is told: characters
+  // outside its code page, and bytes that would turn into colour or
+  // attribute switches.
+  const bool enhanced = TextAttr(tobj).Enhanced();
   std::string clean;
   clean.reserve(text.size());
-  for (char c : text) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (u == 0 || u == TXT_ESC) continue;
-    if (tobj->use_enhancements && u >= 0x80 && u <= 0x9F) continue;
-    clean.push_back(c);
+  std::vector<char32_t> left_out;
+  size_t left_count = 0;
+  for (char32_t ch : text) {
+    const bool switches = ch == 0 || ch == TXT_ESC || (enhanced && ch >= 0x80 && ch <= 0x9F);
+    if (!switches && CodepageHolds(ch)) {
+      clean.push_back(static_cast<char>(ch));
+      continue;
+    }
+    ++left_count;
+    if (std::find(left_out.begin(), left_out.end(), ch) == left_out.end()) left_out.push_back(ch);
+  }
+  if (left_count > 0) {
+    host_->Beep();
+    host_->Status(SK_WARNING, PasteLeftOutText(left_out, left_count, !clean.empty()));
+    if (clean.empty()) return;
   }
   clean = ToFileCodepage(clean);
   tobj->EndAction();
@@ -772,6 +789,24 @@ void EditorModel::Paste(const std::string& text) {
   EnsureCaretVisible();
   NotifyTextChanged();
   MarkEditLine(caret_.Line());
+}
+
+std::string EditorModel::PasteLeftOutText(const std::vector<char32_t>& left_out, size_t count, bool pasted) const {
+  const char* page = Config()->File.Codepage == 1 ? "ISO 8859-1" : "QX Roman-8";
+  std::string names;
+  for (size_t i = 0; i < left_out.size() && i < kLeftOutNamed; ++i) {
+    char name[kCharNameMax];
+    snprintf(name, sizeof name, "%sU+%04X", i == 0 ? "" : " ", static_cast<unsigned>(left_out[i]));
+    names += name;
+  }
+  if (left_out.size() > kLeftOutNamed) names += " ...";
+  char text[kCharRefusedMax];
+  if (!pasted)
+    snprintf(text, sizeof text, "Nothing was pasted: this file (code page %s) cannot hold %s.", page, names.c_str());
+  else
+    snprintf(text, sizeof text, "The paste left out %zu character%s this file (code page %s) cannot hold: %s.", count,
+             count == 1 ? "" : "s", page, names.c_str());
+  return text;
 }
 
 void EditorModel::Cut(std::string* copied) {

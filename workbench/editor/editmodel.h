@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "workbench/editor/editcaret.h"
@@ -217,8 +218,12 @@ class EditorModel {
   void Redo();
   // The selected text for the clipboard (empty without a selection).
   std::string CopyText() const;
-  // Clipboard text (in the display code page) at the caret.
-  void Paste(const std::string& text);
+  // Clipboard text (Unicode code points) at the caret, one action for undo.
+  // What the file cannot hold (characters outside its code page, bytes that
+  // would act as colour or attribute switches) is left out with a beep and
+  // a warning on the status bar that names it; a paste of nothing else
+  // changes nothing.
+  void Paste(std::u32string_view text);
   void Cut(std::string* copied);
   void SelectAll();
   void DeleteCommand();
@@ -292,6 +297,9 @@ class EditorModel {
   void InsertAtCaret(const std::string& chars);
   std::string ToFileCodepage(const std::string& s) const;
   std::string ToDisplayCodepage(const std::string& s) const;
+  // The status bar's word on a paste that left `count` characters out (the
+  // distinct ones in `left_out`), `pasted` the rest or nothing.
+  std::string PasteLeftOutText(const std::vector<char32_t>& left_out, size_t count, bool pasted) const;
   void Notify(FwUpdateKind kind, bool local);
   // A key that changes the text starts an undo action of its own at the
   // caret; false (with a beep) when the text is read-only.

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <ctime>
 #include <fstream>
+#include <map>
 
 #include "platform/dirpath.h"
 
@@ -393,7 +394,8 @@ namespace {
 // separate names (Save As then refuses them: a file is saved under one
 // name). `split_at_blank`: a name the user may have meant whole was cut at
 // its blanks.
-std::vector<std::string> FieldNames(const ExploreActionInput& input, bool* split_at_blank) {
+std::vector<std::string> FieldNames(const ExploreActionInput& input,
+                                    const std::function<DirFileSeen(const std::string&)>& seen, bool* split_at_blank) {
   *split_at_blank = false;
   if (!input.names.empty()) return input.names;
   const std::string_view field = input.field;
@@ -403,7 +405,7 @@ std::vector<std::string> FieldNames(const ExploreActionInput& input, bool* split
   if (whole.find('"') != std::string::npos || whole.find_first_of(" \t") == std::string::npos)
     return Explore_SplitNames(whole);
   const std::string path = Explore_ResolveName(input.folder, whole);
-  const bool file = input.mode == ExploreMode::open && input.file_exists && input.file_exists(path);
+  const bool file = input.mode == ExploreMode::open && seen(path) == DirFileSeen::present;
   if (file || (input.is_folder && input.is_folder(path)) || (input.is_subfolder && input.is_subfolder(whole)))
     return {whole};
   *split_at_blank = true;
@@ -413,9 +415,20 @@ std::vector<std::string> FieldNames(const ExploreActionInput& input, bool* split
 }  // namespace
 
 std::vector<ExploreAction> Explore_DocAction(const ExploreActionInput& input) {
+  // Each path is looked at once (a look at a server's file asks the
+  // server); once the link has failed, nothing more is asked or done.
+  std::map<std::string, DirFileSeen> looked;
+  bool unreachable = false;
+  auto seen = [&](const std::string& path) {
+    if (!input.file_seen) return DirFileSeen::absent;
+    auto at = looked.find(path);
+    if (at == looked.end()) at = looked.emplace(path, input.file_seen(path)).first;
+    if (at->second == DirFileSeen::unreachable) unreachable = true;
+    return at->second;
+  };
   bool split_at_blank = false;
-  const std::vector<std::string> names = FieldNames(input, &split_at_blank);
-  if (names.empty()) return {};
+  const std::vector<std::string> names = FieldNames(input, seen, &split_at_blank);
+  if (names.empty() || unreachable) return {};
   const char* ask_create = split_at_blank ? EXPLORE_ASK_CREATE_SPLIT : EXPLORE_ASK_CREATE;
   if (names.size() == 1) {
     const std::string& name = names[0];
@@ -432,7 +445,7 @@ std::vector<ExploreAction> Explore_DocAction(const ExploreActionInput& input) {
       if (input.is_folder(path)) return {{ExploreStep::navigate, path, {}}};
     }
   }
-  auto exists = [&input](const std::string& path) { return input.file_exists && input.file_exists(path); };
+  auto exists = [&seen](const std::string& path) { return seen(path) == DirFileSeen::present; };
 
   if (input.mode == ExploreMode::save_as) {
     if (names.size() > 1)
@@ -442,7 +455,9 @@ std::vector<ExploreAction> Explore_DocAction(const ExploreActionInput& input) {
     // the Open window and the tools know a program file by it.
     if (input.binary_program && !HasExtension(path)) DirUtil_AddProgExt(path);
     if (input.save_name) path = input.save_name(path);
-    return {{ExploreStep::save, path, exists(path) ? path + EXPLORE_ASK_REPLACE : std::string()}};
+    const bool replace = exists(path);
+    if (unreachable) return {};
+    return {{ExploreStep::save, path, replace ? path + EXPLORE_ASK_REPLACE : std::string()}};
   }
 
   std::vector<ExploreAction> steps;
@@ -453,6 +468,7 @@ std::vector<ExploreAction> Explore_DocAction(const ExploreActionInput& input) {
       steps.push_back({ExploreStep::open, path, {}});
       continue;
     }
+    if (unreachable) break;
     const bool dialog = !input.default_extension.empty() || (input.plugin_type && input.plugin_type(path));
     if (!input.default_extension.empty()) {
       const std::string ext =
@@ -464,12 +480,16 @@ std::vector<ExploreAction> Explore_DocAction(const ExploreActionInput& input) {
       // is the file the user named, not "notes.txt.PROG".
       DirUtil_AddProgExt(path);
     }
-    if (input.is_open && input.is_open(path))
+    if (input.is_open && input.is_open(path)) {
       steps.push_back({ExploreStep::activate, path, {}, dialog});
-    else if (exists(path))
-      steps.push_back({ExploreStep::open, path, {}, dialog});
-    else
+      continue;
+    }
+    const DirFileSeen there = seen(path);
+    if (there == DirFileSeen::unreachable) break;
+    if (there == DirFileSeen::absent)
       steps.push_back({ExploreStep::create, path, path + ask_create, dialog});
+    else
+      steps.push_back({ExploreStep::open, path, {}, dialog});
   }
   return steps;
 }

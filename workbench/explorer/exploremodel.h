@@ -230,7 +230,12 @@ struct ExploreActionInput {
   std::function<std::string(const std::string& path)> save_name;
   std::function<bool(const std::string& name)> is_subfolder;  // a folder item under the selection
   std::function<bool(const std::string& path)> is_folder;     // a folder path typed in full
-  std::function<bool(const std::string& path)> file_exists;
+  // What is at a path. A file whose server the link cannot reach (it said
+  // so) ends the action there: nothing is opened, created or replaced on
+  // the strength of a look that failed; a path whose file cannot be told
+  // (a server that refuses the listing) is opened, and its open says why
+  // it fails, never offered as a new file.
+  std::function<DirFileSeen(const std::string& path)> file_seen;
   std::function<bool(const std::string& path)> is_open;  // a document of that path is open
 };
 

@@ -190,7 +190,10 @@ std::unique_ptr<DirEntry> DirList_Remote::Next() {
     for (;;) {
       uint32_t at = queue_->recv_buf.Offset();
       unsigned kind = queue_->GetByte();
-      if (kind == 0) break;
+      if (kind == 0) {
+        complete_ = true;
+        break;
+      }
       std::unique_ptr<DirEntry> entry;
       if (kind == 1) {
         entry = std::make_unique<DirEntry>();
@@ -219,6 +222,67 @@ std::unique_ptr<DirEntry> DirList_Remote::Next() {
   return nullptr;
 }
 
+namespace {
+
+// Sends a listing request on q and reads the reply's status: the server's
+// top level when `dir` (the path on the server) is empty, else the folder.
+// True with the entries to read; false with the server's refusal read, its
+// message next. Throws CUserException when the link failed (reported).
+bool ask_listing(SrvQueue* q, const char* dir, const char* pattern, int mode) {
+  if (*dir == '\0') {
+    q->PutShort(SRV_REQ_LIST_TOP);
+  } else {
+    q->PutShort(SRV_REQ_LIST_DIR);
+    q->PutString(dir);
+    q->PutString(pattern);
+    q->PutShort(mode);
+  }
+  q->Go();
+  return q->GetShort() == 0;
+}
+
+// The entry of the file a server path names, from a listing of its folder
+// (asked quietly: a refusal shows nothing), and what the look found: no
+// entry is `absent` only when the whole listing was read. A name a pattern
+// would take as a wildcard is looked for in the whole folder, by exactly
+// that name; else the server matches the name as its file system does.
+DirFileSeen look_on_server(const char* path, uint32_t context, std::unique_ptr<DirEntry>* found) {
+  std::string full = path;
+  DirUtil_NormalizePath(full);
+  const std::string on_server = DirUtil_SkipServerPrefix(full.c_str());
+  const size_t slash = on_server.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string() : on_server.substr(0, slash);
+  const std::string name = slash == std::string::npos ? on_server : on_server.substr(slash + 1);
+  if (name.empty()) return DirFileSeen::untold;
+  std::unique_ptr<SrvQueue> q = connect_server(full.c_str(), context);
+  if (!q) return DirFileSeen::unreachable;
+  const bool by_pattern = !dir.empty() && name.find_first_of("*?[]\\") == std::string::npos;
+  try {
+    if (!ask_listing(q.get(), dir.c_str(), by_pattern ? name.c_str() : "", DIRLIST_FILES)) return DirFileSeen::untold;
+  } catch (const CUserException&) {
+    return DirFileSeen::unreachable;
+  }
+  DirList_Remote list(std::move(q));
+  while (std::unique_ptr<DirEntry> e = list.Next()) {
+    if (e->mode & DIRENTRY_FOLDER) continue;  // the top level lists folders too
+    if (e->name == name) {
+      *found = std::move(e);
+      return DirFileSeen::present;
+    }
+    // The server's file systems may match names without regard to case.
+    if (by_pattern && !*found && strcasecmp(e->name.c_str(), name.c_str()) == 0) *found = std::move(e);
+  }
+  if (*found) return DirFileSeen::present;
+  return list.Complete() ? DirFileSeen::absent : DirFileSeen::untold;
+}
+
+// What a failed status of a local path says of the file there.
+DirFileSeen seen_after(int error) {
+  return error == ENOENT || error == ENOTDIR ? DirFileSeen::absent : DirFileSeen::untold;
+}
+
+}  // namespace
+
 std::unique_ptr<DirList> DirList_Open(const char* directory, const char* pattern, int mode, uint32_t context) {
   SYS_ASSERT(directory);
   if (!pattern) pattern = "";
@@ -227,16 +291,7 @@ std::unique_ptr<DirList> DirList_Open(const char* directory, const char* pattern
   std::unique_ptr<SrvQueue> q = connect_server(directory, context);
   if (!q) return nullptr;
   try {
-    if (*rest == '\0') {
-      q->PutShort(SRV_REQ_LIST_TOP);
-    } else {
-      q->PutShort(SRV_REQ_LIST_DIR);
-      q->PutString(rest);
-      q->PutString(pattern);
-      q->PutShort(mode);
-    }
-    q->Go();
-    if (q->GetShort() != 0) {
+    if (!ask_listing(q.get(), rest, pattern, mode)) {
       stop_box(directory, q->GetString());
       return nullptr;
     }
@@ -246,27 +301,20 @@ std::unique_ptr<DirList> DirList_Open(const char* directory, const char* pattern
   return std::make_unique<DirList_Remote>(std::move(q));
 }
 
-bool DirUtil_FileExists(const char* path, uint32_t context) {
-  if (path == nullptr || *path == '\0') return false;
+DirFileSeen DirUtil_FileSeen(const char* path, uint32_t context) {
+  if (path == nullptr || *path == '\0') return DirFileSeen::absent;
   if (!DirUtil_IsServerPath(path)) {
     struct stat st {};
-    return stat(path, &st) == 0 && S_ISREG(st.st_mode);
+    if (stat(path, &st) != 0) return seen_after(errno);
+    return S_ISREG(st.st_mode) ? DirFileSeen::present : DirFileSeen::absent;
   }
-  std::string full = path;
-  DirUtil_NormalizePath(full);
-  std::string name = DirUtil_GetName(full);
-  if (name.empty()) return false;
-  // The server decides how its names match the pattern; the listed names
-  // are compared as the server's file systems do, without regard to case.
   ShellWaitCursor wait;
-  bool found = false;
-  if (std::unique_ptr<DirList> list = DirList_Open(DirUtil_GetDir(full).c_str(), name.c_str(), DIRLIST_FILES, context))
-    while (std::unique_ptr<DirEntry> e = list->Next())
-      if (strcasecmp(e->name.c_str(), name.c_str()) == 0) {
-        found = true;
-        break;
-      }
-  return found;
+  std::unique_ptr<DirEntry> entry;
+  return look_on_server(path, context, &entry);
+}
+
+bool DirUtil_FileExists(const char* path, uint32_t context) {
+  return DirUtil_FileSeen(path, context) == DirFileSeen::present;
 }
 
 void DirUtil_ExactName(std::string& path) { DirUtil_NormalizePath(path); }
@@ -381,6 +429,7 @@ DirFileStamp stamp_of(const struct stat& st) {
   DirFileStamp s;
   s.held = true;
   s.known = true;
+  s.seen = DirFileSeen::present;
   s.device = static_cast<uint64_t>(st.st_dev);
   s.inode = static_cast<uint64_t>(st.st_ino);
   s.size = static_cast<int64_t>(st.st_size);
@@ -449,39 +498,77 @@ std::unique_ptr<FileBuffer> DirUtil_OpenLocalFile(const char* path, uint32_t lim
   return open_local(path, limit, before_read);
 }
 
-DirFileStamp DirUtil_FileStamp(const char* path) {
-  struct stat st {};
-  DirFileStamp unknown;
-  unknown.held = path != nullptr && *path != '\0';
-  if (!unknown.held || DirUtil_IsServerPath(path) || stat(path, &st) != 0) return unknown;
-  return stamp_of(st);
+DirFileStamp DirUtil_FileStamp(const char* path, uint32_t context) {
+  DirFileStamp stamp;
+  stamp.held = path != nullptr && *path != '\0';
+  if (!stamp.held) return stamp;
+  if (!DirUtil_IsServerPath(path)) {
+    struct stat st {};
+    if (stat(path, &st) == 0) return stamp_of(st);
+    stamp.seen = seen_after(errno);
+    return stamp;
+  }
+  std::unique_ptr<DirEntry> entry;
+  stamp.seen = look_on_server(path, context, &entry);
+  // A link's entry tells the link's time, not its file's; a time of 0 is
+  // none at all.
+  if (!entry || entry->GetTarget() != nullptr || entry->time == 0) return stamp;
+  stamp.known = true;
+  stamp.size = entry->size;
+  stamp.mtime_sec = entry->time;
+  return stamp;
 }
+
+namespace {
+
+bool same_version(const DirFileStamp& a, const DirFileStamp& b) {
+  return a.known && b.known && a.device == b.device && a.inode == b.inode && a.size == b.size &&
+         a.mtime_sec == b.mtime_sec && a.mtime_nsec == b.mtime_nsec;
+}
+
+bool ask_yes_no(const std::string& text, unsigned icon) {
+  return Shell_Sink().message_box(Shell_OwnerWindow(), Shell_AppName(), text.c_str(),
+                                  SHELL_MB_YESNO | icon | SHELL_MB_DEFBUTTON2) == SHELL_IDYES;
+}
+
+}  // namespace
 
 bool DirUtil_ConfirmOverwrite(const char* path, const DirFileStamp& recorded) {
   SYS_ASSERT(path);
-  if (!recorded.held) {
-    if (!DirUtil_FileExists(path)) return true;
-    return Shell_Sink().message_box(Shell_OwnerWindow(), Shell_AppName(),
-                                    (path + std::string(DIRUTIL_ASK_REPLACE)).c_str(),
-                                    SHELL_MB_YESNO | SHELL_MB_ICONQUESTION | SHELL_MB_DEFBUTTON2) == SHELL_IDYES;
-  }
-  if (!recorded.known) return true;
   const DirFileStamp now = DirUtil_FileStamp(path);
-  // A file gone since leaves nothing of another program's to lose.
-  if (!now.known || now == recorded) return true;
+  // No file there: nothing of another program's to lose.
+  if (now.seen == DirFileSeen::absent) return true;
+  // The link said why it failed; the save could not reach the server either.
+  if (now.seen == DirFileSeen::unreachable) return false;
+  if (recorded.held && same_version(now, recorded)) return true;
+  // A file the document does not hold, or one that came where there was
+  // none when the document took the path.
+  const bool held_none = recorded.held && !recorded.known && recorded.seen == DirFileSeen::absent;
+  if (now.seen == DirFileSeen::present && (!recorded.held || held_none))
+    return ask_yes_no(path + std::string(DIRUTIL_ASK_REPLACE), SHELL_MB_ICONQUESTION);
   // Who changed it is not known: another program, or this one through
   // another name of the file (a link).
-  const std::string text = std::string("The file \"") + path +
-                           "\" has been changed since it was read or saved here.\n\n"
-                           "Do you want to overwrite it? The changes made to it since will be lost.";
-  return Shell_Sink().message_box(Shell_OwnerWindow(), Shell_AppName(), text.c_str(),
-                                  SHELL_MB_YESNO | SHELL_MB_ICONEXCLAMATION | SHELL_MB_DEFBUTTON2) == SHELL_IDYES;
+  if (recorded.known && now.known)
+    return ask_yes_no(std::string("The file \"") + path +
+                          "\" has been changed since it was read or saved here.\n\n"
+                          "Do you want to overwrite it? The changes made to it since will be lost.",
+                      SHELL_MB_ICONEXCLAMATION);
+  // The version held or the one there now cannot be told (a server that
+  // does not say): the save never takes it for the same.
+  return ask_yes_no(std::string("It cannot be told whether the file \"") + path +
+                        "\" has been changed since it was read or saved here.\n\n"
+                        "Do you want to overwrite it? Any changes made to it since will be lost.",
+                    SHELL_MB_ICONEXCLAMATION);
 }
 
 std::unique_ptr<FileBuffer> DirUtil_OpenFile(const char* path, uint32_t context, uint32_t limit) {
   SYS_ASSERT(path);
   const char* rest = DirUtil_SkipServerPrefix(path);
   if (!rest) return open_local(path, limit, nullptr);
+  // The version is taken before the read: a change made in between makes
+  // the save ask, never the other way round.
+  const DirFileStamp stamp = DirUtil_FileStamp(path, context);
+  if (stamp.seen == DirFileSeen::unreachable) return nullptr;  // the link said why
   std::unique_ptr<SrvQueue> q = connect_server(path, context);
   if (!q) return nullptr;
   try {
@@ -494,7 +581,7 @@ std::unique_ptr<FileBuffer> DirUtil_OpenFile(const char* path, uint32_t context,
     if (!file_reply(q.get(), "Open File [4]", file_failure(path, "opened", ""), path, limit, &data, &size))
       return nullptr;
     auto file = std::make_unique<FileBuffer_Server>(data, size, std::move(q));
-    file->stamp = DirUtil_FileStamp(path);
+    file->stamp = stamp;
     return file;
   } catch (const CUserException&) {
     return nullptr;

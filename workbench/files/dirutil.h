@@ -114,9 +114,13 @@ class DirList_Remote : public DirList {
   explicit DirList_Remote(std::unique_ptr<SrvQueue> reply);
   ~DirList_Remote() override;
   std::unique_ptr<DirEntry> Next() override;
+  // True once Next has read the listing's end (kind 0), false when the
+  // listing ended by a failure.
+  bool Complete() const { return complete_; }
 
  private:
   std::unique_ptr<SrvQueue> queue_;
+  bool complete_ = false;
 };
 
 // A listing of `directory` (local, or through the server: its top level
@@ -133,18 +137,33 @@ void DirUtil_ExactName(std::string& path);
 
 // ------------------------------------------------------------ file identity
 
-// Which version of a local file a document holds: the file's device and
-// inode, its size and its modification time to the nanosecond, as they were
-// when the document read or last wrote it. A version that is not known (a
-// file on a program server, whose link tells none of this without listing
-// the file's folder) never stands in a save's way; a file the document
-// does not hold at all (a new document given a path, an import under the
-// name it is saved as) is asked about before a save replaces it.
+// What a look at a path found there.
+enum class DirFileSeen : uint8_t {
+  untold,       // it cannot be told (a server that refuses the listing)
+  unreachable,  // the link to the path's server failed; the link said so
+  absent,       // no file is there
+  present,      // a file is there
+};
+
+// Which version of a file a document holds, as it was when the document
+// read or last wrote it. A local file's version is its device and inode,
+// its size and its modification time to the nanosecond; a server file's is
+// what the server's listing of its folder tells of its entry: its size and
+// its modification time in seconds (no device, inode or nanoseconds). The
+// version is not known when the link cannot tell it: the listing was
+// refused or failed, the entry is a link (its time is the link's, not the
+// file's), or the server gives no time. A save never takes an unknown
+// version for an unchanged file: it asks. A file the document does not
+// hold at all (a new document given a path, an import under the name it
+// is saved as) is asked about before a save replaces it.
 struct DirFileStamp {
   // The document holds the file at the path: it read or wrote it there,
   // took it as it was (DirUtil_FileStamp), or its user chose to replace it.
   bool held = false;
+  // The fields below are the file's version.
   bool known = false;
+  // What the look at the path found (a known version: present).
+  DirFileSeen seen = DirFileSeen::untold;
   uint64_t device = 0;
   uint64_t inode = 0;
   int64_t size = 0;
@@ -153,20 +172,29 @@ struct DirFileStamp {
   bool operator==(const DirFileStamp&) const = default;
 };
 
-// The stamp of the local file at path now (a link followed), held; the
-// version is unknown for a server path or when there is no such file. A
-// null or empty path gives a stamp not held.
-DirFileStamp DirUtil_FileStamp(const char* path);
+// The stamp of the file at path now, held: locally the file's status (a
+// link followed); on a server its entry in the listing of its folder
+// (request 61, or 60 for the top level), asked quietly: a refused listing
+// shows nothing, a failed link is reported by the link. The version is
+// unknown when there is no such file or it cannot be told. A null or empty
+// path gives a stamp not held.
+DirFileStamp DirUtil_FileStamp(const char* path, uint32_t context = 0);
+// Whether the file at path is there (locally a regular file; on a server a
+// file entry of its folder by that name, its case as the server's listing
+// matches it), and whether that can be told.
+DirFileSeen DirUtil_FileSeen(const char* path, uint32_t context = 0);
 // The question before a save replaces a file its document does not hold.
 inline constexpr const char* DIRUTIL_ASK_REPLACE =
     "\nThis file already exists.\nDo you want to replace the existing file?";
 // The one step before a save writes path, with the stamp the document
 // recorded of the file there (a stamp not held when the document does not
-// hold that file): when the document does not hold the file and one exists
-// there, asks whether to replace it; when it holds it, the version is known
-// and the file there now is another one (another program changed or
-// replaced it since), asks whether to overwrite it. False when the save is
-// to stop; the document then keeps its changes.
+// hold that file). It looks at the file there now: no file there, nothing
+// is asked; the link to its server failed (and said so), the save stops.
+// When the document does not hold the file, asks whether to replace it.
+// When it holds it, asks whether to overwrite it when the file there now
+// is another version than the one recorded (another program changed or
+// replaced it since), and when either version cannot be told. False when
+// the save is to stop; the document then keeps its changes.
 bool DirUtil_ConfirmOverwrite(const char* path, const DirFileStamp& recorded);
 
 // ------------------------------------------------------------ reading
@@ -203,7 +231,8 @@ class FileBuffer {
   // buffer of its own (a local file's) is given, once; null otherwise.
   virtual std::unique_ptr<char[]> TakeData() { return nullptr; }
 
-  // The version of the file read (known for a local file only).
+  // The version of the file read (for a server file, the one its listing
+  // gave just before the read: a change made in between is asked about).
   DirFileStamp stamp;
 
  protected:
@@ -269,7 +298,8 @@ class DirSaveFile {
   int separator = DIRSEP_NONE;
   // A test's plan of which system call of a local save fails, or null.
   FileFaults* faults = nullptr;
-  // After a local save's Commit: the version of the file written.
+  // After Commit: the version of the file written (for a server file, the
+  // one its listing gives just after the save).
   DirFileStamp stamp;
 
  protected:

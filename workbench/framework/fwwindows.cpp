@@ -249,19 +249,29 @@ void FwWindows::SavePlacement(const Entry& e, QWidget* w) {
   positions_->modified = 1;
 }
 
-void FwWindows::RestorePlacement(const Entry& e, QWidget* w) {
+bool FwWindows::KeptPlacement(const Entry& e, CfgPlacement* p) const {
   const char* key = e.kind.placement_key;
-  if (key == nullptr || e.kind.host == FwKindHost::Dock) return;
-  CfgPlacement p;
+  if (key == nullptr || e.kind.host == FwKindHost::Dock) return false;
   int index = positions_ != nullptr ? PositionIndex(key) : -1;
   if (index < 0) {
-    if (!Cfg_GetPlacement(kWindowPositions, key, &p)) return;
+    if (!Cfg_GetPlacement(kWindowPositions, key, p)) return false;
   } else {
-    if (!positions_->entries[index].valid) return;
-    p = positions_->entries[index].placement;
+    if (!positions_->entries[index].valid) return false;
+    *p = positions_->entries[index].placement;
   }
+  return Plausible(p->rcNormalPosition);
+}
+
+bool FwWindows::HasPlacement(int kind) const {
+  const Entry* e = EntryOf(kind);
+  CfgPlacement p;
+  return e != nullptr && KeptPlacement(*e, &p);
+}
+
+void FwWindows::RestorePlacement(const Entry& e, QWidget* w) {
+  CfgPlacement p;
+  if (!KeptPlacement(e, &p)) return;
   const CfgRect& r = p.rcNormalPosition;
-  if (!Plausible(r)) return;
   w->setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
   if (p.showCmd == CFG_SW_SHOWMAXIMIZED) w->setWindowState(w->windowState() | Qt::WindowMaximized);
 }

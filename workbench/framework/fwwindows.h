@@ -19,6 +19,7 @@
 #include "workbench/framework/fwwindowkind.h"
 
 class CfgWindowPositions;
+struct CfgPlacement;
 class FwApp;
 
 class FwWindows : public QObject {
@@ -76,6 +77,9 @@ class FwWindows : public QObject {
   void SetPositions(CfgWindowPositions* positions) { positions_ = positions; }
   // Keeps the placement of every shown window (the main frame is closing).
   void SavePlacements();
+  // The kind has a kept place that its window takes when it first shows
+  // (one that fits a window).
+  bool HasPlacement(int kind) const;
 
   // The toggle commands, for the application's place in the route.
   bool OnCommand(int id);
@@ -100,6 +104,7 @@ class FwWindows : public QObject {
   void Place(const Entry& e, QWidget* w);
   void SavePlacement(const Entry& e, QWidget* w);
   void RestorePlacement(const Entry& e, QWidget* w);
+  bool KeptPlacement(const Entry& e, CfgPlacement* p) const;
 
   FwApp& app_;
   CfgWindowPositions* positions_ = nullptr;

@@ -268,6 +268,7 @@ void ProgDocModel::SetFileMode(int mode) {
 std::string ProgDocModel::FrameTitle() const { return IsModified() ? title_ + " *" : title_; }
 
 void ProgDocModel::NewDocument(int mode, const char* path) {
+  NumbersAreTheFiles();
   if (path && *path) {
     path_ = path;
     DirUtil_NormalizePath(path_);
@@ -352,6 +353,7 @@ bool ProgDocModel::Read(std::unique_ptr<FileBuffer> file, const std::string& pat
   }
   path_ = path;
   stamp_ = file->stamp;
+  NumbersAreTheFiles();
   title_ = DirUtil_GetName(path_).empty() ? path_ : DirUtil_GetName(path_);
   text_.ClearUndo();
   text_.SetModified(false);
@@ -390,6 +392,7 @@ bool ProgDocModel::LoadProgram(FileBuffer& file, const std::string& path) {
   uint32_t size = 0;
   file.GetData(&data, &size);
   program_ = std::make_unique<YqApiProgram>();
+  program_->SetFileName(path);
   config_.File.PasswordDigest.clear();
   if (program_->ReadHeader(data, size) != 0) return false;
   if (program_->IsSecured() && !UnlockProgram(path)) return false;
@@ -553,6 +556,7 @@ int ProgDocModel::Compile() {
   host_->BuildClear(path_.empty() ? title_ : path_);
   if (!program_) program_ = std::make_unique<YqApiProgram>();
   first_error_ = CompileError();
+  KeepFileNumbers();
   // The program's lines: those stored and those refused (blank lines are
   // neither).
   unsigned long errors = 0, stored = 0, lines = 0;
@@ -735,6 +739,10 @@ bool ProgDocModel::Save(const std::string& requested) {
   path_ = path;
   title_ = DirUtil_GetName(path_).empty() ? path_ : DirUtil_GetName(path_);
   save_time_ = time(nullptr);
+  // The file's lines have the numbers of this compile now: the breakpoints
+  // are stored under them.
+  NumbersAreTheFiles();
+  StoreBreakpoints(breakpoints_);
   DeleteAutosaveFile();
   failure_.clear();
   host_->StatusText(format("\"%s\" saved.", path.c_str()));
@@ -755,8 +763,8 @@ bool ProgDocModel::ConfirmPasswordDropped(const std::string& path) {
   // The question names the protected program, not the name it is saved as.
   const std::string& program = path_.empty() ? path : path_;
   const std::string text = format(
-      "\"%s\" is protected by a password, which only a %s keeps:\nsaved in the mode chosen, the program is no longer "
-      "protected.\n\nDo you want to save it without its password?",
+      "\"%s\" is protected by a password, which only a %s keeps.\nSaved in the mode chosen, the program is no "
+      "longer protected.\n\nDo you want to save it without its password?",
       program.c_str(), kPasswordFormat);
   return Shell_Sink().message_box(Shell_OwnerWindow(), Shell_AppName(), text.c_str(),
                                   SHELL_MB_YESNO | SHELL_MB_ICONEXCLAMATION | SHELL_MB_DEFBUTTON2) == SHELL_IDYES;
@@ -846,6 +854,9 @@ bool ProgDocModel::Recover(const AutoSaveNote& note) {
   text_.SetFlag(TextObj_VALID);
   autosave_name_ = note.copy;
   autosave_time_ = time(nullptr);
+  // The copy is this environment's now: neither a later start nor one
+  // running beside names it as left behind while it is open here.
+  if (!AutoSave_WriteNote(note)) Diag_Trace('D', 1, "CProgDoc::Recover() failed to claim: %s", note.copy.c_str());
   return true;
 }
 
@@ -901,7 +912,11 @@ void ProgDocModel::FillFileRecord() {
     bytes += line.size();
     return true;
   });
-  file.FileSize = format("%lu Bytes (%lu Lines)", bytes, static_cast<unsigned long>(text_.num_lines));
+  // The lines of the text: the empty line behind a final line end is where
+  // the next one would begin, and an empty text has none.
+  unsigned long lines = text_.num_lines;
+  if (lines > 0 && text_.LastLine()->Size() == 0) --lines;
+  file.FileSize = format("%lu Bytes (%lu Lines)", bytes, lines);
   auto when = [](time_t t) {
     char text[32];
     struct tm local {};
@@ -979,6 +994,24 @@ TextLine* ProgDocModel::FindLine(uint16_t segment, uint16_t line_number) {
   return nullptr;
 }
 
+void ProgDocModel::KeepFileNumbers() {
+  if (renumbered_) return;
+  for (TextLine* line = text_.head; line; line = line->NextRecord())
+    if (line->line_number != 0)
+      file_keys_[line->ident] = static_cast<uint32_t>(line->line_aux) << 16 | line->line_number;
+  renumbered_ = true;
+}
+
+std::optional<uint32_t> ProgDocModel::FileLineKey(const TextLine& line) const {
+  if (renumbered_) {
+    auto at = file_keys_.find(line.ident);
+    if (at == file_keys_.end()) return std::nullopt;
+    return at->second;
+  }
+  if (line.line_number == 0) return std::nullopt;
+  return static_cast<uint32_t>(line.line_aux) << 16 | line.line_number;
+}
+
 void ProgDocModel::MarkBreakpoints(CfgBreakpoints* stored) {
   if (!stored || !IsProgramFile() || path_.empty()) return;
   // The lines by segment and line number, sorted once: each breakpoint
@@ -986,7 +1019,7 @@ void ProgDocModel::MarkBreakpoints(CfgBreakpoints* stored) {
   // FindLine would.
   std::vector<std::pair<uint32_t, TextLine*>> by_number;
   for (TextLine* line = text_.head; line; line = line->NextRecord())
-    by_number.emplace_back(static_cast<uint32_t>(line->line_aux) << 16 | line->line_number, line);
+    if (const std::optional<uint32_t> key = FileLineKey(*line)) by_number.emplace_back(*key, line);
   std::stable_sort(by_number.begin(), by_number.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   auto find_line = [&by_number](uint16_t segment, uint16_t number) -> TextLine* {
     const uint32_t key = static_cast<uint32_t>(segment) << 16 | number;
@@ -1007,8 +1040,10 @@ void ProgDocModel::MarkBreakpoints(CfgBreakpoints* stored) {
 
 bool ProgDocModel::DropBreakpointMark(const CfgBreakpoint& breakpoint) {
   if (!DirUtil_SamePath(breakpoint.FileName.c_str(), path_.c_str())) return false;
-  TextLine* line = FindLine(breakpoint.Segment, breakpoint.Line);
-  return line != nullptr && text_.MarkLine(line, TextLine_BREAKPOINT, false);
+  const uint32_t key = static_cast<uint32_t>(breakpoint.Segment) << 16 | breakpoint.Line;
+  for (TextLine* line = text_.head; line; line = line->NextRecord())
+    if (FileLineKey(*line) == key) return text_.MarkLine(line, TextLine_BREAKPOINT, false);
+  return false;
 }
 
 bool ProgDocModel::ClearBreakpointMarks() { return text_.ClearMarks(TextLine_BREAKPOINT); }
@@ -1034,22 +1069,27 @@ void ProgDocModel::StoreBreakpoints(CfgBreakpoints* list) {
   };
   std::vector<Mark> marks;
   for (TextLine* line = text_.head; line; line = line->NextRecord())
-    if (line->HasFlag(TextLine_BREAKPOINT | TextLine_RUN_TO) && line->line_number != 0)
-      marks.push_back({static_cast<uint32_t>(line->line_aux) << 16 | line->line_number, line, false});
+    if (line->HasFlag(TextLine_BREAKPOINT | TextLine_RUN_TO))
+      if (const std::optional<uint32_t> key = FileLineKey(*line)) marks.push_back({*key, line, false});
   std::stable_sort(marks.begin(), marks.end(), [](const Mark& a, const Mark& b) { return a.key < b.key; });
   auto describe = [&](CfgBreakpoint& bp, const TextLine& line) {
     bp.temporary = !line.HasFlag(TextLine_BREAKPOINT);
     bp.SetTargetName(translated ? target.c_str() : nullptr);
-    if (line.line_aux < segments_.size()) bp.SetText(segments_[line.line_aux].name.c_str());
+    if (bp.Segment < segments_.size()) bp.SetText(segments_[bp.Segment].name.c_str());
   };
-  list->RemoveIf([&](CfgBreakpoint& bp) {
+  // What the profile keeps of a breakpoint changed: the list is to be
+  // written again.
+  bool changed = false;
+  const int gone = list->RemoveIf([&](CfgBreakpoint& bp) {
     if (!DirUtil_SamePath(bp.FileName.c_str(), path_.c_str())) return false;
     const uint32_t key = static_cast<uint32_t>(bp.Segment) << 16 | bp.Line;
     auto at = std::lower_bound(marks.begin(), marks.end(), key, [](const Mark& m, uint32_t k) { return m.key < k; });
     while (at != marks.end() && at->key == key && at->taken) ++at;
     if (at == marks.end() || at->key != key) return true;
     at->taken = true;
+    const std::string entry = bp.EntryText();
     describe(bp, *at->line);
+    changed = changed || bp.EntryText() != entry;
     return false;
   });
   // The new ones come in their order: each looks for its place from the
@@ -1057,8 +1097,11 @@ void ProgDocModel::StoreBreakpoints(CfgBreakpoints* list) {
   CfgBreakpoint* previous = nullptr;
   for (const Mark& m : marks) {
     if (m.taken) continue;
-    auto* bp = new CfgBreakpoint(list, path_.c_str(), m.line->line_aux, m.line->line_number, previous);
+    auto* bp = new CfgBreakpoint(list, path_.c_str(), static_cast<uint16_t>(m.key >> 16),
+                                 static_cast<uint16_t>(m.key & 0xFFFFu), previous);
     previous = bp;
     describe(*bp, *m.line);
+    changed = true;
   }
+  if (changed || gone > 0) list->changed = 1;
 }

@@ -199,9 +199,21 @@ class ProgDocModel {
   // segment's name; a line marked for Run to Cursor alone gives a temporary
   // one. A breakpoint a mark still stands for stays as it is (what shows it
   // keeps it); those of the file without a mark go.
+  // The list marks itself changed (to be written to the profile) when this
+  // changed it.
   void StoreBreakpoints(CfgBreakpoints* list);
+  // The stored list a save brings up to date: a save (a compile first)
+  // may give the lines other numbers, and what is stored is where the
+  // marks stand in the file written. Null: none.
+  void KeepBreakpointsIn(CfgBreakpoints* stored) { breakpoints_ = stored; }
   // The text line of a segment's program line, or null.
   TextLine* FindLine(uint16_t segment, uint16_t line_number);
+  // Where a line stands in the file at the document's path: its segment
+  // (high 16 bits) and program line number; nothing for a line the file
+  // does not hold. A compile gives the lines new numbers, which are the
+  // file's only once it is saved: until then each line keeps the number
+  // it has in the file, and breakpoints are stored and marked by it.
+  std::optional<uint32_t> FileLineKey(const TextLine& line) const;
 
   // ---- names and state ----
   int FileMode() const { return config_.File.FileMode; }
@@ -284,5 +296,19 @@ class ProgDocModel {
   uint32_t open_limit_;
   // The version of the file at path_ that the document read or last wrote.
   DirFileStamp stamp_;
+  CfgBreakpoints* breakpoints_ = nullptr;
+  // The keys (FileLineKey) of the lines by ident, taken at the first
+  // compile after the file was read or written; empty with
+  // `renumbered_` false while the lines' own numbers are the file's.
+  std::unordered_map<uint32_t, uint32_t> file_keys_;
+  bool renumbered_ = false;
+  // Before a compile gives the lines new numbers: the numbers they have in
+  // the file are kept, until it is written with the new ones.
+  void KeepFileNumbers();
+  // The lines' numbers are the file's from here on.
+  void NumbersAreTheFiles() {
+    file_keys_.clear();
+    renumbered_ = false;
+  }
   TextAsRead as_read_;
 };

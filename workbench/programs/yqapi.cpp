@@ -23,6 +23,12 @@ constexpr unsigned kMaxLine = 32767;
 constexpr int kMaxColumn = 80;
 constexpr uint16_t kDefFn = 0x02ED;  // DEF FN
 
+// The program file reader's messages that the boxes put in other words.
+const char kReadLonger[] = "Program filesize exceeds logical size";
+const char kReadForeignBlock[] = "Program contains QX260 binary";
+const char kReadRevision[] = "Incompatible file revision";
+const char kReadIncompatible[] = "Incompatible program file";
+
 // The statement word of a stored line: after the label reference and the
 // statement prefix. Null when the line holds none.
 const uint16_t* statement_word(const uint16_t* line) {
@@ -86,6 +92,28 @@ void YqApiProgram::ShowError(const prog_error* err, int result) const {
   Shell_Sink().message_box(Sys_GetMainWindow(), Sys_GetDefaultAppName(), text.c_str(), SHELL_MB_OK | icon);
 }
 
+void YqApiProgram::ShowReadError(const prog_error* err, int result) const {
+  const std::string message = err->message != nullptr ? err->message : "";
+  const std::string file = file_name_.empty() ? std::string("The file") : "\"" + file_name_ + "\"";
+  std::string text;
+  if (err->code == PROG_ERR_NOMEM)
+    text = "There is not enough memory to read " + (file_name_.empty() ? std::string("the file") : file) + ".";
+  else if (message == kReadLonger)
+    text = file + " is longer than the program it holds.\nWhat follows the program is not read.";
+  else if (message == kReadForeignBlock)
+    text = file + " begins with a block of an older program format.\nThe block is passed over.";
+  else if (result > 0)
+    text = file + " has a fault that is passed over: " + message + ".";
+  else if (message == kReadRevision || message == kReadIncompatible)
+    text = file + " is a program file in a format that this environment cannot read.";
+  else
+    text = file +
+           " cannot be opened as a Varnica Program File: it is not one, or it is damaged.\n"
+           "To see what it holds, open it with \"Open as\" set to \"Text File\".";
+  unsigned icon = result < 0 ? SHELL_MB_ICONSTOP : SHELL_MB_ICONEXCLAMATION;
+  Shell_Sink().message_box(Sys_GetMainWindow(), Sys_GetDefaultAppName(), text.c_str(), SHELL_MB_OK | icon);
+}
+
 void YqApiProgram::DropState() {
   reader_.reset();
   store_.reset();
@@ -112,7 +140,7 @@ int YqApiProgram::ReadHeader(const void* block, size_t size) {
     return -1;
   }
   int rc = yq__prog_read_init_mem(block_.data(), block_.size(), reader_.get(), &segments_);
-  if (rc != 0) ShowError(yq__prog_read_error(reader_.get()), rc);
+  if (rc != 0) ShowReadError(yq__prog_read_error(reader_.get()), rc);
   if (rc < 0) {
     DropState();
     return -1;
@@ -138,7 +166,7 @@ int YqApiProgram::ReadSegments() {
   SYS_ASSERT(curr_prog_hdr);
   int rc = yq__prog_read(curr_prog_hdr);
   if (rc < 0) {
-    ShowError(yq__prog_read_error(reader_.get()), rc);
+    ShowReadError(yq__prog_read_error(reader_.get()), rc);
     progseg_free_all(&segments_);
     DropState();
     return -1;

@@ -65,6 +65,9 @@ class YqApiProgram {
   YqApiProgram& operator=(const YqApiProgram&) = delete;
 
   // ---- reading (the memory block of a whole file) ----
+  // The file the block comes from, named in the boxes of a file that cannot
+  // be read as a program.
+  void SetFileName(const std::string& name) { file_name_ = name; }
   // Drops the old state, info and segments and reads the header. 0; -1 after
   // an error box; a warning is shown and reading goes on.
   int ReadHeader(const void* block, size_t size);
@@ -133,6 +136,10 @@ class YqApiProgram {
   class Swap;
   void DropState();
   void ShowError(const prog_error* err, int result) const;
+  // A file that cannot be read, or reads with a fault passed over, told in
+  // the user's words: what is wrong with the file, not where the reader
+  // found it.
+  void ShowReadError(const prog_error* err, int result) const;
   int Indent(ProgSegment* seg, uint32_t pos, uint16_t* line);
 
   ProgList segments_;
@@ -146,6 +153,7 @@ class YqApiProgram {
   YqApiIndent* indent_ = nullptr;
   bool compiled_ = false;  // cleared by Reset
   std::string error_;
+  std::string file_name_;
   ProgSegment one_line_;  // the line ParseLine reads, kept for its buffers
 };
 

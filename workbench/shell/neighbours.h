@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,13 @@ class OutputLink {
     (void)text;
   }
   virtual void ShowTab(int tab) { (void)tab; }
+  // What a tab shows again at its top each time it is cleared for new
+  // output (a compile clears the Build tab): the text `heading` gives then,
+  // nothing when it gives none.
+  virtual void SetTabHeading(int tab, std::function<std::string()> heading) {
+    (void)tab;
+    (void)heading;
+  }
 };
 
 // The pages of the Application Properties sheet, one bit each; a sheet shows

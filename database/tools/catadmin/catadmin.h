@@ -41,6 +41,7 @@ struct CatRun {
   int errors = 0;
   int reported_line = 0;          // the last line a message named
   CatSession* session = nullptr;  // null where no statement reaches a server
+  int output_error = 0;           // errno of the first failed write to standard output
 };
 
 // Input: the scanner's input routine keeps the current line and its number.
@@ -55,6 +56,8 @@ int cat_parse(CatRun& run, bool debug);
 
 // Message lines on standard output. Warnings and errors name the input line
 // once; an error counts, and the error beyond the "-e" limit ends the run.
+// Once the client library has run out of memory, the failure a message
+// would tell of is the want of memory: the run ends with the memory panic.
 void cat_warning(CatRun& run, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void cat_error(CatRun& run, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // An error line with the text of the client library's last status.
@@ -66,6 +69,10 @@ int cat_error_count(const CatRun& run);
 // Ends the run after a failed allocation: the exit handler, then "Memory
 // panic" on standard error, code 1.
 [[noreturn]] void cat_memory_panic(CatRun& run);
+
+// Keeps the error of the first write to standard output that failed (for
+// the end of the run to say); call after each line written there.
+void cat_note_output(CatRun& run);
 
 // Statement trace on standard error (with "-d").
 void cat_trace(const CatRun& run, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <new>
 
 #include "database/client/client.h"
+#include "database/client/library.h"
 #include "database/client/status.h"
 #include "database/client/trace.h"
 #include "database/tools/catadmin/catadmin.h"
@@ -18,7 +18,6 @@
 #include "database/tools/common/dbtool.h"
 #include "language/toolframe.h"
 #include "platform/readfile.h"
-#include "platform/writesignals.h"
 
 const char* const usage_table[] = {
     "usage: catadmin [options] file",
@@ -33,66 +32,89 @@ const char* const usage_table[] = {
 
 namespace {
 
+// The name catadmin gives itself in its lines, whatever the command line
+// called it.
 const char* const kProgram = "catadmin";
 
 // Standard output is line-buffered through this buffer.
 char stdout_buffer[512];
 
 // The run whose session the exit handler closes and the memory panic ends:
-// a handler of std::atexit or std::set_new_handler takes no argument, and
-// every end of the run (a fatal message, the error limit) goes through exit.
+// a handler of std::atexit, std::set_new_handler or of a failed allocation
+// that nothing caught takes no argument, and every end of the run (a fatal
+// message, the error limit) goes through exit.
 CatRun* g_exit_run = nullptr;
 
-void exit_handler() { cat_close_session(*g_exit_run); }
-
-[[noreturn]] void illegal_arguments() {
-  std::fprintf(stderr, "%s: %s\n", kProgram, "Illegal arguments");
-  std::exit(EXIT_TOOL_USAGE);
+// The end of a run: closes the session and says when the run's messages
+// could not all be written (the changes of a committed run stay made).
+void end_run(CatRun& run) {
+  cat_note_output(run);
+  cat_close_session(run);
+  if (run.output_error != 0) dbtool_error("Write error on standard output: %s", std::strerror(run.output_error));
 }
 
-}  // namespace
+// The exit handler: the end of a run that exit() ended (a fatal message).
+void exit_handler() {
+  if (g_exit_run) end_run(*g_exit_run);
+}
 
-int main(int argc, char** argv) {
-  IdbLibraryScope library;
-  std::setvbuf(stdout, stdout_buffer, _IOLBF, sizeof stdout_buffer);
-  dbtool_start(argc, argv, "CATADMIN", true, usage_table);
+// A failed allocation: the memory panic, once the run exists.
+void out_of_memory() {
+  if (g_exit_run) cat_memory_panic(*g_exit_run);
+  CatRun none;
+  cat_memory_panic(none);
+}
 
-  CatRun run;
-  CatSession session(run);
-  run.session = &session;
-  const char* flags = nullptr;
-  bool parser_debug = false;
+// What the command line asks for beyond the run's options.
+struct CommandLine {
+  const char* file_name = nullptr;  // the command file, "-" for standard input
+  const char* flags = nullptr;      // "-d"
+  bool parser_debug = false;        // "-y"
+};
+
+// "-e": a decimal count, 0 for no limit; false for anything else.
+bool read_error_limit(const char* text, long* limit) {
+  char* end = nullptr;
+  errno = 0;
+  *limit = std::strtol(text, &end, 10);
+  return *text && !*end && errno == 0 && *limit >= 0;
+}
+
+CommandLine read_command_line(int argc, char** argv, CatOptions& opt) {
+  CommandLine line;
   bool option_error = false;
-  int opt;
+  int option;
   opterr = 0;  // an unknown option gets the one line below
-  while ((opt = getopt(argc, argv, "nvt:d:yie:")) != -1) {
-    switch (opt) {
+  while ((option = getopt(argc, argv, "nvt:d:yie:")) != -1) {
+    switch (option) {
       case 'n': break;
-      case 'v': ++run.opt.verbose; break;
+      case 'v': ++opt.verbose; break;
       case 't': break;  // kept; nothing is stored there
       case 'd':
-        flags = optarg;
-        run.opt.trace = true;
+        line.flags = optarg;
+        opt.trace = true;
         break;
-      case 'y': parser_debug = true; break;
-      case 'e': {
-        char* end = nullptr;
-        errno = 0;
-        long limit = std::strtol(optarg, &end, 10);
-        if (!*optarg || *end || errno != 0 || limit < 0) option_error = true;
-        run.opt.error_limit = limit;
-        break;
-      }
+      case 'y': line.parser_debug = true; break;
+      case 'e': option_error |= !read_error_limit(optarg, &opt.error_limit); break;
       default: option_error = true; break;  // 'i' among them
     }
   }
-  if (option_error || argc - optind > 1) illegal_arguments();
+  if (option_error || argc - optind > 1) {
+    dbtool_error("Illegal arguments");
+    std::exit(EXIT_TOOL_USAGE);
+  }
   if (argc - optind < 1) dbtool_usage(usage_table);
-  const char* file_name = argv[optind];
+  line.file_name = argv[optind];
+  return line;
+}
 
+// The client library, and from then on the exit handler and the memory
+// panic of the run.
+void start_library(CatRun& run, const char* flags) {
   debug_init(flags ? flags : "*0", stderr);
   if (idb__init() != 0) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, "Unable to initialize database subsystem");
+    if (idb_out_of_memory()) cat_memory_panic(run);
+    dbtool_error("Unable to initialize database subsystem");
     char text[IDB_STATUS_TEXT_MAX];
     text[0] = '\0';
     idb__last_status_text(text, sizeof text, nullptr);
@@ -102,36 +124,59 @@ int main(int argc, char** argv) {
   g_exit_run = &run;
   std::atexit(exit_handler);
   std::set_new_handler([] { cat_memory_panic(*g_exit_run); });
-  // A failed allocation thrown past every caller (the scanner's) too.
-  std::set_terminate([] {
-    if (ended_by_failed_allocation()) cat_memory_panic(*g_exit_run);
-    std::abort();
-  });
+}
 
-  FILE* input = stdin;
-  if (std::strcmp(file_name, "-") != 0) {
-    input = open_for_reading(file_name, "r");
-    if (!input) {
-      std::printf("%s: %s\n", file_name, std::strerror(errno));
-      cat_fatal("Unable to open input file");
-    }
+FILE* open_input(CatRun& run, const char* file_name) {
+  if (std::strcmp(file_name, "-") == 0) return stdin;
+  FILE* input = open_for_reading(file_name, "r");
+  if (!input) {
+    std::printf("%s: %s\n", file_name, std::strerror(errno));
+    cat_note_output(run);
+    cat_fatal("Unable to open input file");
   }
-  if (run.opt.verbose) std::printf("Processing specification ...\n\n");
+  return input;
+}
 
-  cat_input_open(run, input);
-  cat_parse(run, parser_debug);
-
+// Commits the run's changes, or rolls them back and ends with the count of
+// its errors.
+void finish(CatRun& run) {
   if (cat_error_count(run) > 0) {
     char text[64];
     std::snprintf(text, sizeof text, "%d Errors detected", cat_error_count(run));
     cat_finish_rollback(run);
     cat_fatal(text);
   }
-  if (!cat_finish_commit(run)) cat_fatal("Unable to commit server transaction.");
+  if (!cat_finish_commit(run)) {
+    if (idb_out_of_memory()) cat_memory_panic(run);
+    cat_fatal("Unable to commit server transaction.");
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  IdbLibraryScope library;
+  std::setvbuf(stdout, stdout_buffer, _IOLBF, sizeof stdout_buffer);
+  dbtool_start(argc, argv, "CATADMIN", true, usage_table, out_of_memory);
+  dbtool_program = kProgram;
+
+  CatRun run;
+  CatSession session(run);
+  run.session = &session;
+  const CommandLine line = read_command_line(argc, argv, run.opt);
+  start_library(run, line.flags);
+  FILE* input = open_input(run, line.file_name);
+  if (run.opt.verbose) std::printf("Processing specification ...\n\n");
+  cat_note_output(run);
+
+  cat_input_open(run, input);
+  cat_parse(run, line.parser_debug);
+  finish(run);
   if (input != stdin) std::fclose(input);
   if (run.opt.verbose) std::printf("\nProcessing completed.\n");
-  cat_close_session(run);
   // A report that could not be written is no success.
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) return EXIT_TOOL_FAILURE;
-  return EXIT_TOOL_OK;
+  std::fflush(stdout);
+  end_run(run);
+  g_exit_run = nullptr;  // the run is over: nothing left for the exit handler
+  return run.output_error != 0 ? EXIT_TOOL_FAILURE : EXIT_TOOL_OK;
 }

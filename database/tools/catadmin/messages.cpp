@@ -1,10 +1,12 @@
 // The command file's input routine and the message lines of the run.
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "database/client/library.h"
 #include "database/client/status.h"
 #include "database/tools/catadmin/catadmin.h"
 
@@ -14,6 +16,7 @@ namespace {
 const size_t kKeptLine = 1024;
 
 void message(CatRun& run, const char* prefix, const char* format, va_list args) {
+  if (idb_out_of_memory()) cat_memory_panic(run);
   char text[1024];
   std::vsnprintf(text, sizeof text, format, args);
   size_t n = std::strlen(text);
@@ -28,6 +31,7 @@ void message(CatRun& run, const char* prefix, const char* format, va_list args) 
   } else {
     std::printf("%s%s\n", prefix, text);
   }
+  cat_note_output(run);
 }
 
 }  // namespace
@@ -87,6 +91,11 @@ void cat_status_error(CatRun& run) {
 }
 
 int cat_error_count(const CatRun& run) { return run.errors; }
+
+void cat_note_output(CatRun& run) {
+  // Standard output is line-buffered: a line's write fails as it is printed.
+  if (run.output_error == 0 && std::ferror(stdout)) run.output_error = errno != 0 ? errno : EIO;
+}
 
 void cat_fatal(const char* text) {
   std::printf("%s: %s\n", "FATAL", text ? text : "Fatal error encountered - can't continue");

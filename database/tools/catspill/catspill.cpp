@@ -43,6 +43,16 @@ void last_status_line() {
   dbtool_error("%s", text);
 }
 
+// After a catalog call failed: a server's refusal reached the user as its
+// own message (a trace line of level 0); any other failure (a reply lost
+// with the connection, memory) is said with the last status, so that the
+// run does not end with 1 unexplained.
+void catalog_failure() {
+  if (idb__last_status().code == S_SYSCAT) return;
+  std::fflush(stdout);
+  last_status_line();
+}
+
 int column_width(const SysCatColDesc& c) {
   long size = static_cast<long>(c.col_size);
   long width;
@@ -120,13 +130,7 @@ void print_value(const SysCatColDesc& c, const SysCatValue& v, int width) {
 bool dump_table(int server, int db_hndl, uint32_t table) {
   SysCatResultSet* rs = SysCat_select(server, db_hndl, table, SysSelect_ALL);
   if (!rs) {
-    // A server's refusal reached the user as its own message (a trace line
-    // of level 0); a failure found here (memory) is said with its status,
-    // so that the run does not end with 1 unexplained.
-    if (idb__last_status().code == S_SYSTEM) {
-      std::fflush(stdout);
-      last_status_line();
-    }
+    catalog_failure();
     return false;
   }
   int line = 1;
@@ -158,8 +162,10 @@ bool dump_table(int server, int db_hndl, uint32_t table) {
     }
   }
   dashes(line);
-  // The query's close is a reply like any other: its failure was printed.
-  return SysCat_close_query(rs) == 0;
+  // The query's close is a reply like any other.
+  if (SysCat_close_query(rs) == 0) return true;
+  catalog_failure();
+  return false;
 }
 
 }  // namespace
@@ -224,7 +230,10 @@ int main(int argc, char** argv) {
     for (uint32_t t : kNodeTables)
       if (ok) ok = dump_table(server, db_hndl, t);
   }
-  if (database && SysCat_close_db(server, db_hndl) != 0) ok = false;
+  if (database && SysCat_close_db(server, db_hndl) != 0) {
+    catalog_failure();
+    ok = false;
+  }
   if (SysCat_close(server) != 0) ok = false;
   tool_exit(ok ? EXIT_TOOL_OK : EXIT_TOOL_FAILURE);
 }

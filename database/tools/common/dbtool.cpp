@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 
 #include "database/client/buffer.h"
 #include "database/client/client.h"
@@ -45,11 +44,14 @@ std::string dbtool_version_line() {
   return line;
 }
 
-void dbtool_start(int argc, char** argv, const char* banner_name, bool banner_alone, const char* const* usage) {
-  write_signals_install();
+void dbtool_start(int argc, char** argv, const char* banner_name, bool banner_alone, const char* const* usage,
+                  OutOfMemoryEnd out_of_memory) {
   dbtool_program = argc > 0 && argv[0] ? argv[0] : "";
   // A failed allocation that nothing caught is the tools' memory panic.
-  std::set_terminate([] { out_of_memory_end(dbtool_program, "Memory panic"); });
+  if (out_of_memory)
+    write_signals_install(out_of_memory);
+  else
+    write_signals_install(dbtool_program, "Memory panic");
   if (banner_alone)
     banner_print(banner_name);
   else
@@ -116,18 +118,44 @@ void dbtool_usage(const char* const* usage) {
   std::exit(EXIT_TOOL_USAGE);
 }
 
-void dbtool_error(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
+void dbtool_memory_panic() {
+  std::fflush(stdout);
+  out_of_memory_end(dbtool_program, "Memory panic");
+}
+
+void dbtool_check_memory() {
+  if (idb_out_of_memory()) dbtool_memory_panic();
+}
+
+namespace {
+
+void error_line(const char* subject, const char* format, va_list args) {
+  // A failure after the library ran out of memory is the want of memory.
+  dbtool_check_memory();
   va_list again;
   va_copy(again, args);
   const int size = std::vsnprintf(nullptr, 0, format, args);
-  va_end(args);
   // The whole line goes out in one write, as a single fprintf would.
   std::string text(size > 0 ? static_cast<size_t>(size) : 0, '\0');
   std::vsnprintf(text.data(), text.size() + 1, format, again);
   va_end(again);
-  std::fprintf(stderr, "%s: %s\n", dbtool_program, text.c_str());
+  std::fprintf(stderr, "%s: %s\n", subject, text.c_str());
+}
+
+}  // namespace
+
+void dbtool_error(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  error_line(dbtool_program, format, args);
+  va_end(args);
+}
+
+void dbtool_error_about(const char* subject, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  error_line(subject, format, args);
+  va_end(args);
 }
 
 const char* dbtool_operand(int argc, char** argv, const char* const* usage) {
@@ -251,16 +279,12 @@ void dbtool_apply_charset(int id, FILE* verbose) {
   }
 }
 
-void tool_exit(int code) {
-  // A database that could not be closed at the end has had its failure
-  // printed: the run did not succeed.
-  if (idb__exit() != 0 && code == EXIT_TOOL_OK) code = EXIT_TOOL_FAILURE;
-  exit_flushed(code);
-}
+namespace {
 
-void fatal_error(const int32_t* status, long step, const char* what) {
-  (void)step;
-  if (status[0] == 0) return;
+// The report of a failed call: "Fatal error #N while <what>", the secondary
+// status below -500, the status text.
+void report_failed_call(const int32_t* status, const char* what) {
+  dbtool_check_memory();
   char text[80];
   std::snprintf(text, sizeof text, "%s", what ? what : "");
   std::fprintf(stderr, "Fatal error #%ld while %s", static_cast<long>(status[0]), text);
@@ -268,5 +292,29 @@ void fatal_error(const int32_t* status, long step, const char* what) {
   if (status[0] < -500) std::fprintf(stderr, "%s %ld\n", "Secondary status =", static_cast<long>(status[9]));
   char line[IDB_STATUS_TEXT_MAX];
   if (idb_status_text(status, line, nullptr) == 0 && line[0]) std::fprintf(stderr, "%s\n", line);
+}
+
+}  // namespace
+
+void tool_exit(int code) {
+  // A database whose close failed (its reply lost with the connection)
+  // did not end as asked: said as any failed call is, and no success. A run
+  // that failed already has said why; its connection may be gone with it.
+  ClientContext* client = idb_library() ? idb__get_client(0) : nullptr;
+  StatusArray status = {};
+  const bool closed = !client || idb__cleanup_context(client, status) == 0;
+  if (!closed && code == EXIT_TOOL_OK) {
+    report_failed_call(status, "closing database");
+    code = EXIT_TOOL_FAILURE;
+  }
+  if (code != EXIT_TOOL_OK) dbtool_check_memory();
+  if (idb__exit() != 0 && code == EXIT_TOOL_OK) code = EXIT_TOOL_FAILURE;
+  exit_flushed(code);
+}
+
+void fatal_error(const int32_t* status, long step, const char* what) {
+  (void)step;
+  if (status[0] == 0) return;
+  report_failed_call(status, what);
   tool_exit(EXIT_TOOL_FAILURE);
 }

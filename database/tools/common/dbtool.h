@@ -9,6 +9,7 @@
 #include <string>
 
 #include "database/client/library.h"
+#include "platform/writesignals.h"
 
 // The program name as given on the command line, the prefix of error lines.
 extern const char* dbtool_program;
@@ -16,11 +17,21 @@ extern const char* dbtool_program;
 // Every tool's `main` begins by making the client library's context for its
 // run (`IdbLibraryScope library;`): the library's calls work on it.
 
-// Sets up the end signals (platform/writesignals.h), remembers the program
-// name, shows the banner (with a blank line after it
-// unless `banner_alone`), then answers "-help" (usage, exit 2) and "-version"
-// (version line, exit 0) when either is the exact first argument.
-void dbtool_start(int argc, char** argv, const char* banner_name, bool banner_alone, const char* const* usage);
+// Sets up the end signals (platform/writesignals.h), with the memory panic
+// (dbtool_memory_panic) or the tool's own `out_of_memory` end for a failed
+// allocation that nothing caught, remembers the program name, shows the
+// banner (with a blank line after it unless `banner_alone`), then answers
+// "-help" (usage, exit 2) and "-version" (version line, exit 0) when either
+// is the exact first argument.
+void dbtool_start(int argc, char** argv, const char* banner_name, bool banner_alone, const char* const* usage,
+                  OutOfMemoryEnd out_of_memory = nullptr);
+
+// "<program>: Memory panic" on standard error and the end with 1: the end of
+// a run whose allocation failed, in the tool or in the client library.
+[[noreturn]] void dbtool_memory_panic();
+// The memory panic when the client library has run out of memory: for a
+// tool about to print a failure of a library call in a line of its own.
+void dbtool_check_memory();
 
 // The version line of "-version".
 std::string dbtool_version_line();
@@ -34,8 +45,14 @@ const char* dbtool_default_user();
 [[noreturn]] void dbtool_usage(const char* const* usage);
 
 // "<program>: <text>" on standard error, the one way a tool prints an error
-// line of its own; the text is formatted as printf formats it.
+// line of its own; the text is formatted as printf formats it. Once the
+// client library has run out of memory (idb_out_of_memory), the failure the
+// line would tell of is the want of memory: the run ends with the memory
+// panic instead.
 void dbtool_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The same line about `subject` (a file, a set operand) in place of the
+// program: "<subject>: <text>".
+void dbtool_error_about(const char* subject, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // The logon options a tool may take, each with its default: -u user (LOGNAME,
 // else USER, else ""), -p password (""), -h host ("localhost"), -s service
@@ -130,12 +147,15 @@ char dbtool_separator(const char* text);
 // with 1.
 void dbtool_apply_charset(int id, FILE* verbose);
 
-// Closes the client library and ends the process; a success whose standard
-// output could not be written, or whose databases could not all be closed,
-// ends with 1 instead.
+// Closes the databases still open and the client library and ends the
+// process. In a run that succeeded, a database whose close failed (its
+// reply lost with the connection, say) is reported as fatal_error reports
+// a failed call, with "closing database", and the run ends with 1; so does
+// a success whose standard output could not be written ("Write error on
+// standard output").
 [[noreturn]] void tool_exit(int code);
 
 // Returns when status word 0 is 0; otherwise reports the failed step with its
-// status and ends through tool_exit with 1. The step number only tells call
-// sites apart.
+// status and ends through tool_exit with 1 (a want of memory behind it: the
+// memory panic). The step number only tells call sites apart.
 void fatal_error(const int32_t* status, long step, const char* what);

@@ -79,7 +79,7 @@ std::vector<int32_t> setinfo_operand_sets(int dbid, int argc, char** argv, int f
     int32_t number = 0;
     idb_info(dbid, name.text, 201, status, &number, 4);
     if (status[0] == -21) {
-      std::fprintf(stderr, "%s: %s\n", operand, "Illegal set name");
+      dbtool_error_about(operand, "Illegal set name");
       ++*errors;
       continue;
     }

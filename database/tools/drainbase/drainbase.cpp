@@ -123,7 +123,7 @@ ExpOutput* open_set_output(Run& run, int set, const SetInfo& info, const std::ve
     if (exp_output_open(&file, name) != 0) {
       int saved = errno;
       if (run.opt.verbose) std::fputc('\n', stderr);
-      std::fprintf(stderr, "%s: %s\n", name.c_str(), std::strerror(saved));
+      dbtool_error_about(name.c_str(), "%s", std::strerror(saved));
       tool_exit(EXIT_TOOL_FAILURE);
     }
     out = &file;
@@ -272,8 +272,8 @@ int main(int argc, char** argv) {
     }
   });
   if (option_error) dbtool_illegal_arguments();
+  // Whatever its form, even empty, the operand is the open's to judge.
   const char* database = dbtool_required_operand(argc, argv);
-  if (!dbtool_database_name_ok(database)) return EXIT_TOOL_FAILURE;
   run.base = exp_base_name(database);
 
   if (!dbtool_session(logon, charset, run.opt.verbose ? stderr : nullptr)) return EXIT_TOOL_FAILURE;
@@ -293,7 +293,7 @@ int main(int argc, char** argv) {
 
   if (run.opt.single) {
     if (exp_output_open(&run.single, run.opt.single) != 0) {
-      std::fprintf(stderr, "%s: %s\n", run.opt.single, std::strerror(errno));
+      dbtool_error_about(run.opt.single, "%s", std::strerror(errno));
       tool_exit(EXIT_TOOL_FAILURE);
     }
     run.line.clear();

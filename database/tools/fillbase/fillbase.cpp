@@ -596,7 +596,7 @@ Input* open_set_input(Run& run, const RsSet* entry, int source, Input& per_set, 
   }
   if (!*file) {
     if (run.opt.verbose) std::printf("\n");
-    std::fprintf(stderr, "%s: %s\n", name.c_str(), std::strerror(saved));
+    dbtool_error_about(name.c_str(), "%s", std::strerror(saved));
     // A set without a file has nothing to import; a file that is there but
     // cannot be read (a folder, say) fails the run.
     *counts = saved != ENOENT;
@@ -797,7 +797,7 @@ void show_settings(const Run& run, const char* database) {
 void read_restructuring(Run& run) {
   FILE* file = open_for_reading(run.opt.restructure, "r");
   if (!file) {
-    std::fprintf(stderr, "%s: %s\n", run.opt.restructure, std::strerror(errno));
+    dbtool_error_about(run.opt.restructure, "%s", std::strerror(errno));
     tool_exit(EXIT_TOOL_FAILURE);
   }
   if (run.opt.verbose) std::printf("Processing restructuring specification\n");
@@ -815,7 +815,7 @@ void read_restructuring(Run& run) {
 void open_single_file(Run& run) {
   FILE* f = std::strcmp(run.opt.single, "-") == 0 ? stdin : open_for_reading(run.opt.single, "r");
   if (!f) {
-    std::fprintf(stderr, "%s: %s\n", run.opt.single, std::strerror(errno));
+    dbtool_error_about(run.opt.single, "%s", std::strerror(errno));
     tool_exit(EXIT_TOOL_FAILURE);
   }
   run.single.reader.file = f;
@@ -834,7 +834,7 @@ void open_error_log(Run& run) {
   run.log = fd < 0 ? nullptr : fdopen(fd, "w");
   if (!run.log) {
     if (fd >= 0) close(fd);
-    std::fprintf(stderr, "%s: %s\n", run.opt.error_log, std::strerror(errno));
+    dbtool_error_about(run.opt.error_log, "%s", std::strerror(errno));
     tool_exit(EXIT_TOOL_FAILURE);
   }
 }
@@ -849,8 +849,8 @@ int main(int argc, char** argv) {
   Run run;
   int charset = -1;
   const DbtoolLogon logon = read_options(argc, argv, run, &charset);
+  // Whatever its form, even empty, the operand is the open's to judge.
   const char* database = dbtool_required_operand(argc, argv);
-  if (!dbtool_database_name_ok(database)) return EXIT_TOOL_FAILURE;
   run.base = exp_base_name(database);
   run.named_sets = optind + 1 < argc;
 
@@ -874,7 +874,7 @@ int main(int argc, char** argv) {
   for (int32_t number : sets)
     if (!import_set(run, number)) ++errors;
   if (run.log && std::fclose(run.log) != 0) {
-    std::fprintf(stderr, "%s: %s\n", run.opt.error_log, std::strerror(errno));
+    dbtool_error_about(run.opt.error_log, "%s", std::strerror(errno));
     errors++;
   }
   tool_exit(errors ? EXIT_TOOL_FAILURE : EXIT_TOOL_OK);

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <new>
 
 #include "database/client/trace.h"
@@ -131,13 +130,9 @@ int main(int argc, char** argv) {
   IdbLibraryScope library;
   ErrContext errors{};  // the error context of the run
   err_use_context(&errors);
-  write_signals_install();
-  std::set_new_handler(memory_panic);
   // A failed allocation thrown past every caller (the scanner's) too.
-  std::set_terminate([] {
-    if (ended_by_failed_allocation()) memory_panic();
-    std::abort();
-  });
+  write_signals_install(memory_panic);
+  std::set_new_handler(memory_panic);
   banner_print("SCHEMA");
   if (argc > 1 && std::strcmp(argv[1], "-help") == 0) usage();
   if (argc > 1 && std::strcmp(argv[1], "-version") == 0) {
@@ -156,7 +151,7 @@ int main(int argc, char** argv) {
   const char* source = argv[optind];
   FILE* file = std::strcmp(source, "-") == 0 ? stdin : open_for_reading(source, "r");
   if (!file) {
-    std::fprintf(stderr, "%s: %s\n", source, std::strerror(errno));
+    dbtool_error_about(source, "%s", std::strerror(errno));
     tool_finish("schema", EXIT_TOOL_FAILURE);
   }
   compile_source(cx, file);

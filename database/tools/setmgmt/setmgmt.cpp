@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
       if (numeric)
         std::fprintf(stderr, "%d : %s\n", number, "Illegal set number");
       else
-        std::fprintf(stderr, "%s: %s\n", operand, "Illegal set name");
+        dbtool_error_about(operand, "Illegal set name");
       ++errors;
       continue;
     }

@@ -1,5 +1,6 @@
-// The driver client against a scripted dialog server that drips, floods or
-// falls silent: every wait ends within its limit and says why.
+// The driver client against a scripted dialog server that drips, floods,
+// falls silent or drops the connection: every wait ends within its limit and
+// says why.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -89,6 +90,12 @@ INSTANTIATE_TEST_SUITE_P(
         Stall{"DrippedGreeting", "drip 200 " + kGreeting + "\n", false, false,
               "zelldlg: no greeting from the server within 500 ms"},
         Stall{"SilentGreeting", "silence\n", false, false, "zelldlg: no greeting from the server within 500 ms"},
+        Stall{"ResetInTheGreeting", "reset\n", false, false,
+              "zelldlg: the connection failed during the greeting: [10054] Connection reset by peer"},
+        Stall{"ClosedInTheGreeting", "close\n", false, false,
+              "zelldlg: the server closed the connection during the greeting"},
+        Stall{"ResetInsideTheGreeting", "send " + hex_u32(12) + hex_text("YQ.DLG") + "0100\nreset\n", false, false,
+              "zelldlg: the connection failed during the greeting: [10054] Connection reset by peer"},
         Stall{"SilentAfterGreeting", "send " + kGreeting + "\nframe-self\nsilence\n", true, false,
               "drv_recv: no answer from the server within 500 ms"},
         Stall{"SilentInsideAResponse",

@@ -122,7 +122,7 @@ bool prime(FlowRun* run, const char* arg) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  write_signals_install();
+  write_signals_install(kTool, "Out of memory");
   banner_show("FLOWPRIME");
   tool_early_options(argc, argv, TOOL_EARLY_ALONE, finish_early);
 

@@ -394,7 +394,7 @@ bool file_report(const Settings& s, const std::vector<FileStats>& files) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  write_signals_install();
+  write_signals_install(kTool, "Out of memory");
   banner_show("FLOWTALLY");
   tool_early_options(argc, argv, TOOL_EARLY_LEADING, finish);
 

@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <fcntl.h>
 #include <getopt.h>
 #include <string>
@@ -180,12 +179,8 @@ int write_glue(LfContext* lf, const char* output_name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  write_signals_install();
   // A failed allocation that nothing caught is the memory panic of errutil.h.
-  std::set_terminate([] {
-    if (ended_by_failed_allocation()) err_memory_panic();
-    std::abort();
-  });
+  write_signals_install(err_memory_panic);
   LfOptions options;
   const int first = read_options(argc, argv, &options);
   banner_tool("LINKFORGE");

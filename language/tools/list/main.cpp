@@ -464,7 +464,7 @@ void cross_reference(const Settings& s, ProgList* prog, LineWalk* walk) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  write_signals_install();
+  write_signals_install(kTool, "Out of memory");
   banner_tool("LIST");
   tool_early_options(argc, argv, TOOL_EARLY_ALONE, finish);
 

@@ -388,7 +388,7 @@ void store_program(StoreRun* run) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  write_signals_install();
+  write_signals_install(kTool, "Out of memory");
   banner_tool("STORE");
   tool_early_options(argc, argv, TOOL_EARLY_ALONE, finish);
 

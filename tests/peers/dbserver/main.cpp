@@ -41,7 +41,7 @@ const char kUsage[] =
     "  --fault NAME         bend the protocol (see README.md); may repeat\n"
     "  --refuse CLASS/OP[@N][=STATUS]\n"
     "                       refuse the N-th request (default the first) with STATUS (default -1;\n"
-    "                       silent: no answer at all)\n"
+    "                       silent: no answer at all; reset: the connection reset)\n"
     "  --root-file FILE     every open answers with the bytes of FILE as its root object\n"
     "  --stdin              end when standard input ends\n";
 

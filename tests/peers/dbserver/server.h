@@ -32,13 +32,15 @@ struct Config {
 };
 
 // `--refuse CLASS/OP[@N][=STATUS]`: the N-th request of a class and
-// operation is refused with STATUS; `=silent` leaves it without any answer.
+// operation is refused with STATUS; `=silent` leaves it without any answer,
+// `=reset` resets the connection instead of answering.
+enum class RefusalKind { STATUS, SILENT, RESET };
 struct Refusal {
   uint16_t cls = 0;
   uint16_t op = 0;
   int nth = 1;
   int32_t status = -1;
-  bool silent = false;
+  RefusalKind kind = RefusalKind::STATUS;
   int seen = 0;
 };
 bool parse_refusal(const std::string& text, Refusal& out);
@@ -68,9 +70,9 @@ struct State {
   int sessions_open = 0;
   FILE* log = nullptr;
   void note(int session, const char* format, ...) __attribute__((format(printf, 3, 4)));
-  // Counts the request; true (and the status, or silent when it is not to
-  // be answered at all) when it is to be refused.
-  bool refused(uint16_t cls, uint16_t op, int32_t* status, bool* silent);
+  // Counts the request; true (and the status and the kind of refusal) when
+  // it is to be refused.
+  bool refused(uint16_t cls, uint16_t op, int32_t* status, RefusalKind* kind);
 };
 
 // Seeds table 30 from lines name:md5hex, each user with every privilege.
@@ -135,6 +137,9 @@ class Session {
   void send_frame(const Bytes& frame);
   std::string command(const std::vector<std::string>& words, int32_t& status);
   void close_now(const char* why);
+  // Closes the connection with a reset (no orderly end): the client's
+  // receive fails with "Connection reset by peer".
+  void reset_now(const char* why);
 
   State& state_;
   int fd_;

@@ -76,6 +76,13 @@ void Session::close_now(const char* why) {
   state_.note(number_, "closed (%s)", why);
 }
 
+void Session::reset_now(const char* why) {
+  if (fd_ < 0) return;
+  linger abrupt{1, 0};
+  setsockopt(fd_, SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
+  close_now(why);
+}
+
 void Session::serve(std::mutex& lock) {
   constexpr size_t kInbox = 64 * 1024;
   inbox_.resize(kInbox);
@@ -211,11 +218,21 @@ void Session::request(const unsigned char* body, size_t size) {
     state_.note(number_, "left class %u op %u unanswered (fault silent-after-logon)", cls, op);
     return;
   }
+  if (cls == 3 && op == 2 && cfg.has("reset-at-database-close")) {
+    Reader peek = in;
+    const auto open = opened_.find(peek.u16());
+    if (peek.u8() == 1 && open != opened_.end() && open->second.mode == 1) {
+      reset_now("fault reset-at-database-close");
+      return;
+    }
+  }
   int32_t refusal = 0;
-  bool silent = false;
-  if (state_.refused(cls, op, &refusal, &silent)) {
-    if (silent)
+  RefusalKind kind = RefusalKind::STATUS;
+  if (state_.refused(cls, op, &refusal, &kind)) {
+    if (kind == RefusalKind::SILENT)
       state_.note(number_, "left class %u op %u unanswered", cls, op);
+    else if (kind == RefusalKind::RESET)
+      reset_now("refused with a reset");
     else
       refuse(id, cls, refusal);
     return;

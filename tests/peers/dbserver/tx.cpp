@@ -45,7 +45,9 @@ bool parse_refusal(const std::string& text, Refusal& out) {
       !parse_int(text.substr(at + 1, eq == std::string::npos ? std::string::npos : eq - at - 1), 1, 1000000, nth))
     return false;
   if (eq != std::string::npos && text.substr(eq + 1) == "silent")
-    out.silent = true;
+    out.kind = RefusalKind::SILENT;
+  else if (eq != std::string::npos && text.substr(eq + 1) == "reset")
+    out.kind = RefusalKind::RESET;
   else if (eq != std::string::npos && !parse_int(text.substr(eq + 1), INT32_MIN, INT32_MAX, status))
     return false;
   if (status == 0) return false;
@@ -56,14 +58,14 @@ bool parse_refusal(const std::string& text, Refusal& out) {
   return true;
 }
 
-bool State::refused(uint16_t cls, uint16_t op, int32_t* status, bool* silent) {
+bool State::refused(uint16_t cls, uint16_t op, int32_t* status, RefusalKind* kind) {
   bool refuse = false;
   for (Refusal& r : refusals) {
     if (r.cls != cls || r.op != op) continue;
     if (++r.seen == r.nth) {
       refuse = true;
       *status = r.status;
-      *silent = r.silent;
+      *kind = r.kind;
     }
   }
   return refuse;

@@ -185,6 +185,13 @@ bool run(int listener, const std::vector<std::string>& script) {
     } else if (command == "close") {
       close(fd);
       fd = -1;
+    } else if (command == "reset") {
+      // Closed without a word of farewell: the client's next receive fails
+      // with "Connection reset by peer".
+      linger abrupt{1, 0};
+      setsockopt(fd, SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
+      close(fd);
+      fd = -1;
     } else if (command == "accept") {
       if (fd >= 0) close(fd);
       fd = accept_one(listener);

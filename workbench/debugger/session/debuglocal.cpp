@@ -224,6 +224,11 @@ bool DebugLocalRuns::Start(const std::string& executable, const std::vector<std:
 
   pid_t pid = fork();
   if (pid == 0) {
+    // The run-time starts as any program does: the signals the environment
+    // ignores (a write into a closed pipe, beyond the file-size limit) end
+    // it by default.
+    signal(SIGPIPE, SIG_DFL);
+    signal(SIGXFSZ, SIG_DFL);
     dup2(in_pipe[0], 0);
     dup2(out_pipe[1], 1);
     dup2(out_pipe[1], 2);

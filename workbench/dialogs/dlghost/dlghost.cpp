@@ -134,6 +134,6 @@ int Run(int argc, char** argv) {
 
 // What was printed is the result: output lost on the way is a failure.
 int main(int argc, char** argv) {
-  write_signals_install();
+  write_signals_install("dlghost", "Out of memory");
   return stdout_end_status("dlghost", Run(argc, argv));
 }

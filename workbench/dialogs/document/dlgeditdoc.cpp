@@ -444,6 +444,10 @@ int CDlgEditDoc::RecoverCopy(const AutoSaveNote& note) {
   SetModifiedFlag(true);
   m_State.Recovered();
   m_AutoSave.Adopt(note.copy);
+  // The copy is this environment's now: neither a later start nor one
+  // running beside names it as left behind while it is open here.
+  if (!AutoSave_WriteNote(note))
+    Diag_Trace('D', 1, "CDlgEditDoc::RecoverCopy() failed to claim: %s", note.copy.c_str());
   return 1;
 }
 

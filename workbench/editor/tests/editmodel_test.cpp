@@ -322,16 +322,71 @@ TEST_F(EditorModelTest, GoToLineNumberMarksThenStopReplacesTheArrow) {
   EXPECT_EQ(model->PaintRow(2).markers, EV_MARK_STOP);
 }
 
-TEST_F(EditorModelTest, PasteDropsControlAndSwitchBytes) {
+TEST_F(EditorModelTest, PasteLeavesOutControlAndSwitchBytesAloud) {
   text.SetUseEnhancements(true);
   Open({"xy"});
   model->PlaceCaret(0, 1);
-  model->Paste(std::string("a\x1b\x02") + "\x85" + "b\r\nc");
+  model->Paste(
+      U"a\x1b\x02\x85"
+      U"b\r\nc");
   EXPECT_EQ(Lines(text), (std::vector<std::string>{"xa\x02"
                                                    "b",
                                                    "cy"}));
   EXPECT_EQ(model->CaretLine(), 1u);
   EXPECT_EQ(model->CaretCol(), 1u);
+  EXPECT_EQ(host.beeps, 1);
+  EXPECT_EQ(host.LastStatus(),
+            "The paste left out 2 characters this file (code page ISO 8859-1) cannot hold: U+001B U+0085.");
+}
+
+// A paste of characters the file's code page cannot hold (text from a
+// browser: a euro sign, curly quotes, dashes) never turns them into "?":
+// they are left out with a beep and named on the status bar, or the paste
+// is refused when nothing else is left; one undo takes a paste back. In
+// either code page of the profile.
+TEST_F(EditorModelTest, APasteLeavesOutWhatTheCodePageCannotHoldAndSaysSo) {
+  struct Case {
+    int codepage;
+    std::u32string pasted;
+    const char* line;  // the line as the file holds it
+    const char* says;  // empty: nothing said
+  };
+  const Case cases[] = {
+      {1, U" price \u20AC5", "ab price 5",
+       "The paste left out 1 character this file (code page ISO 8859-1) cannot hold: U+20AC."},
+      {0, U" price \u20AC5", "ab price 5",
+       "The paste left out 1 character this file (code page QX Roman-8) cannot hold: U+20AC."},
+      {1, U"\u201Cx\u201D \u2013 \u20AC\u20AC", "abx  ",
+       "The paste left out 5 characters this file (code page ISO 8859-1) cannot hold: U+201C U+201D U+2013 "
+       "U+20AC."},
+      {0, U"\u00A9\u00E9", "ab\xC5",
+       "The paste left out 1 character this file (code page QX Roman-8) cannot hold: U+00A9."},
+      {1, U"\u00A9\u00E9", "ab\xA9\xE9", ""},
+      {1, U"\u201C\u20AC\u201D", "ab",
+       "Nothing was pasted: this file (code page ISO 8859-1) cannot hold U+201C U+20AC U+201D."},
+      {0, U"\u00D7", "ab", "Nothing was pasted: this file (code page QX Roman-8) cannot hold U+00D7."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    config.File.Codepage = c.codepage;
+    text.Clear();
+    Open({"ab"});
+    model->PlaceCaret(0, 2);
+    host.beeps = 0;
+    host.statuses.clear();
+    model->Paste(c.pasted);
+    EXPECT_EQ(text.Line(0)->data, c.line);
+    EXPECT_EQ(host.beeps, *c.says ? 1 : 0);
+    EXPECT_EQ(host.LastStatus(), c.says);
+    if (*c.says) {
+      EXPECT_EQ(host.LastKind(), SK_WARNING);
+    }
+    const bool pasted = std::string(c.line) != "ab";
+    EXPECT_EQ(text.IsModified(), pasted);
+    // One undo takes the whole paste back.
+    model->Undo();
+    EXPECT_EQ(Lines(text), std::vector<std::string>{"ab"});
+  }
 }
 
 TEST_F(EditorModelTest, TypedCharacterRules) {

@@ -25,6 +25,9 @@ class PaneOutputLink : public OutputLink {
     COutputDoc::Show(true);
     COutputDoc::ActivateTab(tab);
   }
+  void SetTabHeading(int tab, std::function<std::string()> heading) override {
+    COutputDoc::SetTabHeading(tab, std::move(heading));
+  }
 };
 
 class EditorRoom : public Room {

@@ -796,9 +796,9 @@ void CEditorView::OnEditCommand(int id) {
       break;
     }
     case ID_EDIT_PASTE: {
-      // Characters outside the display code page become "?".
-      QByteArray bytes = QApplication::clipboard()->text().toLatin1();
-      model_.Paste(bytes.toStdString());
+      // The model leaves out, aloud, what the file cannot hold.
+      const QList<uint> points = QApplication::clipboard()->text().toUcs4();
+      model_.Paste(std::u32string(points.begin(), points.end()));
       break;
     }
     case ID_EDIT_CLEAR: model_.DeleteCommand(); break;

@@ -44,6 +44,8 @@ struct TabRecord {
   uint32_t view_state[4] = {};
   OutputLocList locations;
   bool clean = true;
+  // What the tab shows again at its top after each clear.
+  std::function<std::string()> heading;
 };
 
 // What the pane's kind keeps while the pane comes and goes.
@@ -125,10 +127,11 @@ COutputDoc* COutputDoc::Find() { return dynamic_cast<COutputDoc*>(Pane_Document(
 void COutputDoc::RegisterKind(FwApp& app) {
   if (app.Windows().Kind(IDR_OUTPUTTYPE) != nullptr) return;
   EditorShared* shared = &Editor_Shared(app);
-  Pane_Register(
-      app, {IDR_OUTPUTTYPE, ID_VIEW_OUTPUT, nullptr, [shared] { return std::make_unique<COutputDoc>(shared->config); },
-            [shared](FwDocument* doc) -> FwChildFrame* { return new COutputFrame(doc, TabSource(doc, shared)); },
-            [](FwDocument*, QWidget*) -> FwView* { return nullptr; }, std::make_shared<OutputRecord>()});
+  Pane_Register(app,
+                {IDR_OUTPUTTYPE, ID_VIEW_OUTPUT, CfgWindowKeys[CfgWnd_OutputWindow],
+                 [shared] { return std::make_unique<COutputDoc>(shared->config); },
+                 [shared](FwDocument* doc) -> FwChildFrame* { return new COutputFrame(doc, TabSource(doc, shared)); },
+                 [](FwDocument*, QWidget*) -> FwView* { return nullptr; }, std::make_shared<OutputRecord>()});
   app.Commands().AddRows(IDR_OUTPUTTYPE, {}, Editor_OutputKindPlaceRows());
 }
 
@@ -283,6 +286,8 @@ void COutputDoc::ClearTab(int tab) {
     }
   }
   r.locations.Clear();
+  if (r.heading)
+    if (const std::string heading = r.heading(); !heading.empty()) AppendText(tab, heading);
   r.clean = true;
   if (focus && QApplication::focusWidget() != focus) focus->setFocus();
 }
@@ -294,6 +299,10 @@ bool COutputDoc::IsTabClean(int tab) {
 
 void COutputDoc::SetTabFileName(int tab, const char* name) {
   if (TabRecord* r = Tab(tab)) r->locations.SetDefaultFile(name);
+}
+
+void COutputDoc::SetTabHeading(int tab, std::function<std::string()> heading) {
+  if (TabRecord* r = Tab(tab)) r->heading = std::move(heading);
 }
 
 void COutputDoc::Show(bool show) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "workbench/editor/outputloclist.h"
@@ -39,6 +40,8 @@ class COutputDoc : public CPaneDoc {
   static void ClearTab(int tab);
   static bool IsTabClean(int tab);
   static void SetTabFileName(int tab, const char* name);
+  // What the tab shows again at its top after each ClearTab (empty: none).
+  static void SetTabHeading(int tab, std::function<std::string()> heading);
   static void Show(bool show);
   static bool IsShown() { return Find() != nullptr; }
   static CEditorView* ActivateTab(int tab);

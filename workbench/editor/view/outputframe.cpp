@@ -7,7 +7,9 @@
 #include <QTabWidget>
 
 #include "workbench/editor/view/editview.h"
+#include "workbench/framework/fwapp.h"
 #include "workbench/framework/fwcommandids.h"
+#include "workbench/framework/fwwindows.h"
 #include "workbench/shell/frames/yqapp.h"
 #include "workbench/base/sysassert.h"
 
@@ -51,7 +53,8 @@ void COutputFrame::CreateClient(FwDocTemplate* tmpl) {
   source_.restore_state(last_active);
   // The frame's kind and icon: the tabs are its client already.
   CChildFrame::CreateClient(tmpl);
-  // Wide and low, at the bottom of the main frame's area.
+  // Wide and low, at the bottom of the main frame's area, unless it has a
+  // place of its own (showEvent).
   const QSize one = views_[0]->sizeHint();
   resize(one.width(), one.height() * 2 / 5 + tabs_->tabBar()->sizeHint().height());
 }
@@ -60,6 +63,10 @@ void COutputFrame::showEvent(QShowEvent* event) {
   CChildFrame::showEvent(event);
   if (placed_) return;
   placed_ = true;
+  // The place it was closed at, which the application's windows gave it;
+  // the first time wide and low at the bottom.
+  FwApp* app = Fw_App();
+  if (app != nullptr && app->Windows().HasPlacement(IDR_OUTPUTTYPE)) return;
   if (QMdiArea* area = mdiArea(); area && area->viewport()->height() > height())
     move(0, area->viewport()->height() - height());
 }

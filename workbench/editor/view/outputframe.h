@@ -1,8 +1,9 @@
 // The output pane's frame: an MDI child whose client is a tab window with
 // the tabs "Build", "Debug" and "Find in Files", each an editor view of its
-// tab's text. It opens wide and low at the bottom of the main frame's area
-// (its position is not kept); the tab that was active when it closed is
-// active again when it opens. The frame knows its document only through
+// tab's text. It opens where it was when it last closed (its place kept in
+// the window positions, entry OutputWindow), the first time wide and low at
+// the bottom of the main frame's area; the tab that was active when it
+// closed is active again when it opens. The frame knows its document only through
 // what it is handed when it is made (OutputTabSource).
 #pragma once
 

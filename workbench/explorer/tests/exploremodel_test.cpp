@@ -566,6 +566,23 @@ TEST(ExploreDocAction, Decisions) {
         {ExploreStep::create, "/w/sub.PROG",
          "/w/sub.PROG\nThis file does not exist.\nDo you want to create a new file?"},
         {ExploreStep::activate, "/w/busy.PROG", ""}}},
+      // A server the link cannot reach: the link said so, and no file is
+      // offered as new, opened or replaced on the strength of that look.
+      {"unreachable server in open", ExploreMode::open, "down://progs/a.PROG", "", true, {}},
+      {"unreachable server after a local name",
+       ExploreMode::open,
+       "old.PROG down://progs/a.PROG",
+       "",
+       true,
+       {{ExploreStep::open, "/w/old.PROG", ""}}},
+      {"unreachable server in save", ExploreMode::save_as, "down://progs/a.PROG", "", true, {}},
+      // A server that does not say: the open is tried, and says why it fails.
+      {"untold file opens",
+       ExploreMode::open,
+       "mute://progs/a.PROG",
+       "",
+       true,
+       {{ExploreStep::open, "mute://progs/a.PROG", ""}}},
   };
   for (const ActionCase& c : cases) {
     ExploreActionInput input;
@@ -575,7 +592,13 @@ TEST(ExploreDocAction, Decisions) {
     input.default_extension = c.extension;
     input.binary_program = c.binary;
     input.is_subfolder = [](const std::string& name) { return name == "sub" || name == "my sub"; };
-    input.file_exists = [](const std::string& path) { return path == "/w/old.PROG" || path == "/w/my file.txt"; };
+    // "down" is a server the link cannot reach, "mute" one that refuses to
+    // list its folders.
+    input.file_seen = [](const std::string& path) {
+      if (path.rfind("down://", 0) == 0) return DirFileSeen::unreachable;
+      if (path.rfind("mute://", 0) == 0) return DirFileSeen::untold;
+      return path == "/w/old.PROG" || path == "/w/my file.txt" ? DirFileSeen::present : DirFileSeen::absent;
+    };
     input.is_open = [](const std::string& path) { return path == "/w/busy.PROG"; };
     input.plugin_type = [](const std::string& path) {
       return path.size() > 4 && strcasecmp(path.c_str() + path.size() - 4, ".dlg") == 0;

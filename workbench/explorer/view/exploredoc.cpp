@@ -216,7 +216,7 @@ ExploreActionInput CExploreDoc::ActionInput(const QString& field, CDriveView* tr
     struct stat st;
     return DirUtil_SkipServerPrefix(path.c_str()) == nullptr && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
   };
-  input.file_exists = [](const std::string& path) { return DirUtil_FileExists(path.c_str()); };
+  input.file_seen = [](const std::string& path) { return DirUtil_FileSeen(path.c_str()); };
   input.is_open = [](const std::string& path) { return Shell_Neighbours().program->IsOpen(path.c_str()); };
   return input;
 }

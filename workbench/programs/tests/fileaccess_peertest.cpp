@@ -1,6 +1,7 @@
 // The file access layer against the stand-in program server, in process and
 // through fileprobe: listings by mode and the top level, reading and saving
 // byte for byte, and the server's refusals with their captions.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -8,8 +9,10 @@
 #include <QTest>
 #include <QTimer>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 
+#include "workbench/editor/txtsuspend.h"
 #include "workbench/files/dirutil.h"
 #include "workbench/programs/progdocmodel.h"
 #include "workbench/server/tests/srvtest.h"
@@ -383,6 +386,129 @@ TEST_F(FileAccess, AStoppedServerEndsEachRequestAtTheEntrysTimeout) {
       EXPECT_TRUE(request.run()) << boxes();
     }
   }
+}
+
+// A server file's version is what the listing of its folder tells of its
+// entry: size and time, taken before the file is read. Before a save
+// replaces the file, the entry is listed again: another version, or one
+// the link cannot tell (a link's entry, a time of 0, a folder it will not
+// list), asks; a file gone, or the version held, asks nothing; a server
+// that cannot be reached stops the save with the link's report and no
+// question. A file the document does not hold is asked about when it is
+// there.
+TEST_F(FileAccess, ASaveAsksBeforeItReplacesAServerFileOfAnotherVersion) {
+  const char* const kChanged = "The file \"localhost://progs/deep/x.txt\" has been changed since it was read";
+  const char* const kUntold = "It cannot be told whether the file \"localhost://progs/deep/x.txt\" has been changed";
+  const char* const kReplace = "localhost://progs/deep/x.txt\nThis file already exists.";
+  struct Case {
+    const char* label;
+    std::function<void()> before;     // before the read
+    std::function<void()> meanwhile;  // between the read and the save
+    bool held;                        // the save's document read the file
+    const char* asked;                // the start of the question, or ""
+    bool link_report;                 // the link reports a failure
+  };
+  auto rewrite = [this](const char* text, int seconds_later) {
+    return [this, text, seconds_later] {
+      const std::string file = tree.file("progs/deep/x.txt");
+      struct stat st {};
+      ASSERT_EQ(stat(file.c_str(), &st), 0);
+      vtest::write_file(file, text);
+      const struct timespec times[2] = {{st.st_mtim.tv_sec + seconds_later, 0}, {st.st_mtim.tv_sec + seconds_later, 0}};
+      ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    };
+  };
+  auto nothing = [] {};
+  const std::vector<Case> cases = {
+      {"unchanged", nothing, nothing, true, "", false},
+      {"rewritten, another size", nothing, rewrite("changed by another program\n", 0), true, kChanged, false},
+      {"rewritten, the same size later", nothing, rewrite("x as read\n", 5), true, kChanged, false},
+      {"removed", nothing, [this] { ASSERT_EQ(unlink(tree.file("progs/deep/x.txt").c_str()), 0); }, true, "", false},
+      {"replaced by a link", nothing,
+       [this] {
+         const std::string file = tree.file("progs/deep/x.txt");
+         ASSERT_EQ(rename(file.c_str(), tree.file("progs/deep/y.txt").c_str()), 0);
+         ASSERT_EQ(symlink("y.txt", file.c_str()), 0);
+       },
+       true, kUntold, false},
+      {"a server that tells no time",
+       [this] {
+         const struct timespec epoch[2] = {{0, 0}, {0, 0}};
+         ASSERT_EQ(utimensat(AT_FDCWD, tree.file("progs/deep/x.txt").c_str(), epoch, 0), 0);
+       },
+       nothing, true, kUntold, false},
+      {"its folder gone", nothing, [this] { std::filesystem::remove_all(tree.file("progs/deep")); }, true, kUntold,
+       false},
+      {"the server gone", nothing, [this] { server->signal(SIGKILL); }, true, "", true},
+      {"not held, there", nothing, nothing, false, kReplace, false},
+      {"not held, not there", nothing, [this] { ASSERT_EQ(unlink(tree.file("progs/deep/x.txt").c_str()), 0); }, false,
+       "", false},
+      {"not held, the server gone", nothing, [this] { server->signal(SIGKILL); }, false, "", true},
+  };
+  const char* const path = "localhost://progs/deep/x.txt";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::create_directories(tree.file("progs/deep"));
+    std::filesystem::remove(tree.file("progs/deep/y.txt"));
+    vtest::write_file(tree.file("progs/deep/x.txt"), "x as read\n");
+    start_configured({});
+    c.before();
+    std::unique_ptr<FileBuffer> read = DirUtil_OpenFile(path);
+    ASSERT_NE(read, nullptr) << boxes();
+    EXPECT_TRUE(read->stamp.held);
+    const DirFileStamp recorded = c.held ? read->stamp : DirFileStamp();
+    c.meanwhile();
+    sink.boxes.clear();
+    sink.answer = SHELL_IDNO;
+    const bool go = DirUtil_ConfirmOverwrite(path, recorded);
+    const std::string asked = c.link_report || sink.boxes.empty() ? std::string() : sink.boxes[0].text;
+    EXPECT_EQ(asked.rfind(c.asked, 0), 0u) << asked;
+    EXPECT_EQ(sink.boxes.size(), *c.asked || c.link_report ? 1u : 0u) << boxes();
+    if (c.link_report && !sink.boxes.empty()) {
+      EXPECT_EQ(sink.boxes[0].caption, "General Failure");
+    }
+    // No stops the save; nothing asked, it goes on unless the link failed.
+    EXPECT_EQ(go, !*c.asked && !c.link_report);
+    if (*c.asked) {
+      sink.answer = SHELL_IDYES;
+      EXPECT_TRUE(DirUtil_ConfirmOverwrite(path, recorded));
+    }
+  }
+}
+
+// The version a server file's read and save record is its entry's size and
+// time; a document's own save is the version it holds then, and the next
+// save asks nothing. A change another program makes meanwhile is asked
+// about, and No keeps both the file and the document's changes.
+TEST_F(FileAccess, AProgramDocumentAsksBeforeItReplacesAServerFileChangedSinceItWasRead) {
+  const std::string file = tree.file("progs/notes.txt");
+  ProgDocHost host;
+  CfgSettings config;
+  ProgDocModel doc(&host, config);
+  ASSERT_TRUE(doc.Open("localhost://progs/notes.txt", CfgFileMode_Auto)) << boxes();
+  auto edit = [&doc](const char* typed) {
+    {
+      TextSuspend suspend(&doc.Text());
+      doc.Text().head->InsertNative(0, typed);
+    }
+    doc.Text().ClearUndo();
+    doc.Text().SetModified(true);
+  };
+  edit("my ");
+  ASSERT_TRUE(doc.Save("localhost://progs/notes.txt")) << boxes();
+  EXPECT_TRUE(sink.boxes.empty()) << boxes();
+  EXPECT_EQ(vtest::read_file(file), "my notes\n");
+
+  vtest::write_file(file, "another program's notes\n");
+  edit("all ");
+  sink.answer = SHELL_IDNO;
+  EXPECT_FALSE(doc.Save("localhost://progs/notes.txt"));
+  ASSERT_EQ(sink.boxes.size(), 1u) << boxes();
+  EXPECT_EQ(sink.boxes[0].text.rfind("The file \"localhost://progs/notes.txt\" has been changed since it was read", 0),
+            0u)
+      << boxes();
+  EXPECT_EQ(vtest::read_file(file), "another program's notes\n");
+  EXPECT_TRUE(doc.IsModified());
 }
 
 }  // namespace

@@ -210,6 +210,21 @@ TEST_F(ProgDocTest, AStoredProgramOpensAsItsListingAndSavesBackByteForByte) {
   EXPECT_TRUE(sink.boxes.empty());
 }
 
+// A file opened as a program file that is not one (its source text, say)
+// is refused with a box that says what is wrong with the file in the
+// user's words, not where the reader found it.
+TEST_F(ProgDocTest, ASourceTextOpenedAsAProgramFileIsRefusedInTheUsersWords) {
+  const std::string path = dir.file("hello.txt");
+  vtest::write_file(path, "10 PRINT \"Hello\"\n20 END\n");
+  auto doc = make();
+  EXPECT_FALSE(doc->Open(path.c_str(), CfgFileMode_BinaryPROG));
+  ASSERT_EQ(sink.boxes.size(), 1u);
+  EXPECT_EQ(sink.boxes[0].text, "\"" + path +
+                                    "\" cannot be opened as a Varnica Program File: it is not one, or it is damaged.\n"
+                                    "To see what it holds, open it with \"Open as\" set to \"Text File\".");
+  EXPECT_EQ(sink.boxes[0].style, SHELL_MB_OK | SHELL_MB_ICONSTOP);
+}
+
 TEST_F(ProgDocTest, CompileReportsEachErrorWithItsLineAndASummary) {
   auto doc = make();
   std::string prog = store("three", "PRINT 1\nLET A=2\nPRINT A\n");
@@ -706,6 +721,56 @@ TEST_F(ProgDocTest, BreakpointsAreMarkedAgainOnReopenAndVanishedLinesDropped) {
   EXPECT_FALSE(text->ToggleBreakpoint(0, &stored));
 }
 
+// A breakpoint is stored under the number its statement has in the file:
+// a program `store` numbered from 100 by 10 keeps those numbers through a
+// compile that gives its lines others (1, 2, 3) until the save writes
+// them; the save stores the new ones and marks the list to be written
+// again. A mark found again after the compile stands on its statement.
+TEST_F(ProgDocTest, BreakpointsAreStoredUnderTheNumbersOfTheFileWritten) {
+  const std::string prog = store("numbered", "PRINT 1\nLET A=2\nPRINT A\n", {"-f", "100", "-i", "10"});
+  auto doc = make();
+  ASSERT_TRUE(doc->Open(prog.c_str(), CfgFileMode_Auto));
+  CfgBreakpoints stored;
+  ASSERT_TRUE(doc->ToggleBreakpoint(2, &stored));
+  doc->StoreBreakpoints(&stored);
+  ASSERT_EQ(stored.num_items, 1);
+  EXPECT_EQ(stored.head->Line, 120u);
+  stored.changed = 0;
+
+  // Compiled, not saved: the file still numbers the line 120.
+  ASSERT_EQ(doc->Compile(), 0);
+  ASSERT_NE(doc->Text().Line(2)->line_number, 120u);
+  doc->StoreBreakpoints(&stored);
+  ASSERT_EQ(stored.num_items, 1);
+  EXPECT_EQ(stored.head->Line, 120u);
+  EXPECT_EQ(stored.changed, 0u);
+  // The marks are found again by the file's numbers, and taken off by them.
+  ASSERT_TRUE(doc->ClearBreakpointMarks());
+  doc->MarkBreakpoints(&stored);
+  EXPECT_EQ(stored.num_items, 1);
+  EXPECT_TRUE(doc->Text().Line(2)->HasFlag(TextLine_BREAKPOINT));
+  EXPECT_TRUE(doc->DropBreakpointMark(*stored.head));
+  EXPECT_FALSE(doc->Text().Line(2)->HasFlag(TextLine_BREAKPOINT));
+  ASSERT_TRUE(doc->ToggleBreakpoint(2, &stored));
+
+  // Saved: the file numbers the line as the compile did, and the list says
+  // so at once, marked to be written.
+  doc->KeepBreakpointsIn(&stored);
+  stored.changed = 0;
+  edit(*doc, [&] { doc->Text().head->InsertNative(0, " "); });
+  ASSERT_TRUE(doc->Save(prog));
+  const uint16_t saved_number = doc->Text().Line(2)->line_number;
+  EXPECT_NE(saved_number, 120u);
+  ASSERT_EQ(stored.num_items, 1);
+  EXPECT_EQ(stored.head->Line, saved_number);
+  EXPECT_EQ(stored.changed, 1u);
+  auto again = make();
+  ASSERT_TRUE(again->Open(prog.c_str(), CfgFileMode_Auto));
+  again->MarkBreakpoints(&stored);
+  EXPECT_TRUE(again->Text().Line(2)->HasFlag(TextLine_BREAKPOINT));
+  doc->KeepBreakpointsIn(nullptr);
+}
+
 // A text file as its lines are shown and as it is saved unchanged.
 struct LoadedFile {
   const char* name;
@@ -1044,7 +1109,7 @@ TEST_F(ProgDocTest, AnEditedLineIsCheckedAloneAndTheInformationFollowsTheState) 
   text->NewDocument(CfgFileMode_Text_LF);
   text->FillFileRecord();
   EXPECT_EQ(text->Config().File.FileName, "(New File)");
-  EXPECT_EQ(text->Config().File.FileSize, "0 Bytes (1 Lines)");
+  EXPECT_EQ(text->Config().File.FileSize, "0 Bytes (0 Lines)");
   EXPECT_EQ(text->Config().File.FileStatus, "Initial");
   edit(*text, [&] { text->Text().head->InsertNative(0, "hello"); });
   text->FillFileRecord();
@@ -1057,6 +1122,28 @@ TEST_F(ProgDocTest, AnEditedLineIsCheckedAloneAndTheInformationFollowsTheState) 
   text->FillFileRecord();
   EXPECT_EQ(text->Config().File.FileName, dir.file("info.txt"));
   EXPECT_EQ(text->Config().File.FileStatus.rfind("Saved: 20", 0), 0u) << text->Config().File.FileStatus;
+
+  // The lines counted are those the window shows: a final line end adds
+  // none.
+  const struct {
+    const char* bytes;
+    const char* size;
+  } counts[] = {
+      {"first\nsecond\n", "11 Bytes (2 Lines)"},
+      {"first\nsecond", "11 Bytes (2 Lines)"},
+      // blank lines at the end are kept for the save, not shown
+      {"first\n\n", "5 Bytes (1 Lines)"},
+      {"first\n\nthird", "10 Bytes (3 Lines)"},
+      {"\n", "0 Bytes (0 Lines)"},
+  };
+  for (const auto& c : counts) {
+    SCOPED_TRACE(c.bytes);
+    vtest::write_file(dir.file("count.txt"), c.bytes);
+    auto counted = make();
+    ASSERT_TRUE(counted->Open(dir.file("count.txt").c_str(), CfgFileMode_Text_LF));
+    counted->FillFileRecord();
+    EXPECT_EQ(counted->Config().File.FileSize, c.size);
+  }
 }
 
 // Return on a line that lists differently: the check relists the line
@@ -1470,7 +1557,7 @@ TEST_F(ProgDocTest, AFormatThatDropsThePasswordAsksBeforeSaving) {
     ASSERT_EQ(sink.boxes.size(), 1u);
     EXPECT_EQ(sink.boxes[0].text, "\"" + prog +
                                       "\" is protected by a password, which only a Varnica A.06.00 Program File "
-                                      "keeps:\nsaved in the mode chosen, the program is no longer protected.\n\n"
+                                      "keeps.\nSaved in the mode chosen, the program is no longer protected.\n\n"
                                       "Do you want to save it without its password?");
     EXPECT_EQ(vtest::read_file(prog), before);
     EXPECT_EQ(vtest::file_exists(target), target == prog);

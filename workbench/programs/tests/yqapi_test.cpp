@@ -142,8 +142,10 @@ TEST_F(Facade, ABlockShorterOrLongerThanItsHeaderSays) {
   YqApiProgram p;
   EXPECT_EQ(p.ReadHeader(shorter.data(), shorter.size()), -1);
   ASSERT_EQ(sink.boxes.size(), 1u);
-  EXPECT_EQ(sink.boxes[0].text.rfind("Inconsistent program size\nFile progfile_read, Line ", 0), 0u)
-      << sink.boxes[0].text;
+  // What is wrong with the file, in the user's words.
+  EXPECT_EQ(sink.boxes[0].text,
+            "The file cannot be opened as a Varnica Program File: it is not one, or it is damaged.\n"
+            "To see what it holds, open it with \"Open as\" set to \"Text File\".");
   EXPECT_EQ(sink.boxes[0].style, SHELL_MB_OK | SHELL_MB_ICONSTOP);
 
   sink.boxes.clear();
@@ -151,7 +153,7 @@ TEST_F(Facade, ABlockShorterOrLongerThanItsHeaderSays) {
   longer.insert(longer.end(), 16, 0xEE);
   ASSERT_EQ(p.ReadHeader(longer.data(), longer.size()), 0);
   ASSERT_EQ(sink.boxes.size(), 1u);
-  EXPECT_EQ(sink.boxes[0].text.rfind("Program filesize exceeds logical size\nFile progfile_read, Line ", 0), 0u);
+  EXPECT_EQ(sink.boxes[0].text, "The file is longer than the program it holds.\nWhat follows the program is not read.");
   EXPECT_EQ(sink.boxes[0].style, SHELL_MB_OK | SHELL_MB_ICONEXCLAMATION);
   ASSERT_EQ(p.ReadSegments(), 0);
   EXPECT_EQ(image_of(&p), img);

@@ -48,7 +48,9 @@ CMainFrame* main_frame() { return Shell_MainFrame(); }
 }  // namespace
 
 CProgDoc::CProgDoc(const FwOpenRequest& request, ProgDocOwner owner)
-    : CEditorDoc(owner.recent_files), owner_(std::move(owner)), model_(this, start_config(owner_)), request_(request) {}
+    : CEditorDoc(owner.recent_files), owner_(std::move(owner)), model_(this, start_config(owner_)), request_(request) {
+  model_.KeepBreakpointsIn(owner_.breakpoints);
+}
 
 CProgDoc::~CProgDoc() {
   // The marks outlive the window in the stored list (and so the session).

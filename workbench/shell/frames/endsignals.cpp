@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <iterator>
@@ -14,10 +15,12 @@
 
 namespace {
 
-// The signals handled, in the order of EndSignals::old_: the three that end
-// the process, then the one ignored.
-constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGXFSZ};
-constexpr int kIgnored = SIGXFSZ;
+// The ending signals taken even when some handler stands there already
+// (the one that removes the temporary files of a write in progress, which
+// the owner's ending does as well).
+constexpr int kAlwaysTaken[] = {SIGTERM, SIGHUP, SIGINT};
+// The signals ignored.
+constexpr int kIgnored[] = {SIGXFSZ, SIGPIPE};
 
 // The pipe's writing end: a signal handler has no owner to ask.
 volatile sig_atomic_t g_write_end = -1;
@@ -32,7 +35,24 @@ void on_signal(int signal) {
   errno = saved;
 }
 
+bool always_taken(int signal) {
+  return std::find(std::begin(kAlwaysTaken), std::end(kAlwaysTaken), signal) != std::end(kAlwaysTaken);
+}
+
 }  // namespace
+
+std::vector<int> EndSignals::Ending() {
+  std::vector<int> ending = {SIGTERM, SIGHUP,    SIGINT,  SIGQUIT, SIGUSR1, SIGUSR2,
+                             SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL};
+#ifdef SIGPWR
+  ending.push_back(SIGPWR);
+#endif
+#ifdef SIGSTKFLT
+  ending.push_back(SIGSTKFLT);
+#endif
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) ending.push_back(s);
+  return ending;
+}
 
 EndSignals::EndSignals(std::function<void(int)> on_end) : on_end_(std::move(on_end)) {
   SYS_ASSERT(g_write_end < 0);
@@ -42,22 +62,32 @@ EndSignals::EndSignals(std::function<void(int)> on_end) : on_end_(std::move(on_e
     notifier_ = new QSocketNotifier(pipe_[0], QSocketNotifier::Read);
     QObject::connect(notifier_, &QSocketNotifier::activated, [this] { Arrived(); });
   }
-  for (size_t i = 0; i < std::size(kSignals); ++i) {
-    const bool ignored = kSignals[i] == kIgnored;
-    if (!ignored && pipe_[1] < 0) {
-      sigaction(kSignals[i], nullptr, &old_[i]);  // without a pipe: as before
-      continue;
-    }
+  for (int s : kIgnored) {
     struct sigaction action {};
     sigemptyset(&action.sa_mask);
-    action.sa_handler = ignored ? SIG_IGN : on_signal;
+    action.sa_handler = SIG_IGN;
+    old_.emplace_back(s, action);
+    sigaction(s, &action, &old_.back().second);
+  }
+  if (pipe_[1] < 0) return;  // without a pipe: as before
+  for (int s : Ending()) {
+    struct sigaction before {};
+    if (sigaction(s, nullptr, &before) != 0) continue;
+    const bool by_default = (before.sa_flags & SA_SIGINFO) == 0 && before.sa_handler == SIG_DFL;
+    const bool ignored = (before.sa_flags & SA_SIGINFO) == 0 && before.sa_handler == SIG_IGN;
+    if (ignored || (!by_default && !always_taken(s))) continue;
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = on_signal;
     action.sa_flags = SA_RESTART;
-    sigaction(kSignals[i], &action, &old_[i]);
+    if (sigaction(s, &action, nullptr) != 0) continue;
+    old_.emplace_back(s, before);
+    caught_.push_back(s);
   }
 }
 
 EndSignals::~EndSignals() {
-  for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &old_[i], nullptr);
+  for (auto& [s, before] : old_) sigaction(s, &before, nullptr);
   g_write_end = -1;
   delete notifier_;
   for (int fd : pipe_)
@@ -69,8 +99,7 @@ void EndSignals::Arrived() {
   if (read(pipe_[0], &byte, 1) != 1) return;
   // Once: further signals wait no longer for the work being kept (a second
   // SIGTERM of a shutdown would otherwise cut it short).
-  for (size_t i = 0; i < std::size(kSignals); ++i)
-    if (kSignals[i] != kIgnored) signal(kSignals[i], SIG_IGN);
+  for (int s : caught_) signal(s, SIG_IGN);
   on_end_(byte);
 }
 

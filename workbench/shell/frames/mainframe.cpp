@@ -428,7 +428,13 @@ void CMainFrame::OnFileNew() {
   FillFileNewMenu(&menu);
   QPoint at = QCursor::pos();
   if (!frameGeometry().contains(at)) at = mapToGlobal(rect().center());
-  menu.exec(at);
+  // The default kind is highlighted as the menu opens: Enter chooses it
+  // (keys typed at once included), and what is typed next goes to its
+  // window.
+  const QList<QAction*> items = menu.actions();
+  QAction* first = items.isEmpty() ? nullptr : items.front();
+  menu.setActiveAction(first);
+  menu.exec(at, first);
 }
 
 void CMainFrame::OnNewKind(int id) {

@@ -6,10 +6,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -39,6 +39,7 @@
 #include "workbench/shell/frames/shellrows.h"
 #include "workbench/shell/frames/splashwnd.h"
 #include "workbench/shell/frames/yqstatusbar.h"
+#include "workbench/shell/startoptions.h"
 #include "workbench/base/settings/cfgprofile.h"
 #include "workbench/base/shellsink.h"
 #include "workbench/base/sysutil.h"
@@ -87,56 +88,6 @@ class KeepActiveWindow {
 int64_t NowMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-// What the command line asks for: a file to open or to print (on the
-// default printer or a named one), the splash, a start under automation.
-struct StartOptions {
-  std::string file;
-  bool print = false;
-  std::string printer;
-  bool splash = true;
-  // "-embedding" or "-automation" as given; empty for none.
-  std::string automation;
-  // What is wrong with the command line; empty when nothing is.
-  std::string error;
-};
-
-StartOptions ParseCommandLine(const std::vector<std::string>& args) {
-  StartOptions start;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    // Options begin with "-" (a "/" begins a path here).
-    if (a.size() > 1 && a[0] == '-') {
-      std::string name = a.substr(a[1] == '-' ? 2 : 1);
-      for (auto& ch : name) ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
-      if (name == "nologo") start.splash = false;
-      if (name == "embedding" || name == "automation") start.automation = a;
-      // "-p file" prints on the default printer, "-pt file printer" on the
-      // printer named.
-      if (name == "p" || name == "pt") {
-        const size_t operands = name == "p" ? 1 : 2;
-        if (i + operands >= args.size()) {
-          start.error = a + " needs " + (operands == 1 ? "a file name" : "a file name and a printer name");
-          break;
-        }
-        start.print = true;
-        start.file = args[++i];
-        if (operands == 2) start.printer = args[++i];
-      }
-      continue;
-    }
-    if (start.file.empty()) start.file = a;
-  }
-  // A name given from the folder the program started in is kept whole, so
-  // that the recent files, Save As and a debug stop named by its whole path
-  // find this document whatever folder is current later.
-  if (!start.file.empty() && !DirUtil_IsServerPath(start.file.c_str()) && !DirUtil_IsAbsolute(start.file.c_str())) {
-    std::error_code error;
-    const std::filesystem::path whole = std::filesystem::absolute(start.file, error);
-    if (!error) start.file = whole.lexically_normal().string();
-  }
-  return start;
 }
 
 }  // namespace
@@ -222,7 +173,7 @@ bool CYqApp::InitInstance(const std::vector<std::string>& args) {
   QCoreApplication::setApplicationName("QX Varnica Development Environment");
   // 3-4. The command line: a file to open or print, the splash and
   // automation options.
-  const StartOptions start = ParseCommandLine(args);
+  const StartOptions start = StartOptions_Parse(args);
   end_code_ = 1;
   if (!start.error.empty()) {
     std::fprintf(stderr, "tessarine: %s\n", start.error.c_str());
@@ -316,6 +267,17 @@ void CYqApp::NameAutoSaveCopies() {
   output->Show(true);
   output->AppendText(kOutputTabBuild, AutoSave_Report(folder, left));
   output->ShowTab(kOutputTabBuild);
+  // A compile clears the tab: the copies named here that are neither opened
+  // (an open copy is this environment's) nor discarded are named again
+  // above its messages.
+  std::vector<std::string> named;
+  for (const AutoSaveNote& note : left) named.push_back(note.copy);
+  output->SetTabHeading(kOutputTabBuild, [folder, named] {
+    std::vector<AutoSaveNote> still;
+    for (AutoSaveNote& note : AutoSave_LeftBehind(folder))
+      if (std::find(named.begin(), named.end(), note.copy) != named.end()) still.push_back(std::move(note));
+    return still.empty() ? std::string() : AutoSave_Report(folder, still);
+  });
 }
 
 int CYqApp::ExitInstance() {
@@ -449,7 +411,13 @@ bool CYqApp::eventFilter(QObject* watched, QEvent* event) {
   } else if (mods == Qt::AltModifier && key->key() == Qt::Key_Backspace) {
     action = UNDO;
   }
-  auto* edit = dynamic_cast<QLineEdit*>(watched);
+  // The line edit of the field that holds the focus: the field itself, or
+  // the one inside an editable combo box or a spin box, which pass their
+  // keys on to it directly.
+  QLineEdit* edit = dynamic_cast<QLineEdit*>(watched);
+  if (auto* combo = dynamic_cast<QComboBox*>(watched)) edit = combo->lineEdit();
+  if (auto* spin = dynamic_cast<QAbstractSpinBox*>(watched))
+    edit = spin->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
   if (action == NONE || edit == nullptr) return false;
   switch (action) {
     case COPY: edit->copy(); break;

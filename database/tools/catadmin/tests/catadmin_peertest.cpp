@@ -410,6 +410,32 @@ TEST_F(Catadmin, VerboseLines) {
             "\nProcessing completed.\n");
 }
 
+// Its messages on a full disk: the run says so on standard error and ends
+// with 1, its changes committed all the same; a fatal end says it too.
+TEST_F(Catadmin, MessagesThatCannotBeWritten) {
+  start();
+  struct Case {
+    const char* name;
+    std::string commands;
+    size_t users;  // rows of the user table afterwards
+  };
+  const Case cases[] = {
+      {"committed", head() + "CREATE USER \"admin\";\nCREATE USER \"kept\";\n", 2},
+      {"fatal", head() + "CREATE USER \"lost\";\nDATABASE \"NO-SUCH\";\n", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vtest::write_file(dir_.file("commands"), c.commands);
+    vtest::RunResult r = vtest::run(
+        "/bin/sh", {"-c", "\"$0\" -v \"$1\" >/dev/full", vtest::tool_path("catadmin"), dir_.file("commands")});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(without_banner(r.err).find("catadmin: Write error on standard output: No space left on device\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(catalog_rows(*server_, "", 30).size(), c.users);
+  }
+}
+
 // The parser's own debug lines with "-y", each starting with "yy".
 TEST_F(Catadmin, ParserDebugLines) {
   start();

@@ -430,7 +430,7 @@ TEST(ExportOutput, AnEndingSignalLeavesNoTemporaryFile) {
     std::fflush(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
-      write_signals_install();
+      write_signals_install("export_test", "Out of memory");
       ExpOutput first, second;
       if (exp_output_open(&first, old_name) != 0 || exp_output_open(&second, new_name) != 0) _exit(3);
       exp_output_write(&first, std::string(100000, 'x'));

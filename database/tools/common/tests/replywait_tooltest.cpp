@@ -1,7 +1,8 @@
 // The reading tools against a server that stops answering: a call whose
 // reply never begins ends at the reply limit (VARNICA_DB_REPLY_TIMEOUT) with
 // its status text and exit code 1, and a tool whose last reply failed (the
-// close of a query or of the database) ends with 1 as at any other error.
+// close of a query or of the database, left unanswered or lost with the
+// connection) says so and ends with 1 as at any other error.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -98,6 +99,51 @@ TEST_F(ReplyWait, AFailedLastReplyEndsWithOne) {
     EXPECT_FALSE(r.out.empty());
     EXPECT_NE(r.err.find("no reply from server"), std::string::npos) << r.err;
     EXPECT_EQ(r.exit_code, 1) << r.err;
+  }
+}
+
+// The connection reset as the tool closes its database (or, in catspill,
+// its last query) at the end, after its work: the failure is reported as a
+// failed call is, with the step and the status text, and the run ends with
+// 1; drainbase's export is whole all the same.
+TEST_F(ReplyWait, ALastReplyLostWithTheConnectionIsSaid) {
+  struct Case {
+    ToolCase tool;
+    std::vector<std::string> extra;
+    std::vector<std::string> fault;
+    const char* said;
+  };
+  const std::vector<std::string> at_close = {"--fault", "reset-at-database-close"};
+  const char* const closing =
+      "Fatal error #-700 while closing database\nSecondary status = -6\n"
+      "DBCLOSE(1): REMOTE: Problem during receive [-700:-6]\n";
+  const Case cases[] = {
+      {{"drainbase", false}, {"-s", "all.exp"}, at_close, closing},
+      {{"probebase", false}, {}, at_close, closing},
+      {{"relmap", false}, {}, at_close, closing},
+      {{"layoutdump", false}, {}, at_close, closing},
+      {{"catspill", true}, {"-t", "30"}, {"--refuse", "4/43=reset"}, "catspill: REMOTE: Problem during receive"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tool.tool);
+    StandIn server(c.fault);
+    ASSERT_EQ(dbserver_test::compile_schema(server, dbserver_test::client_fixture("shop.schema")).exit_code, 0);
+    ASSERT_EQ(vtest::run("forgeset", {dbserver_test::db_operand(server, "SHOP")}, {}).exit_code, 0);
+    vtest::RunOptions options = vtest::in_folder(dir_.path());
+    options.env["LOGNAME"] = "tester";
+    std::vector<std::string> args = c.extra;
+    if (c.tool.by_server)
+      args.insert(args.end(), {"-h", "127.0.0.1", "-s", server.service()});
+    else
+      args.push_back(dbserver_test::db_operand(server, "SHOP"));
+    vtest::RunResult r = vtest::run(c.tool.tool, args, options);
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    if (c.extra.size() == 2 && c.extra[1] == "all.exp") {
+      EXPECT_EQ(vtest::read_file(dir_.file("all.exp")).rfind("# DATABASE = SHOP\n", 0), 0u);
+    } else {
+      EXPECT_FALSE(r.out.empty());
+    }
   }
 }
 

@@ -164,6 +164,25 @@ TEST_F(Layoutdump, CompiledDumpGrantsWhatTheCatalogGranted) {
   }
 }
 
+// A set that only "public" may read and no group write prints "(0/)",
+// which the schema language cannot say: schema refuses the line, and the
+// dump must be edited there before it compiles again (docs/tools.md).
+TEST_F(Layoutdump, AReadOnlyPublicSetIsALineToEdit) {
+  StandIn server;
+  ASSERT_EQ(compile(server, fixture("rights.schema")).exit_code, 0);
+  vtest::write_file(dir_.file("revoke.cat"), "CONNECT \"127.0.0.1:" + server.service() +
+                                                 "\";\nLOGON \"tester\";\nDATABASE \"RIGHTS\";\n"
+                                                 "REVOKE ALL PRIVILEGES ON \"READS\" FROM \"BOSS\";\n");
+  vtest::RunResult r = run_tool("catadmin", {dir_.file("revoke.cat")});
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  const std::string text = dump(server, "RIGHTS");
+  EXPECT_NE(text.find("\nN:      READS, M (0/);\n"), std::string::npos) << text;
+  vtest::write_file(dir_.file("dump.schema"), text);
+  r = compile(server, dir_.file("dump.schema"), {"-n"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE((r.out + r.err).find("Expected 'NAME:'"), std::string::npos) << r.out << r.err;
+}
+
 TEST_F(Layoutdump, CompatibilityLettersComeBackAsComments) {
   StandIn server;
   ASSERT_EQ(compile(server, example("compat.schema"), {"-T"}).exit_code, 0);

@@ -5,9 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "database/client/catalog.h"
+#include "database/client/client.h"
+#include "database/client/tests/libraryenv.h"
+#include "tests/peers/dbserver/launch.h"
+#include "tests/peers/dbserver/rowtext.h"
 #include "testsupport.h"
 
 namespace {
@@ -1732,16 +1740,63 @@ std::string with_collate(const std::string& name) {
   return std::string(kPrelude) + "A, X4;\nIITEMS:\nIX = A;\nSETS:\nN: S, M (0/0);\nE: A;\nI: IX /" + name + ";\n";
 }
 
+// The map column of every collating sequence the stand-in's catalog holds,
+// by name, read through the client library.
+std::map<std::string, std::string> catalog_maps(const dbserver_test::StandIn& server) {
+  std::map<std::string, std::string> maps;
+  idb_init(0, 0, 0, 0);
+  idb_logon("tester", "");
+  const int server_id = SysCat_open("127.0.0.1", server.service().c_str());
+  SysCatResultSet* rs = server_id > 0 ? SysCat_select(server_id, 0, SysCollate_NODEID, SysSelect_ALL) : nullptr;
+  while (rs) {
+    SysCatRow* row = SysCat_fetch(rs);
+    if (!row) break;
+    // id|name|type|map
+    const std::string text = dbserver_test::row_text(rs, row);
+    std::free(row);
+    const size_t name = text.find('|') + 1, type = text.find('|', name), map = text.find('|', type + 1) + 1;
+    maps[text.substr(name, type - name)] = text.substr(map);
+  }
+  if (rs) SysCat_close_query(rs);
+  if (server_id > 0) SysCat_close(server_id);
+  idb__exit();
+  return maps;
+}
+
+// One map, written in each byte order under each of its names (entries of
+// one and of two bytes, no two alike): the catalog gets the same map from
+// every file, the one written.
 TEST_F(Schema, CollatingSequenceFilesInBothByteOrders) {
-  write_collate("nord.roman8", good_file('B', "nord"));
-  write_collate("nord.iso88591", good_file('L', "nord.iso88591"));
-  write_collate("nord.roman8@fold", good_file('L', "nord@fold"));
-  write_collate("nord.iso88591@fold", good_file('B', "nord.iso88591@fold"));
+  std::string data;
+  for (int c = 0; c < 256; ++c) {
+    data += c % 16 == 0 ? '\2' : '\1';
+    data += static_cast<char>(c ^ 0x5A);
+    if (c % 16 == 0) data += static_cast<char>(255 - c);
+  }
+  const uint32_t size = static_cast<uint32_t>(data.size());
+  write_collate("nord.roman8", collate_file('B', "nord", data, size));
+  write_collate("nord.iso88591", collate_file('L', "nord.iso88591", data, size));
+  write_collate("nord.roman8@fold", collate_file('L', "nord@fold", data, size));
+  write_collate("nord.iso88591@fold", collate_file('B', "nord.iso88591@fold", data, size));
+  dbserver_test::StandIn server;
   vtest::RunResult r =
-      run({"-n"}, std::string(kPrelude) +
-                      "A, X4;\nIITEMS:\nIX = A;\nIY = A;\nSETS:\nN: S, M (0/0);\nE: A;\nI: IX /NORD, IY /NORD@FOLD;\n");
-  EXPECT_EQ(r.exit_code, 0) << r.out;
-  EXPECT_EQ(r.out, "");
+      run({"-h", "127.0.0.1", "-s", server.service(), "-u", "tester"},
+          std::string(kPrelude) +
+              "A, X4;\nIITEMS:\nIX = A;\nIY = A;\nSETS:\nN: S, M (0/0);\nE: A;\nI: IX /NORD, IY /NORD@FOLD;\n");
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  std::string hex;
+  for (char byte : data) {
+    char two[3];
+    std::snprintf(two, sizeof two, "%02x", static_cast<unsigned char>(byte));
+    hex += two;
+  }
+  const std::map<std::string, std::string> maps = catalog_maps(server);
+  ASSERT_EQ(maps.size(), 4u);
+  for (const char* name : {"nord", "nord.iso88591", "nord@fold", "nord.iso88591@fold"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(maps.count(name), 1u);
+    EXPECT_EQ(maps.at(name), hex);
+  }
 }
 
 TEST_F(Schema, BrokenCollatingSequenceFiles) {

@@ -696,6 +696,54 @@ TEST_F(EditorWindows, TheOutputToggleKeepsTheTabsUntilTheApplicationEnds) {
   EXPECT_EQ(COutputDoc::Find()->ActiveTab(), OUTPUT_TAB_BUILD);
 }
 
+// The Output window takes the place it had when it closed, also after a
+// restart, and the place it has when the environment ends; with no place
+// kept it opens wide and low at the bottom of the main window.
+TEST_F(EditorWindows, TheOutputWindowKeepsItsPlaceAcrossARestart) {
+  const auto restart = [this] {
+    StopShell();
+    ASSERT_NO_FATAL_FAILURE(StartShell([this] {
+      Programs_Install(*app);
+      Editor_Install(*app);
+    }));
+  };
+  const auto frame = [] {
+    COutputDoc::Show(true);
+    COutputDoc* doc = COutputDoc::Find();
+    return doc != nullptr ? doc->Frame() : nullptr;
+  };
+  app->Config().WindowPositions.entries[CfgWnd_OutputWindow].valid = 0;
+  COutputFrame* output = frame();
+  ASSERT_NE(output, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(output, vtest::kEventWaitMs));
+  const int bottom = output->mdiArea()->viewport()->height();
+  EXPECT_EQ(output->geometry().bottom() + 1, bottom);
+  EXPECT_EQ(output->geometry().left(), 0);
+
+  // Closed at a place of its own: there after a restart.
+  const QRect closed(20, 30, 400, 180);
+  output->setGeometry(closed);
+  COutputDoc::Show(false);
+  ASSERT_TRUE(QTest::qWaitFor([] { return !COutputDoc::IsShown(); }, vtest::kEventWaitMs));
+  ASSERT_NO_FATAL_FAILURE(restart());
+  CfgPlacement kept;
+  ASSERT_TRUE(Cfg_GetPlacement("WindowPositions", "OutputWindow", &kept));
+  EXPECT_EQ(kept.rcNormalPosition.left, closed.left());
+  output = frame();
+  ASSERT_NE(output, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(output, vtest::kEventWaitMs));
+  EXPECT_EQ(output->geometry(), closed);
+
+  // Open when the environment ends: its place then.
+  const QRect open(40, 10, 360, 150);
+  output->setGeometry(open);
+  ASSERT_NO_FATAL_FAILURE(restart());
+  output = frame();
+  ASSERT_NE(output, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(output, vtest::kEventWaitMs));
+  EXPECT_EQ(output->geometry(), open);
+}
+
 // The view's bars keep the picture they painted while their looks stay: at
 // every step the bar shows what a plain bar in its state paints, as output
 // goes on at the end, and when the view moves to the top and back.

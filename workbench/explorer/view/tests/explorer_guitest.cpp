@@ -2,6 +2,7 @@
 // and a folder fixture: the tree's places and servers, opening by double
 // click, Enter and typed names, the Save As window's questions and refusals,
 // and what the windows keep for the next one.
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -362,6 +363,54 @@ TEST_F(Explorer, ASilentProgramServerEndsAtItsTimeoutAndOpensAgain) {
   EXPECT_EQ(Names(doc), (std::vector<std::string>{"progs"})) << server.log();
   EXPECT_TRUE(sink.boxes.empty()) << sink.boxes.front().text;
   net->CloseAll();
+  Cfg_ListClear("Server");
+}
+
+// A program server that cannot be reached (not running, or killed with the
+// connection open) is reported by the link as such: a file typed into the
+// Open window is not offered as a new one, nothing is opened or created,
+// and once a server answers on the port again the same name opens.
+TEST_F(Explorer, AServerThatCannotBeReachedIsReportedAndNeverOfferedAsANewFile) {
+  vtest::TempDir files;
+  fs::create_directories(files.file("progs"));
+  vtest::write_file(files.file("progs/main.PROG"), "YQ.PROG");
+  struct Case {
+    const char* label;
+    bool connected;  // the connection was open when the server went
+  };
+  for (const Case c : {Case{"not running", false}, Case{"killed while connected", true}}) {
+    SCOPED_TRACE(c.label);
+    auto server = std::make_unique<vtest::StandIn>("progserver", std::vector<std::string>{"--root", files.path()});
+    const std::string port = server->service();
+    Cfg_ListClear("Server");
+    Test_ListServer("localhost", port);
+    CExploreDoc* doc = OpenWindow();
+    program.calls.clear();
+    if (c.connected) {
+      Type(doc, "localhost://progs/main.PROG");
+      ASSERT_EQ(program.calls.size(), 1u);
+      program.calls.clear();
+    }
+    server->signal(SIGKILL);
+    server.reset();
+    sink.boxes.clear();
+    sink.answers = {SHELL_IDYES};
+    Type(doc, "localhost://progs/main.PROG");
+    ASSERT_EQ(sink.boxes.size(), 1u);
+    EXPECT_EQ(sink.boxes[0].caption, "General Failure");
+    EXPECT_EQ(sink.boxes[0].text.find("This file does not exist"), std::string::npos) << sink.boxes[0].text;
+    EXPECT_TRUE(program.calls.empty());
+
+    // The server is back on its port: the next open makes the link again.
+    server = std::make_unique<vtest::StandIn>("progserver",
+                                              std::vector<std::string>{"--root", files.path(), "--port", port});
+    sink.boxes.clear();
+    Type(doc, "localhost://progs/main.PROG");
+    EXPECT_TRUE(sink.boxes.empty()) << sink.boxes.front().text;
+    ASSERT_EQ(program.calls.size(), 1u);
+    EXPECT_EQ(program.calls[0], (OpenCall{"localhost://progs/main.PROG", CfgFileMode_Auto, false, false}));
+    net->CloseAll();
+  }
   Cfg_ListClear("Server");
 }
 

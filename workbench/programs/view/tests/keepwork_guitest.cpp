@@ -1,8 +1,9 @@
 // The user's work in program windows outlives what used to end the process
 // or lose it: a Line Draw glyph after a trailing blank, a save beyond the
 // file-size limit, a failed consistency check (the changed programs are
-// written as auto-save copies first), and SIGTERM, SIGHUP or SIGINT (the
-// copies are written, the configuration saved, then the process ends).
+// written as auto-save copies first), and every signal from outside whose
+// default ends the process (the copies are written, the configuration
+// saved, then the process ends by the signal).
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -13,6 +14,7 @@
 #include <QMdiArea>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -30,12 +32,15 @@
 #include "workbench/editor/view/editdialogs.h"
 #include "workbench/editor/view/editorplug.h"
 #include "workbench/editor/view/editview.h"
+#include "workbench/editor/view/outputdoc.h"
+#include "workbench/editor/txtline.h"
 #include "workbench/framework/fwchildframe.h"
 #include "workbench/framework/fwcommandids.h"
 #include "workbench/framework/fwdoctemplate.h"
 #include "workbench/framework/fwwindows.h"
 #include "workbench/programs/view/progdocwin.h"
 #include "workbench/programs/view/programsplug.h"
+#include "workbench/shell/frames/endsignals.h"
 #include "workbench/shell/frames/tests/shellwindowtest.h"
 #include "workbench/shell/frames/yqstatusbar.h"
 #include "workbench/shell/appneighbours.h"
@@ -354,12 +359,67 @@ TEST_F(StartWithCopies, TheDocumentOfTheCommandLineStaysActive) {
   EXPECT_EQ(report.find("its folder no longer exists"), report.find("its folder no longer exists", lost)) << report;
 }
 
+// A compile clears the Build tab, where the start named the copies left
+// behind: they are named again above its messages until each is opened or
+// discarded.
+TEST_F(StartWithCopies, ACompileKeepsTheCopiesNamedUntilEachIsOpenedOrDiscarded) {
+  LeaveCopy("kept.PROG.AutoSave", dir.file("kept.PROG"));
+  LeaveCopy("lost.PROG.AutoSave", dir.file("lost.PROG"));
+  vtest::write_file(dir.file("p.txt"), "PRINT 1\n");
+  vtest::RunResult r = vtest::run("store", {"-o", dir.file("p"), dir.file("p.txt")});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  Cfg_PutString("Settings\\General", "AutoSaveLocation", copies.path().c_str());
+  ASSERT_NO_FATAL_FAILURE(StartShell(
+      [this] {
+        Programs_Install(*app);
+        Editor_Install(*app);
+      },
+      {"-nologo", dir.file("p.PROG")}));
+  app->RunIdle();
+  CProgDoc* doc = Programs_FindByPath(dir.file("p.PROG"));
+  ASSERT_NE(doc, nullptr);
+  const auto compiled = [&] {
+    main->MdiArea()->setActiveSubWindow(doc->Frames().front());
+    EXPECT_TRUE(app->RouteCommand(ID_COMPILE));
+    app->RunIdle();
+    std::string all;
+    if (TextObj* t = COutputDoc::TabText(OUTPUT_TAB_BUILD))
+      for (TextLine* l = t->head; l; l = l->Next()) all += l->data.str() + "\n";
+    return all;
+  };
+  std::string build = compiled();
+  EXPECT_NE(build.find("kept.PROG.AutoSave"), std::string::npos) << build;
+  EXPECT_NE(build.find("lost.PROG.AutoSave"), std::string::npos) << build;
+  EXPECT_NE(build.find("0 errors"), std::string::npos) << build;
+
+  // Opened: named no more (the copy is this environment's now).
+  ASSERT_TRUE(Shell_Neighbours().program->OpenRequest(copies.file("kept.PROG.AutoSave").c_str(), CfgFileMode_Auto,
+                                                      false, false));
+  build = compiled();
+  EXPECT_EQ(build.find("kept.PROG.AutoSave"), std::string::npos) << build;
+  EXPECT_NE(build.find("lost.PROG.AutoSave"), std::string::npos) << build;
+
+  // Discarded: nothing more to name.
+  AutoSave_RemoveCopy(copies.file("lost.PROG.AutoSave"));
+  build = compiled();
+  EXPECT_EQ(build.find("AutoSave"), std::string::npos) << build;
+  EXPECT_NE(build.find("0 errors"), std::string::npos) << build;
+}
+
 // SIGTERM, SIGHUP or SIGINT with a changed program ended the process at
 // once, and the edit, the recent files and the placement were gone: the
 // copy is written now (whatever the interval), the configuration saved,
 // standard error names the copy, and the process ends by the signal.
 class KeepWorkAtASignal : public KeepWork {
  protected:
+  // A test started in the background of a shell without job control has
+  // SIGINT and SIGQUIT ignored, and an ignored signal stays so: each one
+  // tried has its default first.
+  void SetUp() override {
+    for (int s : EndSignals::Ending()) signal(s, SIG_DFL);
+    KeepWork::SetUp();
+  }
+
   // One signal per test: the dying process runs the test anew up to its
   // one death test.
   void EndsBySignal(int signal);
@@ -390,6 +450,9 @@ void KeepWorkAtASignal::EndsBySignal(int signal) {
           CProgDoc* doc = NewProgram(mark.c_str());
           if (doc == nullptr) std::_Exit(3);
           app->MruFiles().AddFile(recent.c_str());
+          // SIGQUIT and SIGXCPU end with a core dump: none is written.
+          const struct rlimit no_core {};
+          setrlimit(RLIMIT_CORE, &no_core);
           std::raise(signal);
           QTest::qWait(vtest::kEventWaitMs);  // it ends in here once the work is kept
           std::_Exit(4);                      // the signal did not end it
@@ -418,5 +481,67 @@ void KeepWorkAtASignal::EndsBySignal(int signal) {
 TEST_F(KeepWorkAtASignal, Sigterm) { EndsBySignal(SIGTERM); }
 TEST_F(KeepWorkAtASignal, Sighup) { EndsBySignal(SIGHUP); }
 TEST_F(KeepWorkAtASignal, Sigint) { EndsBySignal(SIGINT); }
+// Ctrl+\ in the starting terminal ended the process with nothing kept.
+TEST_F(KeepWorkAtASignal, Sigquit) { EndsBySignal(SIGQUIT); }
+TEST_F(KeepWorkAtASignal, Sigusr1) { EndsBySignal(SIGUSR1); }
+TEST_F(KeepWorkAtASignal, Sigxcpu) { EndsBySignal(SIGXCPU); }
+TEST_F(KeepWorkAtASignal, Sigrtmax) { EndsBySignal(SIGRTMAX); }
+
+// Which signals keep the work: every one of EndSignals::Ending() whose
+// handling is the default, and the three of a shutdown, a hang-up and
+// Ctrl+C over a handler of the process's own; not one it was started with
+// ignored (nohup) nor one another part handles. SIGPIPE and SIGXFSZ are
+// ignored. What each signal's handling was comes back when they go.
+void OwnHandler(int) {}
+
+TEST(EndSignalsTest, EveryEndingSignalLeftToItsDefaultIsTaken) {
+  Fw_TestQApp();
+  struct sigaction ignore {
+  }, own{}, was_usr2{}, was_alrm{}, was_hup{}, was_pipe{};
+  ignore.sa_handler = SIG_IGN;
+  own.sa_handler = OwnHandler;
+  ASSERT_EQ(sigaction(SIGUSR2, &ignore, &was_usr2), 0);
+  ASSERT_EQ(sigaction(SIGALRM, &own, &was_alrm), 0);
+  ASSERT_EQ(sigaction(SIGHUP, &own, &was_hup), 0);
+  ASSERT_EQ(sigaction(SIGPIPE, nullptr, &was_pipe), 0);
+  struct sigaction was_quit {};
+  ASSERT_EQ(sigaction(SIGQUIT, nullptr, &was_quit), 0);
+  signal(SIGQUIT, SIG_DFL);
+  std::vector<int> expected;
+  for (int s : EndSignals::Ending()) {
+    struct sigaction now {};
+    sigaction(s, nullptr, &now);
+    if (s == SIGHUP || now.sa_handler == SIG_DFL) expected.push_back(s);
+  }
+  EXPECT_EQ(std::count(expected.begin(), expected.end(), SIGQUIT), 1);
+  EXPECT_EQ(std::count(expected.begin(), expected.end(), SIGUSR2), 0);
+  EXPECT_EQ(std::count(expected.begin(), expected.end(), SIGALRM), 0);
+  std::vector<int> ended;
+  {
+    EndSignals caught_here([&ended](int s) { ended.push_back(s); });
+    EXPECT_EQ(caught_here.Caught(), expected);
+    struct sigaction pipe {};
+    sigaction(SIGPIPE, nullptr, &pipe);
+    EXPECT_EQ(pipe.sa_handler, SIG_IGN);
+    std::raise(SIGQUIT);
+    EXPECT_TRUE(QTest::qWaitFor([&ended] { return !ended.empty(); }, vtest::kEventWaitMs));
+    EXPECT_EQ(ended, std::vector<int>{SIGQUIT});
+  }
+  struct sigaction after {};
+  sigaction(SIGUSR2, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, SIG_IGN);
+  sigaction(SIGALRM, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, OwnHandler);
+  sigaction(SIGHUP, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, OwnHandler);
+  sigaction(SIGQUIT, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, SIG_DFL);
+  sigaction(SIGPIPE, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, was_pipe.sa_handler);
+  sigaction(SIGUSR2, &was_usr2, nullptr);
+  sigaction(SIGALRM, &was_alrm, nullptr);
+  sigaction(SIGHUP, &was_hup, nullptr);
+  sigaction(SIGQUIT, &was_quit, nullptr);
+}
 
 }  // namespace

@@ -22,7 +22,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QSignalSpy>
+#include <QKeyEvent>
 #include <QTest>
+#include <QWindow>
 #include <QTimer>
 #include <QTreeView>
 #include <cstdlib>
@@ -389,6 +391,85 @@ TEST_F(ProgDocWindows, BreakpointsSetWithF9OutliveTheirWindowAndTheEnvironment) 
   EXPECT_EQ(app->Breakpoints().num_items, 0);
 }
 
+// A breakpoint stands on its statement after a save gives the lines other
+// numbers: a comment line typed above it, or the first save of a program
+// that `store` numbered its own way (from 100 by 10). The profile takes the
+// numbers of the file written at the next write of the settings (a run
+// killed after it keeps them) and when the environment ends, and the
+// program reopened after a restart shows the mark on the same statement.
+TEST_F(ProgDocWindows, BreakpointsFollowTheirStatementThroughASave) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> store_options;
+    bool comment;  // a comment line typed after the first two lines
+  };
+  const Case cases[] = {{"a comment typed above it", {}, true},
+                        {"a program numbered by store", {"-f", "100", "-i", "10"}, false}};
+  // A line's statement without its colour switches and indentation.
+  auto statement = [](const TextLine* line) {
+    std::string text;
+    const std::string data = line->data.str();
+    for (size_t i = 0; i < data.size(); ++i)
+      if (data[i] == '\x1B')
+        ++i;
+      else
+        text += data[i];
+    const size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : text.substr(first);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Cfg_ListClear("Breakpoints");
+    app->Breakpoints().Clear();
+    const std::string prog = store("PRINT 1\nLET A=2\nPRINT A\n", c.store_options);
+    CProgDoc* doc = OpenFocused(prog);
+    ASSERT_NE(doc, nullptr);
+    CEditorView* view = ViewOf(doc);
+    QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_F9);
+    ASSERT_TRUE(doc->GetTextObj()->Line(2)->HasFlag(TextLine_BREAKPOINT));
+    app->SaveChangedSettings();  // the settings' timer
+    QTest::keyClick(view, Qt::Key_Up);
+    QTest::keyClick(view, Qt::Key_End);
+    if (c.comment) {
+      QTest::keyClick(view, Qt::Key_Return);
+      QTest::keyClicks(view, "! note");
+    } else {
+      QTest::keyClick(view, Qt::Key_Space);  // a change the listing takes back
+    }
+    QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_FALSE(doc->IsModified());
+    const uint32_t at = c.comment ? 3 : 2;
+    ASSERT_EQ(statement(doc->GetTextObj()->Line(at)), "PRINT A");
+    ASSERT_TRUE(doc->GetTextObj()->Line(at)->HasFlag(TextLine_BREAKPOINT));
+    const uint16_t number = doc->GetTextObj()->Line(at)->line_number;
+    auto in_profile = [] {
+      CfgBreakpoints written;
+      written.Load();
+      return written.num_items == 1 ? written.head->Line : uint16_t{0};
+    };
+    app->SaveChangedSettings();
+    EXPECT_EQ(in_profile(), number);
+    StopShell();
+    EXPECT_EQ(in_profile(), number);
+    ASSERT_NO_FATAL_FAILURE(StartShell([this] {
+      Settings_Install(settings_pages);
+      Programs_Install(*app);
+      Editor_Install(*app);
+    }));
+    doc = OpenFocused(prog);
+    ASSERT_NE(doc, nullptr);
+    std::vector<std::string> marked;
+    for (TextLine* l = doc->GetTextObj()->head; l; l = l->Next())
+      if (l->HasFlag(TextLine_BREAKPOINT)) marked.push_back(statement(l));
+    EXPECT_EQ(marked, std::vector<std::string>{"PRINT A"});
+    for (FwDocument* d : Programs_Template()->Documents())
+      for (FwChildFrame* f : d->Frames()) f->close();
+    ASSERT_TRUE(QTest::qWaitFor([] { return Programs_Documents().empty(); }, vtest::kEventWaitMs));
+  }
+}
+
 // The context menu's Insert/Remove Breakpoint acts on the line that was
 // right-clicked, not on the line the caret was on before; a right click in
 // a selection keeps it for the clipboard commands.
@@ -525,8 +606,36 @@ TEST_F(ProgDocWindows, AFileNamedForPrintingPrintsWholeOnAFilePrinterAndCloses) 
   app->Config().PageSetup.LeftMargin = app->Config().PageSetup.RightMargin = 0;
 }
 
-// A start that prints: with no printer on the machine, or none of the name
-// given, it says so, shows no main window and ends with status 1.
+// Ctrl+N and Enter at once open a window of the default kind (the pop-up's
+// highlighted first item), and the first line typed behind them, queued
+// before the window exists, goes into it.
+TEST_F(ProgDocWindows, CtrlNThenEnterOpensTheDefaultKindAndTheKeysTypedNextReachIt) {
+  app->Config().General.NewFileMode = CfgFileMode_Text_LF;
+  main->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main, vtest::kEventWaitMs));
+  const size_t before = Programs_Template()->Documents().size();
+  QWindow* window = main->windowHandle();
+  ASSERT_NE(window, nullptr);
+  // What the window system delivers after Ctrl+N: Enter, then a line.
+  const auto queue = [window](int key, const QString& text) {
+    QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+    QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+  };
+  queue(Qt::Key_Return, "\r");
+  // Qt's key codes of capitals, digits and the blank are their characters.
+  for (const char c : std::string("PRINT 1")) queue(c, QString(QChar(c)));
+  EXPECT_TRUE(app->RouteCommand(ID_FILE_NEW));
+  QCoreApplication::processEvents();
+  ASSERT_EQ(Programs_Template()->Documents().size(), before + 1);
+  auto* doc = dynamic_cast<CProgDoc*>(Programs_Template()->Documents().back());
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->Model().FileMode(), CfgFileMode_Text_LF);
+  EXPECT_EQ(doc->GetTextObj()->head->data.str(), "PRINT 1");
+}
+
+// A start that prints, its flags in any order: with no printer on the
+// machine, or none of the name given, it says so, shows no main window and
+// ends with status 1.
 TEST_F(ProgDocWindows, AStartThatPrintsWithoutAPrinterSaysSoAndEnds) {
   StopShell();
   // No printing system answers here.
@@ -542,10 +651,14 @@ TEST_F(ProgDocWindows, AStartThatPrintsWithoutAPrinterSaysSoAndEnds) {
   };
   const Case cases[] = {
       {{"-nologo", "-p", path}, "Cannot print file [3]", "There is no printer on this machine."},
+      {{"-p", "-nologo", path}, "Cannot print file [3]", "There is no printer on this machine."},
       {{"-pt", path, "office-laser"}, "Cannot print file [4]", "There is no printer \"office-laser\" on this machine."},
+      {{"-pt", "-nologo", path, "office-laser"},
+       "Cannot print file [4]",
+       "There is no printer \"office-laser\" on this machine."},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args.at(1));
+    SCOPED_TRACE(c.args.at(0) + " " + c.args.at(1));
     sink.boxes.clear();
     app = std::make_unique<CYqApp>();
     Settings_Install(settings_pages);
@@ -1379,7 +1492,7 @@ TEST_F(ProgDocWindows, FilePropertiesShowsTheDocumentInformationAndAppliesTheShe
   Shell_Neighbours().settings = previous;
   ASSERT_EQ(sheet.titles, std::vector<std::string>{"notes.txt"});
   EXPECT_EQ(sheet.shown.FileName, dir.file("notes.txt"));
-  EXPECT_EQ(sheet.shown.FileSize, "11 Bytes (3 Lines)");  // and the empty last line
+  EXPECT_EQ(sheet.shown.FileSize, "11 Bytes (2 Lines)");  // not the empty line behind the last line end
   EXPECT_EQ(sheet.shown.FileStatus, "Initial");
   EXPECT_TRUE(doc->GetTextObj()->TestFlag(TextObj_READ_ONLY));
   QTest::keyClicks(view, "x");

@@ -833,14 +833,18 @@ class ProgWindowsSession {
 
   // Exit, its questions answered at random until one of them gets Cancel:
   // the environment stays, and every window that was not saved keeps its
-  // changes (a later close asks again).
+  // changes (a later close asks again). The program from the server is
+  // asked about as the files are: Yes saves it there.
   void ExitCancelled() {
     s_.log("exit, then cancel");
     std::vector<Slot*> modified;
     for (Slot& slot : slots_)
       if (IsOpen(slot) && slot.doc->IsModified()) modified.push_back(&slot);
-    if (modified.empty()) return;  // nothing would stop it
-    const size_t cancel_at = static_cast<size_t>(s_.below(static_cast<int>(modified.size())));
+    CProgDoc* server_doc = OpenServerDoc();
+    const bool server_modified = server_doc != nullptr && server_doc->IsModified();
+    const size_t asked = modified.size() + (server_modified ? 1 : 0);
+    if (asked == 0) return;  // nothing would stop it
+    const size_t cancel_at = static_cast<size_t>(s_.below(static_cast<int>(asked)));
     struct Before {
       std::string bytes;
       bool as_read;
@@ -849,7 +853,14 @@ class ProgWindowsSession {
     for (Slot& slot : slots_)
       before.push_back({vtest::read_file(slot.path),
                         IsOpen(slot) && slot.read_known && TextOf(slot.doc->GetTextObj()) == slot.read_text});
-    std::vector<std::pair<Slot*, int>> answered;
+    // Each question about a window and its answer; the server's program
+    // has no slot.
+    struct Answer {
+      Slot* slot;
+      bool server;
+      int answer;
+    };
+    std::vector<Answer> answered;
     const size_t boxes = sink_.boxes.size();
     auto chooser = sink_.chooser;
     sink_.chooser = [&](const RecordedBox& box) {
@@ -858,7 +869,8 @@ class ProgWindowsSession {
       Slot* slot = nullptr;
       for (Slot& each : slots_)
         if (box.text == "Save changes to " + each.path + "?") slot = &each;
-      answered.emplace_back(slot, answer);
+      const bool server = box.text == std::string("Save changes to ") + kServerProgram + "?";
+      answered.push_back({slot, server, answer});
       s_.note(box.text + " -> " + Shell_ButtonName(answer));
       answers_.push_back(answer);
       return answer;
@@ -867,24 +879,38 @@ class ProgWindowsSession {
     QCoreApplication::processEvents();
     sink_.chooser = chooser;
     ASSERT_TRUE(main_->isVisible()) << "Exit went on after Cancel or a failed save";
-    for (const auto& [slot, answer] : answered) {
-      ASSERT_NE(slot, nullptr) << "a question about a window the session does not know";
-      ASSERT_TRUE(IsOpen(*slot)) << "a window went though Exit stopped";
-      if (answer == SHELL_IDYES) {
-        const Before& was = before[static_cast<size_t>(slot - slots_)];
-        ASSERT_NO_FATAL_FAILURE(CheckSaveAnswers(*slot, boxes, was.bytes));
-        Saved(*slot, was.bytes, was.as_read);
+    for (const Answer& a : answered) {
+      ASSERT_TRUE(a.slot != nullptr || a.server) << "a question about a window the session does not know";
+      if (a.server) {
+        ASSERT_NE(OpenServerDoc(), nullptr) << "the server's program went though Exit stopped";
+        if (a.answer != SHELL_IDYES) {
+          EXPECT_TRUE(OpenServerDoc()->IsModified())
+              << "Exit's " << Shell_ButtonName(a.answer) << " marked the server's program saved";
+        }
+        continue;
+      }
+      ASSERT_TRUE(IsOpen(*a.slot)) << "a window went though Exit stopped";
+      if (a.answer == SHELL_IDYES) {
+        const Before& was = before[static_cast<size_t>(a.slot - slots_)];
+        ASSERT_NO_FATAL_FAILURE(CheckSaveAnswers(*a.slot, boxes, was.bytes));
+        Saved(*a.slot, was.bytes, was.as_read);
       } else {
-        EXPECT_TRUE(slot->doc->IsModified()) << "Exit's " << Shell_ButtonName(answer) << " marked a window saved";
+        EXPECT_TRUE(a.slot->doc->IsModified()) << "Exit's " << Shell_ButtonName(a.answer) << " marked a window saved";
       }
     }
     for (Slot* slot : modified) {
       EXPECT_TRUE(IsOpen(*slot));
       const bool saved = std::any_of(answered.begin(), answered.end(),
-                                     [&](const auto& a) { return a.first == slot && a.second == SHELL_IDYES; });
+                                     [&](const Answer& a) { return a.slot == slot && a.answer == SHELL_IDYES; });
       if (!saved) {
         EXPECT_TRUE(slot->doc->IsModified()) << "a window that was not saved lost its changes mark";
       }
+    }
+    const bool server_saved = std::any_of(answered.begin(), answered.end(),
+                                          [](const Answer& a) { return a.server && a.answer == SHELL_IDYES; });
+    if (server_modified && !server_saved) {
+      ASSERT_NE(OpenServerDoc(), nullptr);
+      EXPECT_TRUE(OpenServerDoc()->IsModified()) << "the server's program lost its changes mark unsaved";
     }
   }
 

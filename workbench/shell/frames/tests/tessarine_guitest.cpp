@@ -16,8 +16,10 @@
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QDoubleSpinBox>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -27,6 +29,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <QTimerEvent>
@@ -553,19 +556,72 @@ TEST_F(Tessarine, StatusMessagesAndMenuPromptsGiveWayToTheNextAction) {
   delete field;
 }
 
-TEST_F(Tessarine, KeysAreSwallowedUntilStartedAndClipboardKeysReachPlainFields) {
-  auto* field = new QLineEdit(main);
-  field->show();
-  field->setText("copy me");
-  field->selectAll();
-  field->setFocus();
-  QTest::keyClick(field, Qt::Key_Insert, Qt::ControlModifier);
-  EXPECT_EQ(QGuiApplication::clipboard()->text(), "copy me");
-  QTest::keyClick(field, Qt::Key_Delete, Qt::ShiftModifier);
-  EXPECT_EQ(field->text(), "");
-  QTest::keyClick(field, Qt::Key_Backspace, Qt::AltModifier);
-  EXPECT_EQ(field->text(), "copy me");
-  delete field;
+// The clipboard keys act alike in every kind of edit field the windows
+// have: a line edit, the edit field of an editable combo box (the find
+// boxes of Find, Replace and the Edit bar, the in-place lists) and of a
+// spin box (Page Setup's margins, the pages' numbers).
+TEST_F(Tessarine, KeysAreSwallowedUntilStartedAndClipboardKeysReachEveryKindOfEditField) {
+  struct Field {
+    const char* kind;
+    std::function<QWidget*()> make;
+    const char* text;  // what the field shows
+  };
+  const auto combo = [this] {
+    auto* c = new QComboBox(main);
+    c->setEditable(true);
+    c->setEditText("copy me");
+    return c;
+  };
+  const Field fields[] = {
+      {"line edit", [this] { return new QLineEdit("copy me", main); }, "copy me"},
+      {"editable combo box", combo, "copy me"},
+      {"Edit bar's find box",
+       [this] {
+         CFindCombo* box = main->EditBar()->FindBox();
+         box->setEditText("copy me");
+         return box;
+       },
+       "copy me"},
+      {"spin box",
+       [this] {
+         auto* spin = new QSpinBox(main);
+         spin->setValue(42);
+         return spin;
+       },
+       "42"},
+      {"decimal spin box",
+       [this] {
+         auto* spin = new QDoubleSpinBox(main);
+         spin->setValue(4.5);
+         return spin;
+       },
+       "4.50"},
+  };
+  for (const Field& f : fields) {
+    SCOPED_TRACE(f.kind);
+    QWidget* field = f.make();
+    auto* edit = qobject_cast<QLineEdit*>(field);
+    if (edit == nullptr) edit = field->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    field->show();
+    field->activateWindow();
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, vtest::kEventWaitMs));
+    edit->selectAll();
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(field, Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), f.text);
+    QTest::keyClick(field, Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(edit->text(), "");
+    // Undo, not a deleted character.
+    QTest::keyClick(field, Qt::Key_Backspace, Qt::AltModifier);
+    EXPECT_EQ(edit->text(), f.text);
+    edit->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    QTest::keyClick(field, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(edit->text(), f.text);
+    if (field != main->EditBar()->FindBox()) delete field;
+  }
 
   // A second application object that has not started swallows keys.
   StopShell();
