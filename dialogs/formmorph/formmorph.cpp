@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -104,11 +105,54 @@ bool read_whole(const std::string& path, std::string& text) {
   }
 }
 
+// What names a file, to tell whether two names are one file: its device
+// and inode where it exists, else its folder's real path and its own name.
+struct FileIdentity {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::string path;
+};
+
+FileIdentity identity_of(const std::string& name) {
+  FileIdentity id;
+  struct stat st {};
+  if (stat(name.c_str(), &st) == 0) {
+    id.exists = true;
+    id.device = st.st_dev;
+    id.inode = st.st_ino;
+    return id;
+  }
+  const size_t slash = name.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : name.substr(0, slash));
+  char real[PATH_MAX];
+  id.path = realpath(folder.c_str(), real) != nullptr ? std::string(real) : folder;
+  id.path += "/" + (slash == std::string::npos ? name : name.substr(slash + 1));
+  return id;
+}
+
+bool same_file(const FileIdentity& a, const FileIdentity& b) {
+  if (a.exists != b.exists) return false;
+  return a.exists ? a.device == b.device && a.inode == b.inode : a.path == b.path;
+}
+
+// Ends the run when the output names one of the files read (by any name: a
+// link, "./", another spelling): the server's save would replace that
+// source with the conversion.
+void refuse_output_over(const std::string& outfile, const std::vector<std::string>& sources, const char* done) {
+  const FileIdentity out = identity_of(outfile);
+  for (const std::string& source : sources) {
+    if (!same_file(out, identity_of(source))) continue;
+    fm_trace(0, "Output file %s is the dialog file %s: %s", outfile.c_str(), source.c_str(), done);
+    finish(EXIT_TOOL_FAILURE);
+  }
+}
+
 // The conversion run's side of the dialog reader: objects and attributes go
 // to the server, defines live in a table of our own.
 class Conversion : public DlgReaderUser {
  public:
-  explicit Conversion(DrvClient& client) : client_(client) {}
+  Conversion(DrvClient& client, std::vector<std::string>& sources) : client_(client), sources_(sources) {}
 
   std::vector<std::string> top_level;  // objects created at depth 1
 
@@ -168,6 +212,7 @@ class Conversion : public DlgReaderUser {
       return DLG_ERR_OPEN;
     }
     source.name = path;
+    sources_.push_back(path);
     return 0;
   }
 
@@ -202,12 +247,13 @@ class Conversion : public DlgReaderUser {
   }
 
   DrvClient& client_;
+  std::vector<std::string>& sources_;  // every file read, the includes added as they are
   std::map<std::string, DlgValue> defines_;
 };
 
-void load_file(DrvClient& client, const std::string& file) {
+void load_file(DrvClient& client, const std::string& file, std::vector<std::string>& sources) {
   fm_trace(0, "Loading dialog %s ...", file.c_str());
-  Conversion conversion(client);
+  Conversion conversion(client, sources);
   DlgReadResult result;
   DlgSource main;
   main.name = file;
@@ -310,12 +356,16 @@ int main(int argc, char** argv) {
   const char* driver = read_options(argc, argv, program, i);
   if (argc - i < 2) usage(program);
   std::string outfile = argv[i++];
+  std::vector<std::string> sources(argv + i, argv + argc);
+  refuse_output_over(outfile, sources, "nothing converted");
 
   DrvClient& client = g_client;
   start_driver(client, driver);
 
-  for (; i < argc; ++i) load_file(client, argv[i]);
+  for (; i < argc; ++i) load_file(client, argv[i], sources);
   check_pending(client);
+  // An included file is known once it was read.
+  refuse_output_over(outfile, sources, "nothing written");
 
   fm_trace(0, "Writing %s ...", outfile.c_str());
   DrvValue target;

@@ -37,6 +37,7 @@ struct ToolRun {
   std::vector<std::string> args;
   std::vector<std::string> outputs;  // files the run writes: "old" before each run
   bool same_stdout = true;           // a run that ends with 0 prints what the clean run printed
+  bool silent_success = false;       // a run that ends with 0 says nothing of memory
 };
 
 std::vector<std::string> names_in(const std::string& folder) {
@@ -123,6 +124,7 @@ class AllocFail : public ::testing::Test {
     if (names_in(work_.path()) != names_before) return "the folder's names changed (a file left behind)";
     if (r.exit_code == 0) {
       if (Outputs(run) != clean_outputs) return "ended with 0 and an output unlike the clean run's";
+      if (run.silent_success && tells_of_memory(said)) return "ended with 0 after saying it ran out of memory";
       if (run.same_stdout && r.out != clean_stdout) return "ended with 0 and printed other than the clean run";
       return "";
     }
@@ -247,11 +249,18 @@ class DialogAllocFail : public AllocFail {
   std::string plugins_ = vtest::bin_dir() + "/../lib";
 };
 
+// A run that said it ran out of memory failed: it ends with 1. A copy
+// under another plug-in's extension needs that plug-in too (it gives the
+// name its own extension's place): without it the copy would get another
+// name.
 TEST_F(DialogAllocFail, DlghostCopiesThroughThePanePlugin) {
-  Sweep({"dlghost", {"-p", plugins_, "copy", "sample.idm", "copy.idm"}, {"copy.idm"}});
+  Sweep({"dlghost", {"-p", plugins_, "copy", "sample.idm", "copy.idm"}, {"copy.idm"}, true, true});
 }
 TEST_F(DialogAllocFail, DlghostCopiesThroughTheTextPlugin) {
-  Sweep({"dlghost", {"-p", plugins_, "copy", "sample.dlg", "copy.dlg"}, {"copy.dlg"}});
+  Sweep({"dlghost", {"-p", plugins_, "copy", "sample.dlg", "copy.dlg"}, {"copy.dlg"}, true, true});
+}
+TEST_F(DialogAllocFail, DlghostCopiesUnderTheOtherPluginsExtension) {
+  Sweep({"dlghost", {"-p", plugins_, "copy", "sample.idm", "copy.dlg"}, {"copy.idm"}, true, true});
 }
 
 // formmorph replaying the sample to the stand-in dialog server (which

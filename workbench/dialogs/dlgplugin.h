@@ -231,6 +231,12 @@ enum { PLOAD_FILENAME_MAX = 1024 };
  * host then shows nothing when the file cannot be opened or its name not
  * resolved; Open only returns -1. The host does not keep this bit. */
 enum { PLOAD_OPTION_QUIET_OPEN = 0x80 };
+/* Another such option, set by a plug-in before its first Open when its file
+ * writes quoted texts with escapes (a backslash and three octal digits for
+ * one byte, a backslash and a double quote for a quote), as a VUZ source
+ * does: the host then reads and writes the quoted file names of the file's
+ * own reference lines that way. Without it they stand as written. */
+enum { PLOAD_OPTION_ESCAPED_TEXT = 0x40 };
 
 typedef struct pload {
   char FileName[PLOAD_FILENAME_MAX];
@@ -332,7 +338,8 @@ typedef struct PluginDesc {
 
 /* Exports of a plug-in module. GetPlugin is required; InitPlugin (0 on
  * success) and SetupPlugin are optional. A GetPlugin that fails for want of
- * memory gives null with errno ENOMEM.
+ * memory gives null with errno ENOMEM, an InitPlugin non-zero with errno
+ * ENOMEM.
  *
  * No exception crosses this interface, in either direction: each side
  * catches what its own calls throw. A failed allocation in a callback of

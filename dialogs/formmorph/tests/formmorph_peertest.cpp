@@ -2,7 +2,9 @@
 // what the server writes, and how each fault ends.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <string>
@@ -219,6 +221,55 @@ TEST_F(Formmorph, ASyntaxErrorDeletesTheFilesObjects) {
             std::string::npos)
       << r.err;
   EXPECT_FALSE(vtest::file_exists(out()));
+}
+
+// An output that names a file the run reads (by any name) would have the
+// server replace that source with the conversion: an input is refused
+// before anything is sent, an included file before the save; the file
+// stays as it was and the run ends with 1.
+TEST_F(Formmorph, AnOutputThatNamesASourceIsRefused) {
+  const std::string main = dir.file("main.dlg");
+  const std::string before = vtest::read_file(main);
+  ASSERT_EQ(symlink("main.dlg", dir.file("link.dlg").c_str()), 0);
+  ASSERT_EQ(link(main.c_str(), dir.file("hard.dlg").c_str()), 0);
+  struct Case {
+    std::string out;
+    std::string source;  // the name the message gives the file
+    bool included;
+  };
+  const Case cases[] = {
+      {main, main, false},
+      {dir.path() + "/./main.dlg", main, false},
+      {dir.path() + "//parts/../main.dlg", main, false},
+      {"../main.dlg", main, false},  // from the work folder
+      {dir.file("link.dlg"), main, false},
+      {dir.file("hard.dlg"), main, false},
+      {dir.file("parts/sizes.dlg"), dir.file("parts/sizes.dlg"), true},
+      {dir.file("parts/../parts/width.dlg"), dir.file("parts/width.dlg"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.out);
+    StandIn server("dlgserver");
+    vtest::RunResult r = formmorph({"-driver", "dlg://127.0.0.1:" + std::to_string(server.port()), c.out, main});
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_NE(r.err.find("formmorph: Output file " + c.out + " is the dialog file " + c.source +
+                         (c.included ? ": nothing written\n" : ": nothing converted\n")),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(vtest::read_file(main), before);
+    EXPECT_EQ(vtest::read_file(dir.file("parts/sizes.dlg")), "include \"$PARTSDIR/width.dlg\"\n");
+    EXPECT_EQ(vtest::read_file(dir.file("parts/width.dlg")), "WIDTH = 80\n");
+    if (!c.included) {
+      // Refused before the driver started: the server saw no session.
+      const std::string log = server_log(server);
+      const std::string seen = vtest::file_exists(log) ? vtest::read_file(log) : "";
+      EXPECT_EQ(seen.find("NEW "), std::string::npos) << seen;
+      continue;
+    }
+    const Lines sent = requests(server_log(server));
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "NEW \"main\" \"Dialog\""), sent.end());
+    EXPECT_EQ(std::find(sent.begin(), sent.end(), "RULE \"YqSaveDialog\" \"\" 1 STRING \"" + c.out + "\""), sent.end());
+  }
 }
 
 TEST_F(Formmorph, ReaderFailuresEndWithTheirCodes) {

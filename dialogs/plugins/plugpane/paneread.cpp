@@ -374,7 +374,8 @@ class Reader {
   Reader(pload* top, int font_variant) : top_(top), cur_(top), font_variant_(font_variant) {}
 
   int run(const char* filename) {
-    top_->Options = 59;
+    // The format options, and the escapes of this format's strings.
+    top_->Options = 59 | PLOAD_OPTION_ESCAPED_TEXT;
     top_->Levels = 1;
     top_->Lexer = &toplx_;
     if (top_->Open(top_, filename) != 0) return -1;

@@ -81,6 +81,18 @@ class TextModule : public PlugModule {
 
   const TextSaveOptions& save_options() const { return options_; }
 
+  // The pairs of the host's conversion, made again when the host's
+  // conversion is another than they were made of.
+  const TextCodes& Codes() {
+    const auto convert = desc().Host.ConvertCharset;
+    if (!codes_made_ || convert != codes_of_) {
+      codes_ = text_make_codes(convert);
+      codes_of_ = convert;
+      codes_made_ = true;
+    }
+    return codes_;
+  }
+
   void ReadSettings() {
     options_.indent = var_profile_int(kIndentKey, kDefaultSaveOption);
     options_.blank_lines = var_profile_int(kBlankLinesKey, kDefaultSaveOption);
@@ -161,6 +173,9 @@ class TextModule : public PlugModule {
 
  private:
   TextSaveOptions options_;
+  TextCodes codes_;
+  int (*codes_of_)(int, int, char*, int) = nullptr;
+  bool codes_made_ = false;
 };
 
 // The one module object of this module image (see the README).
@@ -173,13 +188,55 @@ TextModule& text_module() {
 
 extern "C" int text_SetAttrValue(pload* ctx, obj_hndl obj, const char* path, prop_def* def, prop_val* val, int index) {
   if (val != nullptr && val->type == VAL_TEXT && val->data.text != nullptr && def != nullptr) {
-    const std::string problem = text_unwritable(def->name != nullptr ? def->name : "", val->data.text, nullptr);
+    const std::string problem = text_unwritable(def->name != nullptr ? def->name : "", val->data.text);
     if (!problem.empty()) {
       ctx->Error(ctx, "%s", problem.c_str());
       return -1;
     }
   }
   return var_SetAttrValue(ctx, obj, path, def, val, index);
+}
+
+TextCodes text_make_codes(int (*convert)(int from, int to, char* buffer, int length)) {
+  TextCodes codes;
+  constexpr int kCodes = 256;
+  for (int i = 0; i < kCodes; ++i) codes.to_model[i] = codes.to_file[i] = static_cast<unsigned char>(i);
+  if (convert == nullptr) return codes;
+  char forward[kCodes], back[kCodes];
+  for (int i = 0; i < kCodes; ++i) forward[i] = back[i] = static_cast<char>(i);
+  if (convert(0, 1, forward, kCodes) != 0 || convert(1, 0, back, kCodes) != 0) {
+    codes.ok = false;
+    return codes;
+  }
+  bool file_paired[kCodes] = {}, model_paired[kCodes] = {};
+  auto pair = [&](int file, int model) {
+    codes.to_model[file] = static_cast<unsigned char>(model);
+    codes.to_file[model] = static_cast<unsigned char>(file);
+    file_paired[file] = model_paired[model] = true;
+  };
+  // A code whose conversion converts back to it keeps its conversion.
+  for (int b = 0; b < kCodes; ++b) {
+    const int m = static_cast<unsigned char>(forward[b]);
+    if (static_cast<unsigned char>(back[m]) == b && !model_paired[m]) pair(b, m);
+  }
+  // A code lost both ways stays itself; the others pair up in order.
+  for (int b = 0; b < kCodes; ++b)
+    if (!file_paired[b] && !model_paired[b]) pair(b, b);
+  int m = 0;
+  for (int b = 0; b < kCodes; ++b) {
+    if (file_paired[b]) continue;
+    while (model_paired[m]) ++m;
+    pair(b, m);
+  }
+  return codes;
+}
+
+bool text_convert(std::string& text, bool to_file) {
+  const TextCodes& codes = text_module().Codes();
+  if (!codes.ok) return text.empty();
+  const unsigned char* table = to_file ? codes.to_file : codes.to_model;
+  for (char& c : text) c = static_cast<char>(table[static_cast<unsigned char>(c)]);
+  return true;
 }
 
 const TextSaveOptions& text_save_options() { return text_module().save_options(); }

@@ -48,18 +48,37 @@ int text_object_made(pload* ctx, obj_hndl obj, const classrec* cls, const char* 
 // and the class defaults made (each object they make goes through
 // text_object_made). 0 or -1.
 int text_begin_load(pload* ctx, const char* filename, std::string& bytes, int32_t& ref_font);
-// Converts `text` from QX Roman-8 to ISO 8859-1 through the host; false after
-// the message "Character set conversion failed".
+// The bytes of a ".dlg" file's texts (QX Roman-8) and the designer's (ISO
+// 8859-1), as pairs that turn one into the other and back. Each code takes
+// the host's conversion when that converts back to it; the codes it loses
+// (a Roman-8 code without a counterpart becomes a stand-in such as a space,
+// which converts back as a space) are paired with the ISO codes that no
+// Roman-8 code reaches, so that a text read and written again keeps every
+// byte. A value the user enters with one of those characters is refused
+// (text_unwritable): it has no counterpart of its own.
+struct TextCodes {
+  bool ok = true;  // false when the host could not convert
+  unsigned char to_model[256];
+  unsigned char to_file[256];
+};
+// The pairs of the host's conversion `convert` (null: none, every byte
+// stays as it is).
+TextCodes text_make_codes(int (*convert)(int from, int to, char* buffer, int length));
+// Turns the file's bytes into the designer's, or with `to_file` back, by
+// the pairs of the host's conversion; false when the host cannot convert.
+bool text_convert(std::string& text, bool to_file);
+// Converts `text` from the file's QX Roman-8 to the designer's ISO 8859-1;
+// false after the message "Character set conversion failed".
 bool text_from_file(pload* ctx, std::string& text);
 
 int text_load(pload* ctx, const char* filename);
 int form_load(pload* ctx, const char* filename);
 
-// Why a text value (without its quotes, in ISO 8859-1) cannot stand in a
-// ".dlg" file as it is: a double quote or a line end (a ".dlg" string has no
-// escapes), or a character that QX Roman-8 lacks; empty when it can, and
-// then `roman` (when given) takes the file's bytes.
-std::string text_unwritable(const std::string& name, const std::string& inner, std::string* roman);
+// Why a text value the user enters (without its quotes, in ISO 8859-1)
+// cannot be written to a ".dlg" file as the text it is: a double quote or a
+// line end (a ".dlg" string has no escapes), or a character that QX Roman-8
+// lacks; empty when it can.
+std::string text_unwritable(const std::string& name, const std::string& inner);
 // The host's interactive setting of a value: a text that the file could not
 // carry is refused with that message, so that it never reaches a save.
 extern "C" int text_SetAttrValue(pload* ctx, obj_hndl obj, const char* path, prop_def* def, prop_val* val, int index);

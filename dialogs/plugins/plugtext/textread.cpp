@@ -219,13 +219,9 @@ class TextRead : public DlgReaderUser {
 }  // namespace
 
 bool text_from_file(pload* ctx, std::string& text) {
-  PluginDesc* d = var_desc();
-  if (text.empty() || d == nullptr || d->Host.ConvertCharset == nullptr) return true;
-  if (text.size() > 0x7fffffff || d->Host.ConvertCharset(0, 1, text.data(), static_cast<int>(text.size())) != 0) {
-    ctx->Error(ctx, "Character set conversion failed");
-    return false;
-  }
-  return true;
+  if (text_convert(text, false)) return true;
+  ctx->Error(ctx, "Character set conversion failed");
+  return false;
 }
 
 int text_open(pload* ctx, const char* filename, std::string& bytes) {
@@ -280,13 +276,14 @@ int text_load(pload* ctx, const char* filename) {
     std::string name = text_template_name(i);
     pload copy = *ctx;
     copy.IncludeDepth = 1;
-    // A template file that is not there is said once (without the host's
-    // own box) and left out: the dialog opens without its templates.
+    // A template file that cannot be opened ends the load, said once
+    // (without the host's own box): the dialog holds what its templates
+    // define, and one read without them would be saved without them.
     copy.Options = static_cast<uint8_t>(ctx->Options | PLOAD_OPTION_QUIET_OPEN);
     DlgSource source;
     if (text_open(&copy, name.c_str(), source.text) != 0) {
       ctx->Error(ctx, "Unable to open dialog template file\n%s", name.c_str());
-      continue;
+      return -1;
     }
     copy.Options = ctx->Options;
     source.name = copy.FileName;

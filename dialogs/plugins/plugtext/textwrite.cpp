@@ -3,10 +3,13 @@
 // follows BlankLines empty lines, designer-only attributes stand behind
 // "#__IDE__# ", and text values go back to QX Roman-8.
 //
-// A ".dlg" string has no escapes, so a text with a double quote or a line
-// end, or with a character that QX Roman-8 lacks, cannot be written as it is:
-// such a value fails the save with the attribute's name rather than being
-// written changed.
+// A ".dlg" string has no escapes: a text with a double quote or a line feed
+// cannot be written, and such a value fails the save with the attribute's
+// name rather than being written changed. A text goes back to the file's
+// bytes by the pairs it was read with (text_convert), so that a value
+// nobody touched keeps every byte; a value the user enters is checked when
+// it is set (text_unwritable), so that one with a character QX Roman-8
+// lacks never reaches a save.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -32,45 +35,55 @@ int convert(int from, int to, std::string& text) {
   return d->Host.ConvertCharset(from, to, text.data(), static_cast<int>(text.size()));
 }
 
-// The value as the file has it: a quoted text in QX Roman-8, anything else
-// as the host gave it. False after a message.
+// Why the file cannot hold `inner` between double quotes (one line, no
+// escapes), or empty.
+std::string unquotable(const std::string& name, const std::string& inner, const char* line_ends) {
+  if (inner.find_first_of(std::string("\"") + line_ends) == std::string::npos) return std::string();
+  char message[512];
+  std::snprintf(message, sizeof message,
+                "The text of attribute \"%.200s\" cannot be written:\nit holds a double quote or a line end, which "
+                "the dialog file cannot carry.",
+                name.c_str());
+  return message;
+}
+
+// The value as the file has it: a quoted text in the file's bytes, anything
+// else as the host gave it. False after a message.
 bool file_value(psave* ctx, const std::string& name, const prop_val* val, const char* text, std::string& out) {
   out = text != nullptr ? text : "";
   if (val == nullptr || val->type != VAL_TEXT || out.size() < 2 || out.front() != '"' || out.back() != '"') return true;
-  std::string roman;
-  const std::string problem = text_unwritable(name, out.substr(1, out.size() - 2), &roman);
+  std::string inner = out.substr(1, out.size() - 2);
+  // A CR within the quotes reads back: only a line feed ends the line.
+  const std::string problem = unquotable(name, inner, "\n");
   if (!problem.empty()) {
     ctx->Error(ctx, "%s", problem.c_str());
     return false;
   }
-  out = "\"" + roman + "\"";
+  if (!text_convert(inner, true)) {
+    ctx->Error(ctx, "Character set conversion failed");
+    return false;
+  }
+  out = "\"" + inner + "\"";
   return true;
 }
 
 }  // namespace
 
-std::string text_unwritable(const std::string& name, const std::string& inner, std::string* roman) {
-  char message[512];
-  if (inner.find_first_of("\"\r\n") != std::string::npos) {
-    std::snprintf(message, sizeof message,
-                  "The text of attribute \"%.200s\" cannot be written:\nit holds a double quote or a line end, which "
-                  "the dialog file cannot carry.",
-                  name.c_str());
-    return message;
-  }
+std::string text_unwritable(const std::string& name, const std::string& inner) {
+  if (std::string problem = unquotable(name, inner, "\r\n"); !problem.empty()) return problem;
   std::string file = inner;
   if (convert(1, 0, file) != 0) return "Character set conversion failed";
   std::string back = file;
   if (convert(0, 1, back) != 0) return "Character set conversion failed";
   for (size_t i = 0; i < inner.size(); ++i)
     if (back[i] != inner[i]) {
+      char message[512];
       std::snprintf(message, sizeof message,
                     "The text of attribute \"%.200s\" cannot be written:\nthe character 0x%02x has no QX Roman-8 "
                     "counterpart.",
                     name.c_str(), static_cast<unsigned>(static_cast<unsigned char>(inner[i])));
       return message;
     }
-  if (roman != nullptr) *roman = file;
   return std::string();
 }
 

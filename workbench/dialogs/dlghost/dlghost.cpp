@@ -9,8 +9,10 @@
 // whose extension ends its name; OUT is written as Save As writes the
 // file the user chose. Boxes go to standard error as "caption: text";
 // every question is answered No. Exit 0, 1 when loading or
-// saving failed or standard output could not be written ("dlghost: Write
-// error on standard output: <reason>"), 2 on a usage error.
+// saving failed, a plug-in could not start or the run went out of memory
+// ("dlghost: Out of memory"), or standard output could not be written
+// ("dlghost: Write error on standard output: <reason>"), 2 on a usage
+// error.
 #include <strings.h>
 
 #include <cstdio>
@@ -111,6 +113,15 @@ int Run(int argc, char** argv) {
   PluginList& plugins = designer.Plugins();
   plugins.InitializeFrom(dir.c_str());
   if (!plugins.Sync()) return 1;
+  // A plug-in that could not start for want of memory is missing from the
+  // list: what the command would read, write or print could be another
+  // plug-in's (a name its extension gave would get another one).
+  if (plugins.ShortOfMemory()) {
+    plugins.Shutdown();
+    Shell_SetSink(nullptr);
+    std::fprintf(stderr, "dlghost: Out of memory\n");
+    return 1;
+  }
   int rc = 0;
   if (cmd == "list") {
     rc = List(plugins);

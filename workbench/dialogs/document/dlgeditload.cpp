@@ -134,6 +134,8 @@ bool GeometryOutOfRange(const DlgObject* obj, const prop_set* info) {
 
 DlgPluginWork::DlgPluginWork(CDlgEditDoc& doc) : doc_(&doc), outer_(g_in_flight) { g_in_flight = this; }
 
+DlgPluginWork::DlgPluginWork() : doc_(nullptr), outer_(g_in_flight) { g_in_flight = this; }
+
 DlgPluginWork::~DlgPluginWork() { g_in_flight = outer_; }
 
 DlgPluginWork& DlgPluginWork::Current() {
@@ -153,8 +155,11 @@ CDlgEditDoc& DlgPluginWork::Doc() const {
 
 void DlgPluginWork::OutOfMemory() {
   DlgPluginWork* work = g_in_flight;
-  if (work && work->failed) return;  // said once for the work
-  if (work) work->failed = true;
+  if (work) {
+    const bool said = work->failed;  // said once for the work
+    work->failed = work->out_of_memory = true;
+    if (said) return;
+  }
   Diag_ErrorBox("Dialog Plug-In", "Out of memory");
 }
 
@@ -163,6 +168,7 @@ void DlgPluginWork::PluginFailed() {
 }
 
 void DlgPluginWork::Begin(const std::string& path) {
+  document = path;
   Doc().Notify().StatusText(("Opening " + path).c_str());
   Doc().Notify().ProgressShow(100);
   progress = 0;
@@ -237,38 +243,20 @@ struct DlgReader {
     if (ctx->IncludeDepth != 1) return;
     DlgKeptLine* line = Doc().Root().Kept().tail;
     if (!line || line->position != ctx->Line || !line->include_name.empty()) return;
-    const std::string& text = line->Text();
-    const std::string quoted = std::string(filename) + "\"";
-    if (text.find("\"" + quoted) == std::string::npos && text.find("\"?" + quoted) == std::string::npos) return;
+    size_t at = 0, length = 0;
+    if (!DlgRef_Find(line->Text(), filename, Doc().Root().Kept().quoting, &at, &length)) return;
     line->include_name = filename;
     line->include_target = DlgRef_Resolve(dir, filename);
   }
 
-  // Reads one resolved name into the context.
-  static int OpenName(pload* ctx, const char* filename) {
-    std::string name = filename;
-    DirUtil_NormalizePath(name);
-    if (name[0] != '$' && !DirUtil_IsAbsolute(name.c_str()) && ctx->FileName[0] != '\0') {
-      // A copy read as its document reaches what the document's names do.
-      const DlgPluginWork& work = Work();
-      const bool as_document = !work.read_as.empty() && DirUtil_SamePath(ctx->FileName, work.read_from.c_str());
-      std::string dir = DirUtil_GetDir(as_document ? work.read_as : std::string(ctx->FileName));
-      if (!dir.empty()) {
-        NoteInclude(ctx, filename, dir);
-        // A program server takes no ".." in a path: the name leads there
-        // resolved.
-        if (DirUtil_IsServerPath(dir.c_str())) {
-          name = DirUtil_ResolveName(dir, name);
-        } else {
-          DirUtil_AppendPath(dir, name.c_str());
-          name = dir;
-        }
-      }
-    }
-    std::string expanded;
+  // Expands the "$NAME" references of `name` (a name of letters and
+  // digits, at most kEnvNameMax - 1 of them) into `out`; false after the
+  // message.
+  static bool ExpandVariables(pload* ctx, const std::string& name, std::string* out) {
+    out->clear();
     for (size_t i = 0; i < name.size();) {
       if (name[i] != '$') {
-        expanded += name[i++];
+        *out += name[i++];
         continue;
       }
       size_t j = i + 1;
@@ -277,21 +265,56 @@ struct DlgReader {
       std::string value;
       if (var.empty()) {
         Error(ctx, "Bad environment variable:\n%s", name.c_str());
-        return -1;
+        return false;
       }
       if (!EnvValue(var, &value)) {
         Error(ctx, "Environment variable not defined:\n%s", var.c_str());
-        return -1;
+        return false;
       }
-      expanded += value;
+      *out += value;
       i = j;
     }
-    DirUtil_NormalizePath(expanded);
-    if (expanded.size() >= PLOAD_FILENAME_MAX) {
-      Error(ctx, "File name is too long:\n%.80s", expanded.c_str());
+    return true;
+  }
+
+  // Opens a name the file holds (an include, an import, a template): its
+  // "$NAME" references are expanded, and a relative one leads from the
+  // folder of the file read last. Only the name is expanded: that folder's
+  // path is taken as it is, a "$" in it too.
+  static int OpenName(pload* ctx, const char* filename) {
+    std::string name = filename;
+    DirUtil_NormalizePath(name);
+    std::string path;
+    if (!ExpandVariables(ctx, name, &path)) return -1;
+    if (name[0] != '$' && !DirUtil_IsAbsolute(name.c_str()) && ctx->FileName[0] != '\0') {
+      // A copy read as its document reaches what the document's names do.
+      const DlgPluginWork& work = Work();
+      const bool as_document = !work.read_as.empty() && DirUtil_SamePath(ctx->FileName, work.read_from.c_str());
+      std::string dir = DirUtil_GetDir(as_document ? work.read_as : std::string(ctx->FileName));
+      // A file named without a folder lies in the current one.
+      NoteInclude(ctx, filename, dir.empty() ? std::string(".") : dir);
+      if (!dir.empty()) {
+        // A program server takes no ".." in a path: the name leads there
+        // resolved.
+        if (DirUtil_IsServerPath(dir.c_str())) {
+          path = DirUtil_ResolveName(dir, path);
+        } else {
+          DirUtil_AppendPath(dir, path.c_str());
+          path = dir;
+        }
+      }
+    }
+    DirUtil_NormalizePath(path);
+    return ReadFile(ctx, path);
+  }
+
+  // Reads the file `path` into the context.
+  static int ReadFile(pload* ctx, const std::string& path) {
+    if (path.size() >= PLOAD_FILENAME_MAX) {
+      Error(ctx, "File name is too long:\n%.80s", path.c_str());
       return -1;
     }
-    std::unique_ptr<FileBuffer> file = DirUtil_OpenFile(expanded.c_str());
+    std::unique_ptr<FileBuffer> file = DirUtil_OpenFile(path.c_str());
     if (!file) return -1;
     const char* data = nullptr;
     uint32_t size = 0;
@@ -303,15 +326,17 @@ struct DlgReader {
     delete[] ctx->Text;
     ctx->Text = text;
     ctx->Size = static_cast<int32_t>(size);
-    std::memcpy(ctx->FileName, expanded.c_str(), expanded.size() + 1);
+    std::memcpy(ctx->FileName, path.c_str(), path.size() + 1);
     ctx->Line = 0;
     CDlgEditDoc& doc = Doc();
-    doc.m_Path.Read(expanded, file->stamp);
+    doc.m_Path.Read(path, file->stamp);
     DlgRootAnchor& root = doc.Root();
     uint32_t flags = root.Flags();
     for (const auto& o : kOptionFlags)
       if (ctx->Options & o.option) flags |= o.anchor_flag;
     if (ctx->Options & kOptionCaseNames) root.Consts().SetOptions(root.Consts().Options() | DLG_CONST_CASE);
+    root.Kept().quoting =
+        (ctx->Options & PLOAD_OPTION_ESCAPED_TEXT) != 0 ? DlgRefQuoting::escaped : DlgRefQuoting::literal;
     root.SetFlags(flags);
     root.SetLevels(ctx->Levels);
     return 0;
@@ -324,6 +349,12 @@ struct DlgReader {
     if (!filename || !*filename) {
       Error(ctx, "File name expected");
       return -1;
+    }
+    // The document's own file is the one the user chose: read as named.
+    if (ctx->FileName[0] == '\0' && Work().document == filename) {
+      std::string path = filename;
+      DirUtil_NormalizePath(path);
+      return ReadFile(ctx, path);
     }
     const char* colon = std::strchr(filename, ':');
     if (colon && colon - filename >= 2 && colon[1] != '/' && colon[1] != '\\') {

@@ -24,6 +24,9 @@ class DlgPluginWork {
  public:
   // The work on `doc` becomes the one in flight.
   explicit DlgPluginWork(CDlgEditDoc& doc);
+  // A work without a document: a plug-in's start (InitPlugin), whose calls
+  // of the host callbacks can run out of memory too.
+  DlgPluginWork();
   ~DlgPluginWork();
   DlgPluginWork(const DlgPluginWork&) = delete;
   DlgPluginWork& operator=(const DlgPluginWork&) = delete;
@@ -54,6 +57,10 @@ class DlgPluginWork {
   int progress = 0;
   bool offer_made = false;  // the offer to edit was made in this load
   bool quiet_open = false;  // an Open whose failure the plug-in handles itself
+  // The name the load was asked to read (the document's file, as the user
+  // chose it): its first Open reads it as it is, with no search list and
+  // no environment variables.
+  std::string document;
   // A file read as another one (an auto-save copy as its document): the
   // names it holds lead from the folder of `read_as`, not its own.
   std::string read_from;
@@ -67,6 +74,8 @@ class DlgPluginWork {
   // A callback of the work ran out of memory, or the plug-in reported a
   // failure while it ran: the work fails whatever the plug-in answers.
   bool failed = false;
+  // The first of those: a callback ran out of memory.
+  bool out_of_memory = false;
   // A failed allocation in a callback: the work in flight fails, and the
   // first of its kind says "Out of memory" (a box; outside a work too).
   static void OutOfMemory();

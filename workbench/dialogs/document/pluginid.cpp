@@ -229,6 +229,7 @@ int PluginList::InitializeFrom(const char* directory) {
   SYS_ASSERT(!complete_exists_);
   complete_exists_ = true;
   complete_ = false;
+  short_of_memory_ = false;
   if (directory && *directory) ScanDirectory(directory);
   complete_ = true;
   return 0;
@@ -306,7 +307,10 @@ PluginID* PluginList::LoadModule(const char* path) {
   // says so the C way, in errno (dlgplugin.h).
   errno = 0;
   PluginDesc* desc = get_plugin();
-  if (!desc && errno == ENOMEM) return reject("Unable to load Plug-In module:\n%s\n%s", path, std::strerror(ENOMEM));
+  if (!desc && errno == ENOMEM) {
+    short_of_memory_ = true;
+    return reject("Unable to load Plug-In module:\n%s\n%s", path, std::strerror(ENOMEM));
+  }
   if (!desc) return reject("Unable to load Plug-In module:\n%s", path);
   if (desc->Version != PLUGIN_VERSION)
     return reject("Version mismatch in Plug-In module:\n%s\nCurrent version is %d, module has %d", path, PLUGIN_VERSION,
@@ -317,7 +321,16 @@ PluginID* PluginList::LoadModule(const char* path) {
                   desc->Ident);
   PluginID_FillHostCallbacks(&desc->Host);
   auto init_plugin = reinterpret_cast<InitPluginFn>(dynlib_symbol(lib, "InitPlugin"));
-  if (init_plugin && init_plugin() != 0) return reject("Plug-In module failed during initialization:\n%s", path);
+  if (init_plugin) {
+    // The module's guard tells a failure for want of memory the same way;
+    // a host callback that ran out of memory failed the start too, since
+    // the plug-in went on without what it asked for (a setting, a file).
+    DlgPluginWork start;
+    errno = 0;
+    const int rc = init_plugin();
+    if ((rc != 0 && errno == ENOMEM) || start.out_of_memory) short_of_memory_ = true;
+    if (rc != 0 || start.out_of_memory) return reject("Plug-In module failed during initialization:\n%s", path);
+  }
   if (!desc->Category) return reject("Unable to load Plug-In module:\n%s", path);
   if (std::strcmp(desc->Category, PLUGIN_CATEGORY_DLG) != 0)
     return reject("Unable to load Plug-In module:\n%s\nUnknown Plug-In category [%s]", path, desc->Category);

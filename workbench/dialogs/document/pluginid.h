@@ -50,6 +50,9 @@ class PluginList {
   // Checks and loads one module (the steps of a start-up); the accepted
   // plug-in, or null after the rejection has been shown.
   PluginID* LoadModule(const char* path);
+  // True when a module could not start for want of memory since the list
+  // was initialised: its plug-in is missing from the list, not refused.
+  bool ShortOfMemory() const { return short_of_memory_; }
   // Scans one directory and its subdirectories, each once.
   void ScanDirectory(const char* directory);
 
@@ -69,6 +72,7 @@ class PluginList {
   PluginID* head_ = nullptr;
   int documents_ = 0;
   bool unload_waiting_ = false;
+  bool short_of_memory_ = false;
 };
 
 class PluginID {

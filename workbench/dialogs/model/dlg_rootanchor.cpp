@@ -39,19 +39,16 @@ std::vector<DlgKeptLines::Retargeted> DlgKeptLines::RetargetIncludes(const std::
     if (l->include_name.empty() || l->include_target.empty()) continue;
     if (DlgRef_Resolve(dir, l->include_name) == l->include_target) continue;
     const std::string name = DlgRef_NameFrom(dir, l->include_target);
-    // The name stands in quotes, with the mark of an optional file before it.
     const std::string& text = l->Text();
-    size_t at = text.find("\"" + l->include_name + "\"");
-    if (at == std::string::npos) at = text.find("\"?" + l->include_name + "\"");
-    if (at == std::string::npos) continue;
-    if (const std::string why = DlgRef_Unwritable(name); !why.empty()) {
+    size_t at = 0, length = 0;
+    if (!DlgRef_Find(text, l->include_name, quoting, &at, &length)) continue;
+    if (const std::string why = DlgRef_Unwritable(name, l->include_name, quoting); !why.empty()) {
       RestoreIncludes(changed);
       *refused = "\"" + l->include_name + "\" would have to be written as \"" + name + "\": " + why;
       return {};
     }
-    at = text.find(l->include_name, at);
     changed.push_back({l, text, l->include_name});
-    l->SetText((text.substr(0, at) + name + text.substr(at + l->include_name.size())).c_str());
+    l->SetText((text.substr(0, at) + DlgRef_Quote(name, quoting) + text.substr(at + length)).c_str());
     l->include_name = name;
   }
   return changed;

@@ -14,6 +14,7 @@
 #include "workbench/dialogs/dlgplugin.h"
 #include "workbench/dialogs/model/dlg_const.h"
 #include "workbench/dialogs/model/dlg_font.h"
+#include "workbench/dialogs/model/dlg_refs.h"
 #include "workbench/dialogs/model/dlg_types.h"
 #include "workbench/dialogs/model/dlg_undosink.h"
 
@@ -58,8 +59,9 @@ class DlgKeptLine {
   int32_t position;  // source line it belongs to
   uint32_t flags;    // KEPT_*
   // A reference of the file itself (an include or an import) with a
-  // relative name: the name as the text has it, and the file it leads to
-  // (DlgRef_Resolve) from where the file was read.
+  // relative name: the name as it was read (the text writes it quoted the
+  // way its list says), and the file it leads to (DlgRef_Resolve) from where
+  // the file was read.
   std::string include_name;
   std::string include_target;
 
@@ -90,6 +92,8 @@ class DlgKeptLines {
 
   DlgKeptLine* head = nullptr;
   DlgKeptLine* tail = nullptr;
+  // How the file's lines write the names of their references.
+  DlgRefQuoting quoting = DlgRefQuoting::literal;
 };
 
 class DlgRootAnchor {

@@ -42,10 +42,10 @@ class CYqApp : public FwHandlers<CYqApp, FwApp>, public SysRescuer {
   int EndCode() const { return end_code_; }
   // Saves what changed; the exit code.
   int ExitInstance();
-  // The end by SIGTERM, SIGHUP or SIGINT, as a desktop session's end but
-  // without a question: every changed document's auto-save copy is written
-  // now, the configuration is saved, standard error names the copies, and
-  // the process ends by the signal.
+  // The end by a signal from outside (EndSignals::Ending), as a desktop
+  // session's end but without a question: every changed document's
+  // auto-save copy is written now, the configuration is saved, standard
+  // error names the copies, and the process ends by the signal.
   [[noreturn]] void EndBySignal(int signal);
   // The work kept by an end that cannot ask: the copies written, the
   // configuration saved; the copies' names. `text_only` as for

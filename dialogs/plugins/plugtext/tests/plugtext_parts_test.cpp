@@ -1,6 +1,7 @@
 // Parts of the ASCII dialog plug-in that the module does not export: the
 // FORM reader and layout, with files made by fixtures/makeform.py and hostile
-// variants of them, and the template file list in the profile.
+// variants of them, the template file list in the profile, and the byte
+// pairs of the texts.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,7 @@
 #include "dialogs/plugins/classmodel/tests/pluginhost.h"
 #include "dialogs/plugins/plugtext/formfile.h"
 #include "dialogs/plugins/plugtext/plugtext.h"
+#include "language/charset.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -157,3 +159,35 @@ TEST(TemplateList, CountNameAppendClear) {
 }
 
 }  // namespace
+
+namespace {
+
+// The language library's tables as a host hands them over.
+int language_tables(int from, int to, char* buffer, int length) {
+  return length < 0 ? -1 : yq__charset_map(from, to, buffer, static_cast<size_t>(length));
+}
+
+int failing(int, int, char*, int) { return -1; }
+
+}  // namespace
+
+// The byte pairs of a ".dlg" file's texts: a code that converts both ways
+// keeps the tables' conversion, every other one gets a character of its own
+// that no Roman-8 code converts to, so that each byte goes back as read.
+TEST(TextCodes, EveryByteHasACharacterOfItsOwn) {
+  const TextCodes codes = text_make_codes(&language_tables);
+  ASSERT_TRUE(codes.ok);
+  for (int c = 0; c < 256; ++c) EXPECT_EQ(codes.to_file[codes.to_model[c]], c) << c;
+  EXPECT_EQ(codes.to_model['A'], 'A');
+  EXPECT_EQ(codes.to_model[0xc5], 0xe9);  // e acute
+  EXPECT_EQ(codes.to_model[0xbb], 0xa3);  // the pound sign, which AF converts to as well
+  EXPECT_NE(codes.to_model[0xaf], 0xa3);
+  EXPECT_NE(codes.to_model[0xa8], '\'');  // converted to an apostrophe, which stays one
+  EXPECT_EQ(codes.to_model[0x81], 0x81);  // lost both ways: itself
+  // Without the host's conversion every byte stays; a conversion that fails
+  // fails every text.
+  const TextCodes none = text_make_codes(nullptr);
+  EXPECT_TRUE(none.ok);
+  EXPECT_EQ(none.to_model[0xc5], 0xc5);
+  EXPECT_FALSE(text_make_codes(&failing).ok);
+}

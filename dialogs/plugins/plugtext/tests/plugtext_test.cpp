@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "dialogs/plugins/classmodel/tests/pluginhost.h"
@@ -212,9 +213,9 @@ TEST_F(Plugtext, TemplateFilesComeFirstAndStayOut) {
     h.profile_text["TemplateFiles\\1"] = "base.tdlg";
     h.profile_text["TemplateFiles\\2"] = "nowhere.tdlg";
   });
-  // A missing one is said once, without the host's box, and the dialog
-  // opens with the templates that are there.
-  EXPECT_EQ(load_text("Base copy {\n .title = OKTEXT\n}\n"), 0) << error();
+  // A missing one ends the load, said once, without the host's box: a
+  // dialog read without its templates would be saved without them.
+  EXPECT_EQ(load_text("Base copy {\n .title = OKTEXT\n}\n"), -1);
   EXPECT_EQ(error(), "Unable to open dialog template file\nnowhere.tdlg");
   EXPECT_EQ(host_->errors.size(), 1u);
   for (const auto& [name, options] : host_->opens) {
@@ -222,7 +223,7 @@ TEST_F(Plugtext, TemplateFilesComeFirstAndStayOut) {
       EXPECT_NE(options & PLOAD_OPTION_QUIET_OPEN, 0) << "the host's box comes too";
     }
   }
-  EXPECT_EQ(host_->attr("copy", "title")->store, "OK");
+  EXPECT_EQ(host_->find("copy"), nullptr);
 }
 
 TEST_F(Plugtext, DefinesSurviveASaveAndIncludedOnesStayOut) {
@@ -319,9 +320,12 @@ TEST_F(Plugtext, AMegabyteLineIsRefusedAtItsLine) {
 }
 
 // Texts that a ".dlg" string cannot carry fail the save with the
-// attribute's name; nothing changed is written.
+// attribute's name; nothing changed is written. (A character QX Roman-8
+// lacks is refused as the user enters it; in the model it is one that a
+// byte without an ISO 8859-1 counterpart was read as, and goes back to it:
+// Plugtext.EveryByteOfATextReadsAndWritesBack.)
 TEST_F(Plugtext, TextsTheFileCannotCarryFailTheSave) {
-  const char* bad[] = {"\"say \"hi\"\"", "\"two\nlines\"", "\"\xa9 2001\""};
+  const char* bad[] = {"\"say \"hi\"\"", "\"two\nlines\""};
   for (const char* text : bad) {
     SCOPED_TRACE(text);
     init();
@@ -333,6 +337,28 @@ TEST_F(Plugtext, TextsTheFileCannotCarryFailTheSave) {
     EXPECT_EQ(host_->save(), "<save failed>");
     EXPECT_NE(error().find("attribute \"title\""), std::string::npos) << error();
   }
+}
+
+// Every byte of a text but the quote, the line feed and NUL reads into the
+// designer and is written back as it was, with the host's conversion of
+// QX Roman-8 and ISO 8859-1, whose tables lose the bytes 80-9F and some of
+// A0-FF: those read as characters that no Roman-8 code converts to, and
+// a code that converts both ways keeps the tables' conversion.
+TEST_F(Plugtext, EveryByteOfATextReadsAndWritesBack) {
+  init();
+  std::string bytes;
+  for (int c = 1; c < 256; ++c)
+    if (c != '"' && c != '\n') bytes += static_cast<char>(c);
+  const std::string src = "\nDialog d {\n .title = \"" + bytes + "\"\n}\n";
+  ASSERT_EQ(load_text(src), 0) << error();
+  const std::string model = host_->attr("d", "title")->store;
+  ASSERT_EQ(model.size(), bytes.size());
+  std::set<char> seen(model.begin(), model.end());
+  EXPECT_EQ(seen.size(), model.size()) << "two bytes read as one character";
+  EXPECT_EQ(model.substr(0, 0x7f - 1), bytes.substr(0, 0x7f - 1)) << "ASCII as it is";
+  // 0xC5 stands after 0xC5 - 1 bytes, less the quote and the line feed.
+  EXPECT_EQ(model[0xc5 - 3], '\xe9') << "e acute in Roman-8, as the tables convert it";
+  EXPECT_EQ(host_->save(), src);
 }
 
 // A FORM import builds one dialog with its texts and fields; the ".dlg" it

@@ -64,11 +64,13 @@ class DlghostPlugtext : public ::testing::Test {
       if (access(target.c_str(), F_OK) != 0) vtest::write_file(target, slurp(entry.path().string()));
     }
   }
-  // Copies `in` and the copy again; the first copy.
+  // Copies `in` and the copy again, beside the files it includes (the copy
+  // of a file into another folder names them from there); the first copy.
   std::string fixed_point(const std::string& dir, const std::string& in, const std::string& name) {
     copy_includes(dir);
+    if (access(tmp_.file(in).c_str(), F_OK) != 0) vtest::write_file(tmp_.file(in), slurp(dir + "/" + in));
     std::string once = tmp_.file(name + "-1.dlg"), twice = tmp_.file(name + "-2.dlg");
-    vtest::RunResult r = copy(dir, in, once);
+    vtest::RunResult r = copy(tmp_.path(), in, once);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     r = copy(dir, once, twice);
     EXPECT_EQ(r.exit_code, 0) << r.err;
@@ -99,6 +101,21 @@ TEST_F(DlghostPlugtext, TemplateFilesAreUsedAndNotWritten) {
           "\r\n[" + std::string(kProfileKey) + "\\TemplateFiles]\r\n\"Total\"=" + dword(2) + "\r\n\"1\"=\"" +
               fixtures_ + "/base.tdlg\"\r\n\"2\"=\"" + fixtures_ + "/second.tdlg\"\r\n");
   EXPECT_EQ(fixed_point(fixtures_, "usesbase.dlg", "usesbase"), "\nBase copy {\n .title = OKTEXT\n .h = HEIGHT\n}\n");
+  // A template file that cannot be opened ends the load: nothing is dumped
+  // or written, and the run ends with 1.
+  const std::string missing = tmp_.file("gone.tdlg");
+  profile(-1, -1,
+          "\r\n[" + std::string(kProfileKey) + "\\TemplateFiles]\r\n\"Total\"=" + dword(2) + "\r\n\"1\"=\"" +
+              fixtures_ + "/base.tdlg\"\r\n\"2\"=\"" + missing + "\"\r\n");
+  vtest::RunOptions o = vtest::in_folder(fixtures_);
+  o.env["VARNICA_REGISTRY"] = registry_;
+  vtest::RunResult r = vtest::run("dlghost", {"-p", vtest::bin_dir() + "/../lib", "dump", "usesbase.dlg"}, o);
+  EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("Unable to open dialog template file\n" + missing), std::string::npos) << r.err;
+  r = copy(fixtures_, "usesbase.dlg", tmp_.file("out.dlg"));
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(tmp_.file("out.dlg")));
 }
 
 TEST_F(DlghostPlugtext, FormImportsToAFixedPoint) {

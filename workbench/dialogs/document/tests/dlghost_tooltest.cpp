@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -96,6 +97,36 @@ TEST_F(Dlghost, FailuresAndUsage) {
 
 // What a command prints is its result: output that could not be written
 // ends the run with 1 and the reason, whichever command printed it.
+// A plug-in that cannot start for want of memory ends every command with
+// the message and 1 before it reads, prints or writes anything: without it
+// another plug-in could take the file, or a name its type would give.
+TEST_F(Dlghost, APluginShortOfMemoryEndsTheCommand) {
+  vtest::TempDir plugins;
+  for (const char* module : {MODULE_TESTPLUG, MODULE_TESTPLUG_N200})
+    std::filesystem::copy_file(module, plugins.file(std::filesystem::path(module).filename().string()));
+  vtest::write_file(tmp.file("in.tsd"), kScript);
+  for (const char* when : {"TESTPLUG_GET_NOMEM", "TESTPLUG_INIT_NOMEM"}) {
+    for (const std::vector<std::string>& command :
+         std::vector<std::vector<std::string>>{{"list"}, {"dump", "in.tsd"}, {"copy", "in.tsd", "out.tsd"}}) {
+      SCOPED_TRACE(std::string(when) + " " + command[0]);
+      vtest::RunOptions o = vtest::in_folder(tmp.path());
+      o.env[when] = "ide-n200";
+      std::vector<std::string> args{"-p", plugins.path()};
+      args.insert(args.end(), command.begin(), command.end());
+      vtest::RunResult r = vtest::run("dlghost", args, o);
+      EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
+      EXPECT_EQ(r.out, "");
+      EXPECT_NE(r.err.find("dlghost: Out of memory\n"), std::string::npos) << r.err;
+      EXPECT_FALSE(vtest::file_exists(tmp.file("out.tsd")));
+      // Without the shortage the same command does its work.
+      o.env.erase(when);
+      r = vtest::run("dlghost", args, o);
+      EXPECT_EQ(r.exit_code, 0) << r.err;
+      std::remove(tmp.file("out.tsd").c_str());
+    }
+  }
+}
+
 TEST_F(Dlghost, LostOutputIsAFailureOfEveryCommand) {
   vtest::write_file(tmp.file("in.tsd"), kScript);
   for (const std::vector<std::string>& args :

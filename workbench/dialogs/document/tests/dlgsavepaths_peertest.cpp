@@ -423,3 +423,314 @@ TEST_F(DlgSavePaths, AReferenceTheFileCannotHoldStopsTheSave) {
   EXPECT_EQ(doc->Save(false), 1) << boxes();
   EXPECT_NE(Slurp(folder + "/sample.dlg").find("include \"sizes.dlg\""), std::string::npos);
 }
+
+namespace {
+
+std::string Bytes(int from, int to, const std::string& skip = "") {
+  std::string s;
+  for (int c = from; c <= to; ++c)
+    if (skip.find(static_cast<char>(c)) == std::string::npos) s += static_cast<char>(c);
+  return s;
+}
+
+// A text as a VUZ source writes it between quotes: a quote and a backslash
+// escaped, every other byte as it is.
+std::string PaneQuoted(const std::string& text) {
+  std::string s;
+  for (char c : text) s += c == '"' ? std::string("\\\"") : c == '\\' ? std::string("\\134") : std::string(1, c);
+  return s;
+}
+
+// The texts of the table: each once as a file holds it (untouched) and once
+// as the user enters it.
+struct ValueCase {
+  const char* name;
+  std::string bytes;
+  bool text_plugin;  // the ASCII dialog plug-in's file, else a VUZ source's
+  // An ASCII dialog takes an entered text only when QX Roman-8 holds each
+  // of its characters; a VUZ source takes every text.
+  bool entry_taken;
+};
+
+}  // namespace
+
+// The texts of a dialog keep their bytes through every save: a value nobody
+// touched is written as it was read (an ASCII dialog's bytes A0-FF, 80-9F,
+// UTF-8 text and control bytes too, none of which QX Roman-8 and ISO 8859-1
+// convert both ways), and a value the user enters is written as entered,
+// or refused with the character named when the file cannot hold it; it is
+// never written as another.
+TEST_F(DlgSavePaths, ValuesKeepTheirBytes) {
+  const std::string utf8 =
+      "Gr\xc3\xb6\xc3\x9f"
+      "e \xe2\x82\xac";
+  const std::string controls = Bytes(0x01, 0x1f, "\n") + "\x7f";
+  const std::vector<ValueCase> cases = {
+      {"bytes A0-FF", Bytes(0xa0, 0xff), true, false},
+      {"bytes 80-9F", Bytes(0x80, 0x9f), true, false},
+      {"UTF-8 text", utf8, true, false},
+      {"control bytes", controls, true, false},
+      {"control bytes without CR", Bytes(0x01, 0x0c, "\n") + "\x1b\x7f", true, true},
+      {"Latin-1 letters QX Roman-8 holds",
+       "Caf\xe9 Gr\xf6\xdf"
+       "e \xf1",
+       true, true},
+      {"bytes A0-FF", Bytes(0xa0, 0xff), false, true},
+      {"UTF-8 text", utf8, false, true},
+      {"every byte", Bytes(0x01, 0xff), false, true},
+  };
+  for (const ValueCase& c : cases) {
+    SCOPED_TRACE(std::string(c.text_plugin ? "ASCII dialog: " : "VUZ source: ") + c.name);
+    while (!designer.Documents().empty()) delete designer.Documents().back();
+    sink.boxes.clear();
+    const std::string rel = c.text_plugin ? "dlg/values.dlg" : "dlg/values.idm";
+    const std::string quoted = "\"" + (c.text_plugin ? c.bytes : PaneQuoted(c.bytes)) + "\"";
+    const std::string written = c.text_plugin ? ".text = " + quoted + "\n" : ".text " + quoted + ";\n";
+    const std::string source =
+        c.text_plugin
+            ? "Dialog orders {\n .width = 40\n .height = 12\n StaticText label {\n  .x = 1\n  " + written + " }\n}\n"
+            : "window Orders\n{\n  .width 40;\n  .height 12;\n  child statictext Label\n  {\n    .xleft 1;\n    " +
+                  written + "  }\n}\n";
+    const Source s{
+        c.text_plugin ? "values.dlg" : "values.idm", source.c_str(), c.text_plugin ? "orders" : "Orders", {}};
+    const char* label = c.text_plugin ? "orders.label" : "Orders.Label";
+    auto text_of = [label](CDlgEditDoc* d) -> std::string {
+      DlgObject* o = d ? d->FindObject(label) : nullptr;
+      prop_def def{};
+      if (!o || d->FindNativeDef(o, PROP_NATIVE_TEXT, &def) != 1) return "(no object)";
+      const DlgPropValue* v = o->Props().FindNative(PROP_NATIVE_TEXT, true);
+      return v && v->Val().type == VAL_TEXT && v->Val().data.text ? v->Val().data.text : "(no text)";
+    };
+
+    // Untouched: the width changes, the text is written as it was read.
+    Put(local.file(rel), source);
+    CDlgEditDoc* doc = Open(local.file(rel));
+    ASSERT_NE(doc, nullptr) << boxes();
+    const std::string as_read = text_of(doc);
+    ASSERT_TRUE(Edit(doc, s, 61)) << boxes();
+    ASSERT_EQ(doc->Save(false), 1) << boxes();
+    EXPECT_TRUE(sink.boxes.empty()) << boxes();
+    delete doc;
+    doc = Open(local.file(rel));
+    ASSERT_NE(doc, nullptr) << boxes();
+    EXPECT_EQ(text_of(doc), as_read);
+    delete doc;
+    if (c.text_plugin) {
+      EXPECT_NE(Slurp(local.file(rel)).find(written), std::string::npos) << Slurp(local.file(rel));
+    }
+
+    // dlghost's copy of the file as it stands.
+    Put(local.file(rel), source);
+    vtest::RunOptions o = vtest::in_folder(local.path());
+    o.env["VARNICA_REGISTRY"] = profile.path();
+    const std::string out = c.text_plugin ? "other/values.dlg" : "other/values.idm";
+    vtest::RunResult r = vtest::run("dlghost", {"-p", plugins.path(), "copy", rel, out}, o);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    if (c.text_plugin) {
+      EXPECT_NE(Slurp(local.file(out)).find(written), std::string::npos) << Slurp(local.file(out));
+    }
+    doc = Open(local.file(out));
+    ASSERT_NE(doc, nullptr) << boxes();
+    EXPECT_EQ(text_of(doc), as_read);
+    delete doc;
+
+    // Entered: the text as the user gives it to the property grid.
+    doc = Open(local.file(rel));
+    ASSERT_NE(doc, nullptr) << boxes();
+    DlgObject* obj = doc->FindObject(label);
+    ASSERT_NE(obj, nullptr);
+    prop_def def{};
+    ASSERT_EQ(doc->FindNativeDef(obj, PROP_NATIVE_TEXT, &def), 1);
+    std::string entered = c.bytes;
+    prop_val v{};
+    v.type = VAL_TEXT;
+    v.data.text = entered.data();
+    sink.boxes.clear();
+    const int taken = doc->SetPropValue(obj, &def, &v, -1);
+    EXPECT_EQ(taken, c.entry_taken ? 1 : 0) << boxes();
+    if (!taken) {
+      // Refused with the character named; the old text stays.
+      ASSERT_EQ(sink.boxes.size(), 1u) << boxes();
+      EXPECT_NE(sink.boxes[0].text.find("cannot be written"), std::string::npos) << boxes();
+      EXPECT_EQ(text_of(doc), as_read);
+      delete doc;
+      continue;
+    }
+    ASSERT_EQ(doc->Save(false), 1) << boxes();
+    delete doc;
+    doc = Open(local.file(rel));
+    ASSERT_NE(doc, nullptr) << boxes();
+    EXPECT_EQ(text_of(doc), c.bytes);
+    delete doc;
+  }
+}
+
+namespace {
+
+// One way to name the dialog and its copy for dlghost: the folder it runs
+// in (below the table's folder), the two names, and what the references of
+// the copy are to begin with ("" when they stay as read).
+struct FormCase {
+  const char* name;
+  const char* cwd;
+  std::string file, out;
+  const char* prefix;
+};
+
+}  // namespace
+
+// dlghost's copy names the references of the copy from where it goes however
+// the two paths are spelt: relative (in the dialog's folder too), absolute,
+// with "..", through a link (a ".." after a link leads where the system
+// takes it); a copy into the dialog's own folder keeps them as read.
+TEST_F(DlgSavePaths, EveryPathFormCopiesAlike) {
+  fs::create_directories(local.file("dlg/sub"));
+  fs::create_directories(local.file("nest/in"));
+  fs::create_directory_symlink("dlg", local.file("lnk"));
+  fs::create_directory_symlink("other", local.file("out"));
+  fs::create_directory_symlink("../../dlg", local.file("nest/in/deep"));
+  for (const Source* s : {&kText, &kPane}) {
+    const std::string ext = std::string(s->file).substr(std::string(s->file).rfind('.'));
+    auto copy = [&](const std::string& cwd, const std::string& file, const std::string& out) {
+      vtest::RunOptions o = vtest::in_folder(cwd.empty() ? local.path() : local.file(cwd));
+      o.env["VARNICA_REGISTRY"] = profile.path();
+      return vtest::run("dlghost", {"-p", plugins.path(), "copy", file, out}, o);
+    };
+    vtest::RunResult r = copy("", std::string("dlg/") + s->file, "dlg/same" + ext);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::string as_read = Slurp(local.file("dlg/same" + ext));
+    const std::vector<FormCase> cases = {
+        {"relative, in the dialog's folder", "dlg", s->file, "sub/moved" + ext, "../"},
+        {"relative", "", std::string("dlg/") + s->file, "other/moved" + ext, "../dlg/"},
+        {"absolute", "", local.file(std::string("dlg/") + s->file), local.file("other/moved" + ext), "../dlg/"},
+        {"with ..", "other", std::string("../dlg/") + s->file, "moved" + ext, "../dlg/"},
+        {"./ into its own folder", "dlg", std::string("./") + s->file, "./moved" + ext, ""},
+        {"from a link to its folder", "", std::string("lnk/") + s->file, "other/moved" + ext, "../dlg/"},
+        {"into a link", "", std::string("dlg/") + s->file, "out/moved" + ext, "../dlg/"},
+        {"through a link into its own folder", "", std::string("lnk/") + s->file, "dlg/moved" + ext, ""},
+        {".. after a link", "", std::string("nest/in/deep/") + s->file, "nest/in/deep/../moved" + ext, "dlg/"},
+    };
+    for (const FormCase& c : cases) {
+      SCOPED_TRACE(std::string(s->file) + ", " + c.name);
+      r = copy(c.cwd, c.file, c.out);
+      ASSERT_EQ(r.exit_code, 0) << r.err;
+      EXPECT_EQ(r.err, "");
+      const std::string written = c.out[0] == '/' ? c.out : (fs::path(local.file(c.cwd)) / c.out).string();
+      std::string expected = as_read;
+      for (const std::string& ref : s->references) {
+        const size_t at = expected.find("\"" + ref + "\"");
+        ASSERT_NE(at, std::string::npos) << ref;
+        expected.insert(at + 1 + (ref[0] == '?' ? 1 : 0), c.prefix);
+      }
+      EXPECT_EQ(Slurp(written), expected);
+      // The copy opens, its references found.
+      sink.boxes.clear();
+      CDlgEditDoc* again = Open(fs::canonical(written).string());
+      EXPECT_NE(again, nullptr) << boxes();
+      EXPECT_TRUE(sink.boxes.empty()) << boxes();
+      delete again;
+      fs::remove(written);
+    }
+  }
+}
+
+// A folder whose name the reference cannot hold as it is: a VUZ source
+// writes its backslash as the escape that reads back as one ("\134"), an
+// ASCII dialog (no escapes) as it is; a "$" would be read as a variable and
+// stops the save with the reason, as a double quote does in an ASCII dialog.
+TEST_F(DlgSavePaths, AFolderNameIsWrittenSoThatItReadsBack) {
+  const struct {
+    const Source* source;
+    const char* folder;
+    std::string reference;  // as the copy in "other" writes it; "" when refused
+  } cases[] = {
+      {&kPane, "x\\101", "\"../x\\134101/iface.idm\""},
+      {&kText, "x\\101", "\"../x\\101/sizes.dlg\""},
+      {&kPane, "dol$x", ""},
+      {&kText, "dol$x", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.source->file) + " in " + c.folder);
+    while (!designer.Documents().empty()) delete designer.Documents().back();
+    sink.boxes.clear();
+    const std::string folder = local.file(c.folder);
+    for (const char* f : {"sizes.dlg", "iface.idm", "shared.idm"}) {
+      fs::create_directories(folder);
+      fs::copy_file(local.file(std::string("dlg/") + f), folder + "/" + f, fs::copy_options::overwrite_existing);
+    }
+    Put(folder + "/" + c.source->file, c.source->text);
+    const std::string to = local.file(std::string("other/moved") + (c.source == &kPane ? ".idm" : ".dlg"));
+    fs::remove(to);
+    // Save As, and dlghost's copy.
+    CDlgEditDoc* doc = Open(folder + "/" + c.source->file);
+    ASSERT_NE(doc, nullptr) << boxes();
+    ASSERT_TRUE(Edit(doc, *c.source, 61));
+    const int saved = doc->OnSaveDocument(to.c_str(), true);
+    vtest::RunOptions o = vtest::in_folder(local.path());
+    o.env["VARNICA_REGISTRY"] = profile.path();
+    const std::string copied = local.file("other/copied") + (c.source == &kPane ? ".idm" : ".dlg");
+    fs::remove(copied);
+    vtest::RunResult r =
+        vtest::run("dlghost", {"-p", plugins.path(), "copy", folder + "/" + c.source->file, copied}, o);
+    if (c.reference.empty()) {
+      EXPECT_EQ(saved, 0);
+      ASSERT_EQ(sink.boxes.size(), 1u) << boxes();
+      EXPECT_NE(sink.boxes[0].text.find("a \"$\" would be read as the start of an environment variable."),
+                std::string::npos)
+          << boxes();
+      EXPECT_FALSE(fs::exists(to));
+      EXPECT_TRUE(doc->IsModified());
+      EXPECT_EQ(r.exit_code, 1);
+      EXPECT_FALSE(fs::exists(copied));
+      continue;
+    }
+    ASSERT_EQ(saved, 1) << boxes();
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    for (const std::string& written : {to, copied}) {
+      EXPECT_NE(Slurp(written).find(c.reference), std::string::npos) << Slurp(written);
+      while (!designer.Documents().empty()) delete designer.Documents().back();
+      sink.boxes.clear();
+      CDlgEditDoc* again = Open(written);
+      EXPECT_NE(again, nullptr) << boxes();
+      EXPECT_TRUE(sink.boxes.empty()) << boxes();
+      delete again;
+    }
+  }
+}
+
+// The document's own path is opened as the user named it: a "$" in its
+// folder is no environment variable (defined or not), while the names the
+// file holds are still expanded; Save writes that file and asks nothing.
+TEST_F(DlgSavePaths, ADollarInTheDocumentsFolderIsNoVariable) {
+  const std::string folder = local.file("dol$x");
+  Put(folder + "/sample.dlg", kTextDialog);
+  Put(folder + "/sizes.dlg", kSizes);
+  const std::string decoy = "Dialog decoy {\n .width = 10\n}\n";
+  Put(local.file("dolHOMEX/sample.dlg"), decoy);
+  for (const bool defined : {true, false}) {
+    SCOPED_TRACE(defined ? "x defined" : "x undefined");
+    if (defined)
+      setenv("x", "HOMEX", 1);
+    else
+      unsetenv("x");
+    while (!designer.Documents().empty()) delete designer.Documents().back();
+    sink.boxes.clear();
+    Put(folder + "/sample.dlg", kTextDialog);
+    CDlgEditDoc* doc = Open(folder + "/sample.dlg");
+    ASSERT_NE(doc, nullptr) << boxes();
+    EXPECT_NE(doc->FindObject("orders"), nullptr);
+    EXPECT_EQ(doc->GetPathName(), folder + "/sample.dlg");
+    ASSERT_TRUE(Edit(doc, kText, 61));
+    EXPECT_EQ(doc->Save(false), 1) << boxes();
+    EXPECT_TRUE(sink.boxes.empty()) << boxes();
+    EXPECT_NE(Slurp(folder + "/sample.dlg").find(".width = 61"), std::string::npos);
+    EXPECT_EQ(Slurp(local.file("dolHOMEX/sample.dlg")), decoy);
+    vtest::RunOptions o = vtest::in_folder(local.path());
+    o.env["VARNICA_REGISTRY"] = profile.path();
+    if (defined) o.env["x"] = "HOMEX";
+    vtest::RunResult r = vtest::run("dlghost", {"-p", plugins.path(), "dump", "dol$x/sample.dlg"}, o);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("object orders "), std::string::npos) << r.out;
+  }
+  unsetenv("x");
+}

@@ -327,6 +327,24 @@ class StartWithCopies : public ShellWindowTest {
                           std::to_string(CfgFileMode_BinaryPROGv6) + "\nCodepage=1\nProcess=0\nStarted=0\n");
   }
 
+  // Starts with a stored program named on the command line, the copies'
+  // folder set; `doc` is its document.
+  void StartWithProgram(CProgDoc** doc) {
+    vtest::write_file(dir.file("p.txt"), "PRINT 1\n");
+    vtest::RunResult r = vtest::run("store", {"-o", dir.file("p"), dir.file("p.txt")});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    Cfg_PutString("Settings\\General", "AutoSaveLocation", copies.path().c_str());
+    ASSERT_NO_FATAL_FAILURE(StartShell(
+        [this] {
+          Programs_Install(*app);
+          Editor_Install(*app);
+        },
+        {"-nologo", dir.file("p.PROG")}));
+    app->RunIdle();
+    *doc = Programs_FindByPath(dir.file("p.PROG"));
+    ASSERT_NE(*doc, nullptr);
+  }
+
   vtest::TempDir dir, copies;
   RecordingSink sink;
 };
@@ -334,19 +352,8 @@ class StartWithCopies : public ShellWindowTest {
 TEST_F(StartWithCopies, TheDocumentOfTheCommandLineStaysActive) {
   LeaveCopy("kept.PROG.AutoSave", dir.file("kept.PROG"));
   LeaveCopy("lost.PROG.AutoSave", "/no/such/folder/lost.PROG");
-  vtest::write_file(dir.file("p.txt"), "PRINT 1\n");
-  vtest::RunResult r = vtest::run("store", {"-o", dir.file("p"), dir.file("p.txt")});
-  ASSERT_EQ(r.exit_code, 0) << r.err;
-  Cfg_PutString("Settings\\General", "AutoSaveLocation", copies.path().c_str());
-  ASSERT_NO_FATAL_FAILURE(StartShell(
-      [this] {
-        Programs_Install(*app);
-        Editor_Install(*app);
-      },
-      {"-nologo", dir.file("p.PROG")}));
-  app->RunIdle();
-  CProgDoc* doc = Programs_FindByPath(dir.file("p.PROG"));
-  ASSERT_NE(doc, nullptr);
+  CProgDoc* doc = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartWithProgram(&doc));
   ASSERT_FALSE(doc->Frames().empty());
   EXPECT_EQ(main->MdiArea()->activeSubWindow(), doc->Frames().front());
   EXPECT_TRUE(app->RouteUpdate(ID_FILE_PROPERTIES).enabled);
@@ -365,19 +372,8 @@ TEST_F(StartWithCopies, TheDocumentOfTheCommandLineStaysActive) {
 TEST_F(StartWithCopies, ACompileKeepsTheCopiesNamedUntilEachIsOpenedOrDiscarded) {
   LeaveCopy("kept.PROG.AutoSave", dir.file("kept.PROG"));
   LeaveCopy("lost.PROG.AutoSave", dir.file("lost.PROG"));
-  vtest::write_file(dir.file("p.txt"), "PRINT 1\n");
-  vtest::RunResult r = vtest::run("store", {"-o", dir.file("p"), dir.file("p.txt")});
-  ASSERT_EQ(r.exit_code, 0) << r.err;
-  Cfg_PutString("Settings\\General", "AutoSaveLocation", copies.path().c_str());
-  ASSERT_NO_FATAL_FAILURE(StartShell(
-      [this] {
-        Programs_Install(*app);
-        Editor_Install(*app);
-      },
-      {"-nologo", dir.file("p.PROG")}));
-  app->RunIdle();
-  CProgDoc* doc = Programs_FindByPath(dir.file("p.PROG"));
-  ASSERT_NE(doc, nullptr);
+  CProgDoc* doc = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartWithProgram(&doc));
   const auto compiled = [&] {
     main->MdiArea()->setActiveSubWindow(doc->Frames().front());
     EXPECT_TRUE(app->RouteCommand(ID_COMPILE));

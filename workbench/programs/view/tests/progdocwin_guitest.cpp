@@ -624,6 +624,10 @@ TEST_F(ProgDocWindows, CtrlNThenEnterOpensTheDefaultKindAndTheKeysTypedNextReach
   queue(Qt::Key_Return, "\r");
   // Qt's key codes of capitals, digits and the blank are their characters.
   for (const char c : std::string("PRINT 1")) queue(c, QString(QChar(c)));
+  // A pop-up that stays open fails the test rather than stopping it.
+  QTimer::singleShot(vtest::kEventWaitMs, main, [] {
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  });
   EXPECT_TRUE(app->RouteCommand(ID_FILE_NEW));
   QCoreApplication::processEvents();
   ASSERT_EQ(Programs_Template()->Documents().size(), before + 1);

@@ -25,7 +25,10 @@
 // TESTPLUG_NO_GETPLUGIN, TESTPLUG_NULL_DESC, TESTPLUG_VERSION=n,
 // TESTPLUG_IDENT="...", TESTPLUG_NUMBER=n, TESTPLUG_CATEGORY="...",
 // TESTPLUG_INIT_FAILS, TESTPLUG_NO_INIT, TESTPLUG_NULL_IDENT,
-// TESTPLUG_NO_LOAD.
+// TESTPLUG_NO_LOAD. At run time the environment makes a module short of
+// memory: TESTPLUG_GET_NOMEM or TESTPLUG_INIT_NOMEM naming its Ident fails
+// GetPlugin or InitPlugin so, with errno ENOMEM.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -410,10 +413,19 @@ PluginDesc g_desc = {
 
 std::string g_module;
 
+// True (with errno ENOMEM) when the variable `name` names this module.
+bool ShortOfMemory(const char* name) {
+  const char* ident = std::getenv(name);
+  if (ident == nullptr || std::strcmp(ident, TESTPLUG_IDENT) != 0) return false;
+  errno = ENOMEM;
+  return true;
+}
+
 }  // namespace
 
 #ifndef TESTPLUG_NO_GETPLUGIN
 TP_EXPORT PluginDesc* GetPlugin(void) {
+  if (ShortOfMemory("TESTPLUG_GET_NOMEM")) return nullptr;
 #ifdef TESTPLUG_NULL_DESC
   return nullptr;
 #endif
@@ -428,6 +440,7 @@ TP_EXPORT PluginDesc* GetPlugin(void) {
 
 #ifndef TESTPLUG_NO_INIT
 TP_EXPORT int InitPlugin(void) {
+  if (ShortOfMemory("TESTPLUG_INIT_NOMEM")) return 1;
 #ifdef TESTPLUG_INIT_FAILS
   return 1;
 #else
