@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <new>
@@ -526,39 +527,64 @@ bool same_version(const DirFileStamp& a, const DirFileStamp& b) {
          a.mtime_sec == b.mtime_sec && a.mtime_nsec == b.mtime_nsec;
 }
 
-bool ask_yes_no(const std::string& text, unsigned icon) {
-  return Shell_Sink().message_box(Shell_OwnerWindow(), Shell_AppName(), text.c_str(),
-                                  SHELL_MB_YESNO | icon | SHELL_MB_DEFBUTTON2) == SHELL_IDYES;
-}
+// How a note names a version held without being known: none was there, or
+// it could not be told.
+constexpr const char* kStampAbsent = "absent";
+constexpr const char* kStampUntold = "unknown";
 
 }  // namespace
 
-bool DirUtil_ConfirmOverwrite(const char* path, const DirFileStamp& recorded) {
+DocReplace DirUtil_CheckReplace(const char* path, const DirFileStamp& recorded) {
   SYS_ASSERT(path);
   const DirFileStamp now = DirUtil_FileStamp(path);
   // No file there: nothing of another program's to lose.
-  if (now.seen == DirFileSeen::absent) return true;
+  if (now.seen == DirFileSeen::absent) return DocReplace::free;
   // The link said why it failed; the save could not reach the server either.
-  if (now.seen == DirFileSeen::unreachable) return false;
-  if (recorded.held && same_version(now, recorded)) return true;
+  if (now.seen == DirFileSeen::unreachable) return DocReplace::unreachable;
+  if (recorded.held && same_version(now, recorded)) return DocReplace::free;
   // A file the document does not hold, or one that came where there was
   // none when the document took the path.
   const bool held_none = recorded.held && !recorded.known && recorded.seen == DirFileSeen::absent;
-  if (now.seen == DirFileSeen::present && (!recorded.held || held_none))
-    return ask_yes_no(path + std::string(DIRUTIL_ASK_REPLACE), SHELL_MB_ICONQUESTION);
+  if (now.seen == DirFileSeen::present && (!recorded.held || held_none)) return DocReplace::exists;
   // Who changed it is not known: another program, or this one through
   // another name of the file (a link).
-  if (recorded.known && now.known)
-    return ask_yes_no(std::string("The file \"") + path +
-                          "\" has been changed since it was read or saved here.\n\n"
-                          "Do you want to overwrite it? The changes made to it since will be lost.",
-                      SHELL_MB_ICONEXCLAMATION);
+  if (recorded.known && now.known) return DocReplace::changed;
   // The version held or the one there now cannot be told (a server that
   // does not say): the save never takes it for the same.
-  return ask_yes_no(std::string("It cannot be told whether the file \"") + path +
-                        "\" has been changed since it was read or saved here.\n\n"
-                        "Do you want to overwrite it? Any changes made to it since will be lost.",
-                    SHELL_MB_ICONEXCLAMATION);
+  return DocReplace::unknown;
+}
+
+bool DirUtil_ConfirmOverwrite(const char* path, const DirFileStamp& recorded) {
+  return Doc_ConfirmReplace(path, DirUtil_CheckReplace(path, recorded));
+}
+
+std::string DirUtil_StampText(const DirFileStamp& stamp) {
+  if (!stamp.held) return std::string();
+  if (!stamp.known) return stamp.seen == DirFileSeen::absent ? kStampAbsent : kStampUntold;
+  return std::to_string(stamp.device) + " " + std::to_string(stamp.inode) + " " + std::to_string(stamp.size) + " " +
+         std::to_string(stamp.mtime_sec) + " " + std::to_string(stamp.mtime_nsec);
+}
+
+DirFileStamp DirUtil_StampFromText(const std::string& text, const DirFileStamp& otherwise) {
+  DirFileStamp stamp;
+  stamp.held = true;
+  if (text == kStampAbsent || text == kStampUntold) {
+    stamp.seen = text == kStampAbsent ? DirFileSeen::absent : DirFileSeen::untold;
+    return stamp;
+  }
+  unsigned long long device = 0, inode = 0;
+  long long size = 0, sec = 0, nsec = 0;
+  char extra = 0;
+  if (std::sscanf(text.c_str(), "%llu %llu %lld %lld %lld %c", &device, &inode, &size, &sec, &nsec, &extra) != 5)
+    return otherwise;
+  stamp.known = true;
+  stamp.seen = DirFileSeen::present;
+  stamp.device = device;
+  stamp.inode = inode;
+  stamp.size = size;
+  stamp.mtime_sec = sec;
+  stamp.mtime_nsec = nsec;
+  return stamp;
 }
 
 std::unique_ptr<FileBuffer> DirUtil_OpenFile(const char* path, uint32_t context, uint32_t limit) {

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/dirpath.h"
+#include "workbench/shell/docrules.h"
 
 class FileFaults;
 class SrvQueue;
@@ -184,18 +185,27 @@ DirFileStamp DirUtil_FileStamp(const char* path, uint32_t context = 0);
 // matches it), and whether that can be told.
 DirFileSeen DirUtil_FileSeen(const char* path, uint32_t context = 0);
 // The question before a save replaces a file its document does not hold.
-inline constexpr const char* DIRUTIL_ASK_REPLACE =
-    "\nThis file already exists.\nDo you want to replace the existing file?";
-// The one step before a save writes path, with the stamp the document
-// recorded of the file there (a stamp not held when the document does not
-// hold that file). It looks at the file there now: no file there, nothing
-// is asked; the link to its server failed (and said so), the save stops.
-// When the document does not hold the file, asks whether to replace it.
-// When it holds it, asks whether to overwrite it when the file there now
-// is another version than the one recorded (another program changed or
-// replaced it since), and when either version cannot be told. False when
-// the save is to stop; the document then keeps its changes.
+inline constexpr const char* DIRUTIL_ASK_REPLACE = DOC_ASK_REPLACE;
+// The one version check, made before a save writes path with the stamp the
+// document recorded of the file there (a stamp not held when the document
+// does not hold that file). It looks at the file there now: no file there,
+// free; the link to its server failed (and said so), unreachable. A file
+// the document does not hold (or one that came where there was none when
+// the document took the path), exists; the file it holds, changed when the
+// file there now is another version than the one recorded (another program
+// changed or replaced it since), unknown when either version cannot be
+// told, else free.
+DocReplace DirUtil_CheckReplace(const char* path, const DirFileStamp& recorded);
+// The one step before a save writes path: the version check, and the
+// shell's question about what it found (Doc_ConfirmReplace). False when the
+// save is to stop; the document then keeps its changes.
 bool DirUtil_ConfirmOverwrite(const char* path, const DirFileStamp& recorded);
+// The version a stamp names, as an auto-save note keeps it ("" for a stamp
+// not held; a held one that is not known says whether no file was there or
+// its version could not be told), and back: a text that names none gives
+// `otherwise`.
+std::string DirUtil_StampText(const DirFileStamp& stamp);
+DirFileStamp DirUtil_StampFromText(const std::string& text, const DirFileStamp& otherwise);
 
 // ------------------------------------------------------------ reading
 

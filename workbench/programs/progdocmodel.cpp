@@ -96,30 +96,6 @@ void convert_text(std::string& line, int from, int to, bool enhancements) {
 // A program protected by a password keeps it only in this format.
 const char kPasswordFormat[] = "Varnica A.06.00 Program File";
 
-// The version of a file a document holds, as an auto-save note keeps it:
-// "device inode size seconds nanoseconds"; "" when it is not known.
-std::string stamp_text(const DirFileStamp& stamp) {
-  if (!stamp.known) return std::string();
-  return std::to_string(stamp.device) + " " + std::to_string(stamp.inode) + " " + std::to_string(stamp.size) + " " +
-         std::to_string(stamp.mtime_sec) + " " + std::to_string(stamp.mtime_nsec);
-}
-
-// The version a note's text names, into stamp; stamp stays as it is when
-// the text names none.
-void read_stamp(const std::string& text, DirFileStamp* stamp) {
-  unsigned long long device = 0, inode = 0;
-  long long size = 0, sec = 0, nsec = 0;
-  char extra = 0;
-  if (std::sscanf(text.c_str(), "%llu %llu %lld %lld %lld %c", &device, &inode, &size, &sec, &nsec, &extra) != 5)
-    return;
-  stamp->known = true;
-  stamp->device = device;
-  stamp->inode = inode;
-  stamp->size = size;
-  stamp->mtime_sec = sec;
-  stamp->mtime_nsec = nsec;
-}
-
 // The segments of a program in list order (0 the main segment): their names
 // and the number of each.
 struct SegmentNumbers {
@@ -246,7 +222,7 @@ class LoadedLines {
 // ------------------------------------------------------------ the document
 
 ProgDocModel::ProgDocModel(ProgDocHost* host, const CfgSettings& config)
-    : host_(host), config_(config), identity_(CfgGeneral::NewDocumentIdentity()), open_limit_(DIR_OPEN_LIMIT) {
+    : host_(host), config_(config), copy_(CfgGeneral::NewDocumentIdentity(), "CProgDoc"), open_limit_(DIR_OPEN_LIMIT) {
   SYS_ASSERT(host_);
   config_.SetModified(false);
   config_.File = CfgFile();
@@ -671,9 +647,9 @@ void ProgDocModel::RebuildSegments() {
 }
 
 bool ProgDocModel::Save(const std::string& requested) {
-  // Until it is done, the save has not written the file: a question
-  // answered No, a failure shown on the way.
-  failure_ = format("\"%s\" was not saved.", title_.c_str());
+  // A save the user stopped (a question answered No, Save As cancelled)
+  // has no reason to give.
+  failure_.clear();
   std::string path = requested;
   if (path.empty()) {
     CfgExplore explore;
@@ -694,6 +670,8 @@ bool ProgDocModel::Save(const std::string& requested) {
     return false;
   }
   if (!ConfirmOverwrite(path)) return false;
+  // From here on what stops the save is a failure, the file as it was.
+  failure_ = format("\"%s\": Failed to save file.", path.c_str());
   std::unique_ptr<DirSaveFile> file = DirUtil_BeginSave(path.c_str());
   if (!file) return false;
   file->faults = faults_;
@@ -723,7 +701,6 @@ bool ProgDocModel::Save(const std::string& requested) {
   try {
     file->Commit();
   } catch (const CUserException&) {
-    failure_ = format("\"%s\": Failed to save file.", path.c_str());
     host_->StatusError(failure_);
     return false;
   }
@@ -776,12 +753,12 @@ bool ProgDocModel::ConfirmOverwrite(const std::string& path) {
 }
 
 void ProgDocModel::OnAutoSave() {
-  std::string name = config_.General.GetAutoSaveFile(path_.c_str(), identity_);
+  std::string name = copy_.NextName(config_.General, path_);
   if (name.empty()) return;
   Diag_Trace('D', 2, "CProgDoc::OnAutoSave() genuine file name: %s, auto-save file name: %s", path_.c_str(),
              name.c_str());
   // The copy is private to the user and made new; later copies replace it.
-  std::unique_ptr<DirSaveFile> file = DirUtil_BeginCopy(name.c_str(), name == autosave_name_);
+  std::unique_ptr<DirSaveFile> file = DirUtil_BeginCopy(name.c_str(), copy_.IsOwn(name));
   if (!file) return;
   file->faults = faults_;
   // A program's copy is its source; a text's holds what a save would
@@ -809,20 +786,11 @@ void ProgDocModel::OnAutoSave() {
   note.kind = IsProgramFile() ? AutoSaveKind::program : AutoSaveKind::text;
   note.file_mode = FileMode();
   note.codepage = config_.File.Codepage;
-  note.stamp = stamp_text(stamp_);
+  note.stamp = DirUtil_StampText(stamp_);
   note.password = config_.File.PasswordDigest;
-  if (!AutoSave_WriteNote(note))
-    Diag_Trace('D', 1, "CProgDoc::OnAutoSave() failed to write the note of: %s", name.c_str());
+  copy_.Written(note);
   // Written once per change: the next change of a line takes the mark.
   text_.SetFlag(TextObj_VALID);
-  autosave_time_ = time(nullptr);
-  if (!autosave_name_.empty() && autosave_name_ != name) {
-    if (unlink(autosave_name_.c_str()) != 0)
-      Diag_Trace('D', 1, "CProgDoc::OnAutoSave() failed to delete previous auto-save file: %s, file: %s",
-                 std::strerror(errno), autosave_name_.c_str());
-    unlink(AutoSave_NoteName(autosave_name_).c_str());
-  }
-  autosave_name_ = name;
 }
 
 bool ProgDocModel::Recover(const AutoSaveNote& note) {
@@ -842,8 +810,7 @@ bool ProgDocModel::Recover(const AutoSaveNote& note) {
   // a change another program made since (while the environment was down,
   // too) is asked about at the save, as for any document. A note that
   // names none takes the file as it is now.
-  stamp_ = DirUtil_FileStamp(path_.c_str());
-  read_stamp(note.stamp, &stamp_);
+  stamp_ = DirUtil_StampFromText(note.stamp, DirUtil_FileStamp(path_.c_str()));
   if (!path_.empty())
     title_ = DirUtil_GetName(path_).empty() ? path_ : DirUtil_GetName(path_);
   else
@@ -852,30 +819,17 @@ bool ProgDocModel::Recover(const AutoSaveNote& note) {
   // until they are saved or the document is closed.
   text_.SetModified(true);
   text_.SetFlag(TextObj_VALID);
-  autosave_name_ = note.copy;
-  autosave_time_ = time(nullptr);
-  // The copy is this environment's now: neither a later start nor one
-  // running beside names it as left behind while it is open here.
-  if (!AutoSave_WriteNote(note)) Diag_Trace('D', 1, "CProgDoc::Recover() failed to claim: %s", note.copy.c_str());
+  copy_.Adopt(note);
   return true;
 }
 
 std::string ProgDocModel::WriteCopyNow() {
   if (!IsModified()) return std::string();
   if (NeedsAutoSave()) OnAutoSave();
-  return NeedsAutoSave() ? std::string() : autosave_name_;
+  return NeedsAutoSave() ? std::string() : copy_.Name();
 }
 
-void ProgDocModel::DeleteAutosaveFile() {
-  if (autosave_name_.empty()) return;
-  Diag_Trace('D', 2, "CProgDoc::DeleteAutosaveFile() deleting file: %s", autosave_name_.c_str());
-  if (unlink(autosave_name_.c_str()) != 0)
-    Diag_Trace('D', 1, "CProgDoc::DeleteAutosaveFile() failed: %s, file: %s", std::strerror(errno),
-               autosave_name_.c_str());
-  unlink(AutoSave_NoteName(autosave_name_).c_str());
-  autosave_name_.clear();
-  autosave_time_ = 0;
-}
+void ProgDocModel::DeleteAutosaveFile() { copy_.Remove(); }
 
 bool ProgDocModel::CheckLine(uint32_t line_idx) {
   if (!IsProgramFile() || !(config_.Program.options & CfgProgram::SyntaxCheck)) return true;
@@ -926,7 +880,7 @@ void ProgDocModel::FillFileRecord() {
   };
   bool read_only = text_.TestFlag(TextObj_READ_ONLY);
   if (IsModified())
-    file.FileStatus = autosave_time_ ? "Modified, Auto-Saved: " + when(autosave_time_) : "Modified";
+    file.FileStatus = copy_.Time() ? "Modified, Auto-Saved: " + when(copy_.Time()) : "Modified";
   else if (save_time_)
     file.FileStatus = "Saved: " + when(save_time_);
   else

@@ -25,6 +25,7 @@
 #include "workbench/files/dirutil.h"
 #include "workbench/programs/textasread.h"
 #include "workbench/programs/yqapi.h"
+#include "workbench/shell/autosavenote.h"
 
 class CfgBreakpoint;
 class CfgBreakpoints;
@@ -84,8 +85,6 @@ class ProgDocHost {
   int untitled_ = 0;
 };
 
-struct AutoSaveNote;
-
 // One segment of the compiled or loaded program.
 struct ProgDocSegment {
   uint16_t number = 0;      // 0 the main segment
@@ -120,7 +119,7 @@ class ProgDocModel {
   // or was cancelled, the document then stays modified.
   bool Save(const std::string& path);
   // Why the last save wrote nothing, as the status bar said it ("" after a
-  // save that wrote the file).
+  // save that wrote the file, or one the user stopped).
   const std::string& SaveFailure() const { return failure_; }
   // Writes the auto-save copy when a location is set (a program's lines
   // with CR LF, a text's with its own line ends) and the note of what it
@@ -230,7 +229,7 @@ class ProgDocModel {
   TextObj& Text() { return text_; }
   CfgSettings& Config() { return config_; }
   YqApiProgram* Program() { return program_.get(); }
-  const std::string& AutoSaveName() const { return autosave_name_; }
+  const std::string& AutoSaveName() const { return copy_.Name(); }
   // Hands the saves and auto-save copies a test's plan of which system call
   // fails (platform/filefaults.h); null for none.
   void SetFileFaults(FileFaults* faults) { faults_ = faults; }
@@ -286,9 +285,8 @@ class ProgDocModel {
   std::unique_ptr<YqApiProgram> program_;
   YqApiIndent indent_;
   std::vector<ProgDocSegment> segments_;
-  unsigned long identity_;
-  time_t save_time_ = 0, autosave_time_ = 0;
-  std::string autosave_name_;
+  time_t save_time_ = 0;
+  AutoSaveCopy copy_;
   uint32_t stop_line_ = 0;
   CompileError first_error_;
   std::string failure_;

@@ -13,6 +13,8 @@
 
 #include "platform/atomicfile.h"
 #include "platform/dirpath.h"
+#include "workbench/base/diag.h"
+#include "workbench/base/settings/config.h"
 
 namespace {
 
@@ -131,6 +133,42 @@ std::optional<AutoSaveNote> AutoSave_ReadNote(const std::string& copy) {
   }
   if (!any) return std::nullopt;
   return note;
+}
+
+std::string AutoSaveCopy::NextName(const CfgGeneral& general, const std::string& document) const {
+  return general.GetAutoSaveFile(document.c_str(), identity_);
+}
+
+bool AutoSaveCopy::Written(const AutoSaveNote& note) {
+  const bool noted = AutoSave_WriteNote(note);
+  if (!noted) Diag_Trace('D', 1, "%s::OnAutoSave() failed to write the note of: %s", owner_, note.copy.c_str());
+  if (!name_.empty() && !IsOwn(note.copy)) {
+    if (unlink(name_.c_str()) != 0)
+      Diag_Trace('D', 1, "%s::OnAutoSave() failed to delete previous auto-save file: %s, file: %s", owner_,
+                 std::strerror(errno), name_.c_str());
+    unlink(AutoSave_NoteName(name_).c_str());
+  }
+  name_ = note.copy;
+  time_ = time(nullptr);
+  return noted;
+}
+
+void AutoSaveCopy::Adopt(const AutoSaveNote& note) {
+  name_ = note.copy;
+  time_ = time(nullptr);
+  // The copy is this environment's now: neither a later start nor one
+  // running beside names it as left behind while it is open here.
+  if (!AutoSave_WriteNote(note)) Diag_Trace('D', 1, "%s::Recover() failed to claim: %s", owner_, note.copy.c_str());
+}
+
+void AutoSaveCopy::Remove() {
+  if (name_.empty()) return;
+  Diag_Trace('D', 2, "%s::DeleteAutosaveFile() deleting file: %s", owner_, name_.c_str());
+  if (unlink(name_.c_str()) != 0)
+    Diag_Trace('D', 1, "%s::DeleteAutosaveFile() failed: %s, file: %s", owner_, std::strerror(errno), name_.c_str());
+  unlink(AutoSave_NoteName(name_).c_str());
+  name_.clear();
+  time_ = 0;
 }
 
 void AutoSave_RemoveCopy(const std::string& copy) {

@@ -16,3 +16,14 @@ void ShellNeighbours::Reset() {
 void ShellNeighbours::UnplugServer(const ServerLink* link) {
   if (server == link) server = &no_server_;
 }
+
+std::vector<ShellDocument*> Shell_OpenDocuments(ShellNeighbours& rooms) {
+  std::vector<ShellDocument*> docs = rooms.program->Documents();
+  const std::vector<ShellDocument*> dialogs = rooms.designer->Documents();
+  docs.insert(docs.end(), dialogs.begin(), dialogs.end());
+  return docs;
+}
+
+std::string Shell_SaveAll(ShellNeighbours& rooms) {
+  return Doc_SaveAll([&rooms] { return Shell_OpenDocuments(rooms); });
+}

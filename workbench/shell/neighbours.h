@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "workbench/base/settings/config.h"
+#include "workbench/shell/docrules.h"
 #include "workbench/shell/saveas.h"
 
 struct AutoSaveNote;
@@ -158,7 +159,8 @@ class ProgramLink {
     (void)path;
     return false;
   }
-  virtual bool SaveAllModified() { return true; }
+  // The open program and text documents, in the order of their windows.
+  virtual std::vector<ShellDocument*> Documents() { return {}; }
   // Prints `path` whole, without a dialog, with the page setup of the
   // settings, on the default printer (`printer` empty) or the one named,
   // then closes it: a start's "-p" and "-pt". False after the user was told
@@ -346,8 +348,8 @@ class DesignerLink {
     (void)note;
     return false;
   }
-  // Saves every modified dialog document; false when one failed.
-  virtual bool SaveAll() { return true; }
+  // The open dialog documents.
+  virtual std::vector<ShellDocument*> Documents() { return {}; }
   // A coordinate typed into the status bar for the active designer view's
   // selection.
   virtual void SetCoord(int value, DesignerCoord index) {
@@ -421,3 +423,11 @@ class ShellNeighbours {
   SettingsLink no_settings_;
   DesignerLink no_designer_;
 };
+
+// Every open document of every kind: program and text documents, then
+// dialog documents.
+std::vector<ShellDocument*> Shell_OpenDocuments(ShellNeighbours& rooms);
+// Save All over every kind (Doc_SaveAll): a document closed meanwhile (from
+// the Save As window of another) is passed over. What was not saved, "" when
+// everything was.
+std::string Shell_SaveAll(ShellNeighbours& rooms);

@@ -4,6 +4,7 @@
 
 #include "workbench/dialogs/document/dlgeditdoc.h"
 #include "workbench/files/dirutil.h"
+#include "workbench/shell/docrules.h"
 
 void DlgDesigner::Remove(const CDlgEditDoc* doc) {
   documents_.erase(std::remove(documents_.begin(), documents_.end(), doc), documents_.end());
@@ -25,10 +26,8 @@ bool DlgDesigner::IsOpen(const char* path, bool activate, const CDlgEditDoc* exc
 }
 
 int DlgDesigner::SaveAll() {
-  std::vector<CDlgEditDoc*> docs = documents_;
-  for (CDlgEditDoc* doc : docs)
-    if (!doc->SaveIfModified()) return 0;
-  return 1;
+  return Doc_SaveAll([this] { return std::vector<ShellDocument*>(documents_.begin(), documents_.end()); }).empty() ? 1
+                                                                                                                   : 0;
 }
 
 void DlgDesigner::SetEnvironmentConfig(const CfgGeneral& general, const CfgFile& file) {

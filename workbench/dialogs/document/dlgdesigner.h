@@ -39,8 +39,8 @@ class DlgDesigner {
   // Whether a dialog document other than `except` has this path; with
   // `activate` it is activated and the path goes to the recent-file list.
   bool IsOpen(const char* path, bool activate, const CDlgEditDoc* except = nullptr);
-  // SaveIfModified of every dialog document, in order; 0 at the first
-  // failure.
+  // Saves every modified dialog document through the shell's document rules
+  // (Doc_SaveAll); 0 when one of them was not saved.
   int SaveAll();
   // The number of the next untitled dialog ("Dialog<n>"), from 1.
   int NextUntitled() { return ++untitled_; }

@@ -70,7 +70,7 @@ CDlgEditDoc::CDlgEditDoc(PluginID* plugin, PluginFileType* type)
       m_pRoot(std::make_unique<DlgRootAnchor>(m_Designer.Measurer())),
       m_pHistory(std::make_unique<DlgUndoHistory>(m_pRoot.get())),
       m_Settings(m_Designer.Settings(), m_Designer.General(), m_Designer.File()),
-      m_AutoSave(CfgGeneral::NewDocumentIdentity()) {
+      m_AutoSave(CfgGeneral::NewDocumentIdentity(), "CDlgEditDoc") {
   m_pRoot->SetDocument(this);
   m_pRoot->SetUndoSink(m_pHistory.get());
   m_Type.Plugin().List().DocumentCreated();
@@ -297,21 +297,22 @@ int CDlgEditDoc::WriteThrough(const PluginFileType* type, DirSaveFile* file, int
 }
 
 int CDlgEditDoc::SaveModified(bool cancel_allowed) {
-  if (!IsModified()) return 1;
-  if (!HasRootObject()) {
-    Notify().StatusError(
-        Printf("%s does not contain any dialog objects, unable to save file.", GetDisplayName().c_str()).c_str());
-    SetModifiedFlag(false);
-    return 1;
-  }
-  std::string q = "Save changes to " + GetDisplayName() + "?";
-  int answer =
-      Shell_Sink().message_box(Shell_OwnerWindow(), Shell_AppName(), q.c_str(),
-                               (cancel_allowed ? SHELL_MB_YESNOCANCEL : SHELL_MB_YESNO) | SHELL_MB_ICONQUESTION);
-  if (answer == SHELL_IDCANCEL) return 0;
-  if (answer == SHELL_IDYES) return OnSaveDocument(GetPathName().c_str());
-  SetModifiedFlag(false);
-  return 1;
+  // A document without dialog objects goes without the question, and says
+  // why nothing of it was saved.
+  if (IsModified() && !HasRootObject()) Notify().StatusError(DocUnsavable().c_str());
+  return Doc_SaveModified(*this, cancel_allowed) ? 1 : 0;
+}
+
+std::string CDlgEditDoc::DocUnsavable() const {
+  if (HasRootObject()) return std::string();
+  return Printf("%s does not contain any dialog objects, unable to save file.", GetDisplayName().c_str());
+}
+
+bool CDlgEditDoc::DocSave(std::string* reason) {
+  m_strSaveFailure.clear();
+  const bool saved = OnSaveDocument(GetPathName().c_str()) != 0;
+  if (!saved && reason != nullptr) *reason = m_strSaveFailure;
+  return saved;
 }
 
 int CDlgEditDoc::OnSaveDocument(const char* lpszPathName, bool chosen) {
@@ -353,6 +354,7 @@ int CDlgEditDoc::OnSaveDocument(const char* lpszPathName, bool chosen) {
   Notify().WaitCursor(true);
   std::unique_ptr<DirSaveFile> file = DirUtil_BeginSave(path.c_str());
   if (!file) {
+    m_strSaveFailure = Printf("\"%s\": Failed to save file.", path.c_str());
     DlgKeptLines::RestoreIncludes(retargeted);
     Notify().ProgressHide();
     Notify().WaitCursor(false);
@@ -365,7 +367,8 @@ int CDlgEditDoc::OnSaveDocument(const char* lpszPathName, bool chosen) {
   Notify().ProgressHide();
   if (!ok) {
     DlgKeptLines::RestoreIncludes(retargeted);
-    Notify().StatusError(Printf("\"%s\": Failed to save file.", path.c_str()).c_str());
+    m_strSaveFailure = Printf("\"%s\": Failed to save file.", path.c_str());
+    Notify().StatusError(m_strSaveFailure.c_str());
     return 0;
   }
   SetModifiedFlag(false);
@@ -414,7 +417,7 @@ void CDlgEditDoc::OnAutoSave() {
     if (!path.empty()) Diag_Trace('D', 2, " genuine file name: %s", path.c_str());
     Diag_Trace('D', 2, " auto-save file name: %s", name.c_str());
   }
-  std::unique_ptr<DirSaveFile> file = m_AutoSave.Begin(name);
+  std::unique_ptr<DirSaveFile> file = DirUtil_BeginCopy(name.c_str(), m_AutoSave.IsOwn(name));
   if (!file) return;
   // The copy does not change the document's file type.
   const PluginFileType* type = m_Type.Writer(false);
@@ -429,8 +432,15 @@ void CDlgEditDoc::OnAutoSave() {
   file.reset();
   if (!ok) return;
   m_State.AutoSaved(time(nullptr));
-  // The note tells a later start what the copy is of.
-  m_AutoSave.Written(name, path, GetTitle());
+  // The note tells a later start what the copy is of, and which version of
+  // its file the document held.
+  AutoSaveNote note;
+  note.copy = name;
+  note.document = path;
+  note.title = GetTitle();
+  note.kind = AutoSaveKind::dialog;
+  note.stamp = DirUtil_StampText(m_Path.Stamp());
+  m_AutoSave.Written(note);
 }
 
 int CDlgEditDoc::RecoverCopy(const AutoSaveNote& note) {
@@ -439,15 +449,14 @@ int CDlgEditDoc::RecoverCopy(const AutoSaveNote& note) {
   if (!document.empty() && m_Designer.IsOpen(document.c_str(), true, this)) return 0;
   if (!LoadFile(note.copy.c_str(), 0, document)) return 0;
   SetPathAndTitle(document.empty() ? "" : document.c_str(), document.empty() ? note.title.c_str() : nullptr);
-  // The file the copy stands for is taken as it is now, not the copy's own.
-  m_Path.SetStamp(DirUtil_FileStamp(document.c_str()));
+  // The file is the version the document held when the copy was written: a
+  // change another program made since (while the environment was down,
+  // too) is asked about at the save. A note that names none takes the file
+  // as it is now, not the copy's own.
+  m_Path.SetStamp(DirUtil_StampFromText(note.stamp, DirUtil_FileStamp(document.c_str())));
   SetModifiedFlag(true);
   m_State.Recovered();
-  m_AutoSave.Adopt(note.copy);
-  // The copy is this environment's now: neither a later start nor one
-  // running beside names it as left behind while it is open here.
-  if (!AutoSave_WriteNote(note))
-    Diag_Trace('D', 1, "CDlgEditDoc::RecoverCopy() failed to claim: %s", note.copy.c_str());
+  m_AutoSave.Adopt(note);
   return 1;
 }
 
@@ -459,4 +468,4 @@ std::string CDlgEditDoc::WriteCopyNow(bool text_only) {
   return NeedsAutoSave() ? std::string() : AutoSaveName();
 }
 
-void CDlgEditDoc::DeleteAutosaveFile() { m_AutoSave.Delete(); }
+void CDlgEditDoc::DeleteAutosaveFile() { m_AutoSave.Remove(); }

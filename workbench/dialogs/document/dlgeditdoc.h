@@ -19,7 +19,8 @@
 // version of the file it holds), what it is doing and has done
 // (DlgDocState: the modified flag, the state bits, the time of the last
 // save), its copies of the environment's settings (DlgDocSettings), its
-// auto-save copy (DlgDocAutoSave) and the views registered with it
+// auto-save copy (the shell's AutoSaveCopy, one part for every kind of
+// document) and the views registered with it
 // (DlgDocViews). The calls below are its face; they tell the windows what
 // the parts change.
 //
@@ -35,7 +36,6 @@
 #include <vector>
 
 #include "workbench/dialogs/dlgplugin.h"
-#include "workbench/dialogs/document/dlgdocautosave.h"
 #include "workbench/dialogs/document/dlgdocfiletype.h"
 #include "workbench/dialogs/document/dlgdocpath.h"
 #include "workbench/dialogs/document/dlgdocsettings.h"
@@ -47,6 +47,7 @@
 #include "workbench/files/dirutil.h"
 #include "workbench/shell/autosavenote.h"
 #include "workbench/shell/docid.h"
+#include "workbench/shell/docrules.h"
 #include "workbench/base/settings/cfglists.h"
 #include "workbench/base/settings/config.h"
 #include "workbench/framework/fwopenrequest.h"
@@ -59,7 +60,7 @@ class DlgPropValue;
 class DirSaveFile;
 class FileFaults;
 
-class CDlgEditDoc : public DlgDocument, public AutoSaveDoc {
+class CDlgEditDoc : public DlgDocument, public AutoSaveDoc, public ShellDocument {
  public:
   // The state bits (STATE_*: dlgdocstate.h).
   using enum DlgDocState::Bit;
@@ -93,8 +94,15 @@ class CDlgEditDoc : public DlgDocument, public AutoSaveDoc {
   int OnNewDocument(const std::string& new_path = std::string(), bool read_only = false);
 
   // --- Saving.
-  // The close-time question; 1 may close, 0 cancel.
+  // The close-time question (the shell's document rules); 1 may close, 0
+  // cancel. No leaves the document modified.
   int SaveModified(bool cancel_allowed = true);
+  // The document rules' view of the document.
+  bool DocModified() const override { return IsModified(); }
+  std::string DocName() const override { return GetDisplayName(); }
+  // A document without dialog objects cannot be saved.
+  std::string DocUnsavable() const override;
+  bool DocSave(std::string* reason) override;
   // Saves to `path` through the file type (an empty path asks for one
   // through DlgDocNotify::SaveAs); the file written is SaveName(path).
   // `chosen`: the user has chosen to replace the file there (Save As
@@ -113,7 +121,9 @@ class CDlgEditDoc : public DlgDocument, public AutoSaveDoc {
   // Opens an auto-save copy left behind (its note) as the document it was
   // made of: the names the copy holds lead from that document's folder, and
   // the document takes its path (or title when it had none), modified, with
-  // the copy as its own until it is saved or closed. 1 / 0.
+  // the copy as its own until it is saved or closed, and holds the version
+  // of its file the note names (a change made to the file since is asked
+  // about at the save). 1 / 0.
   int RecoverCopy(const AutoSaveNote& note);
   // Hands the saves and auto-save copies a test's plan of which system call
   // fails (platform/filefaults.h); null for none.
@@ -272,7 +282,10 @@ class CDlgEditDoc : public DlgDocument, public AutoSaveDoc {
   DlgDocSettings m_Settings;
   FileFaults* m_pFaults = nullptr;
   DlgDocState m_State;
-  DlgDocAutoSave m_AutoSave;
+  AutoSaveCopy m_AutoSave;
+  // Why the last save wrote nothing ("" after one that wrote the file or
+  // one the user stopped).
+  std::string m_strSaveFailure;
   DlgDocViews m_Views;
   std::string m_strPluginText;
 };

@@ -253,7 +253,8 @@ bool CDlgDocWin::CanCloseFrame(FwChildFrame* frame) {
     if (anchor && showing == 1) DlgAnchor_DestroyCtrlWnds(anchor);
     return true;
   }
-  if (model_ && !model_->SaveModified(!removed && anchor != nullptr)) return false;
+  // File Close has asked already, for every window of the document.
+  if (model_ && !CloseAnswered() && !model_->SaveModified(!removed && anchor != nullptr)) return false;
   question_asked_ = true;
   if (anchor && showing == 1) DlgAnchor_DestroyCtrlWnds(anchor);
   return true;

@@ -190,7 +190,9 @@ class Plug final : public DlgShellPlug, public DesignerLink {
     return windows_.OpenFile(path, p, TypeAt(p, file_type));
   }
 
-  bool SaveAll() override { return designer_.SaveAll() != 0; }
+  std::vector<ShellDocument*> Documents() override {
+    return std::vector<ShellDocument*>(designer_.Documents().begin(), designer_.Documents().end());
+  }
 
   void SetCoord(int value, DesignerCoord index) override {
     if (CDlgEditView* view = ActiveView()) view->Canvas()->SetCoord(value, index);

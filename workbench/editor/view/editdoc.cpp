@@ -26,8 +26,4 @@ void CEditorDoc::AddToRecent(const std::string& path) {
   if (recent_files_ != nullptr) recent_files_->AddFile(path.c_str());
 }
 
-bool CEditorDoc::SaveAll() {
-  const ShellNeighbours& rooms = Shell_Neighbours();
-  if (!rooms.program->SaveAllModified()) return false;
-  return rooms.designer->SaveAll();
-}
+bool CEditorDoc::SaveAll() { return Shell_SaveAll(Shell_Neighbours()).empty(); }

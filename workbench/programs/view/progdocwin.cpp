@@ -235,18 +235,11 @@ bool CProgDoc::Save(const std::string& path) {
 
 void CProgDoc::SaveDocument(int as_new) { Save(as_new ? std::string() : model_.PathName()); }
 
-bool CProgDoc::SaveModified() {
-  if (!model_.IsModified()) return true;
-  const std::string name = model_.PathName().empty() ? model_.Title() : model_.PathName();
-  const std::string question = "Save changes to " + name + "?";
-  switch (Shell_Sink().message_box(Shell_OwnerWindow(), Shell_AppName(), question.c_str(),
-                                   SHELL_MB_YESNOCANCEL | SHELL_MB_ICONQUESTION)) {
-    case SHELL_IDYES: return Save(model_.PathName());
-    // The changes are given up with the window; until it has gone (a close
-    // stopped by Cancel for another document on Exit) they are still there.
-    case SHELL_IDNO: return true;
-    default: return false;
-  }
+bool CProgDoc::DocSave(std::string* reason) {
+  if (Save(model_.PathName())) return true;
+  // A Save As cancelled names no reason: the user stopped it.
+  if (reason != nullptr && !model_.PathName().empty()) *reason = model_.SaveFailure();
+  return false;
 }
 
 int CProgDoc::OnAutoSave() {

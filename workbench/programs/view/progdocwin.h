@@ -16,6 +16,7 @@
 #include "workbench/framework/fwopenrequest.h"
 #include "workbench/programs/progdocmodel.h"
 #include "workbench/shell/docid.h"
+#include "workbench/shell/docrules.h"
 #include "workbench/shell/saveas.h"
 #include "workbench/shell/xrefmodel.h"
 
@@ -41,7 +42,11 @@ struct ProgDocOwner {
   std::function<void(int tab)> show_output_tab;
 };
 
-class CProgDoc : public CEditorDoc, public XrefSubject, public SaveAsDocument, private ProgDocHost {
+class CProgDoc : public CEditorDoc,
+                 public XrefSubject,
+                 public SaveAsDocument,
+                 public ShellDocument,
+                 private ProgDocHost {
  public:
   // The resource of the program documents: their template's id, the kind
   // of their frames, rows and menus, and the base of their help topic.
@@ -99,7 +104,13 @@ class CProgDoc : public CEditorDoc, public XrefSubject, public SaveAsDocument, p
   bool IsModified() const override { return model_.IsModified(); }
   bool OnNewDocument() override;
   bool OnOpenDocument(const std::string& path) override;
-  bool SaveModified() override;
+  // The close question is the shell's document rules' (Doc_SaveModified).
+  bool SaveModified() override { return Doc_SaveModified(*this); }
+  // The document rules' view of the document: its save under its own name
+  // gives the model's reason when it wrote nothing.
+  bool DocModified() const override { return model_.IsModified(); }
+  std::string DocName() const override { return model_.PathName().empty() ? model_.Title() : model_.PathName(); }
+  bool DocSave(std::string* reason) override;
   // Program-file mode and text mode have icons of their own.
   int IconId() const override { return model_.IsProgramFile() ? IDI_PROGRAM_FILE : IDI_TEXT_FILE; }
   // Saves under `path`. Without one the explorer's Save As window chooses

@@ -82,27 +82,10 @@ class ProgDocLink : public ProgramLink {
     const FwOpenRequest request{.mode = mode, .new_path = create ? name : std::string(), .read_only = read_only};
     return tmpl->OpenDocument(create ? nullptr : name.c_str(), request) != nullptr;
   }
-  // A modified document without a name is saved through the Save As window
-  // as its Save would be (it was left out without a word). That window
-  // waits while the other windows stay usable, so each document is looked
-  // for again before it is saved: one closed meanwhile is passed over.
-  // The status bar ends on what went wrong, not on the last save's
-  // "saved".
-  bool SaveAllModified() override {
-    std::string failure;
-    int failed = 0;
-    for (CProgDoc* d : documents()) {
-      const std::vector<CProgDoc*> open = documents();
-      if (std::find(open.begin(), open.end(), d) == open.end()) continue;
-      if (!d->Model().IsModified() || d->Save(d->Model().PathName())) continue;
-      if (failed++ == 0) failure = d->Model().SaveFailure();
-    }
-    if (failed == 0) return true;
-    if (CYqStatusBar* bar = Shell_StatusBar()) {
-      if (failed > 1) failure = std::to_string(failed) + " documents were not saved. " + failure;
-      bar->Error("%s", failure.c_str());
-    }
-    return false;
+  // Save All goes through the shell's document rules, over every kind.
+  std::vector<ShellDocument*> Documents() override {
+    const std::vector<CProgDoc*> docs = documents();
+    return std::vector<ShellDocument*>(docs.begin(), docs.end());
   }
   void RemoveAllBreakpoints() override {
     for (CProgDoc* d : documents())

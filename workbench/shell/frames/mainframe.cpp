@@ -350,7 +350,9 @@ const FwCmdEntry<CMainFrame> CMainFrame::kMap[] = {
 std::span<const FwCmdEntry<CMainFrame>> CMainFrame::Handlers() { return kMap; }
 
 void CMainFrame::OnSaveAll(int) {
-  if (Shell_Neighbours().program->SaveAllModified()) Shell_Neighbours().designer->SaveAll();
+  // The status bar ends on what went wrong, not on the last save's "saved".
+  const std::string failure = Shell_SaveAll(Shell_Neighbours());
+  if (!failure.empty() && StatusBar() != nullptr) StatusBar()->Error("%s", failure.c_str());
 }
 
 void CMainFrame::OnFind(int) {

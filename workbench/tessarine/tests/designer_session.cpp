@@ -9,14 +9,18 @@
 // the focus while the grid is open, grid edits made with the keyboard
 // alone, the environment ended with changes and the dialog recovered from
 // its auto-save copy, a FORM file imported beside a hand-written dialog of
-// its name and saved; a third of the sessions work on a dialog of the
-// stand-in program server. The boxes are answered at random.
+// its name and saved, another program writing the dialog's file meanwhile,
+// and Exit answered at random until one of its questions gets Cancel; a
+// third of the sessions work on a dialog of the stand-in program server.
+// The boxes are answered at random.
 //
 // After every action: every object lies inside its container. After a save
 // the file loads back to the model the designer holds, and undoing to the
 // start (at random points and at the end) gives the dialog as it was opened,
 // redoing to the end the dialog as it was. A recovered dialog is the one
-// the environment ended with, under its own name; an import's save asks
+// the environment ended with, under its own name; a file another program
+// wrote is replaced only once the user said so; Exit stopped by Cancel
+// leaves the environment and every dialog answered No modified; an import's save asks
 // before it replaces the hand-written file, which No keeps; Object
 // Properties puts the keys into the grid, and Ctrl+Tab leads back. A file that holds another
 // dialog stays open when one is deleted; a text typed into the grid is
@@ -30,6 +34,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -52,6 +57,8 @@
 #include "platform/registry.h"
 #include "session.h"
 #include "standin.h"
+#include "workbench/files/dirutil.h"
+#include "workbench/programs/view/progdocwin.h"
 #include "workbench/programs/view/programsplug.h"
 #include "workbench/server/srvnet.h"
 #include "workbench/server/tests/serverentry.h"
@@ -129,6 +136,11 @@ class RandomSink : public ShellSink {
   int message_box(void*, const char*, const char* text, unsigned style) override {
     if (no_) return (style & SHELL_MB_BUTTONS) == SHELL_MB_OK ? SHELL_IDOK : SHELL_IDNO;
     int answer = SHELL_IDOK;
+    if (first && (answer = first(text ? text : "")) != 0) {
+      asked.push_back({text ? text : "", answer});
+      return answer;
+    }
+    answer = SHELL_IDOK;
     switch (style & SHELL_MB_BUTTONS) {
       case SHELL_MB_YESNO: answer = s_.chance(50) ? SHELL_IDYES : SHELL_IDNO; break;
       case SHELL_MB_YESNOCANCEL: {
@@ -143,8 +155,13 @@ class RandomSink : public ShellSink {
     s_.note("box " + vtest::Session::quoted(text ? text : "") + ": " +
             (answer >= 0 && answer < 8 ? names[answer] : std::to_string(answer)));
     asked.push_back({text ? text : "", answer});
+    if (answer == SHELL_IDYES && text && std::strstr(text, "changed since it was read")) ++overwrites;
     return answer;
   }
+  // When set, answers a box first (0: the box is answered at random).
+  std::function<int(const std::string& text)> first;
+  // How often the user let a save overwrite a file another program changed.
+  int overwrites = 0;
   // The boxes shown, with their answers.
   struct Asked {
     std::string text;
@@ -467,9 +484,11 @@ class DesignerRig {
       return;
     }
     if (last == Last::Released && s_.chance(30)) return StatusField(v);
-    switch (s_.below(33)) {
-      case 31:
-      case 32: return EmptyRowEntry(v);
+    switch (s_.below(35)) {
+      case 33:
+      case 34: return EmptyRowEntry(v);
+      case 31: return Outside(v);
+      case 32: return ExitCancelled(v);
       case 27:
       case 28: return KeyboardGridEdit(v);
       case 29: return Recover(v);
@@ -514,9 +533,70 @@ class DesignerRig {
       ADD_FAILURE() << "a modal window stays open: " << modal->windowTitle().toStdString();
       modal->close();
     }
+    CheckOutside();
     if (!DocAlive()) return;
     CheckContainment();
     CheckCopies();
+  }
+
+  // Another program writes the dialog's file meanwhile: a blank line added at
+  // its end, which every plug-in reads past.
+  void Outside(CDlgEditView* v) {
+    const std::string disk = Disk(path_);
+    if (!fs::exists(disk)) return Click(v);
+    outside_ = Slurp(disk) + "\n";
+    s_.log("another program writes " + disk);
+    std::ofstream(disk, std::ios::binary) << outside_;
+    outside_asked_ = sink_.overwrites;
+    // What the link can tell of a server file's version decides whether its
+    // save can know of the change.
+    outside_known_ = DirUtil_FileStamp(path_.c_str()).known;
+  }
+
+  // A file another program wrote is replaced only after the user let a
+  // save overwrite it; a document that read it again holds it.
+  void CheckOutside() {
+    if (outside_.empty()) return;
+    const std::string now = Slurp(Disk(path_));
+    if (now == outside_) return;
+    if (outside_known_) {
+      EXPECT_GT(sink_.overwrites, outside_asked_) << "the file another program wrote was replaced unasked";
+    }
+    outside_.clear();
+  }
+
+  // Exit while the dialog has changes, its questions answered at random
+  // until one gets Cancel: the environment stays, and a document answered No
+  // or Cancel keeps its changes (a later close asks again).
+  void ExitCancelled(CDlgEditView* v) {
+    int questions = 0;
+    for (CDlgEditDoc* d : dialogs_.Documents()) questions += d->IsModified() && d->HasRootObject();
+    for (CProgDoc* p : Programs_Documents()) questions += p->IsModified();
+    if (!doc_->IsModified() || questions == 0) return Click(v);
+    s_.log("exit, then cancel");
+    const int cancel_at = s_.below(questions);
+    std::vector<std::pair<std::string, int>> answered;
+    sink_.first = [&](const std::string& text) {
+      if (text.rfind("Save changes to ", 0) != 0) return 0;
+      const int answer = static_cast<int>(answered.size()) == cancel_at ? SHELL_IDCANCEL
+                         : s_.chance(50)                                ? SHELL_IDYES
+                                                                        : SHELL_IDNO;
+      answered.emplace_back(text, answer);
+      s_.note(text + " -> " + (answer == SHELL_IDYES ? "Yes" : answer == SHELL_IDNO ? "No" : "Cancel"));
+      return answer;
+    };
+    app_->RouteCommand(ID_APP_EXIT);
+    QApplication::processEvents();
+    sink_.first = nullptr;
+    ASSERT_TRUE(main_->isVisible()) << "Exit went on after Cancel or a failed save";
+    for (const auto& [text, answer] : answered) {
+      if (answer == SHELL_IDYES) continue;
+      for (CDlgEditDoc* d : dialogs_.Documents())
+        if (text == "Save changes to " + d->GetDisplayName() + "?") {
+          EXPECT_TRUE(d->IsModified()) << "Exit's question marked " << d->GetDisplayName() << " saved";
+        }
+    }
+    EXPECT_TRUE(DocAlive()) << "the dialog went though Exit stopped";
   }
 
   // Every copy of a template's child lies in an object made from that
@@ -594,6 +674,8 @@ class DesignerRig {
   // The dialog as opened: its dump, which undoing to the start gives back.
   void TakeOpened() {
     opened_ = Canonical(*doc_);
+    // Opened again, the document holds what another program wrote.
+    outside_.clear();
 
     // A file saved with a place typed into it opens with that place; in a
     // dialog not shown yet the places are not taken until it is, so all of
@@ -1508,6 +1590,12 @@ class DesignerRig {
   CDlgEditDoc* second_ = nullptr;
   // The stand-in program server and the link to it, when the session works
   // on its files.
+  // What another program wrote into the dialog's file (until it is
+  // replaced or read again), the user's overwrites until then, and whether
+  // the file's place could tell its version.
+  std::string outside_;
+  int outside_asked_ = 0;
+  bool outside_known_ = false;
   std::unique_ptr<vtest::StandIn> server_;
   std::unique_ptr<SrvNet> net_;
   bool form_imported_ = false;

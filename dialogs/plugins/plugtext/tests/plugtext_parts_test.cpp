@@ -178,7 +178,7 @@ TEST(TextCodes, EveryByteHasACharacterOfItsOwn) {
   const TextCodes codes = text_make_codes(&language_tables);
   ASSERT_TRUE(codes.ok);
   for (int c = 0; c < 256; ++c) EXPECT_EQ(codes.to_file[codes.to_model[c]], c) << c;
-  EXPECT_EQ(codes.to_model['A'], 'A');
+  EXPECT_EQ(codes.to_model[0x41], 'A');
   EXPECT_EQ(codes.to_model[0xc5], 0xe9);  // e acute
   EXPECT_EQ(codes.to_model[0xbb], 0xa3);  // the pound sign, which AF converts to as well
   EXPECT_NE(codes.to_model[0xaf], 0xa3);

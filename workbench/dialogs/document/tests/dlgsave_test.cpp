@@ -211,10 +211,11 @@ TEST_F(DlgSave, CloseTimeQuestion) {
   ASSERT_EQ(sink.boxes.size(), 1u);
   EXPECT_NE(sink.boxes[0].find("Save changes to " + tmp.file("s.tsd") + "?"), std::string::npos);
   EXPECT_TRUE(doc->IsModified());
+  // No lets the document close with its window; until then the changes
+  // are still there (an Exit stopped later leaves them modified).
   sink.answer = SHELL_IDNO;
   EXPECT_EQ(doc->SaveModified(), 1);
-  EXPECT_FALSE(doc->IsModified());
-  doc->SetModifiedFlag(true);
+  EXPECT_TRUE(doc->IsModified());
   sink.answer = SHELL_IDYES;
   Write("s.tsd", "changed on disk\n");
   EXPECT_EQ(doc->SaveModified(), 1);
@@ -225,7 +226,7 @@ TEST_F(DlgSave, CloseTimeQuestion) {
   sink.boxes.clear();
   EXPECT_EQ(doc->SaveModified(), 1);
   EXPECT_TRUE(sink.boxes.empty());
-  EXPECT_FALSE(doc->IsModified());
+  EXPECT_TRUE(doc->IsModified());
   EXPECT_TRUE(notify.has("error: " + tmp.file("s.tsd") + " does not contain any dialog objects, unable to save file."));
 }
 
@@ -310,7 +311,7 @@ TEST_F(DlgSave, AnUntitledAutoSaveIsNamedNewFile) {
   EXPECT_EQ(doc->GetTitle(), "Dialog1");
 }
 
-TEST_F(DlgSave, SaveAllStopsAtTheFirstFailure) {
+TEST_F(DlgSave, SaveAllSavesEveryModifiedDialogAndSaysWhenOneFailed) {
   CDlgEditDoc* a = Open(plug, Write("a.tsd", kScript));
   CDlgEditDoc* b = Open(plug, Write("b.tsd", kScript));
   ASSERT_TRUE(a && b);

@@ -1189,21 +1189,37 @@ TEST_F(EditorWindows, PageSetupWritesTheRecordOnlyWhenChanged) {
 
 namespace {
 
+// A document that counts its saves, which fail while `fails` is set.
+class CountingDoc : public ShellDocument {
+ public:
+  bool DocModified() const override { return modified; }
+  std::string DocName() const override { return "doc"; }
+  bool DocSave(std::string* reason) override {
+    ++saves;
+    if (fails) {
+      *reason = "\"doc\" was not saved.";
+      return false;
+    }
+    modified = false;
+    return true;
+  }
+  bool fails = false;
+  bool modified = true;
+  int saves = 0;
+};
+
 class FailingPrograms : public ProgramLink {
  public:
   bool Plugged() const override { return true; }
-  bool SaveAllModified() override { return result; }
-  bool result = false;
+  std::vector<ShellDocument*> Documents() override { return {&doc}; }
+  CountingDoc doc;
 };
 
 class CountingDesigner : public DesignerLink {
  public:
   bool Plugged() const override { return true; }
-  bool SaveAll() override {
-    ++saves;
-    return true;
-  }
-  int saves = 0;
+  std::vector<ShellDocument*> Documents() override { return {&doc}; }
+  CountingDoc doc;
 };
 
 TEST(EditorDoc, PathTitlesAndSaveAll) {
@@ -1229,11 +1245,15 @@ TEST(EditorDoc, PathTitlesAndSaveAll) {
   Shell_Neighbours(app).program = &programs;
   CountingDesigner dialogs;
   Shell_Neighbours(app).designer = &dialogs;
+  // A program that does not save does not keep the dialogs from theirs.
+  programs.doc.fails = true;
   EXPECT_FALSE(CEditorDoc::SaveAll());
-  EXPECT_EQ(dialogs.saves, 0);
-  programs.result = true;
+  EXPECT_EQ(dialogs.doc.saves, 1);
+  EXPECT_FALSE(dialogs.doc.modified);
+  programs.doc.fails = false;
   EXPECT_TRUE(CEditorDoc::SaveAll());
-  EXPECT_EQ(dialogs.saves, 1);
+  EXPECT_EQ(programs.doc.saves, 2);
+  EXPECT_EQ(dialogs.doc.saves, 1);
 }
 
 }  // namespace

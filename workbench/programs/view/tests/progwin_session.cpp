@@ -15,7 +15,9 @@
 // stopped by Cancel leaves every window that was not saved modified;
 // undoing to the start gives the text the undo history starts from, and
 // redoing to the end the text before. A program from a stand-in program
-// server is edited and saved, now and then with the server stopped and
+// server is edited and saved, now and then after another program stored a
+// program over it (replaced only once the user said so, when the link can
+// tell the file's version), now and then with the server stopped and
 // killed in the middle of the save (one box names the failure, the edit
 // stays for the next save once a server is back); and the Breakpoints
 // dialog stays open across writes of the settings, its rows always the
@@ -1065,7 +1067,9 @@ class ProgWindowsSession {
       case 27: return ChangeOutside();
       case 28: return FileProperties();
       case 29: return TypeEuro();
-      case 31: return s_.chance(70) ? ServerSave() : ServerStoppedAndKilledMidSave();
+      case 31:
+        if (s_.chance(15)) return ServerOutside();
+        return s_.chance(70) ? ServerSave() : ServerStoppedAndKilledMidSave();
       case 32: return BreakpointsDialogAcrossWrites();
       case 33:
       case 34: return Split();
@@ -1113,6 +1117,8 @@ class ProgWindowsSession {
     CProgDoc* doc = OpenServerDoc();
     if (doc == nullptr) {
       s_.note("open " + std::string(kServerProgram));
+      // Opened again, the window holds what another program stored.
+      server_outside_.clear();
       if (!Shell_Neighbours().program->OpenFile(kServerProgram, CfgFileMode_Auto)) return nullptr;
       doc = OpenServerDoc();
     }
@@ -1157,12 +1163,38 @@ class ProgWindowsSession {
     const size_t boxes = sink_.boxes.size();
     QTest::keyClick(v, Qt::Key_S, Qt::ControlModifier);
     QCoreApplication::processEvents();
+    CheckServerOutside(boxes);
     CProgDoc* doc = OpenServerDoc();
     if (doc == nullptr || sink_.boxes.size() != boxes) return;
     EXPECT_FALSE(doc->IsModified()) << "a save to a server that answers left the program modified";
     vtest::RunResult listed = vtest::run("list", {server_tree_.file("greet.PROG")});
     EXPECT_EQ(Show(AsListed(TextOf(doc->GetTextObj()))), Show(AsListed(ListedLines(listed.out))))
         << "the server holds another program than the window";
+  }
+
+  // Another program stores a program over the server's file meanwhile.
+  void ServerOutside() {
+    s_.log("another program stores over the server's program");
+    vtest::write_file(dir_.file("other.src"), "PRINT \"from elsewhere\"\nPRINT 2\n");
+    const vtest::RunResult r = vtest::run("store", {"-o", server_tree_.file("greet"), dir_.file("other.src")});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    server_outside_ = vtest::read_file(server_tree_.file("greet.PROG"));
+    // Whether the link can tell the file's version decides whether a save
+    // can know of the change.
+    server_outside_known_ = DirUtil_FileStamp(kServerProgram).known;
+  }
+
+  // What another program stored is replaced only after the save asked
+  // (the boxes from `boxes` on).
+  void CheckServerOutside(size_t boxes) {
+    if (server_outside_.empty() || vtest::read_file(server_tree_.file("greet.PROG")) == server_outside_) return;
+    bool asked = false;
+    for (size_t i = boxes; i < sink_.boxes.size(); ++i)
+      asked = asked || sink_.boxes[i].text.find("changed since it was read") != std::string::npos;
+    if (server_outside_known_) {
+      EXPECT_TRUE(asked) << "the program another program stored was replaced unasked";
+    }
+    server_outside_.clear();
   }
 
   // The lines of `list`'s output without their line numbers.
@@ -1388,6 +1420,10 @@ class ProgWindowsSession {
   // The program server: its link, the stand-in over its tree and its port.
   std::optional<SrvNet> net_;
   vtest::TempDir server_tree_;
+  // What another program stored on the server (until it is replaced or
+  // read again), and whether the link could tell its version.
+  std::string server_outside_;
+  bool server_outside_known_ = false;
   std::unique_ptr<vtest::StandIn> server_;
   std::string server_port_;
   // The debugger's windows (the Breakpoints dialog) over their core.
