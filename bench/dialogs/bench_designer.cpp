@@ -1,6 +1,7 @@
 // Dragging a selection on the designer canvas, offscreen: a dialog of N
 // objects loaded through the VUZ plug-in, a tenth of them selected, 100
-// drag steps, each a mouse move and a repaint of the canvas. The reference,
+// drag steps, each a mouse move and the repaint of the canvas it asks for
+// (run by the event loop, as in the window: what the step exposed). The reference,
 // measured in the same run, is plain QPainter painting the same N rectangles
 // into a widget of the same size. Printed: the median frame time of both and
 // their ratio, for N / 4 and for N; the ratio should stay about the same (a
@@ -36,10 +37,10 @@ int main(int argc, char** argv) {
   DlgBenchResult small, large;
   if (!DlgBench_Drag(PLUGIN_DIR, objects, &small, &large)) return 1;
   const double r_small = small.designer / small.reference, r_large = large.designer / large.reference;
-  std::printf("objects %6d: drag step + repaint %.3f ms, plain painting %.3f ms, ratio %.2f\n", objects / 4,
-              small.designer * 1e3, small.reference * 1e3, r_small);
-  std::printf("objects %6d: drag step + repaint %.3f ms, plain painting %.3f ms, ratio %.2f\n", objects,
-              large.designer * 1e3, large.reference * 1e3, r_large);
+  std::printf("objects %6d: drag step + repaint %.3f ms (%.2f paints), plain painting %.3f ms, ratio %.2f\n",
+              objects / 4, small.designer * 1e3, small.paints, small.reference * 1e3, r_small);
+  std::printf("objects %6d: drag step + repaint %.3f ms (%.2f paints), plain painting %.3f ms, ratio %.2f\n", objects,
+              large.designer * 1e3, large.paints, large.reference * 1e3, r_large);
   std::printf("ratio at %d over ratio at %d: %.2f\n", objects, objects / 4, r_large / r_small);
   Shell_SetSink(nullptr);
   return 0;

@@ -75,6 +75,16 @@ class Plain : public QWidget {
   std::vector<QRect> rects_;
 };
 
+// Counts the paints of the canvas during the steps.
+class PaintCounter : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return QObject::eventFilter(watched, event);
+  }
+  int paints = 0;
+};
+
 DlgBenchResult Run(DlgWindows& windows, FwMainFrame* main, const std::string& dir, int objects) {
   const std::string path = dir + "/bench" + std::to_string(objects) + ".idm";
   std::ofstream(path, std::ios::binary) << Generate(objects);
@@ -105,13 +115,18 @@ DlgBenchResult Run(DlgWindows& windows, FwMainFrame* main, const std::string& di
   view->repaint();
   const QPoint start = rects.front().center();
   QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, start);
+  QApplication::processEvents();
+  PaintCounter counter;
+  view->installEventFilter(&counter);
   std::vector<double> steps;
   for (int i = 1; i <= kSteps; ++i) {
     const auto t0 = Clock::now();
+    // The move, then the repaint it asked for, as the event loop runs it.
     QTest::mouseMove(view, start + QPoint(i % 2 ? 7 : 3, 9 + i % 5));
-    view->repaint();
+    QApplication::processEvents();
     steps.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
   }
+  view->removeEventFilter(&counter);
   QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, start);
   Plain plain(rects);
   plain.resize(view->size());
@@ -126,7 +141,7 @@ DlgBenchResult Run(DlgWindows& windows, FwMainFrame* main, const std::string& di
   }
   frame->close();
   QApplication::processEvents();
-  return {Median(steps), Median(ref)};
+  return {Median(steps), Median(ref), static_cast<double>(counter.paints) / kSteps};
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 struct DlgBenchResult {
   double designer = 0;   // a drag step and the repaint of the canvas
   double reference = 0;  // a repaint of plain rectangles
+  double paints = 0;     // paints of the canvas a step
 };
 
 // Makes the application object when there is none (offscreen) and loads

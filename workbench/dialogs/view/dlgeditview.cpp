@@ -127,10 +127,10 @@ class CDlgEditView::ViewCanvas : public DlgEditCanvas {
     return r.adjusted(-h, -h, h, h);
   }
   void InvalidateRect(const DlgRect& r) override {
-    if (view_) view_->update(WithHandles(DlgQt_Rect(r)));
+    if (view_) view_->UpdateCanvas(WithHandles(DlgQt_Rect(r)));
   }
   void RefreshTrackers() override {
-    if (view_) view_->update();
+    if (view_) view_->UpdateCanvas(view_->CanvasRect());
   }
   void EndMouseAction() override {
     DlgEditCanvas::EndMouseAction();
@@ -140,7 +140,7 @@ class CDlgEditView::ViewCanvas : public DlgEditCanvas {
     // A hint about another dialog of the document leaves this one alone.
     if (!view_ || !hint.any || (hint.anchor && hint.anchor != Anchor())) return;
     const DlgPoint* o = Origin();
-    view_->update(WithHandles(DlgQt_Rect(hint.rect.Offset(o->x, o->y))));
+    view_->UpdateCanvas(WithHandles(DlgQt_Rect(hint.rect.Offset(o->x, o->y))));
   }
   // A size typed for the dialog itself moves its caption and edge and
   // changes the scroll ranges at once.
@@ -148,7 +148,7 @@ class CDlgEditView::ViewCanvas : public DlgEditCanvas {
     DlgEditCanvas::SetObjectCoord(obj, value, coord_idx);
     if (!view_) return;
     view_->RecalcLayout();
-    view_->update();
+    view_->UpdateCanvas(view_->CanvasRect());
   }
   void DialogMade() override {
     if (view_) view_->OnInitialUpdate();
@@ -246,7 +246,7 @@ void CDlgEditView::OnInitialUpdate() {
 
 void CDlgEditView::Detach() {
   if (canvas_) canvas_->DlgEditCanvas::Close();
-  update();
+  UpdateCanvas(CanvasRect());
 }
 
 int CDlgEditView::Edge() { return DlgQtFontMeasurer::kEdge; }
@@ -325,7 +325,7 @@ void CDlgEditView::Scrolled() {
   const DlgPoint* old = canvas_->Origin();
   if (old && old->x == origin.x && old->y == origin.y) return;
   canvas_->SetOrigin(origin);
-  update();
+  UpdateCanvas(CanvasRect());
 }
 
 bool CDlgEditView::ReadOnly() const {
@@ -381,11 +381,10 @@ void CDlgEditView::paintEvent(QPaintEvent* event) {
   if (clip.isEmpty()) return;
   p.setClipRect(clip);
   if (!drag_bg_.isNull()) {
-    p.drawPixmap(canvas.topLeft(), drag_bg_);
-    QPoint offset(0, 0);
-    if (DlgSelection* s = Anchor() ? Anchor()->sel_head : nullptr)
-      offset = QPoint(s->SnappedRect().left - s->Rect().left, s->SnappedRect().top - s->Rect().top);
-    p.drawPixmap(drag_layer_at_ + offset, drag_layer_);
+    // Only what the step exposed: the background and the layer over it.
+    p.drawPixmap(clip.topLeft(), drag_bg_, clip.translated(-canvas.topLeft()));
+    const QRect layer = DragLayerRect();
+    if (layer.intersects(clip)) p.drawPixmap(layer.topLeft(), drag_layer_);
     return;
   }
   // While the window holds the mouse (a band, a resize, a drag armed) the
@@ -401,6 +400,30 @@ void CDlgEditView::paintEvent(QPaintEvent* event) {
     p.setBrush(Qt::NoBrush);
     p.drawRect(DlgQt_Rect(resize_rect_).adjusted(0, 0, -1, -1));
   }
+}
+
+QRect CDlgEditView::DragLayerRect() const {
+  if (drag_layer_.isNull()) return QRect();
+  QPoint offset(0, 0);
+  if (DlgSelection* s = Anchor() ? Anchor()->sel_head : nullptr)
+    offset = QPoint(s->SnappedRect().left - s->Rect().left, s->SnappedRect().top - s->Rect().top);
+  return QRect(drag_layer_at_ + offset, drag_layer_.size());
+}
+
+void CDlgEditView::UpdateCanvas(const QRegion& area) {
+  // The scroll bars never show the dialog: a repaint of the canvas leaves
+  // them alone (their own paint is far dearer than a step of a drag).
+  const QRegion r = area & CanvasRect();
+  if (!r.isEmpty()) update(r);
+}
+
+QRegion CDlgEditView::Outline(const QRect& r) {
+  if (r.isEmpty()) return QRegion(r.adjusted(-1, -1, 1, 1));
+  // The dotted frame drawn on the rectangle's edges, a pixel either side.
+  const QRect o = r.adjusted(-1, -1, 1, 1);
+  QRegion edges(o);
+  if (o.width() > 4 && o.height() > 4) edges -= QRegion(o.adjusted(2, 2, -2, -2));
+  return edges;
 }
 
 void CDlgEditView::BeginDragLayers() {
@@ -462,7 +485,7 @@ void CDlgEditView::Press(QMouseEvent* event, bool dbl) {
       canvas_->Drop(tmpl, PointOf(pt), press_keys_);
       if ((press_keys_ & DLG_KEY_CTRL) && event->button() == Qt::LeftButton) ctrl_drop_id_ = tmpl->Id();
     }
-    update();
+    UpdateCanvas(CanvasRect());
     return;
   }
   if (event->button() != Qt::LeftButton) return;
@@ -490,9 +513,17 @@ void CDlgEditView::Press(QMouseEvent* event, bool dbl) {
   setCursor(Qt::CrossCursor);
 }
 
-void CDlgEditView::mousePressEvent(QMouseEvent* event) { Press(event, false); }
+void CDlgEditView::mousePressEvent(QMouseEvent* event) {
+  Press(event, false);
+  // While the window holds the mouse the trackers are not drawn: they go
+  // now, and the moves after it repaint only what they change.
+  if (mode_ != DlgMouseMode::None) UpdateCanvas(CanvasRect());
+}
 
-void CDlgEditView::mouseDoubleClickEvent(QMouseEvent* event) { Press(event, true); }
+void CDlgEditView::mouseDoubleClickEvent(QMouseEvent* event) {
+  Press(event, true);
+  if (mode_ != DlgMouseMode::None) UpdateCanvas(CanvasRect());
+}
 
 void CDlgEditView::mouseMoveEvent(QMouseEvent* event) {
   const QPoint pt = event->position().toPoint();
@@ -501,22 +532,32 @@ void CDlgEditView::mouseMoveEvent(QMouseEvent* event) {
       if (DlgTracker* t = PrimaryTracker()) {
         // The check against the children measures them on this canvas.
         DlgContextBracket bracket(Anchor(), canvas_.get());
+        const QRect before = DlgQt_Rect(resize_rect_);
         resize_rect_ = t->TrackHandle(handle_, resize_start_, pt.x() - resize_press_.x(), pt.y() - resize_press_.y());
-        update();
+        UpdateCanvas(Outline(before) + Outline(DlgQt_Rect(resize_rect_)));
       }
       break;
     case DlgMouseMode::Drag: {
+      const QRect before = DragLayerRect();
       canvas_->MouseMove(PointOf(pt));
-      // The drag has started once the selection left its place.
+      // The drag has started once the selection left its place: the
+      // trackers go, once. Each step after it shows the selection's layer
+      // where it is now, and the background where it was.
       DlgSelection* head = Anchor()->sel_head;
-      if (!DragLayersShown() && head && !(head->DragRect() == head->Rect())) BeginDragLayers();
-      update();
+      if (!DragLayersShown() && head && !(head->DragRect() == head->Rect())) {
+        BeginDragLayers();
+        UpdateCanvas(CanvasRect());
+      } else if (DragLayersShown()) {
+        UpdateCanvas(QRegion(before) + DragLayerRect());
+      }
       break;
     }
-    case DlgMouseMode::Band:
+    case DlgMouseMode::Band: {
+      const QRect before = band_.normalized();
       band_ = QRect(band_start_, pt);
-      update();
+      UpdateCanvas(Outline(before) + Outline(band_.normalized()));
       break;
+    }
     case DlgMouseMode::None: UpdateCursor(pt); break;
   }
 }
@@ -548,12 +589,12 @@ void CDlgEditView::mouseReleaseEvent(QMouseEvent* event) {
         }
       }
       handle_ = -1;
-      update();
+      UpdateCanvas(CanvasRect());
       break;
     case DlgMouseMode::Drag:
       canvas_->Release(PointOf(pt), KeysOf(event->modifiers()));
       EndDragLayers();
-      update();
+      UpdateCanvas(CanvasRect());
       if (canvas_->PropertiesRequested()) OnEditProperties(ID_DLG_EDIT_PROPERTIES);
       ShowPrimary();
       break;
@@ -567,7 +608,7 @@ void CDlgEditView::mouseReleaseEvent(QMouseEvent* event) {
       else
         canvas_->ClickSelect(ObjectAt(band_start_, press_keys_), press_keys_, press_dbl_);
       if (canvas_->PropertiesRequested()) OnEditProperties(ID_DLG_EDIT_PROPERTIES);
-      update();
+      UpdateCanvas(CanvasRect());
       ShowPrimary();
       break;
     }
@@ -604,7 +645,7 @@ void CDlgEditView::EndMouse() {
 void CDlgEditView::CancelResize() {
   mode_ = DlgMouseMode::None;
   handle_ = -1;
-  update();
+  UpdateCanvas(CanvasRect());
 }
 
 // ------------------------------------------------------------------ keyboard
@@ -649,7 +690,7 @@ void CDlgEditView::keyPressEvent(QKeyEvent* event) {
       } else {
         canvas_->DeselectAll();
         UpdateCursor(mapFromGlobal(QCursor::pos()));
-        update();
+        UpdateCanvas(CanvasRect());
       }
       return;
     case Qt::Key_Delete:
@@ -657,7 +698,7 @@ void CDlgEditView::keyPressEvent(QKeyEvent* event) {
         canvas_->DeleteSelection();
       else
         Shell_Sink().beep(SHELL_MB_ICONEXCLAMATION);
-      update();
+      UpdateCanvas(CanvasRect());
       return;
     default: FwView::keyPressEvent(event);
   }
@@ -715,7 +756,7 @@ void CDlgEditView::focusInEvent(QFocusEvent* event) {
   if (!a) return;
   if (a->SetView(canvas_.get())) {
     RecalcLayout();
-    update();
+    UpdateCanvas(CanvasRect());
   }
   if (sink_) sink_->ViewFocused();
   if (DlgWinNotify* n = Notifier()) n->ViewFocused(Model(), Anchor(), canvas_ ? canvas_->Primary() : nullptr);
@@ -753,7 +794,7 @@ void CDlgEditView::dropEvent(QDropEvent* event) {
     if ((keys & DLG_KEY_CTRL) && (event->buttons() & Qt::LeftButton)) ctrl_drop_id_ = tmpl->Id();
     event->setDropAction(Qt::CopyAction);
     event->accept();
-    update();
+    UpdateCanvas(CanvasRect());
   } else {
     event->ignore();
   }
@@ -775,7 +816,7 @@ void CDlgEditView::OnUpdateFileSave(FwCmdUI& ui) { ui.Enable(Model() && Model()-
 void CDlgEditView::OnEditClear(int) {
   if (!Anchor()) return;
   if (canvas_->CanDeleteSelection()) canvas_->DeleteSelection();
-  update();
+  UpdateCanvas(CanvasRect());
 }
 
 void CDlgEditView::OnUpdateEditClear(FwCmdUI& ui) { ui.Enable(Anchor() && canvas_->CanDeleteSelection()); }
@@ -783,7 +824,7 @@ void CDlgEditView::OnUpdateEditClear(FwCmdUI& ui) { ui.Enable(Anchor() && canvas
 void CDlgEditView::OnSelectAll(int) {
   if (!Anchor()) return;
   canvas_->SelectAll();
-  update();
+  UpdateCanvas(CanvasRect());
 }
 
 void CDlgEditView::OnUpdateSelectAll(FwCmdUI& ui) { ui.Enable(Anchor() && Anchor()->RootObject()); }
@@ -792,7 +833,7 @@ void CDlgEditView::OnDeselectAll(int) {
   if (!Anchor()) return;
   canvas_->DeselectAll();
   UpdateCursor(mapFromGlobal(QCursor::pos()));
-  update();
+  UpdateCanvas(CanvasRect());
 }
 
 void CDlgEditView::OnUpdateSelection(FwCmdUI& ui) { ui.Enable(Anchor() && Anchor()->sel_head); }
@@ -800,7 +841,7 @@ void CDlgEditView::OnUpdateSelection(FwCmdUI& ui) { ui.Enable(Anchor() && Anchor
 void CDlgEditView::OnToggleVisible(int) {
   if (!Anchor()) return;
   canvas_->ToggleVisibility();
-  update();
+  UpdateCanvas(CanvasRect());
 }
 
 void CDlgEditView::OnUpdateToggleVisible(FwCmdUI& ui) {
@@ -836,7 +877,7 @@ void CDlgEditView::OnUndo(int) {
   EndMouse();
   canvas_->Undo();
   RecalcLayout();
-  update();
+  UpdateCanvas(CanvasRect());
 }
 
 void CDlgEditView::OnUpdateUndo(FwCmdUI& ui) { ui.Enable(Anchor() && Anchor()->Root()->CanUndo()); }
@@ -846,7 +887,7 @@ void CDlgEditView::OnRedo(int) {
   EndMouse();
   canvas_->Redo();
   RecalcLayout();
-  update();
+  UpdateCanvas(CanvasRect());
 }
 
 void CDlgEditView::OnUpdateRedo(FwCmdUI& ui) { ui.Enable(Anchor() && Anchor()->Root()->CanRedo()); }

@@ -15,6 +15,7 @@
 
 #include <QMenu>
 #include <QPixmap>
+#include <QRegion>
 #include <QPointer>
 
 #include "workbench/dialogs/editing/dlg_editcanvas.h"
@@ -133,6 +134,12 @@ class CDlgEditView : public FwHandlers<CDlgEditView, FwView> {
   friend class ViewCanvas;
 
   void Press(QMouseEvent* event, bool dbl);
+  // Repaints that part of the canvas (never the scroll bars).
+  void UpdateCanvas(const QRegion& area);
+  // Where the selection's layer shows now (empty without one).
+  QRect DragLayerRect() const;
+  // The pixels of a dotted frame drawn on a rectangle's edges.
+  static QRegion Outline(const QRect& r);
   void PaintDialog(QPainter& p, const QRect& clip, bool with_selection);
   void BeginDragLayers();
   void EndDragLayers();

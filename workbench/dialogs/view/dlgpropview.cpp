@@ -548,15 +548,19 @@ void CDlgPropView::BeginEdit(int row) {
       CInPlaceEditCB* c = CInPlaceEditCB::Create(QString::fromStdString(start.text), ValueRect(row), this,
                                                  start.editable, DLG_COMBO_LINES);
       for (const std::string& s : start.choices) c->addItem(QString::fromStdString(s));
-      if (start.selected >= 0)
-        c->setCurrentIndex(start.selected);
-      else if (start.editable)
-        c->setEditText(QString::fromStdString(start.text));
+      // The entry equal to the value, or none: the first entry a box
+      // selects as it is filled is no value of the object (an inherited
+      // empty value stays empty until the user chooses).
+      c->setCurrentIndex(start.selected);
+      if (start.selected < 0 && start.editable) c->setEditText(QString::fromStdString(start.text));
       c->installEventFilter(new InPlaceKeys(this));
       if (c->lineEdit()) c->lineEdit()->installEventFilter(new InPlaceKeys(this));
       // An entry picked from the list is the user's choice, as Enter is: a
-      // click elsewhere afterwards ends the edit and would drop it.
-      QObject::connect(c, &QComboBox::activated, this, [this] { Fw_PostMessage(this, FW_MSG_INPLACE_ACCEPTED); });
+      // click elsewhere afterwards ends the edit and would drop it. One
+      // selected by typing its name into the closed list waits for Enter.
+      QObject::connect(c, &QComboBox::activated, this, [this, c] {
+        if (!c->Browsing()) Fw_PostMessage(this, FW_MSG_INPLACE_ACCEPTED);
+      });
       combo_ = c;
       break;
     }

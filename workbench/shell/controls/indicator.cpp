@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include <QKeyEvent>
+#include <QWheelEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -447,5 +448,15 @@ void CInPlaceEditCB::keyPressEvent(QKeyEvent* event) {
     BackToParent(parent);
     return;
   }
+  QPointer<CInPlaceEditCB> alive(this);
+  browsing_ = true;
   QComboBox::keyPressEvent(event);
+  if (alive) browsing_ = false;
+}
+
+void CInPlaceEditCB::wheelEvent(QWheelEvent* event) {
+  QPointer<CInPlaceEditCB> alive(this);
+  browsing_ = true;
+  QComboBox::wheelEvent(event);
+  if (alive) browsing_ = false;
 }

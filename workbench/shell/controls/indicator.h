@@ -116,8 +116,9 @@ class CCoordIndicator : public CNumericIndicator {
   bool Signed() const override { return true; }
   bool ZeroAllowed() const override { return true; }
   bool ForDesigner() const override { return true; }
-  // A place may be negative, a size not.
-  bool MinusAllowed() const override { return index_ == DESIGNER_COORD_X || index_ == DESIGNER_COORD_Y; }
+  // A place may be negative; a size typed negative is the designer's to
+  // refuse, with its reason.
+  bool MinusAllowed() const override { return true; }
   bool Act(long long number) override;
 
  private:
@@ -197,8 +198,17 @@ class CInPlaceEditCB : public QComboBox {
   // The one open now, or null.
   static CInPlaceEditCB* Current();
   ~CInPlaceEditCB() override;
+  // Whether the entry shown is changing by a key typed into the closed box
+  // (the first letters of an entry's name, an arrow) or by the wheel: such
+  // a change only selects the entry, which Enter takes; an entry picked
+  // from the open list is chosen.
+  bool Browsing() const { return browsing_; }
 
  protected:
   explicit CInPlaceEditCB(QWidget* parent);
   void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+
+ private:
+  bool browsing_ = false;
 };

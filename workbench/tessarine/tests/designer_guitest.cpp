@@ -767,8 +767,9 @@ TEST_F(Designer, CoordinateFieldsRefuseWhatTheDialogCannotHold) {
 // Text in a coordinate field that is no number in range is refused whole
 // with an error, a beep and the object as it was, and the field shows the
 // object's value again: a number too long for a coordinate, a number in
-// another notation pasted in, and one typed with a character the field
-// refused on the way (which would otherwise leave the digits around it).
+// another notation pasted in, one typed with a character the field
+// refused on the way (which would otherwise leave the digits around it),
+// and a negative size, typed or pasted.
 TEST_F(Designer, CoordinateFieldsRefuseWhatIsNoNumberInRange) {
   Shell_SetSink(&sink);
   CDlgEditView* view = OpenButtonDialog();
@@ -790,6 +791,11 @@ TEST_F(Designer, CoordinateFieldsRefuseWhatIsNoNumberInRange) {
       {SP_Y, "-", false, "Object coordinate must be a whole number."},
       {SP_WIDTH, "99999999999", true, "Object coordinate out of range."},
       {SP_HEIGHT, "3-4", true, "Object coordinate must be a whole number."},
+      {SP_WIDTH, "-", true, "Object coordinate must be a whole number."},
+      // A size typed negative is refused as one.
+      {SP_WIDTH, "-5", true, "Unable to set negative object dimension."},
+      {SP_HEIGHT, "-12", true, "Unable to set negative object dimension."},
+      {SP_HEIGHT, "-1", false, "Unable to set negative object dimension."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.text) + (c.typed ? " typed" : " pasted"));
@@ -802,6 +808,8 @@ TEST_F(Designer, CoordinateFieldsRefuseWhatIsNoNumberInRange) {
     const size_t beeps = sink.beeps.size();
     field->setFocus();
     if (c.typed) {
+      // Typed over the value, as a click into the field selects it.
+      field->selectAll();
       QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
       QTest::keyClicks(field, c.text);
     } else {

@@ -484,7 +484,9 @@ class DesignerRig {
       return;
     }
     if (last == Last::Released && s_.chance(30)) return StatusField(v);
-    switch (s_.below(33)) {
+    switch (s_.below(35)) {
+      case 33:
+      case 34: return EmptyRowEntry(v);
       case 31: return Outside(v);
       case 32: return ExitCancelled(v);
       case 27:
@@ -1007,6 +1009,108 @@ class DesignerRig {
     if (DocAlive())
       if (DlgObject* obj = DlgDoc_FindObjectById(doc_, edited); obj && obj->Rect().Width() != width_before)
         typed_.insert(edited);
+  }
+
+  // A list row the object holds no value of (a font or colour it
+  // inherits, shown empty), by keys: Enter opens the list with no entry
+  // chosen; then Enter (refused as no value: the object and the modified
+  // flag stay), Esc (nothing changes), or the first letters of an entry's
+  // name typed into the closed list and Enter (that entry is stored, or
+  // what an editable list holds).
+  void EmptyRowEntry(CDlgEditView* v) {
+    if (!v->Canvas()->Primary()) return Click(v);
+    v->setFocus();
+    Command(ID_DLG_EDIT_PROPERTIES, "Edit Properties");
+    CDlgPropView* grid = designer_->Windows().Grid();
+    if (!grid || !grid->Object() || !DocAlive()) return;
+    DlgPropRows& rows = grid->Rows();
+    for (int r = 0; r < rows.Count(); ++r)
+      if (rows.IsGroupRow(r) && !rows.IsExpanded(r)) rows.Expand(r, true);
+    std::vector<int> empty;
+    for (int r = 0; r < rows.Count(); ++r) {
+      DlgPropItem* it = rows.Row(r);
+      const prop_def* def = it->IsContainer() ? nullptr : it->PropDef();
+      if (def && def->group > 0 && it->CanEdit(grid->Object()) &&
+          it->GetStrValue(rows.Doc(), grid->Object(), nullptr).empty())
+        empty.push_back(r);
+    }
+    if (empty.empty()) {
+      s_.log("empty list row (none)");
+      return;
+    }
+    const int row = s_.pick(empty);
+    const DlgDefCopy held(rows.Row(row)->PropDef());
+    const prop_def* def = held.Get();
+    DlgObject* obj = grid->Object();
+    const uint32_t edited = obj->Id();
+    const std::string before = Canonical(*doc_);
+    const bool modified = doc_->IsModified();
+    int mark = 0;
+    const std::string text_before = CDlgEditDoc::GetPropText(obj, def, &mark);
+    s_.log("empty list row " + std::string(def->name ? def->name : "?") + ": Enter");
+    grid->SelectRow(row);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Return);
+    QApplication::processEvents();
+    QComboBox* combo = grid->ComboBox();
+    // A list without entries (a new dialog's) is an edit field.
+    if (!combo) {
+      if (QWidget* e = grid->EditBox()) QTest::keyClick(e, Qt::Key_Escape);
+      return;
+    }
+    EXPECT_EQ(combo->currentIndex(), -1) << "an entry chosen for the empty " << def->name;
+    EXPECT_EQ(combo->currentText().toStdString(), "") << def->name;
+    // The list goes with the edit.
+    const bool editable = combo->isEditable();
+    const int way = s_.below(3);
+    std::string expect;
+    const std::string name = combo->count() > 0 ? combo->itemText(s_.below(combo->count())).toStdString() : "";
+    if (way == 2 && !name.empty()) {
+      // The first letters of an entry, as the user types them.
+      std::string typed = name.substr(0, static_cast<size_t>(s_.between(1, static_cast<int>(name.size()))));
+      // One letter typed again goes on to the next entry with that letter:
+      // a run of it is typed once.
+      if (typed.find_first_not_of(typed[0]) == std::string::npos) typed.resize(1);
+      s_.note("keys " + vtest::Session::quoted(typed) + ", Enter");
+      TypeKeys(combo, typed);
+      QApplication::processEvents();
+      EXPECT_EQ(grid->ComboBox(), combo) << "typing into the list ended the edit";
+      if (editable) {
+        expect = typed;
+      } else {
+        // The first entry whose name begins with the letters.
+        for (int i = 0; i < combo->count() && expect.empty(); ++i)
+          if (combo->itemText(i).startsWith(QString::fromLatin1(typed.c_str()), Qt::CaseInsensitive))
+            expect = combo->itemText(i).toStdString();
+        EXPECT_EQ(combo->currentText().toStdString(), expect);
+      }
+      QTest::keyClick(combo, Qt::Key_Return);
+    } else {
+      s_.note(way == 1 ? "Esc" : "Enter");
+      QTest::keyClick(combo, way == 1 ? Qt::Key_Escape : Qt::Key_Return);
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(grid->ComboBox(), nullptr) << "the list stays open";
+    if (!DocAlive()) return;
+    DlgObject* now = DlgDoc_FindObjectById(doc_, edited);
+    if (!now) return;
+    mark = 0;
+    const std::string text = CDlgEditDoc::GetPropText(now, def, &mark);
+    // An editable list takes an empty text as a value.
+    if (expect.empty() && (!editable || way == 1)) {
+      EXPECT_EQ(Difference(before, Canonical(*doc_)), "") << "no value chosen, and the dialog changed";
+      EXPECT_EQ(doc_->IsModified(), modified);
+      EXPECT_EQ(text, text_before);
+      CYqStatusBar* bar = Shell_StatusBar();
+      if (way == 0 && bar) {
+        EXPECT_EQ(bar->Model().Message(), "A value is required");
+      }
+    } else if (!expect.empty() && !editable) {
+      // The value's own text (without the mark of a default).
+      mark = 1;
+      EXPECT_EQ(std::string(CDlgEditDoc::GetPropText(now, def, &mark)), expect)
+          << "the entry typed is not the one stored";
+    }
   }
 
   // The text an object stores itself for a plain property (not an array

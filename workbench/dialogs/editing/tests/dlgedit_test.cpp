@@ -1399,6 +1399,66 @@ TEST_F(EditTest, PropertyRowsCommitThroughTheItemsAndRefuseBadText) {
   Root().SetFlags(Root().Flags() & ~F_READ_ONLY);
 }
 
+// A font or colour the object does not hold itself shows an empty value:
+// its list offers the dialog's entries with none chosen, an empty text is
+// refused as no value (nothing stored, the document unchanged), and an
+// entry chosen by name is stored as that entry. A row holding an entry
+// starts on it.
+TEST_F(EditTest, AnEmptyFontOrColourRowChoosesNoEntryAndRefusesNoValue) {
+  CDlgEditDoc* d = Open(plugin, Write("dlg/inherited.idm",
+                                      "color Ink \"#202020\";\ncolor Paper \"#f0f0f0\";\n"
+                                      "font Fixed\n{\n  1: \"Courier\", 10;\n}\n"
+                                      "font Wide\n{\n  1: \"Courier\", 14;\n}\n"
+                                      "window Main { .xleft 2; .ytop 1; .width 200; .height 100; .font Wide;\n"
+                                      "  child pushbutton Ok { .text \"OK\"; .xleft 8; .ytop 8; }\n}\n"));
+  ASSERT_NE(d, nullptr) << sink.all();
+  DlgObject* ok = d->FindObject("Main.Ok");
+  DlgObject* window = d->FindObject("Main");
+  ASSERT_NE(ok, nullptr);
+  struct Case {
+    DlgObject* obj;
+    const char* row;
+    std::vector<std::string> choices;
+    int selected;  // the entry the list starts on
+  };
+  const Case cases[] = {
+      {ok, "font", {"Fixed", "Wide"}, -1},
+      {ok, "fgc", {"Ink", "Paper"}, -1},
+      {ok, "bgc", {"Ink", "Paper"}, -1},
+      {window, "font", {"Fixed", "Wide"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.obj->GetPath() + " " + c.row);
+    DlgPropRows rows;
+    FillExpanded(&rows, d, c.obj);
+    const int row = rows.FindRow(c.row);
+    ASSERT_GE(row, 0);
+    const prop_def def = AttrDef(c.obj, c.row);
+    const std::string before = Text(c.obj, def);
+    const bool modified = d->IsModified();
+    const int32_t actions = d->Root().ActionCount();
+    const DlgEditStart start = rows.BeginEdit(row);
+    ASSERT_EQ(start.kind, DlgEditKind::Combo);
+    EXPECT_FALSE(start.editable);
+    EXPECT_EQ(start.choices, c.choices);
+    EXPECT_EQ(start.selected, c.selected);
+    EXPECT_EQ(start.text, c.selected < 0 ? "" : c.choices[static_cast<size_t>(c.selected)]);
+    canvases.events.clear();
+    EXPECT_EQ(rows.Commit(row, start.text, start.selected), c.selected < 0 ? 0 : 1);
+    if (c.selected < 0) {
+      EXPECT_EQ(canvases.events, std::vector<std::string>{"error: A value is required"});
+      EXPECT_EQ(c.obj->Props().FindByName(c.row, -1), nullptr);
+      EXPECT_EQ(d->IsModified(), modified);
+      EXPECT_EQ(d->Root().ActionCount(), actions);
+    }
+    EXPECT_EQ(Text(c.obj, def), before);
+    // The second entry, chosen by its name.
+    ASSERT_EQ(rows.BeginEdit(row).kind, DlgEditKind::Combo);
+    EXPECT_EQ(rows.Commit(row, c.choices[1], 1), 1);
+    EXPECT_EQ(Text(c.obj, def), c.choices[1]);
+  }
+}
+
 // A new dialog defines no colours, fonts or formats: their rows take a value
 // typed as the file writes it, which the plug-in checks, and the saved
 // dialog opens again with those values.

@@ -1405,6 +1405,83 @@ TEST_F(DlgWinTest, RestoringAColoursDefaultRemovesItFromTheFile) {
   ASSERT_TRUE(windows->OpenFile(copy.c_str())) << beeping.all();
 }
 
+// A font or colour the object inherits (an empty row) is edited as the
+// user does it, by keys: Enter opens the list with no entry chosen, Enter
+// again is refused as no value (nothing is stored, the file unchanged),
+// Escape leaves it, and the first letters of an entry's name typed into the
+// list choose that entry, which Enter stores.
+TEST_F(DlgWinTest, AnEmptyFontOrColourRowStoresOnlyWhatTheUserChose) {
+  const std::string inherited =
+      Write("dlg/inherited.idm",
+            "color Ink \"#202020\";\ncolor Paper \"#f0f0f0\";\n"
+            "font Fixed\n{\n  1: \"Courier\", 10;\n}\nfont Wide\n{\n  1: \"Courier\", 14;\n}\n"
+            "window Main { .xleft 2; .ytop 1; .width 200; .height 100;\n"
+            "  child pushbutton Ok { .text \"OK\"; .xleft 8; .ytop 8; .width 64; .height 16; }\n}\n");
+  ASSERT_TRUE(windows->OpenFile(inherited.c_str())) << beeping.all();
+  view = ActiveView();
+  model = view->Model();
+  DlgObject* ok = Find("Main.Ok");
+  ASSERT_NE(ok, nullptr);
+  CDlgPropView* grid = GridOf(ok);
+  ASSERT_NE(grid, nullptr);
+  struct Case {
+    const char* row;
+    const char* typed;  // null: Enter, Enter; "": Enter, Escape
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"font", nullptr, ""}, {"font", "", ""}, {"font", "Wi", "Wide"},
+      {"fgc", nullptr, ""},  {"bgc", "", ""},  {"bgc", "pa", "Paper"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.row) + " " + (c.typed ? c.typed : "<Enter>"));
+    const int row = grid->Rows().FindRow(c.row);
+    ASSERT_GE(row, 0);
+    const bool was_modified = model->IsModified();
+    const bool empty_before = RowText(grid, row, ok).empty();
+    const size_t statuses = win_notify.statuses.size();
+    const int beeps = beeping.beeps;
+    grid->SelectRow(row);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Return);
+    QComboBox* combo = grid->ComboBox();
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), combo);
+    if (empty_before) {
+      EXPECT_EQ(combo->currentIndex(), -1) << "an entry chosen for an empty value";
+      EXPECT_EQ(combo->currentText().toStdString(), "");
+    }
+    if (c.typed && *c.typed) QTest::keyClicks(combo, QString::fromLatin1(c.typed));
+    EXPECT_EQ(grid->ComboBox(), combo) << "typing into the list ended the edit";
+    QTest::keyClick(combo, c.typed && !*c.typed ? Qt::Key_Escape : Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->ComboBox(), nullptr);
+    EXPECT_EQ(RowText(grid, row, ok), c.stored);
+    const std::vector<std::string> said(win_notify.statuses.begin() + static_cast<long>(statuses),
+                                        win_notify.statuses.end());
+    if (!*c.stored) {
+      EXPECT_EQ(model->IsModified(), was_modified);
+      if (!c.typed) {
+        EXPECT_EQ(said, std::vector<std::string>{"error: A value is required"});
+        EXPECT_EQ(beeping.beeps, beeps + 1);
+      } else {
+        EXPECT_TRUE(said.empty());
+      }
+    } else {
+      EXPECT_TRUE(model->IsModified());
+      EXPECT_EQ(said, std::vector<std::string>{std::string("status: Property ") + c.row + " set with new value [" +
+                                               c.stored + "]"});
+    }
+  }
+  const std::string copy = tmp.file("dlg/inherited-saved.idm");
+  ASSERT_EQ(Model()->OnSaveDocument(copy.c_str()), 1) << beeping.all();
+  const std::string text = Slurp(copy);
+  EXPECT_NE(text.find(".font Wide;"), std::string::npos) << text;
+  EXPECT_NE(text.find(".bgc Paper;"), std::string::npos) << text;
+  EXPECT_EQ(text.find(".font Fixed;"), std::string::npos) << text;
+  EXPECT_EQ(text.find(".fgc"), std::string::npos) << text;
+}
+
 // A place typed in the grid that the dialog cannot hold is refused; the
 // object keeps its place and its width.
 TEST_F(DlgWinTest, AGridPlaceBeyondTheLimitIsRefusedAndTheObjectKept) {

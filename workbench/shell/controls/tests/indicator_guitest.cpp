@@ -133,9 +133,11 @@ TEST_F(Indicators, MinusOnlyFirstInTheCoordinateFields) {
   x->setFocus();
   QTest::keyClicks(x, "-5-");
   EXPECT_EQ(x->text(), "-5");
+  // A size takes a minus too: the designer refuses a negative size with
+  // its reason.
   w->setFocus();
-  QTest::keyClicks(w, "-3");
-  EXPECT_EQ(w->text(), "3");
+  QTest::keyClicks(w, "-3-");
+  EXPECT_EQ(w->text(), "-3");
   EXPECT_EQ(sink.beeps.size(), 2u);
   // No designer view: Enter beeps, even on 0.
   x->OnEnter("0");
