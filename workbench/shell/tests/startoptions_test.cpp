@@ -21,7 +21,9 @@ std::vector<std::vector<std::string>> Orders(const std::vector<std::string>& oth
   do {
     // The print operands come after their flag and in their order.
     std::vector<size_t> at;
-    for (const std::string& p : print) at.push_back(std::find(all.begin(), all.end(), p) - all.begin());
+    for (const std::string& p : print) {
+      at.push_back(static_cast<size_t>(std::find(all.begin(), all.end(), p) - all.begin()));
+    }
     if (std::is_sorted(at.begin(), at.end())) out.push_back(all);
   } while (std::next_permutation(all.begin(), all.end()));
   return out;
