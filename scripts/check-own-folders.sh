@@ -5,14 +5,14 @@
 # a run that leaves files in its temporary folder fills the user's disk.
 #   scripts/check-own-folders.sh plant DIR
 #     makes DIR (a private folder, made or emptied, outside the source tree:
-#     anything that walks the tree would read it) hold DIR/home, a stand-in
-#     user's home, with what a user's runs leave behind: an auto-save copy
+#     anything that walks the tree would read it) hold DIR/users/home, a
+#     stand-in user's home, with what a user's runs leave behind: an auto-save copy
 #     and its note (in the state folder and in the auto-save folder the
 #     profile names) and a profile with odd settings; and DIR/tmp, the runs'
 #     own temporary folder. Prints the environment lines (NAME=VALUE) that
 #     point a run at both (TMPDIR, TMP and TEMP name DIR/tmp).
 #   scripts/check-own-folders.sh check DIR
-#     fails when anything in DIR/home changed since it was planted, when a
+#     fails when anything in DIR/users/home changed since it was planted, when a
 #     file or folder in it was read (where the file system keeps access
 #     times), or when DIR/tmp holds anything the runs left behind; each is
 #     named with its kind and time, so that a reader can tell a test's read
@@ -25,7 +25,11 @@ set -euo pipefail
 what="${1:-}"
 dir="${2:-}"
 [ -n "$what" ] && [ -n "$dir" ] || { echo "usage: $0 plant|check DIR" >&2; exit 2; }
-home="$dir/home"
+# The home sits one folder deeper than the temporary folder, as /home/NAME
+# does beside /tmp: a run that shows the folders around its own (a file
+# explorer looks into each folder beside the one it opens, to tell whether
+# it holds folders) lists DIR/users, never the home itself.
+home="$dir/users/home"
 tmp="$dir/tmp"
 record="$dir/record"
 # Long before anything in the home was made: a read after it moves the

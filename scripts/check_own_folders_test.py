@@ -40,7 +40,7 @@ class OwnFolders(unittest.TestCase):
         tmp = os.path.join(self.dir, "tmp")
         for name in ("TMPDIR", "TMP", "TEMP"):
             self.assertEqual(self.env[name], tmp)
-        self.assertEqual(self.env["HOME"], os.path.join(self.dir, "home"))
+        self.assertEqual(self.env["HOME"], os.path.join(self.dir, "users", "home"))
         self.assertEqual(os.stat(self.dir).st_mode & 0o777, 0o700)
 
     def test_passes_while_other_work_of_the_user_keeps_files_in_tmp(self):
@@ -70,6 +70,15 @@ class OwnFolders(unittest.TestCase):
             for path in kept:
                 os.remove(path)
         self.assertTrue(kept)
+        self.assertEqual(result.returncode, 0, result.stderr)
+
+    def test_passes_when_a_run_looks_into_every_folder_beside_its_temporary_folder(self):
+        # A file explorer opened on a folder in TMPDIR lists each folder
+        # beside the ones on its way there, to tell whether it holds folders.
+        if not self.keeps_access_times():
+            self.skipTest("this file system keeps no access times")
+        self.runs('for d in "$TMPDIR"/.. "$TMPDIR"/../*/; do ls "$d" > /dev/null; done')
+        result = self.check()
         self.assertEqual(result.returncode, 0, result.stderr)
 
     def test_names_what_the_runs_left_in_their_temporary_folder(self):
