@@ -749,8 +749,7 @@ std::string EditorModel::CopyText() const {
   return ToDisplayCodepage(out);
 }
 
-size_t EditorModel::KeepHeldChars(std::u32string_view text, std::string* kept,
-                                  std::vector<char32_t>* left_out) const {
+size_t EditorModel::KeepHeldChars(std::u32string_view text, std::string* kept, std::vector<char32_t>* left_out) const {
   const bool enhanced = TextAttr(Text()).Enhanced();
   kept->clear();
   kept->reserve(text.size());
@@ -805,9 +804,7 @@ void EditorModel::Paste(std::u32string_view text) {
   MarkEditLine(caret_.Line());
 }
 
-const char* EditorModel::CodepageName() const {
-  return Config()->File.Codepage == 1 ? "ISO 8859-1" : "QX Roman-8";
-}
+const char* EditorModel::CodepageName() const { return Config()->File.Codepage == 1 ? "ISO 8859-1" : "QX Roman-8"; }
 
 std::string EditorModel::LeftOutNames(const std::vector<char32_t>& left_out) const {
   std::string names;
