@@ -894,6 +894,9 @@ class ProgWindowsSession {
     QCoreApplication::processEvents();
     sink_.chooser = chooser;
     ASSERT_TRUE(main_->isVisible()) << "Exit went on after Cancel or a failed save";
+    // Exit's save of the server's program replaces what another program
+    // stored only after asking, as Save does.
+    CheckServerOutside(boxes);
     for (const Answer& a : answered) {
       ASSERT_TRUE(a.slot != nullptr || a.server) << "a question about a window the session does not know";
       if (a.server) {
@@ -1188,13 +1191,20 @@ class ProgWindowsSession {
   // Another program stores a program over the server's file meanwhile.
   void ServerOutside() {
     s_.log("another program stores over the server's program");
+    // The version the window holds, unless an earlier store is pending.
+    if (server_outside_.empty()) server_held_ = DirUtil_FileStamp(kServerProgram);
     vtest::write_file(dir_.file("other.src"), "PRINT \"from elsewhere\"\nPRINT 2\n");
     const vtest::RunResult r = vtest::run("store", {"-o", server_tree_.file("greet"), dir_.file("other.src")});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     server_outside_ = vtest::read_file(server_tree_.file("greet.PROG"));
-    // Whether the link can tell the file's version decides whether a save
-    // can know of the change.
-    server_outside_known_ = DirUtil_FileStamp(kServerProgram).known;
+    // A save can know of the change only when the link tells the file's
+    // version and that tells the two apart: the server's listing gives the
+    // size and the time in seconds, so a program of the same size stored
+    // within the second of the window's own save looks unchanged.
+    const DirFileStamp now = DirUtil_FileStamp(kServerProgram);
+    const bool alike = server_held_.known && now.size == server_held_.size && now.mtime_sec == server_held_.mtime_sec;
+    if (alike) s_.note("the same size and second as the window's version");
+    server_outside_known_ = now.known && !alike;
   }
 
   // What another program stored is replaced only after the save asked
@@ -1437,6 +1447,7 @@ class ProgWindowsSession {
   // read again), and whether the link could tell its version.
   std::string server_outside_;
   bool server_outside_known_ = false;
+  DirFileStamp server_held_;
   std::unique_ptr<vtest::StandIn> server_;
   std::string server_port_;
   // The debugger's windows (the Breakpoints dialog) over their core.
