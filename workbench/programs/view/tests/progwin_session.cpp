@@ -1223,8 +1223,7 @@ class ProgWindowsSession {
     bool asked = false, yes = false;
     for (size_t i = boxes; i < sink_.boxes.size() && i < answers_.size(); ++i) {
       const std::string& text = sink_.boxes[i].text;
-      if (text.find(kServerProgram) == std::string::npos ||
-          text.find("changed since it was read") == std::string::npos)
+      if (text.find(kServerProgram) == std::string::npos || text.find("changed since it was read") == std::string::npos)
         continue;
       asked = true;
       yes = answers_[i] == SHELL_IDYES;
