@@ -66,13 +66,13 @@ class ProgDocLink : public ProgramLink {
   }
   bool OpenRequest(const char* path, CfgFileMode mode, bool read_only, bool create) override {
     if (tmpl == nullptr || path == nullptr) return false;
-    if (CProgDoc* d = Find(path)) {
+    // The one place the name the open window gave becomes the document's path.
+    const std::string name = DirUtil_DocumentPath(path);
+    if (CProgDoc* d = CProgDoc::FindOpen(name, false)) {
       for (FwChildFrame* f : d->Frames())
         if (f->mdiArea()) f->mdiArea()->setActiveSubWindow(f);
       return true;
     }
-    std::string name = path;
-    DirUtil_NormalizePath(name);
     bool opened = false;
     if (!create && CProgDoc::OfferDialogCopy(name, &opened)) return opened;
     // "Auto" and the plug-ins' entries let a plug-in file type take an
