@@ -53,13 +53,19 @@ bool EditorSearch::FindNext() {
   const bool continues_replace = (flags_ & EV_SEARCH_REPLACE) != 0;
   flags_ &= ~EV_SEARCH_REPLACE;
   model_.Text()->EndAction();
-  std::string find = model_.host_->FindText();
-  if (find.empty()) {
+  std::string find;
+  if (!TakeFindText(&find)) return false;
+  model_.host_->AddFindHistory(find);
+  return SearchOnce(find, continues_replace);
+}
+
+bool EditorSearch::TakeFindText(std::string* find) {
+  const std::u32string given = model_.host_->FindText();
+  if (given.empty()) {
     model_.host_->Beep();
     return false;
   }
-  model_.host_->AddFindHistory(find);
-  return SearchOnce(find, continues_replace);
+  return model_.TakeUserText(given, kEditNotSearched, find);
 }
 
 bool EditorSearch::SearchOnce(const std::string& find, bool continues_replace) {
@@ -135,11 +141,8 @@ bool EditorSearch::Replace(const std::string& replacement, bool down, bool match
 uint32_t EditorSearch::ReplaceAll(const std::string& replacement, bool match_case, bool whole_word) {
   TextObj* tobj = model_.Text();
   SetMatch(match_case, whole_word);
-  std::string find = model_.host_->FindText();
-  if (find.empty()) {
-    model_.host_->Beep();
-    return 0;
-  }
+  std::string find;
+  if (!TakeFindText(&find)) return 0;
   model_.host_->AddFindHistory(find);
   if (!model_.Writable()) {
     model_.host_->Beep();

@@ -31,6 +31,9 @@ class EditorSearch {
   void SetOptions(bool down, bool match_case, bool whole_word);
   void SetMatch(bool match_case, bool whole_word);
   bool SearchOnce(const std::string& find, bool continues_replace);
+  // The window's search text as its bytes; false (with a beep, and a
+  // warning when the file cannot hold it) when there is none to search.
+  bool TakeFindText(std::string* find);
 
   EditorModel& model_;
   uint32_t flags_ = EV_SEARCH_DOWN | EV_SEARCH_CASE;

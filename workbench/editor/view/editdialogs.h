@@ -102,7 +102,8 @@ class CReplaceDlg : public CSearchDialog {
   bool OnReplaceAll();
 
  private:
-  bool TakeTexts(bool with_replace);
+  // The find text and, `with_replace`, the replacement into `repl`.
+  bool TakeTexts(bool with_replace, std::string* repl);
   QComboBox* replace_;
 };
 

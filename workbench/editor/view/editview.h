@@ -72,7 +72,7 @@ class CEditorView : public FwHandlers<CEditorView, FwView>, public EditorHost, p
   void Beep() override;
   void Status(int kind, const std::string& text) override;
   void Repaint(FwUpdateKind kind, bool local) override;
-  std::string FindText() override;
+  std::u32string FindText() override;
   void AddFindHistory(const std::string& text) override;
   void CaretChanged() override;
   void Scrolled() override;
@@ -81,6 +81,7 @@ class CEditorView : public FwHandlers<CEditorView, FwView>, public EditorHost, p
   void GoToLine(unsigned line) override;
   void GoToColumn(unsigned column) override;
   void GoToLineNumber(int line_number) override;
+  bool TakeSearchText(const QString& text, std::string* bytes) override;
   void FindForward(const std::string& text) override;
   void TakeFocus() override;
 
@@ -162,3 +163,7 @@ class CEditorView : public FwHandlers<CEditorView, FwView>, public EditorHost, p
 // What a document template makes its editor views with: each is handed
 // `shared` (Editor_Shared of the template's application).
 FwDocTemplate::ViewFactory Editor_ViewFactory(EditorShared& shared);
+
+// A text of the window (a box, the clipboard) as the characters the editor
+// model takes it in.
+std::u32string Editor_Chars(const QString& text);
