@@ -864,7 +864,7 @@ void CEditorView::OnViewCommand(int id) {
 }
 
 template <class Dialog>
-void CEditorView::OpenEditorDialog(Dialog* (*open)(CEditorView* view)) {
+void CEditorView::OpenEditorDialog(Dialog* (*open)(EditorDialogView* view)) {
   model_.Text()->EndAction();
   open(this);
 }
