@@ -54,13 +54,19 @@ bool EditorModel::FindNext() {
   const bool continues_replace = (search_.flags_ & EV_SEARCH_REPLACE) != 0;
   search_.flags_ &= ~EV_SEARCH_REPLACE;
   Text()->EndAction();
-  std::string find = host_->FindText();
-  if (find.empty()) {
+  std::string find;
+  if (!TakeFindText(&find)) return false;
+  host_->AddFindHistory(find);
+  return SearchOnce(find, continues_replace);
+}
+
+bool EditorModel::TakeFindText(std::string* find) {
+  const std::u32string given = host_->FindText();
+  if (given.empty()) {
     host_->Beep();
     return false;
   }
-  host_->AddFindHistory(find);
-  return SearchOnce(find, continues_replace);
+  return TakeUserText(given, kEditNotSearched, find);
 }
 
 bool EditorModel::SearchOnce(const std::string& find, bool continues_replace) {
@@ -136,11 +142,8 @@ bool EditorModel::Replace(const std::string& replacement, bool down, bool match_
 uint32_t EditorModel::ReplaceAll(const std::string& replacement, bool match_case, bool whole_word) {
   TextObj* tobj = Text();
   SetSearchMatch(match_case, whole_word);
-  std::string find = host_->FindText();
-  if (find.empty()) {
-    host_->Beep();
-    return 0;
-  }
+  std::string find;
+  if (!TakeFindText(&find)) return 0;
   host_->AddFindHistory(find);
   if (!Writable()) {
     host_->Beep();

@@ -57,6 +57,17 @@ void TakeText(FindHistory* history, QComboBox* combo, const std::string& text, b
 FindHistory* FindHist(const EditorShared* shared) { return shared != nullptr ? shared->find_history : nullptr; }
 FindHistory* ReplaceHist(const EditorShared* shared) { return shared != nullptr ? shared->replace_history : nullptr; }
 
+// The text of `combo` as the bytes of the file of `view`: false, with the
+// view's word on what its file cannot hold (a beep without a view), when
+// it holds such a character. Without a view only the window code page's
+// characters are taken.
+bool TakeBoxText(EditorDialogView* view, const QComboBox* combo, const char* refused, std::string* text) {
+  if (view != nullptr) return view->DialogModel().TakeUserText(Editor_Chars(combo->currentText()), refused, text);
+  if (GUI_Latin1Text(combo->currentText(), text)) return true;
+  Beep();
+  return false;
+}
+
 QComboBox* MakeCombo(QWidget* parent) {
   auto* combo = new QComboBox(parent);
   combo->setEditable(true);
@@ -143,9 +154,13 @@ QGroupBox* CSearchDialog::MakeDirectionGroup() {
 }
 
 bool CSearchDialog::TakeFindText(std::string* text) {
-  *text = find_->currentText().toLatin1().toStdString();
-  if (text->empty()) {
+  text->clear();
+  if (find_->currentText().isEmpty()) {
     Beep();
+    find_->setFocus();
+    return false;
+  }
+  if (!TakeBoxText(EditorDialogs_LastFocused(), find_, kEditNotSearched, text)) {
     find_->setFocus();
     return false;
   }
@@ -258,27 +273,30 @@ CReplaceDlg::CReplaceDlg(QWidget* parent, EditorShared* shared) : CSearchDialog(
 
 CReplaceDlg::~CReplaceDlg() = default;
 
-bool CReplaceDlg::TakeTexts(bool with_replace) {
+bool CReplaceDlg::TakeTexts(bool with_replace, std::string* repl) {
   std::string text;
   if (!TakeFindText(&text)) return false;
   KeepFindText(text);
-  if (with_replace) {
-    const std::string repl = replace_->currentText().toLatin1().toStdString();
-    if (!repl.empty()) TakeText(ReplaceHist(Shared()), replace_, repl, false);
+  if (!with_replace) return true;
+  if (!TakeBoxText(EditorDialogs_LastFocused(), replace_, kEditNotReplaced, repl)) {
+    replace_->setFocus();
+    return false;
   }
+  if (!repl->empty()) TakeText(ReplaceHist(Shared()), replace_, *repl, false);
   return true;
 }
 
 bool CReplaceDlg::OnFindNext() {
-  if (!TakeTexts(false)) return false;
+  std::string repl;
+  if (!TakeTexts(false, &repl)) return false;
   EditorDialogView* view = ActiveView();
   if (view == nullptr) return false;
   return FindNextIn(view);
 }
 
 bool CReplaceDlg::OnReplace() {
-  const std::string repl = replace_->currentText().toLatin1().toStdString();
-  if (!TakeTexts(true)) return false;
+  std::string repl;
+  if (!TakeTexts(true, &repl)) return false;
   EditorDialogView* view = ActiveView();
   if (view == nullptr) return false;
   bool done = view->DialogModel().Replace(repl, down_->isChecked(), case_->isChecked(), word_->isChecked());
@@ -288,8 +306,8 @@ bool CReplaceDlg::OnReplace() {
 }
 
 bool CReplaceDlg::OnReplaceAll() {
-  const std::string repl = replace_->currentText().toLatin1().toStdString();
-  if (!TakeTexts(true)) return false;
+  std::string repl;
+  if (!TakeTexts(true, &repl)) return false;
   EditorDialogView* view = ActiveView();
   if (view == nullptr) return false;
   uint32_t n = view->DialogModel().ReplaceAll(repl, case_->isChecked(), word_->isChecked());
@@ -386,6 +404,11 @@ Dlg* OpenOnce(int kind, EditorDialogView* view) {
 }
 
 }  // namespace
+
+std::u32string Editor_Chars(const QString& text) {
+  const QList<uint> points = text.toUcs4();
+  return std::u32string(points.begin(), points.end());
+}
 
 EditorDialogView* EditorDialogs_LastFocused() {
   FwApp* app = Fw_App();

@@ -33,6 +33,10 @@ class EditorDialogView {
   ~EditorDialogView() = default;
 };
 
+// A text of the window (a box, the clipboard) as the characters the editor
+// model takes it in (the views and the dialogs alike).
+std::u32string Editor_Chars(const QString& text);
+
 // The editor view the user worked in last (the first of the application's
 // command route), or null.
 EditorDialogView* EditorDialogs_LastFocused();
@@ -120,7 +124,8 @@ class CReplaceDlg : public CSearchDialog {
   bool OnReplaceAll();
 
  private:
-  bool TakeTexts(bool with_replace);
+  // The find text and, `with_replace`, the replacement into `repl`.
+  bool TakeTexts(bool with_replace, std::string* repl);
   QComboBox* replace_;
 };
 

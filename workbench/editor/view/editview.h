@@ -80,7 +80,7 @@ class CEditorView : public FwHandlers<CEditorView, FwView>,
   void Beep() override;
   void Status(int kind, const std::string& text) override;
   void Repaint(FwUpdateKind kind, bool local) override;
-  std::string FindText() override;
+  std::u32string FindText() override;
   void AddFindHistory(const std::string& text) override;
   void CaretChanged() override;
   void Scrolled() override;
@@ -89,6 +89,7 @@ class CEditorView : public FwHandlers<CEditorView, FwView>,
   void GoToLine(unsigned line) override;
   void GoToColumn(unsigned column) override;
   void GoToLineNumber(int line_number) override;
+  bool TakeSearchText(const QString& text, std::string* bytes) override;
   void FindForward(const std::string& text) override;
   void TakeFocus() override;
 

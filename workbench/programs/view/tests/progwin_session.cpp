@@ -732,12 +732,16 @@ class ProgWindowsSession {
   }
 
   // Print Preview: its window opens, leafs at random and closes with Esc;
-  // the text is as it was.
+  // the text is as it was. The preview takes the focus, which ends the edit
+  // of the line being typed: a program's window checks that line and may
+  // put it in its listed form.
   void Preview() {
     s_.log("print preview");
     CEditorView* v = View();
     if (v == nullptr) return;
     const Lines before = TextOf(v->Model().Text());
+    const bool editing = v->Model().Text()->TestFlag(TextObj_EDIT_LINE);
+    const size_t edited = v->Model().Text()->EditLine();
     static const Qt::Key kLeaf[] = {Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_End, Qt::Key_Home};
     std::vector<Qt::Key> leaf;
     for (int i = s_.below(4); i > 0; --i) leaf.push_back(kLeaf[s_.below(4)]);
@@ -757,7 +761,13 @@ class ProgWindowsSession {
     poll.stop();
     EXPECT_TRUE(seen) << "Print Preview showed no window";
     if (CEditorView* after = View()) {
-      EXPECT_EQ(TextOf(after->Model().Text()), before);
+      Lines now = TextOf(after->Model().Text());
+      if (editing && edited < now.size() && now.size() == before.size() && now[edited] != before[edited]) {
+        EXPECT_EQ(Show(AsListed({now[edited]})), Show(AsListed({before[edited]})))
+            << "the line left for the preview is not its listed form";
+        now[edited] = before[edited];
+      }
+      EXPECT_EQ(now, before);
     }
   }
 
