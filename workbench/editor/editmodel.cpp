@@ -37,7 +37,7 @@ uint32_t Editor_LabelEnd(const std::string& chars) {
 }
 
 EditorModel::EditorModel(EditDocSlots* doc, EditorHost* host)
-    : doc_(doc), host_(host ? host : &null_host_), layout_(doc_, host_), keys_(*this), search_(*this) {
+    : doc_(doc), host_(host ? host : &null_host_), layout_(doc_, host_) {
   SYS_ASSERT(doc);
 }
 

@@ -194,8 +194,8 @@ class EditorModel {
   void MarkEditLine(uint32_t line);
 
   // Keys, characters, mouse. KeyDown answers false for the default handling.
-  bool KeyDown(EditKey key, bool shift, bool ctrl) { return keys_.KeyDown(key, shift, ctrl); }
-  void KeyUp(EditKey key) { keys_.KeyUp(key); }
+  bool KeyDown(EditKey key, bool shift, bool ctrl);
+  void KeyUp(EditKey key);
   // Typing overwrites (the edit item's setting, the Insert key, File
   // Properties) or inserts.
   void SetOverwrite(bool on) { keys_.SetOverwrite(on); }
@@ -243,17 +243,11 @@ class EditorModel {
   std::string GetWordAtCaret() const;
 
   // Search and navigation.
-  bool FindNext() { return search_.FindNext(); }
-  bool FindNext(bool down) { return search_.FindNext(down); }
-  bool FindNextEx(bool down, bool match_case, bool whole_word) {
-    return search_.FindNextEx(down, match_case, whole_word);
-  }
-  bool Replace(const std::string& replacement, bool down, bool match_case, bool whole_word) {
-    return search_.Replace(replacement, down, match_case, whole_word);
-  }
-  uint32_t ReplaceAll(const std::string& replacement, bool match_case, bool whole_word) {
-    return search_.ReplaceAll(replacement, match_case, whole_word);
-  }
+  bool FindNext();
+  bool FindNext(bool down);
+  bool FindNextEx(bool down, bool match_case, bool whole_word);
+  bool Replace(const std::string& replacement, bool down, bool match_case, bool whole_word);
+  uint32_t ReplaceAll(const std::string& replacement, bool match_case, bool whole_word);
   void GoToLine(uint32_t line);
   bool GoToLineNumber(uint32_t number, uint32_t nth, bool is_stop);
   bool GoToLineIdent(uint32_t ident);
@@ -288,9 +282,25 @@ class EditorModel {
   bool PrintRange(uint32_t* first_line, uint32_t* last_line, uint32_t* first_col, uint32_t* last_col) const;
 
  private:
-  // The key table and the search run the model's own steps.
-  friend class EditorKeys;
-  friend class EditorSearch;
+  // The steps of the key table (editmodelkeys.cpp). Before a caret
+  // movement, without Shift a selection ends (Up and Left leave the caret at
+  // its start); with Shift one starts at the caret.
+  void SettleSelectionForMove(EditKey key, bool shift);
+  void ToggleOverwrite();
+  void DeleteBeforeCaret();
+  void DeleteAtCaret();
+  void CaretLeft(bool shift);
+  void CaretRight(bool shift);
+  void CaretHome(bool shift, bool ctrl);
+  void CaretEnd(bool shift, bool ctrl);
+  void VerticalMove(int64_t delta_rows, bool page);
+  // The steps of the search (editmodelsearch.cpp).
+  void SetSearchOptions(bool down, bool match_case, bool whole_word);
+  void SetSearchMatch(bool match_case, bool whole_word);
+  bool SearchOnce(const std::string& find, bool continues_replace);
+  // The window's search text as its bytes; false (with a beep, and a
+  // warning when the file cannot hold it) when there is none to search.
+  bool TakeFindText(std::string* find);
 
   uint32_t Flags() const { return flags_ | layout_.Flags() | caret_.Flags() | keys_.Flags() | search_.Flags(); }
   // Marks the line a jump went to with the navy arrow; the repaint that

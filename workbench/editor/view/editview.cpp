@@ -395,11 +395,6 @@ void CEditorView::Status(int kind, const std::string& text) {
   if (CYqStatusBar* bar = Shell_StatusBar()) bar->SetMessage(kind, utf8.constData());
 }
 
-std::u32string Editor_Chars(const QString& text) {
-  const QList<uint> points = text.toUcs4();
-  return std::u32string(points.begin(), points.end());
-}
-
 std::u32string CEditorView::FindText() {
   if (CEditBar* bar = Shell_EditBar(); bar && bar->FindBox()) return Editor_Chars(bar->FindBox()->currentText());
   std::u32string chars;
@@ -877,7 +872,7 @@ void CEditorView::OnViewCommand(int id) {
 }
 
 template <class Dialog>
-void CEditorView::OpenEditorDialog(Dialog* (*open)(CEditorView* view)) {
+void CEditorView::OpenEditorDialog(Dialog* (*open)(EditorDialogView* view)) {
   model_.Text()->EndAction();
   open(this);
 }

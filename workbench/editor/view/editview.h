@@ -13,6 +13,7 @@
 #include <QRawFont>
 #include <QPointer>
 
+#include "workbench/editor/view/editdialogs.h"
 #include "workbench/editor/view/editshared.h"
 #include "workbench/editor/editmodel.h"
 #include "workbench/framework/fwdoctemplate.h"
@@ -23,7 +24,10 @@ class CEditorDoc;
 class FwSplitBox;
 class QScrollBar;
 
-class CEditorView : public FwHandlers<CEditorView, FwView>, public EditorHost, public IndicatorEditorView {
+class CEditorView : public FwHandlers<CEditorView, FwView>,
+                    public EditorHost,
+                    public IndicatorEditorView,
+                    public EditorDialogView {
  public:
   // shared: what the editor windows of the application share (null: none;
   // no Find text is kept, no history and no keyword help).
@@ -42,6 +46,10 @@ class CEditorView : public FwHandlers<CEditorView, FwView>, public EditorHost, p
   // The editor view commands go to: the first of the application's command
   // route (the active window's view), or null.
   static CEditorView* LastFocused();
+  // What the Find, Replace and Line Draw dialogs work on.
+  EditorModel& DialogModel() override { return model_; }
+  EditorShared* DialogShared() const override { return shared_; }
+  QWidget* DialogWidget() override { return this; }
 
   // The other pane of the frame's splitter showing the same document.
   CEditorView* Sibling() const;
@@ -111,7 +119,7 @@ class CEditorView : public FwHandlers<CEditorView, FwView>, public EditorHost, p
   // The steps of the view commands.
   // Ends the open undo action and opens one of the editor's dialogs.
   template <class Dialog>
-  void OpenEditorDialog(Dialog* (*open)(CEditorView* view));
+  void OpenEditorDialog(Dialog* (*open)(EditorDialogView* view));
   void FindNextFromView();
   void FocusLineField();
   void CompileProgram();
@@ -163,7 +171,3 @@ class CEditorView : public FwHandlers<CEditorView, FwView>, public EditorHost, p
 // What a document template makes its editor views with: each is handed
 // `shared` (Editor_Shared of the template's application).
 FwDocTemplate::ViewFactory Editor_ViewFactory(EditorShared& shared);
-
-// A text of the window (a box, the clipboard) as the characters the editor
-// model takes it in.
-std::u32string Editor_Chars(const QString& text);

@@ -16,7 +16,7 @@
 #include "workbench/editor/view/outputdoc.h"
 #include "workbench/framework/fwchildframe.h"
 #include "workbench/framework/fwdoctemplate.h"
-#include "workbench/programs/view/programsplug.h"
+#include "workbench/programs/view/progdocs.h"
 #include "workbench/shell/frames/browsebar.h"
 #include "workbench/shell/frames/kindicons.h"
 #include "workbench/shell/frames/mainframe.h"
@@ -38,7 +38,7 @@ struct UntitledCount {
   int last = 0;
 };
 
-std::vector<CProgDoc*> documents() { return Programs_Documents(); }
+std::vector<CProgDoc*> documents() { return CProgDoc::OfTemplate(Programs_Template()); }
 
 XrefTree* xref_tree() { return Shell_Neighbours().xref->Tree(); }
 
@@ -84,6 +84,14 @@ CProgDoc* CProgDoc::OpenFile(const char* path, bool allow_plugins, int mode) {
   if (OfferDialogCopy(name, &opened)) return nullptr;
   if (allow_plugins && OfferToPlugins(name)) return nullptr;
   return dynamic_cast<CProgDoc*>(tmpl->OpenDocument(name.c_str(), {.mode = mode}));
+}
+
+std::vector<CProgDoc*> CProgDoc::OfTemplate(const FwDocTemplate* tmpl) {
+  std::vector<CProgDoc*> out;
+  if (tmpl != nullptr)
+    for (FwDocument* d : tmpl->Documents())
+      if (auto* p = dynamic_cast<CProgDoc*>(d)) out.push_back(p);
+  return out;
 }
 
 CProgDoc* CProgDoc::FindByPath(const std::string& path) { return FindOpen(DirUtil_DocumentPath(path), false); }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "workbench/editor/view/editdoc.h"
 #include "workbench/framework/fwcommandids.h"
@@ -24,6 +25,7 @@ class CEditorView;
 class CfgBreakpoints;
 class CfgExplore;
 class CfgMruFiles;
+class FwDocTemplate;
 class XrefTree;
 
 // What a program document takes from the application whose template made it
@@ -75,6 +77,8 @@ class CProgDoc : public CEditorDoc,
   static CProgDoc* FindOpen(const std::string& path, bool activate, const CProgDoc* other = nullptr);
   // The open program document of the file a caller names in any spelling.
   static CProgDoc* FindByPath(const std::string& path);
+  // The program documents of a template (none without one).
+  static std::vector<CProgDoc*> OfTemplate(const FwDocTemplate* tmpl);
   // The document opened for the debug target's name of its file (exact).
   static CProgDoc* FindByDebugName(const std::string& debug_name);
   // Whether a plug-in file type takes a path over: opens it and answers

@@ -870,6 +870,11 @@ TEST_F(EditorWindows, BuildMessageJumpsToItsLineAfterLinesAboveWereInserted) {
     ProgramLink* link;
     ~Restore() { Shell_Neighbours().program = link; }
   } restore{std::exchange(Shell_Neighbours().program, &opener)};
+  // The pane opens a file that is not open through the opener the program
+  // room hands the editor.
+  Editor_Shared(*app).open_file = [&opener](const std::string& p) {
+    return opener.OpenFile(p.c_str(), CfgFileMode_Auto);
+  };
   std::string path_templ = vtest::temp_root() + "/editview-guitest-src-XXXXXX";
   int fd = mkstemp(path_templ.data());
   ASSERT_GE(fd, 0);
@@ -897,6 +902,16 @@ TEST_F(EditorWindows, BuildMessageJumpsToItsLineAfterLinesAboveWereInserted) {
   EXPECT_TRUE(src->Model().Flag(EV_MARKED_LINE));
   EXPECT_EQ(out->Model().MarkedLine(), 0u);
   EXPECT_EQ(opener.opened.size(), 1u);  // it was open: no second opening
+
+  // Closed, the file is opened again by the message.
+  dynamic_cast<CProgDoc*>(doc)->Model().Text().SetModified(false);  // closes without a question
+  for (FwChildFrame* f : doc->Frames()) f->close();
+  ASSERT_TRUE(QTest::qWaitFor([] { return Programs_Template()->Documents().empty(); }, vtest::kEventWaitMs));
+  out = COutputDoc::ActivateTab(OUTPUT_TAB_BUILD);
+  ASSERT_NE(out, nullptr);
+  out->Model().DoubleClick(0, 0, false);
+  EXPECT_EQ(opener.opened, (std::vector<std::string>{path, path}));
+  EXPECT_EQ(Programs_Template()->Documents().size(), 1u);
 
   // Debug tab: not a document of locations.
   COutputDoc::AppendText(OUTPUT_TAB_DEBUG, "x\n");
@@ -1329,11 +1344,11 @@ TEST(EditorDoc, PathTitlesAndSaveAll) {
   Shell_Neighbours(app).designer = &dialogs;
   // A program that does not save does not keep the dialogs from theirs.
   programs.doc.fails = true;
-  EXPECT_FALSE(CEditorDoc::SaveAll());
+  EXPECT_FALSE(Shell_SaveAll(Shell_Neighbours()).empty());  // the shell's Save All over every kind
   EXPECT_EQ(dialogs.doc.saves, 1);
   EXPECT_FALSE(dialogs.doc.modified);
   programs.doc.fails = false;
-  EXPECT_TRUE(CEditorDoc::SaveAll());
+  EXPECT_TRUE(Shell_SaveAll(Shell_Neighbours()).empty());
   EXPECT_EQ(programs.doc.saves, 2);
   EXPECT_EQ(dialogs.doc.saves, 1);
 }
