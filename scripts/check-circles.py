@@ -29,9 +29,8 @@ ROOMS = ["workbench/editor", "workbench/programs"]
 # walked through it, the records replay onto the text object, and the text
 # object makes lines and records.
 WAITING = [
-    {"workbench/editor/" + u for u in ["txtactionrecord", "txtarearecord", "txtattr", "txtchangerecord",
-                                       "txtliferecord", "txtline", "txtobj", "txtsuspend", "txtundo",
-                                       "txtundorecord"]},
+    {"workbench/editor/" + u for u in ["txtarearecord", "txtattr", "txtchangerecord", "txtline", "txtobj",
+                                       "txtsuspend", "txtundo"]},
 ]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)

@@ -2,9 +2,11 @@
 // redo stack that can make its change again and reverse it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
-#include "workbench/editor/txtobj.h"
+class TextObj;
+class TextStack;
 
 constexpr uint32_t TextRecord_MODIFIED_BEFORE = 1;
 
