@@ -20,7 +20,8 @@
 # A room includes its own headers and those of lower floors, never one of
 # its own floor or above; a room's tests may include any room. Inside a
 # room the models (its own folder and the folders beside view/) include
-# nothing of its windows (view/).
+# nothing of its windows (view/), and in editor/ and programs/ the files
+# include each other in no circle (scripts/check-circles.py).
 # workbench/base/ includes no Qt. Inside workbench/dialogs/ the dialog model
 # (model/) includes of the designer only itself and the plug-in header: it
 # reports to undo through an interface of its own.
@@ -182,3 +183,6 @@ if [ "$failures" -gt 0 ]; then
   exit 1
 fi
 echo "layers: ${checked} files follow platform <- language <- database <- workbench"
+# Inside the editor's and the program documents' rooms no file depends on
+# another that depends on it again (scripts/check-circles.py).
+python3 "$top/scripts/check-circles.py"

@@ -22,6 +22,7 @@ echo "=== layout check"
 "$top/scripts/check-format.sh"
 
 echo "=== layering check"
+python3 "$top/scripts/check_circles_test.py"
 "$top/scripts/check-layers.sh"
 
 echo "=== maps check (the names the rooms' maps give are in the code)"

@@ -57,8 +57,10 @@ class EditorHost {
     (void)kind;
     (void)local;
   }
-  // The text of the Find combo, and adding a text to its history.
-  virtual std::string FindText() { return std::string(); }
+  // The text of the Find combo as the user gave it (the model takes it
+  // through the file's code page), and adding a text (the window's bytes)
+  // to its history.
+  virtual std::u32string FindText() { return std::u32string(); }
   virtual void AddFindHistory(const std::string& text) { (void)text; }
   // The caret shape or position changed.
   virtual void CaretChanged() {}

@@ -37,7 +37,7 @@ uint32_t Editor_LabelEnd(const std::string& chars) {
 }
 
 EditorModel::EditorModel(EditDocSlots* doc, EditorHost* host)
-    : doc_(doc), host_(host ? host : &null_host_), layout_(doc_, host_), keys_(*this), search_(*this) {
+    : doc_(doc), host_(host ? host : &null_host_), layout_(doc_, host_) {
   SYS_ASSERT(doc);
 }
 
@@ -497,7 +497,7 @@ bool EditorModel::Char(uint32_t ch) {
     host_->Beep();
     char text[kCharRefusedMax];
     snprintf(text, sizeof text, "The character U+%04X cannot be written in this file's code page (%s).",
-             static_cast<unsigned>(ch), Config()->File.Codepage == 1 ? "ISO 8859-1" : "QX Roman-8");
+             static_cast<unsigned>(ch), CodepageName());
     host_->Status(SK_WARNING, text);
     return true;
   }
@@ -749,26 +749,39 @@ std::string EditorModel::CopyText() const {
   return ToDisplayCodepage(out);
 }
 
-void EditorModel::Paste(std::u32string_view text) {
-  TextObj* tobj = Text();
-  if (!Writable()) return;
-  // What the file cannot hold is left out, and the user is told: characters
-  // outside its code page, and bytes that would turn into colour or
-  // attribute switches.
-  const bool enhanced = TextAttr(tobj).Enhanced();
-  std::string clean;
-  clean.reserve(text.size());
-  std::vector<char32_t> left_out;
-  size_t left_count = 0;
+size_t EditorModel::KeepHeldChars(std::u32string_view text, std::string* kept, std::vector<char32_t>* left_out) const {
+  const bool enhanced = TextAttr(Text()).Enhanced();
+  kept->clear();
+  kept->reserve(text.size());
+  size_t count = 0;
   for (char32_t ch : text) {
     const bool switches = ch == 0 || ch == TXT_ESC || (enhanced && ch >= 0x80 && ch <= 0x9F);
     if (!switches && CodepageHolds(ch)) {
-      clean.push_back(static_cast<char>(ch));
+      kept->push_back(static_cast<char>(ch));
       continue;
     }
-    ++left_count;
-    if (std::find(left_out.begin(), left_out.end(), ch) == left_out.end()) left_out.push_back(ch);
+    ++count;
+    if (std::find(left_out->begin(), left_out->end(), ch) == left_out->end()) left_out->push_back(ch);
   }
+  return count;
+}
+
+bool EditorModel::TakeUserText(std::u32string_view text, const char* refused, std::string* out) {
+  std::vector<char32_t> left_out;
+  if (KeepHeldChars(text, out, &left_out) == 0) return true;
+  out->clear();
+  host_->Beep();
+  host_->Status(SK_WARNING, CannotHoldText(refused, left_out));
+  return false;
+}
+
+void EditorModel::Paste(std::u32string_view text) {
+  TextObj* tobj = Text();
+  if (!Writable()) return;
+  // What the file cannot hold is left out, and the user is told.
+  std::string clean;
+  std::vector<char32_t> left_out;
+  const size_t left_count = KeepHeldChars(text, &clean, &left_out);
   if (left_count > 0) {
     host_->Beep();
     host_->Status(SK_WARNING, PasteLeftOutText(left_out, left_count, !clean.empty()));
@@ -791,8 +804,9 @@ void EditorModel::Paste(std::u32string_view text) {
   MarkEditLine(caret_.Line());
 }
 
-std::string EditorModel::PasteLeftOutText(const std::vector<char32_t>& left_out, size_t count, bool pasted) const {
-  const char* page = Config()->File.Codepage == 1 ? "ISO 8859-1" : "QX Roman-8";
+const char* EditorModel::CodepageName() const { return Config()->File.Codepage == 1 ? "ISO 8859-1" : "QX Roman-8"; }
+
+std::string EditorModel::LeftOutNames(const std::vector<char32_t>& left_out) const {
   std::string names;
   for (size_t i = 0; i < left_out.size() && i < kLeftOutNamed; ++i) {
     char name[kCharNameMax];
@@ -800,12 +814,21 @@ std::string EditorModel::PasteLeftOutText(const std::vector<char32_t>& left_out,
     names += name;
   }
   if (left_out.size() > kLeftOutNamed) names += " ...";
+  return names;
+}
+
+std::string EditorModel::CannotHoldText(const char* lead, const std::vector<char32_t>& left_out) const {
   char text[kCharRefusedMax];
-  if (!pasted)
-    snprintf(text, sizeof text, "Nothing was pasted: this file (code page %s) cannot hold %s.", page, names.c_str());
-  else
-    snprintf(text, sizeof text, "The paste left out %zu character%s this file (code page %s) cannot hold: %s.", count,
-             count == 1 ? "" : "s", page, names.c_str());
+  snprintf(text, sizeof text, "%s: this file (code page %s) cannot hold %s.", lead, CodepageName(),
+           LeftOutNames(left_out).c_str());
+  return text;
+}
+
+std::string EditorModel::PasteLeftOutText(const std::vector<char32_t>& left_out, size_t count, bool pasted) const {
+  if (!pasted) return CannotHoldText("Nothing was pasted", left_out);
+  char text[kCharRefusedMax];
+  snprintf(text, sizeof text, "The paste left out %zu character%s this file (code page %s) cannot hold: %s.", count,
+           count == 1 ? "" : "s", CodepageName(), LeftOutNames(left_out).c_str());
   return text;
 }
 

@@ -87,6 +87,11 @@ struct EditorRange {
   uint32_t last_col = 0;
 };
 
+// The leads of the warnings that refuse a search or replacement text the
+// file cannot hold (EditorModel::TakeUserText).
+inline constexpr char kEditNotSearched[] = "Not searched";
+inline constexpr char kEditNotReplaced[] = "Nothing was replaced";
+
 class EditorModel {
  public:
   EditorModel(EditDocSlots* doc, EditorHost* host);
@@ -189,8 +194,8 @@ class EditorModel {
   void MarkEditLine(uint32_t line);
 
   // Keys, characters, mouse. KeyDown answers false for the default handling.
-  bool KeyDown(EditKey key, bool shift, bool ctrl) { return keys_.KeyDown(key, shift, ctrl); }
-  void KeyUp(EditKey key) { keys_.KeyUp(key); }
+  bool KeyDown(EditKey key, bool shift, bool ctrl);
+  void KeyUp(EditKey key);
   // Typing overwrites (the edit item's setting, the Insert key, File
   // Properties) or inserts.
   void SetOverwrite(bool on) { keys_.SetOverwrite(on); }
@@ -224,6 +229,12 @@ class EditorModel {
   // a warning on the status bar that names it; a paste of nothing else
   // changes nothing.
   void Paste(std::u32string_view text);
+  // A text the user gave whole (a search text, its replacement) as the
+  // window's bytes, through the same rule as a paste: false, with a beep and
+  // a warning that begins with `refused` ("Not searched") and names what the
+  // file cannot hold, when any character of it cannot be held; never a "?"
+  // in its place.
+  bool TakeUserText(std::u32string_view text, const char* refused, std::string* out);
   void Cut(std::string* copied);
   void SelectAll();
   void DeleteCommand();
@@ -232,17 +243,11 @@ class EditorModel {
   std::string GetWordAtCaret() const;
 
   // Search and navigation.
-  bool FindNext() { return search_.FindNext(); }
-  bool FindNext(bool down) { return search_.FindNext(down); }
-  bool FindNextEx(bool down, bool match_case, bool whole_word) {
-    return search_.FindNextEx(down, match_case, whole_word);
-  }
-  bool Replace(const std::string& replacement, bool down, bool match_case, bool whole_word) {
-    return search_.Replace(replacement, down, match_case, whole_word);
-  }
-  uint32_t ReplaceAll(const std::string& replacement, bool match_case, bool whole_word) {
-    return search_.ReplaceAll(replacement, match_case, whole_word);
-  }
+  bool FindNext();
+  bool FindNext(bool down);
+  bool FindNextEx(bool down, bool match_case, bool whole_word);
+  bool Replace(const std::string& replacement, bool down, bool match_case, bool whole_word);
+  uint32_t ReplaceAll(const std::string& replacement, bool match_case, bool whole_word);
   void GoToLine(uint32_t line);
   bool GoToLineNumber(uint32_t number, uint32_t nth, bool is_stop);
   bool GoToLineIdent(uint32_t ident);
@@ -277,9 +282,25 @@ class EditorModel {
   bool PrintRange(uint32_t* first_line, uint32_t* last_line, uint32_t* first_col, uint32_t* last_col) const;
 
  private:
-  // The key table and the search run the model's own steps.
-  friend class EditorKeys;
-  friend class EditorSearch;
+  // The steps of the key table (editmodelkeys.cpp). Before a caret
+  // movement, without Shift a selection ends (Up and Left leave the caret at
+  // its start); with Shift one starts at the caret.
+  void SettleSelectionForMove(EditKey key, bool shift);
+  void ToggleOverwrite();
+  void DeleteBeforeCaret();
+  void DeleteAtCaret();
+  void CaretLeft(bool shift);
+  void CaretRight(bool shift);
+  void CaretHome(bool shift, bool ctrl);
+  void CaretEnd(bool shift, bool ctrl);
+  void VerticalMove(int64_t delta_rows, bool page);
+  // The steps of the search (editmodelsearch.cpp).
+  void SetSearchOptions(bool down, bool match_case, bool whole_word);
+  void SetSearchMatch(bool match_case, bool whole_word);
+  bool SearchOnce(const std::string& find, bool continues_replace);
+  // The window's search text as its bytes; false (with a beep, and a
+  // warning when the file cannot hold it) when there is none to search.
+  bool TakeFindText(std::string* find);
 
   uint32_t Flags() const { return flags_ | layout_.Flags() | caret_.Flags() | keys_.Flags() | search_.Flags(); }
   // Marks the line a jump went to with the navy arrow; the repaint that
@@ -297,9 +318,18 @@ class EditorModel {
   void InsertAtCaret(const std::string& chars);
   std::string ToFileCodepage(const std::string& s) const;
   std::string ToDisplayCodepage(const std::string& s) const;
+  // `text` as the window's bytes without what the file cannot hold
+  // (characters outside its code page, bytes that would act as colour or
+  // attribute switches); the distinct characters left out go to `left_out`.
+  // Answers how many were left out.
+  size_t KeepHeldChars(std::u32string_view text, std::string* kept, std::vector<char32_t>* left_out) const;
   // The status bar's word on a paste that left `count` characters out (the
   // distinct ones in `left_out`), `pasted` the rest or nothing.
   std::string PasteLeftOutText(const std::vector<char32_t>& left_out, size_t count, bool pasted) const;
+  // "`lead`: this file (code page ...) cannot hold U+.... ...".
+  std::string CannotHoldText(const char* lead, const std::vector<char32_t>& left_out) const;
+  std::string LeftOutNames(const std::vector<char32_t>& left_out) const;
+  const char* CodepageName() const;
   void Notify(FwUpdateKind kind, bool local);
   // A key that changes the text starts an undo action of its own at the
   // caret; false (with a beep) when the text is read-only.

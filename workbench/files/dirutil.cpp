@@ -318,7 +318,25 @@ bool DirUtil_FileExists(const char* path, uint32_t context) {
   return DirUtil_FileSeen(path, context) == DirFileSeen::present;
 }
 
-void DirUtil_ExactName(std::string& path) { DirUtil_NormalizePath(path); }
+std::string DirUtil_DocumentPath(const std::string& named) {
+  std::string path = named;
+  if (path.empty() || DirUtil_IsServerPath(path.c_str())) {
+    DirUtil_NormalizePath(path);
+    return path;
+  }
+  std::string folder = "/";
+  if (path[0] == '/') {
+    path.erase(0, path.find_first_not_of('/'));
+  } else {
+    char cwd[PATH_MAX];
+    if (getcwd(cwd, sizeof cwd) == nullptr) {
+      DirUtil_NormalizePath(path);  // no folder to stand in: the name as given
+      return path;
+    }
+    folder = cwd;
+  }
+  return DirUtil_ResolveName(folder, path);
+}
 
 // ------------------------------------------------------------ reading
 

@@ -132,9 +132,13 @@ std::unique_ptr<DirList> DirList_Open(const char* directory, const char* pattern
 // True when a file of that name exists (a regular file locally; on a server
 // a file entry of its folder with exactly that name).
 bool DirUtil_FileExists(const char* path, uint32_t context = 0);
-// Local paths keep their name (names differ by case here); every path is
-// brought into its normal form.
-void DirUtil_ExactName(std::string& path);
+// The path of the file a user named, as a document keeps it: a local name
+// made absolute against the current folder, its "." and ".." folded and
+// repeated "/" made one, with its exact name (names differ by case here, so
+// the name stays as typed); a server path in its normal form. Links are not
+// followed. Every open takes this once, where the name enters, and compares
+// and reads by the result.
+std::string DirUtil_DocumentPath(const std::string& named);
 
 // ------------------------------------------------------------ file identity
 

@@ -246,8 +246,7 @@ std::string ProgDocModel::FrameTitle() const { return IsModified() ? title_ + " 
 void ProgDocModel::NewDocument(int mode, const char* path) {
   NumbersAreTheFiles();
   if (path && *path) {
-    path_ = path;
-    DirUtil_NormalizePath(path_);
+    path_ = path;  // a document's path (DirUtil_DocumentPath)
     if (mode == CfgFileMode_Auto)
       mode = DirUtil_IsProgFile(path_.c_str()) ? CfgFileMode_BinaryPROG : CfgFileMode_Text_CRLF;
   } else if (mode == CfgFileMode_Auto) {
@@ -293,11 +292,9 @@ void ProgDocModel::SetText(const std::string& text) {
 
 bool ProgDocModel::Open(const char* path, int mode) {
   SYS_ASSERT(path);
-  std::string name = path;
-  DirUtil_ExactName(name);
-  host_->ShowProgress("Opening " + name, kOpenProgress);
+  host_->ShowProgress(std::string("Opening ") + path, kOpenProgress);
   ProgressScope progress(host_);
-  return Read(DirUtil_OpenFile(name.c_str(), 0, open_limit_), name, mode);
+  return Read(DirUtil_OpenFile(path, 0, open_limit_), path, mode);
 }
 
 bool ProgDocModel::OpenDebugFile(SrvQueue* debug, const char* debug_name) {
@@ -656,7 +653,7 @@ bool ProgDocModel::Save(const std::string& requested) {
     path = host_->SaveAs(explore.GetSaveDirectory(), title_);
     if (path.empty()) return false;
   }
-  DirUtil_NormalizePath(path);
+  path = DirUtil_DocumentPath(path);
   if (!IsProgramFile() && DirUtil_IsProgFile(path.c_str()) &&
       question("Are you sure you want to save a text file\nwith a file name having a .PROG extension?") != SHELL_IDYES)
     return false;

@@ -103,7 +103,8 @@ class ProgDocModel {
   // ---- life ----
   // An empty document (one empty line) of the mode asked for (0: the
   // configured new-file mode, or by name when `path` is given), titled
-  // "Prog%d" or "Text%d" from one count shared by both kinds.
+  // "Prog%d" or "Text%d" from one count shared by both kinds. `path` and
+  // Open's are a document's path (DirUtil_DocumentPath), taken as given.
   void NewDocument(int mode, const char* path = nullptr);
   // Reads a file in the mode asked for (0: by name); false after the reason
   // was shown (the document then holds nothing of it).
@@ -115,7 +116,8 @@ class ProgDocModel {
   // place of the document's, clean and without undo: the text a test or a
   // benchmark works on.
   void SetText(const std::string& text);
-  // Saves under `path` (empty: asks through Save As); false when it failed
+  // Saves under `path` (empty: asks through Save As), which becomes a
+  // document's path (DirUtil_DocumentPath); false when it failed
   // or was cancelled, the document then stays modified.
   bool Save(const std::string& path);
   // Why the last save wrote nothing, as the status bar said it ("" after a

@@ -185,7 +185,7 @@ int CDlgEditDoc::LoadFile(const char* lpszPathName, int set_path, const std::str
   // A file read through an import type is written in the first type.
   m_Type.Writer(true);
   std::string path = lpszPathName;
-  if (!DirUtil_IsServerPath(path.c_str())) DirUtil_ExactName(path);
+  if (!DirUtil_IsServerPath(path.c_str())) path = DirUtil_DocumentPath(path);
   std::string name = SaveName(path);
   if (m_Designer.IsOpen(name.c_str(), true, this)) return 0;
   // Set for the rest of the load: the questions below still belong to it.

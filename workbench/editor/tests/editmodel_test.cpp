@@ -263,7 +263,7 @@ TEST_F(EditorModelTest, UnderlineRefusesTwoLineSelectionAndTogglesOnOne) {
 
 TEST_F(EditorModelTest, FindWrapsPastTheEnd) {
   Open({"one two", "two three", "end"});
-  host.find = "two";
+  host.find = U"two";
   model->PlaceCaret(1, 5);
   EXPECT_TRUE(model->FindNext(true));
   EXPECT_EQ(model->AnchorLine(), 0u);
@@ -274,7 +274,7 @@ TEST_F(EditorModelTest, FindWrapsPastTheEnd) {
   EXPECT_TRUE(model->FindNext());
   EXPECT_EQ(model->AnchorLine(), 1u);
   EXPECT_EQ(host.history, (std::vector<std::string>{"two", "two"}));
-  host.find = "Two";
+  host.find = U"Two";
   EXPECT_FALSE(model->FindNext());
   EXPECT_EQ(host.LastStatus(), "Cannot find the string \"Two\".");
   EXPECT_TRUE(model->FindNextEx(true, false, false));
@@ -285,11 +285,11 @@ TEST_F(EditorModelTest, FindWrapsPastTheEnd) {
 
 TEST_F(EditorModelTest, ReplaceAllReportsCountOrNothingFound) {
   Open({"cat cat", "dog cat"});
-  host.find = "bird";
+  host.find = U"bird";
   EXPECT_EQ(model->ReplaceAll("x", true, false), 0u);
   EXPECT_EQ(host.LastStatus(), "Cannot find the string \"bird\".");
   EXPECT_FALSE(text.CanUndo());
-  host.find = "cat";
+  host.find = U"cat";
   EXPECT_EQ(model->ReplaceAll("mouse", true, false), 3u);
   EXPECT_EQ(host.LastStatus(), "Replaced \"cat\" 3 times with \"mouse\".");
   EXPECT_EQ(Lines(text), (std::vector<std::string>{"mouse mouse", "dog mouse"}));
@@ -297,9 +297,75 @@ TEST_F(EditorModelTest, ReplaceAllReportsCountOrNothingFound) {
   EXPECT_EQ(Lines(text), (std::vector<std::string>{"cat cat", "dog cat"}));
 }
 
+// A search text goes through the file's code page as a paste does: "é" is
+// found in either code page, and a character the file cannot hold (a euro
+// sign, or U+00D7 in Roman-8) is refused whole and named, never searched
+// for as "?" (which the text holds), and kept out of the history.
+TEST_F(EditorModelTest, SearchTextsGoThroughTheFilesCodePage) {
+  struct Case {
+    int codepage;
+    std::u32string find;
+    bool replace_all;
+    const char* says;  // empty: found
+  };
+  const Case cases[] = {
+      {1, U"\u20AC", false, "Not searched: this file (code page ISO 8859-1) cannot hold U+20AC."},
+      {0, U"\u20AC", false, "Not searched: this file (code page QX Roman-8) cannot hold U+20AC."},
+      {0, U"\u20AC", true, "Not searched: this file (code page QX Roman-8) cannot hold U+20AC."},
+      {0, U"\u00D7\u20AC?", false, "Not searched: this file (code page QX Roman-8) cannot hold U+00D7 U+20AC."},
+      {1, U"caf\u00E9", false, ""},
+      {0, U"caf\u00E9", false, ""},
+      {0, U"caf\u00E9", true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
+    config.File.Codepage = c.codepage;
+    text.Clear();
+    // The file's own bytes for "é": 0xE9 in ISO 8859-1, 0xC5 in Roman-8.
+    Open({"price ?5", c.codepage == 1 ? "caf\xE9" : "caf\xC5"});
+    host.beeps = 0;
+    host.statuses.clear();
+    host.history.clear();
+    host.find = c.find;
+    const bool found = c.replace_all ? model->ReplaceAll("tea", true, false) == 1 : model->FindNext(true);
+    EXPECT_EQ(found, *c.says == 0);
+    if (*c.says) {
+      EXPECT_EQ(host.LastStatus(), c.says);
+      EXPECT_EQ(host.LastKind(), SK_WARNING);
+      EXPECT_EQ(host.beeps, 1);
+      EXPECT_TRUE(host.history.empty());
+      EXPECT_FALSE(model->SelectionActive());
+      EXPECT_FALSE(text.IsModified());
+    } else {
+      EXPECT_EQ(host.history, std::vector<std::string>{"caf\xE9"});
+      if (c.replace_all) {
+        EXPECT_EQ(text.Line(1)->Bytes(), "tea");
+      } else {
+        EXPECT_EQ(model->AnchorLine(), 1u);
+        EXPECT_EQ(model->SelCol(), 4u);
+      }
+    }
+  }
+}
+
+// A replacement text the user gave is taken whole or refused with the
+// same words.
+TEST_F(EditorModelTest, AUserTextIsTakenWholeOrRefusedAloud) {
+  config.File.Codepage = 0;
+  Open({"ab"});
+  std::string bytes;
+  EXPECT_TRUE(model->TakeUserText(U"x\u00E9", kEditNotReplaced, &bytes));
+  EXPECT_EQ(bytes, "x\xE9");  // the window's bytes; the file's come on writing
+  EXPECT_EQ(host.beeps, 0);
+  EXPECT_FALSE(model->TakeUserText(U"\u201Cx\u201D", kEditNotReplaced, &bytes));
+  EXPECT_EQ(bytes, "");
+  EXPECT_EQ(host.beeps, 1);
+  EXPECT_EQ(host.LastStatus(), "Nothing was replaced: this file (code page QX Roman-8) cannot hold U+201C U+201D.");
+}
+
 TEST_F(EditorModelTest, ReplaceReplacesAndSelectsTheNext) {
   Open({"a cat", "cat"});
-  host.find = "cat";
+  host.find = U"cat";
   EXPECT_TRUE(model->Replace("dog", true, true, false));
   EXPECT_EQ(Lines(text), (std::vector<std::string>{"a dog", "cat"}));
   EXPECT_EQ(model->AnchorLine(), 1u);

@@ -49,14 +49,14 @@ class RecordingHost : public EditorHost {
  public:
   int beeps = 0;
   std::vector<std::pair<int, std::string>> statuses;
-  std::string find;
+  std::u32string find;
   std::vector<std::string> history;
   int repaints = 0;
 
   void Beep() override { ++beeps; }
   void Status(int kind, const std::string& text) override { statuses.emplace_back(kind, text); }
   void Repaint(FwUpdateKind, bool) override { ++repaints; }
-  std::string FindText() override { return find; }
+  std::u32string FindText() override { return find; }
   void AddFindHistory(const std::string& text) override { history.push_back(text); }
   std::string LastStatus() const { return statuses.empty() ? std::string() : statuses.back().second; }
   int LastKind() const { return statuses.empty() ? -1 : statuses.back().first; }

@@ -17,7 +17,7 @@
 #include "workbench/framework/fwapp.h"
 #include "workbench/framework/fwcommandids.h"
 #include "workbench/framework/fwplacement.h"
-#include "workbench/editor/view/editview.h"
+#include "workbench/editor/editmodel.h"
 #include "workbench/editor/view/linedraw.h"
 #include "workbench/shell/controls/guiutil.h"
 #include "workbench/shell/controls/indicator.h"
@@ -56,6 +56,17 @@ void TakeText(FindHistory* history, QComboBox* combo, const std::string& text, b
 
 FindHistory* FindHist(const EditorShared* shared) { return shared != nullptr ? shared->find_history : nullptr; }
 FindHistory* ReplaceHist(const EditorShared* shared) { return shared != nullptr ? shared->replace_history : nullptr; }
+
+// The text of `combo` as the bytes of the file of `view`: false, with the
+// view's word on what its file cannot hold (a beep without a view), when
+// it holds such a character. Without a view only the window code page's
+// characters are taken.
+bool TakeBoxText(EditorDialogView* view, const QComboBox* combo, const char* refused, std::string* text) {
+  if (view != nullptr) return view->DialogModel().TakeUserText(Editor_Chars(combo->currentText()), refused, text);
+  if (GUI_Latin1Text(combo->currentText(), text)) return true;
+  Beep();
+  return false;
+}
 
 QComboBox* MakeCombo(QWidget* parent) {
   auto* combo = new QComboBox(parent);
@@ -103,8 +114,8 @@ bool CEditorDialog::SetPlacement(const CfgPlacement& p) {
   return true;
 }
 
-CEditorView* CEditorDialog::ActiveView() {
-  CEditorView* view = CEditorView::LastFocused();
+EditorDialogView* CEditorDialog::ActiveView() {
+  EditorDialogView* view = EditorDialogs_LastFocused();
   if (view == nullptr) Beep();
   return view;
 }
@@ -143,9 +154,13 @@ QGroupBox* CSearchDialog::MakeDirectionGroup() {
 }
 
 bool CSearchDialog::TakeFindText(std::string* text) {
-  *text = find_->currentText().toLatin1().toStdString();
-  if (text->empty()) {
+  text->clear();
+  if (find_->currentText().isEmpty()) {
     Beep();
+    find_->setFocus();
+    return false;
+  }
+  if (!TakeBoxText(EditorDialogs_LastFocused(), find_, kEditNotSearched, text)) {
     find_->setFocus();
     return false;
   }
@@ -153,9 +168,9 @@ bool CSearchDialog::TakeFindText(std::string* text) {
   return true;
 }
 
-bool CSearchDialog::FindNextIn(CEditorView* view) {
-  bool found = view->Model().FindNextEx(down_->isChecked(), case_->isChecked(), word_->isChecked());
-  view->update();
+bool CSearchDialog::FindNextIn(EditorDialogView* view) {
+  bool found = view->DialogModel().FindNextEx(down_->isChecked(), case_->isChecked(), word_->isChecked());
+  view->DialogWidget()->update();
   find_->setFocus();
   return found;
 }
@@ -212,7 +227,7 @@ CFindDlg::~CFindDlg() = default;
 bool CFindDlg::OnFindNext() {
   std::string text;
   if (!TakeFindText(&text)) return false;
-  CEditorView* view = ActiveView();
+  EditorDialogView* view = ActiveView();
   if (view == nullptr) return false;
   KeepFindText(text);
   return FindNextIn(view);
@@ -258,42 +273,45 @@ CReplaceDlg::CReplaceDlg(QWidget* parent, EditorShared* shared) : CSearchDialog(
 
 CReplaceDlg::~CReplaceDlg() = default;
 
-bool CReplaceDlg::TakeTexts(bool with_replace) {
+bool CReplaceDlg::TakeTexts(bool with_replace, std::string* repl) {
   std::string text;
   if (!TakeFindText(&text)) return false;
   KeepFindText(text);
-  if (with_replace) {
-    const std::string repl = replace_->currentText().toLatin1().toStdString();
-    if (!repl.empty()) TakeText(ReplaceHist(Shared()), replace_, repl, false);
+  if (!with_replace) return true;
+  if (!TakeBoxText(EditorDialogs_LastFocused(), replace_, kEditNotReplaced, repl)) {
+    replace_->setFocus();
+    return false;
   }
+  if (!repl->empty()) TakeText(ReplaceHist(Shared()), replace_, *repl, false);
   return true;
 }
 
 bool CReplaceDlg::OnFindNext() {
-  if (!TakeTexts(false)) return false;
-  CEditorView* view = ActiveView();
+  std::string repl;
+  if (!TakeTexts(false, &repl)) return false;
+  EditorDialogView* view = ActiveView();
   if (view == nullptr) return false;
   return FindNextIn(view);
 }
 
 bool CReplaceDlg::OnReplace() {
-  const std::string repl = replace_->currentText().toLatin1().toStdString();
-  if (!TakeTexts(true)) return false;
-  CEditorView* view = ActiveView();
+  std::string repl;
+  if (!TakeTexts(true, &repl)) return false;
+  EditorDialogView* view = ActiveView();
   if (view == nullptr) return false;
-  bool done = view->Model().Replace(repl, down_->isChecked(), case_->isChecked(), word_->isChecked());
-  view->update();
+  bool done = view->DialogModel().Replace(repl, down_->isChecked(), case_->isChecked(), word_->isChecked());
+  view->DialogWidget()->update();
   find_->setFocus();
   return done;
 }
 
 bool CReplaceDlg::OnReplaceAll() {
-  const std::string repl = replace_->currentText().toLatin1().toStdString();
-  if (!TakeTexts(true)) return false;
-  CEditorView* view = ActiveView();
+  std::string repl;
+  if (!TakeTexts(true, &repl)) return false;
+  EditorDialogView* view = ActiveView();
   if (view == nullptr) return false;
-  uint32_t n = view->Model().ReplaceAll(repl, case_->isChecked(), word_->isChecked());
-  view->update();
+  uint32_t n = view->DialogModel().ReplaceAll(repl, case_->isChecked(), word_->isChecked());
+  view->DialogWidget()->update();
   find_->setFocus();
   return n > 0;
 }
@@ -312,7 +330,7 @@ void CLineDrawTable::paintEvent(QPaintEvent*) {
 }
 
 int CLineDrawTable::Click(QPoint pos) {
-  CEditorView* view = CEditorView::LastFocused();
+  EditorDialogView* view = EditorDialogs_LastFocused();
   if (view == nullptr) {
     Beep();
     return -1;
@@ -321,8 +339,8 @@ int CLineDrawTable::Click(QPoint pos) {
   if (code < 0) return -1;
   pressed_ = code;
   repaint();
-  view->Model().InsertLineDrawChar(static_cast<uint8_t>(code));
-  view->update();
+  view->DialogModel().InsertLineDrawChar(static_cast<uint8_t>(code));
+  view->DialogWidget()->update();
   pressed_ = 0;
   repaint();
   return code;
@@ -334,8 +352,9 @@ CLineDrawDlg::CLineDrawDlg(QWidget* parent, EditorShared* shared)
     : CEditorDialog(CfgWnd_LinedrawDialog, parent, shared) {
   setWindowTitle("Line Draw Characters");
   QFontMetrics fm(font());
-  int cx = CEditorView::LastFocused() ? CEditorView::LastFocused()->CharWidth() : fm.horizontalAdvance('x');
-  int cy = CEditorView::LastFocused() ? CEditorView::LastFocused()->LineHeight() : fm.height();
+  EditorDialogView* view = EditorDialogs_LastFocused();
+  int cx = view ? view->DialogModel().CharWidth() : fm.horizontalAdvance('x');
+  int cy = view ? view->DialogModel().LineHeight() : fm.height();
   table_ = new CLineDrawTable(cx, cy, this);
   auto* frame = new QFrame(this);
   frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -354,9 +373,9 @@ CLineDrawDlg::~CLineDrawDlg() = default;
 
 namespace {
 
-QWidget* DialogParent(CEditorView* view) {
+QWidget* DialogParent(EditorDialogView* view) {
   if (CMainFrame* main = Shell_MainFrame()) return main;
-  return view ? view->window() : nullptr;
+  return view ? view->DialogWidget()->window() : nullptr;
 }
 
 template <class Dlg>
@@ -365,15 +384,15 @@ void RegisterKind(FwWindows& windows, int kind, EditorShared* shared) {
   // The command is the view's (it ends the typing action first); the
   // dialogs keep their own places in the window positions.
   windows.Register({kind, ID_NONE, nullptr, FwKindScope::Single, FwKindHost::Dialog,
-                    [shared] { return new Dlg(DialogParent(CEditorView::LastFocused()), shared); }});
+                    [shared] { return new Dlg(DialogParent(EditorDialogs_LastFocused()), shared); }});
 }
 
 // The open dialog of a kind comes forward with the keyboard; else a new one.
 template <class Dlg>
-Dlg* OpenOnce(int kind, CEditorView* view) {
+Dlg* OpenOnce(int kind, EditorDialogView* view) {
   FwApp* app = Fw_App();
   if (app == nullptr) return nullptr;
-  EditorShared* shared = view != nullptr ? view->Shared() : nullptr;
+  EditorShared* shared = view != nullptr ? view->DialogShared() : nullptr;
   EditorDialogs_Register(app->Windows(), shared);
   Dlg* dlg = app->Windows().Window<Dlg>();
   if (dlg == nullptr) {
@@ -386,12 +405,25 @@ Dlg* OpenOnce(int kind, CEditorView* view) {
 
 }  // namespace
 
+std::u32string Editor_Chars(const QString& text) {
+  const QList<uint> points = text.toUcs4();
+  return std::u32string(points.begin(), points.end());
+}
+
+EditorDialogView* EditorDialogs_LastFocused() {
+  FwApp* app = Fw_App();
+  if (app == nullptr) return nullptr;
+  for (FwCmdTarget* target : app->RouteChain())
+    if (auto* view = dynamic_cast<EditorDialogView*>(target)) return view;
+  return nullptr;
+}
+
 void EditorDialogs_Register(FwWindows& windows, EditorShared* shared) {
   RegisterKind<CFindDlg>(windows, ID_EDIT_FIND, shared);
   RegisterKind<CReplaceDlg>(windows, ID_EDIT_REPLACE, shared);
   RegisterKind<CLineDrawDlg>(windows, ID_LINE_DRAW, shared);
 }
 
-CFindDlg* EditorDialogs_OpenFind(CEditorView* view) { return OpenOnce<CFindDlg>(ID_EDIT_FIND, view); }
-CReplaceDlg* EditorDialogs_OpenReplace(CEditorView* view) { return OpenOnce<CReplaceDlg>(ID_EDIT_REPLACE, view); }
-CLineDrawDlg* EditorDialogs_OpenLineDraw(CEditorView* view) { return OpenOnce<CLineDrawDlg>(ID_LINE_DRAW, view); }
+CFindDlg* EditorDialogs_OpenFind(EditorDialogView* view) { return OpenOnce<CFindDlg>(ID_EDIT_FIND, view); }
+CReplaceDlg* EditorDialogs_OpenReplace(EditorDialogView* view) { return OpenOnce<CReplaceDlg>(ID_EDIT_REPLACE, view); }
+CLineDrawDlg* EditorDialogs_OpenLineDraw(EditorDialogView* view) { return OpenOnce<CLineDrawDlg>(ID_LINE_DRAW, view); }

@@ -11,13 +11,35 @@
 
 #include <string>
 
-class CEditorView;
+class EditorModel;
 struct EditorShared;
 class FwWindows;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QRadioButton;
+
+// The editor view a dialog works on, as the dialogs see it: its model, what
+// the application's editor windows share (null: nothing), and its widget,
+// repainted after a change and the parent of a dialog when there is no main
+// window. The editor's view is one.
+class EditorDialogView {
+ public:
+  virtual EditorModel& DialogModel() = 0;
+  virtual EditorShared* DialogShared() const = 0;
+  virtual QWidget* DialogWidget() = 0;
+
+ protected:
+  ~EditorDialogView() = default;
+};
+
+// A text of the window (a box, the clipboard) as the characters the editor
+// model takes it in (the views and the dialogs alike).
+std::u32string Editor_Chars(const QString& text);
+
+// The editor view the user worked in last (the first of the application's
+// command route), or null.
+EditorDialogView* EditorDialogs_LastFocused();
 
 // A modeless dialog whose position is kept under a WindowPositions entry of
 // the application's places.
@@ -41,7 +63,7 @@ class CEditorDialog : public QDialog, public CfgWindow {
   virtual QWidget* FirstInput() { return nullptr; }
   void RestorePosition();
   // The view the dialog works on; beeps and answers null when none.
-  CEditorView* ActiveView();
+  EditorDialogView* ActiveView();
   EditorShared* Shared() const { return shared_; }
 
  private:
@@ -72,7 +94,7 @@ class CSearchDialog : public CEditorDialog {
   // empty one beeps, takes the focus back and answers false.
   bool TakeFindText(std::string* text);
   // Searches `view` with the dialog's options and gives the focus back.
-  bool FindNextIn(CEditorView* view);
+  bool FindNextIn(EditorDialogView* view);
   // The text searched for becomes the fallback Find text.
   void KeepFindText(const std::string& text);
 
@@ -102,7 +124,8 @@ class CReplaceDlg : public CSearchDialog {
   bool OnReplaceAll();
 
  private:
-  bool TakeTexts(bool with_replace);
+  // The find text and, `with_replace`, the replacement into `repl`.
+  bool TakeTexts(bool with_replace, std::string* repl);
   QComboBox* replace_;
 };
 
@@ -141,6 +164,6 @@ class CLineDrawDlg : public CEditorDialog {
 // Find and Replace keep what they search for.
 void EditorDialogs_Register(FwWindows& windows, EditorShared* shared);
 // The commands: open the dialog, or focus the open one. Return the dialog.
-CFindDlg* EditorDialogs_OpenFind(CEditorView* view);
-CReplaceDlg* EditorDialogs_OpenReplace(CEditorView* view);
-CLineDrawDlg* EditorDialogs_OpenLineDraw(CEditorView* view);
+CFindDlg* EditorDialogs_OpenFind(EditorDialogView* view);
+CReplaceDlg* EditorDialogs_OpenReplace(EditorDialogView* view);
+CLineDrawDlg* EditorDialogs_OpenLineDraw(EditorDialogView* view);

@@ -5,7 +5,6 @@
 #include "platform/dirpath.h"
 #include "workbench/framework/fwapp.h"
 #include "workbench/base/settings/cfglists.h"
-#include "workbench/shell/appneighbours.h"
 #include "workbench/base/sysassert.h"
 
 std::string EditDoc_TitleOf(const std::string& path) {
@@ -25,5 +24,3 @@ void CEditorDoc::SetPathName(const std::string& path, bool add_to_recent) {
 void CEditorDoc::AddToRecent(const std::string& path) {
   if (recent_files_ != nullptr) recent_files_->AddFile(path.c_str());
 }
-
-bool CEditorDoc::SaveAll() { return Shell_SaveAll(Shell_Neighbours()).empty(); }

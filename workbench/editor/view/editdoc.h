@@ -28,10 +28,6 @@ class CEditorDoc : public FwDocument, public EditDocSlots {
   // Puts a path first on the recent-file list.
   void AddToRecent(const std::string& path);
 
-  // Saves every modified document of every kind (the shell's document
-  // rules); true when every one was saved.
-  static bool SaveAll();
-
   // The document a view shows, when it is an editor document.
   static CEditorDoc* From(FwDocument* doc) { return dynamic_cast<CEditorDoc*>(doc); }
 

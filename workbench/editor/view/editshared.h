@@ -10,6 +10,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "workbench/editor/editfindtext.h"
 
@@ -27,6 +28,10 @@ struct EditorShared {
   CfgSettings* config = nullptr;
   // F1 on a word: true when help was shown for it.
   std::function<bool(const char* word)> keyword_help;
+  // Opens the file a build message is about as a document, as File Open
+  // does: the room of the program documents gives it as it installs. False
+  // when the file did not open (empty: none opens).
+  std::function<bool(const std::string& path)> open_file;
 };
 
 // The application's part as it is.

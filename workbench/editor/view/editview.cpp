@@ -392,10 +392,12 @@ void CEditorView::Status(int kind, const std::string& text) {
   if (CYqStatusBar* bar = Shell_StatusBar()) bar->SetMessage(kind, text.c_str());
 }
 
-std::string CEditorView::FindText() {
-  if (CEditBar* bar = Shell_EditBar(); bar && bar->FindBox())
-    return bar->FindBox()->currentText().toLatin1().toStdString();
-  return shared_ != nullptr ? shared_->find_text.Text() : std::string();
+std::u32string CEditorView::FindText() {
+  if (CEditBar* bar = Shell_EditBar(); bar && bar->FindBox()) return Editor_Chars(bar->FindBox()->currentText());
+  std::u32string chars;
+  if (shared_ != nullptr)
+    for (char c : shared_->find_text.Text()) chars.push_back(static_cast<unsigned char>(c));
+  return chars;
 }
 
 void CEditorView::AddFindHistory(const std::string& text) {
@@ -423,6 +425,10 @@ void CEditorView::GoToColumn(unsigned column) {
 void CEditorView::GoToLineNumber(int line_number) {
   if (line_number <= 0 || !model_.GoToLineNumber(static_cast<uint32_t>(line_number), 0, false)) Beep();
   setFocus();
+}
+
+bool CEditorView::TakeSearchText(const QString& text, std::string* bytes) {
+  return model_.TakeUserText(Editor_Chars(text), kEditNotSearched, bytes);
 }
 
 void CEditorView::FindForward(const std::string& text) {
@@ -797,8 +803,7 @@ void CEditorView::OnEditCommand(int id) {
     }
     case ID_EDIT_PASTE: {
       // The model leaves out, aloud, what the file cannot hold.
-      const QList<uint> points = QApplication::clipboard()->text().toUcs4();
-      model_.Paste(std::u32string(points.begin(), points.end()));
+      model_.Paste(Editor_Chars(QApplication::clipboard()->text()));
       break;
     }
     case ID_EDIT_CLEAR: model_.DeleteCommand(); break;
@@ -864,7 +869,7 @@ void CEditorView::OnViewCommand(int id) {
 }
 
 template <class Dialog>
-void CEditorView::OpenEditorDialog(Dialog* (*open)(CEditorView* view)) {
+void CEditorView::OpenEditorDialog(Dialog* (*open)(EditorDialogView* view)) {
   model_.Text()->EndAction();
   open(this);
 }

@@ -13,6 +13,7 @@
 #include <QRawFont>
 #include <QPointer>
 
+#include "workbench/editor/view/editdialogs.h"
 #include "workbench/editor/view/editshared.h"
 #include "workbench/editor/editmodel.h"
 #include "workbench/framework/fwdoctemplate.h"
@@ -23,7 +24,10 @@ class CEditorDoc;
 class FwSplitBox;
 class QScrollBar;
 
-class CEditorView : public FwHandlers<CEditorView, FwView>, public EditorHost, public IndicatorEditorView {
+class CEditorView : public FwHandlers<CEditorView, FwView>,
+                    public EditorHost,
+                    public IndicatorEditorView,
+                    public EditorDialogView {
  public:
   // shared: what the editor windows of the application share (null: none;
   // no Find text is kept, no history and no keyword help).
@@ -42,6 +46,10 @@ class CEditorView : public FwHandlers<CEditorView, FwView>, public EditorHost, p
   // The editor view commands go to: the first of the application's command
   // route (the active window's view), or null.
   static CEditorView* LastFocused();
+  // What the Find, Replace and Line Draw dialogs work on.
+  EditorModel& DialogModel() override { return model_; }
+  EditorShared* DialogShared() const override { return shared_; }
+  QWidget* DialogWidget() override { return this; }
 
   // The other pane of the frame's splitter showing the same document.
   CEditorView* Sibling() const;
@@ -72,7 +80,7 @@ class CEditorView : public FwHandlers<CEditorView, FwView>, public EditorHost, p
   void Beep() override;
   void Status(int kind, const std::string& text) override;
   void Repaint(FwUpdateKind kind, bool local) override;
-  std::string FindText() override;
+  std::u32string FindText() override;
   void AddFindHistory(const std::string& text) override;
   void CaretChanged() override;
   void Scrolled() override;
@@ -81,6 +89,7 @@ class CEditorView : public FwHandlers<CEditorView, FwView>, public EditorHost, p
   void GoToLine(unsigned line) override;
   void GoToColumn(unsigned column) override;
   void GoToLineNumber(int line_number) override;
+  bool TakeSearchText(const QString& text, std::string* bytes) override;
   void FindForward(const std::string& text) override;
   void TakeFocus() override;
 
@@ -110,7 +119,7 @@ class CEditorView : public FwHandlers<CEditorView, FwView>, public EditorHost, p
   // The steps of the view commands.
   // Ends the open undo action and opens one of the editor's dialogs.
   template <class Dialog>
-  void OpenEditorDialog(Dialog* (*open)(CEditorView* view));
+  void OpenEditorDialog(Dialog* (*open)(EditorDialogView* view));
   void FindNextFromView();
   void FocusLineField();
   void CompileProgram();

@@ -12,7 +12,6 @@
 #include "workbench/framework/fwapp.h"
 #include "workbench/framework/fwcommandids.h"
 #include "workbench/framework/fwdoctemplate.h"
-#include "workbench/shell/appneighbours.h"
 #include "workbench/base/sysassert.h"
 
 namespace {
@@ -129,13 +128,14 @@ void COutputDoc::RegisterKind(FwApp& app) {
   EditorShared* shared = &Editor_Shared(app);
   Pane_Register(app,
                 {IDR_OUTPUTTYPE, ID_VIEW_OUTPUT, CfgWindowKeys[CfgWnd_OutputWindow],
-                 [shared] { return std::make_unique<COutputDoc>(shared->config); },
+                 [shared] { return std::make_unique<COutputDoc>(shared); },
                  [shared](FwDocument* doc) -> FwChildFrame* { return new COutputFrame(doc, TabSource(doc, shared)); },
                  [](FwDocument*, QWidget*) -> FwView* { return nullptr; }, std::make_shared<OutputRecord>()});
   app.Commands().AddRows(IDR_OUTPUTTYPE, {}, Editor_OutputKindPlaceRows());
 }
 
-COutputDoc::COutputDoc(const CfgSettings* app_config) : CPaneDoc(IDR_OUTPUTTYPE, "Output", app_config) {}
+COutputDoc::COutputDoc(EditorShared* shared)
+    : CPaneDoc(IDR_OUTPUTTYPE, "Output", shared != nullptr ? shared->config : nullptr), shared_(shared) {}
 
 COutputDoc::~COutputDoc() = default;
 
@@ -381,7 +381,7 @@ bool COutputDoc::GoToLocation(EditorModel* view, uint32_t line_idx, int* flag) {
   };
   CEditorDoc* doc = find_doc();
   if (!doc) {
-    if (!Shell_Neighbours().program->OpenFile(path.c_str(), CfgFileMode_Auto)) return true;
+    if (shared_ == nullptr || !shared_->open_file || !shared_->open_file(path)) return true;
     doc = find_doc();
     if (!doc) return true;
   }

@@ -5,8 +5,8 @@
 // there when it opens. Only one output document is open at a time (the
 // pane's template holds it); it shows its tabs in a COutputFrame, which
 // hands it what the frame asks (OutputTabSource). A double click on a Build message with a
-// location opens the program it is about (through the shell's
-// program-document link) and moves to the line the message names, which is
+// location opens the program it is about (through the opener the program
+// room gives the editor's shared part, EditorShared::open_file) and moves to the line the message names, which is
 // found by its ident and so survives edits above it.
 #pragma once
 
@@ -25,8 +25,9 @@ class FwApp;
 
 class COutputDoc : public CPaneDoc {
  public:
-  // `app_config`: as for CPaneDoc.
-  explicit COutputDoc(const CfgSettings* app_config = nullptr);
+  // `shared`: what the application's editor windows share (null: nothing;
+  // the default settings, and a location's file opens only when open).
+  explicit COutputDoc(EditorShared* shared = nullptr);
   ~COutputDoc() override;
 
   // Registers the pane's window kind with the application (its toggle is
@@ -73,4 +74,7 @@ class COutputDoc : public CPaneDoc {
   void SaveTabState(int tab);
   void RestoreTabState(int tab);
   int tab_in_use = -1;
+
+ private:
+  EditorShared* shared_;
 };

@@ -288,9 +288,7 @@ TEST_F(DirUtil, LocalListingByMode) {
   EXPECT_FALSE(DirUtil_FileExists(tmp.file("B.PROG").c_str()));  // names differ by case
   EXPECT_FALSE(DirUtil_FileExists(tmp.file("sub").c_str()));     // a folder is no file
   EXPECT_FALSE(DirUtil_FileExists(tmp.file("pipe").c_str()));
-  std::string exact = tmp.file("B.prog");
-  DirUtil_ExactName(exact);
-  EXPECT_EQ(exact, tmp.file("B.prog"));
+  EXPECT_EQ(DirUtil_DocumentPath(tmp.file("B.prog")), tmp.file("B.prog"));
 
   // an unreadable folder is reported; a missing one is just empty
   EXPECT_EQ(DirList_Open(tmp.file("gone").c_str(), "", DIRLIST_ALL, 0)->Next(), nullptr);
@@ -301,6 +299,40 @@ TEST_F(DirUtil, LocalListingByMode) {
     EXPECT_EQ(box(0), tmp.file("leaf") + ": " + tmp.file("leaf") + " is not accessible:\nPermission denied");
     chmod(tmp.file("leaf").c_str(), 0700);
   }
+}
+
+// A name as typed becomes one path per file: made absolute against the
+// current folder, "." and ".." folded; a server path keeps its own form.
+TEST_F(DirUtil, ADocumentsPathIsOnePerFileWhateverTheSpelling) {
+  char here[PATH_MAX];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(mkdir(tmp.file("sub").c_str(), 0700), 0);
+  ASSERT_EQ(chdir(tmp.file("sub").c_str()), 0);
+  char cwd[PATH_MAX];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  const std::string sub = cwd;
+  const std::string up = sub.substr(0, sub.rfind('/'));
+  struct Case {
+    std::string named;
+    std::string path;
+  } cases[] = {
+      {"a.txt", sub + "/a.txt"},
+      {"./a.txt", sub + "/a.txt"},
+      {"../sub/./a.txt", sub + "/a.txt"},
+      {".//x/../a.txt", sub + "/a.txt"},
+      {"..", up},
+      {sub + "//a.txt", sub + "/a.txt"},
+      {sub + "/../sub/a.txt", sub + "/a.txt"},
+      {"//a/./b/", "/a/b"},
+      {"/../../a", "/a"},
+      {"/", "/"},
+      {"A.TXT", sub + "/A.TXT"},  // names differ by case: the name as typed
+      {"", ""},
+      {"host://progs\\lib\\a.PROG", "host://progs/lib/a.PROG"},
+      {"host://progs/", "host://progs"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DirUtil_DocumentPath(c.named), c.path) << c.named;
+  ASSERT_EQ(chdir(here), 0);
 }
 
 TEST(DirEntryNamed, IsAPseudoEntryOfNameAlone) {

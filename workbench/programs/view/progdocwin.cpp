@@ -16,7 +16,7 @@
 #include "workbench/editor/view/outputdoc.h"
 #include "workbench/framework/fwchildframe.h"
 #include "workbench/framework/fwdoctemplate.h"
-#include "workbench/programs/view/programsplug.h"
+#include "workbench/programs/view/progdocs.h"
 #include "workbench/shell/frames/browsebar.h"
 #include "workbench/shell/frames/kindicons.h"
 #include "workbench/shell/frames/mainframe.h"
@@ -38,7 +38,7 @@ struct UntitledCount {
   int last = 0;
 };
 
-std::vector<CProgDoc*> documents() { return Programs_Documents(); }
+std::vector<CProgDoc*> documents() { return CProgDoc::OfTemplate(Programs_Template()); }
 
 XrefTree* xref_tree() { return Shell_Neighbours().xref->Tree(); }
 
@@ -76,22 +76,29 @@ bool CProgDoc::OfferDialogCopy(const std::string& path, bool* opened) {
 CProgDoc* CProgDoc::OpenFile(const char* path, bool allow_plugins, int mode) {
   FwDocTemplate* tmpl = Programs_Template();
   if (tmpl == nullptr) return nullptr;
-  if (path != nullptr) {
-    std::string name = path;
-    DirUtil_NormalizePath(name);
-    if (CProgDoc* open = FindOpen(name, true)) return open;
-    bool opened = false;
-    if (OfferDialogCopy(name, &opened)) return nullptr;
-    if (allow_plugins && OfferToPlugins(name)) return nullptr;
-  }
-  return dynamic_cast<CProgDoc*>(tmpl->OpenDocument(path, {.mode = mode}));
+  if (path == nullptr) return dynamic_cast<CProgDoc*>(tmpl->OpenDocument(nullptr, {.mode = mode}));
+  // The one place the name the caller gave becomes the document's path.
+  const std::string name = DirUtil_DocumentPath(path);
+  if (CProgDoc* open = FindOpen(name, true)) return open;
+  bool opened = false;
+  if (OfferDialogCopy(name, &opened)) return nullptr;
+  if (allow_plugins && OfferToPlugins(name)) return nullptr;
+  return dynamic_cast<CProgDoc*>(tmpl->OpenDocument(name.c_str(), {.mode = mode}));
 }
 
+std::vector<CProgDoc*> CProgDoc::OfTemplate(const FwDocTemplate* tmpl) {
+  std::vector<CProgDoc*> out;
+  if (tmpl != nullptr)
+    for (FwDocument* d : tmpl->Documents())
+      if (auto* p = dynamic_cast<CProgDoc*>(d)) out.push_back(p);
+  return out;
+}
+
+CProgDoc* CProgDoc::FindByPath(const std::string& path) { return FindOpen(DirUtil_DocumentPath(path), false); }
+
 CProgDoc* CProgDoc::FindOpen(const std::string& path, bool activate, const CProgDoc* other) {
-  std::string name = path;
-  DirUtil_NormalizePath(name);
   for (CProgDoc* d : documents()) {
-    if (d == other || d->model_.PathName().empty() || !DirUtil_SamePath(d->model_.PathName().c_str(), name.c_str()))
+    if (d == other || d->model_.PathName().empty() || !DirUtil_SamePath(d->model_.PathName().c_str(), path.c_str()))
       continue;
     if (activate) {
       d->AddToRecent(d->model_.PathName());
@@ -116,22 +123,20 @@ bool CProgDoc::OnNewDocument() {
 }
 
 bool CProgDoc::OnOpenDocument(const std::string& path) {
-  std::string name = path;
-  DirUtil_ExactName(name);
+  // `path` is a document's path already (OpenFile, the program link).
   // Open already: that one comes forward and this open ends without a word.
-  if (FindOpen(name, true, this) != nullptr) return false;
+  if (FindOpen(path, true, this) != nullptr) return false;
   // An auto-save copy left behind opens as the document it is of.
-  if (std::optional<AutoSaveNote> note = AutoSave_ReadNote(name); note && note->kind != AutoSaveKind::dialog) {
+  if (std::optional<AutoSaveNote> note = AutoSave_ReadNote(path); note && note->kind != AutoSaveKind::dialog) {
     if (!model_.Recover(*note)) return false;
-    if (!model_.PathName().empty()) CEditorDoc::SetPathName(model_.PathName(), false);
     ApplySettings();
     model_.MarkBreakpoints(owner_.breakpoints);
     ShowInXref();
     return true;
   }
-  if (!model_.Open(name.c_str(), request_.mode)) return false;
+  if (!model_.Open(path.c_str(), request_.mode)) return false;
   if (request_.read_only) model_.Text().SetFlag(TextObj_READ_ONLY);
-  CEditorDoc::SetPathName(model_.PathName(), true);
+  AddToRecent(model_.PathName());
   if (request_.read_only) model_.Config().File.flags |= CfgFile::ReadOnly;
   ApplySettings();
   model_.MarkBreakpoints(owner_.breakpoints);

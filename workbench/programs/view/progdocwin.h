@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "workbench/editor/view/editdoc.h"
 #include "workbench/framework/fwcommandids.h"
@@ -24,6 +25,7 @@ class CEditorView;
 class CfgBreakpoints;
 class CfgExplore;
 class CfgMruFiles;
+class FwDocTemplate;
 class XrefTree;
 
 // What a program document takes from the application whose template made it
@@ -69,11 +71,14 @@ class CProgDoc : public CEditorDoc,
   // allowed, so that the file cannot come back to it. Null when the open
   // failed (the reason was shown).
   static CProgDoc* OpenFile(const char* path, bool allow_plugins = true, int mode = CfgFileMode_Auto);
-  // An open program document other than `other` whose file is `path`; with
-  // `activate` it goes first on the recent-file list and its view comes
-  // forward.
+  // An open program document other than `other` whose file is `path` (a
+  // document's path, DirUtil_DocumentPath); with `activate` it goes first on
+  // the recent-file list and its view comes forward.
   static CProgDoc* FindOpen(const std::string& path, bool activate, const CProgDoc* other = nullptr);
-  static CProgDoc* FindByPath(const std::string& path) { return FindOpen(path, false); }
+  // The open program document of the file a caller names in any spelling.
+  static CProgDoc* FindByPath(const std::string& path);
+  // The program documents of a template (none without one).
+  static std::vector<CProgDoc*> OfTemplate(const FwDocTemplate* tmpl);
   // The document opened for the debug target's name of its file (exact).
   static CProgDoc* FindByDebugName(const std::string& debug_name);
   // Whether a plug-in file type takes a path over: opens it and answers

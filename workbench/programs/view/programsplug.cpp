@@ -25,26 +25,20 @@
 
 namespace {
 
-// The room's part of the application: its neighbour object, which also
-// keeps the template of the program documents and the opener of the files
-// a plug-in claims.
+// The room's part of the application: its neighbour object, over the
+// application's program documents (progdocs.h).
 class ProgDocLink : public ProgramLink {
  public:
-  FwDocTemplate* tmpl = nullptr;
-  CProgDoc::PluginOpener plugin_opener;
+  // The application's program documents; null before the install.
+  ProgDocKeep* keep = nullptr;
   // The application's settings and breakpoints, handed down by the install
   // before it plugs the link in: set whenever the link is reached.
   CfgSettings* config = nullptr;
   CfgBreakpoints* breakpoints = nullptr;
 
   // The documents of the template (none before the install).
-  std::vector<CProgDoc*> documents() const {
-    std::vector<CProgDoc*> out;
-    if (tmpl != nullptr)
-      for (FwDocument* d : tmpl->Documents())
-        if (auto* p = dynamic_cast<CProgDoc*>(d)) out.push_back(p);
-    return out;
-  }
+  FwDocTemplate* tmpl() const { return keep != nullptr ? keep->tmpl : nullptr; }
+  std::vector<CProgDoc*> documents() const { return CProgDoc::OfTemplate(tmpl()); }
 
   static CProgDoc* Find(const char* path) { return path != nullptr ? Programs_FindByPath(path) : nullptr; }
   bool Plugged() const override { return true; }
@@ -65,14 +59,14 @@ class ProgDocLink : public ProgramLink {
     return true;
   }
   bool OpenRequest(const char* path, CfgFileMode mode, bool read_only, bool create) override {
-    if (tmpl == nullptr || path == nullptr) return false;
-    if (CProgDoc* d = Find(path)) {
+    if (tmpl() == nullptr || path == nullptr) return false;
+    // The one place the name the open window gave becomes the document's path.
+    const std::string name = DirUtil_DocumentPath(path);
+    if (CProgDoc* d = CProgDoc::FindOpen(name, false)) {
       for (FwChildFrame* f : d->Frames())
         if (f->mdiArea()) f->mdiArea()->setActiveSubWindow(f);
       return true;
     }
-    std::string name = path;
-    DirUtil_NormalizePath(name);
     bool opened = false;
     if (!create && CProgDoc::OfferDialogCopy(name, &opened)) return opened;
     // "Auto" and the plug-ins' entries let a plug-in file type take an
@@ -80,7 +74,7 @@ class ProgDocLink : public ProgramLink {
     if (!create && (mode == CfgFileMode_Auto || mode == CfgFileMode_PlugIn) && CProgDoc::OfferToPlugins(name))
       return true;
     const FwOpenRequest request{.mode = mode, .new_path = create ? name : std::string(), .read_only = read_only};
-    return tmpl->OpenDocument(create ? nullptr : name.c_str(), request) != nullptr;
+    return tmpl()->OpenDocument(create ? nullptr : name.c_str(), request) != nullptr;
   }
   // Save All goes through the shell's document rules, over every kind.
   std::vector<ShellDocument*> Documents() override {
@@ -140,20 +134,6 @@ class ProgDocLink : public ProgramLink {
 
 }  // namespace
 
-FwDocTemplate* Programs_Template() {
-  FwApp* app = Fw_App();
-  return app != nullptr ? app->Part<ProgDocLink>().tmpl : nullptr;
-}
-
-void Programs_SetPluginOpener(FwApp& app, std::function<bool(const std::string& path)> opener) {
-  app.Part<ProgDocLink>().plugin_opener = std::move(opener);
-}
-
-std::function<bool(const std::string& path)>* Programs_PluginOpener() {
-  FwApp* app = Fw_App();
-  return app != nullptr ? &app->Part<ProgDocLink>().plugin_opener : nullptr;
-}
-
 std::vector<CProgDoc*> Programs_Documents() {
   FwApp* app = Fw_App();
   return app != nullptr ? app->Part<ProgDocLink>().documents() : std::vector<CProgDoc*>();
@@ -182,13 +162,19 @@ void Programs_ShowInXref(FwApp& app) {
 
 void Programs_Install(CYqApp& app) {
   ProgDocLink& room = app.Part<ProgDocLink>();
-  if (room.tmpl != nullptr) return;
+  ProgDocKeep& keep = Programs_Keep(app);
+  if (keep.tmpl != nullptr) return;
+  room.keep = &keep;
   room.config = &app.Config();
   room.breakpoints = &app.Breakpoints();
   // The template hands every document it makes what it takes from the
   // application.
   const ProgDocOwner owner{&app.Config(), &app.Breakpoints(), &app.MruFiles(), &app.Explore(),
                            [&app](int tab) { app.ShowTabOnIdle(tab); }};
+  // The editor's windows show the program documents and open the files
+  // their build messages are about through them.
+  EditorShared& shared = Editor_ShareWith(app);
+  shared.open_file = [](const std::string& path) { return CProgDoc::OpenFile(path.c_str()) != nullptr; };
   auto tmpl = std::make_unique<FwDocTemplate>(
       IDR_EDITTYPE, [owner](const FwOpenRequest& request) { return std::make_unique<CProgDoc>(request, owner); },
       [](FwDocument* doc) -> FwChildFrame* {
@@ -197,8 +183,8 @@ void Programs_Install(CYqApp& app) {
         frame->OfferSplit(true);
         return frame;
       },
-      Editor_ViewFactory(Editor_ShareWith(app)));
-  room.tmpl = app.AddDocTemplate(std::move(tmpl));
+      Editor_ViewFactory(shared));
+  keep.tmpl = app.AddDocTemplate(std::move(tmpl));
   // The kind of the program documents' frames, with the rows shown while
   // one is active; its frames are tracked by the template.
   app.Windows().Register({IDR_EDITTYPE, ID_NONE, nullptr, FwKindScope::PerDocument, FwKindHost::MdiChild,

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "workbench/programs/view/progdocs.h"
+
 class CProgDoc;
 class CYqApp;
-class FwApp;
 class QPrinter;
-class FwDocTemplate;
 class Room;
 
 // Installs them into `app`, whose settings and breakpoints the neighbour
@@ -23,17 +23,6 @@ void Programs_Install(CYqApp& app);
 // once the application has started, the documents the command line opened
 // are shown in the cross-reference pane.
 std::unique_ptr<Room> Programs_Room();
-// The application's template of program documents; null before the install
-// and without an application.
-FwDocTemplate* Programs_Template();
-// The opener of the files a plug-in claims (CProgDoc::OfferToPlugins), kept
-// with `app`'s template of program documents: the designer sets it as it
-// installs and drops it as the application ends (null: none).
-void Programs_SetPluginOpener(FwApp& app, std::function<bool(const std::string& path)> opener);
-// The opener kept with the application's template; null without an
-// application.
-std::function<bool(const std::string& path)>* Programs_PluginOpener();
-
 // The open program document of a path (the same file however spelled), or
 // null.
 CProgDoc* Programs_FindByPath(const std::string& path);

@@ -114,3 +114,15 @@ bool GUI_FocusWithin(const QWidget* w) {
 bool GUI_IsPlainKey(const QKeyEvent* event, int key) {
   return event->key() == key && (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0;
 }
+
+bool GUI_Latin1Text(const QString& text, std::string* bytes) {
+  bytes->clear();
+  for (char32_t ch : text.toUcs4()) {
+    if (ch > 0xFF) {
+      bytes->clear();
+      return false;
+    }
+    bytes->push_back(static_cast<char>(ch));
+  }
+  return true;
+}

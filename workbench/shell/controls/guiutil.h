@@ -8,6 +8,8 @@
 #include <QSize>
 #include <QString>
 
+#include <string>
+
 class QKeyEvent;
 class QLineEdit;
 class QWidget;
@@ -38,3 +40,7 @@ void GUI_FitTextWidth(QLineEdit* edit);
 bool GUI_FocusWithin(const QWidget* w);
 // The key pressed without Shift, Ctrl or Alt.
 bool GUI_IsPlainKey(const QKeyEvent* event, int key);
+// A text as the bytes of the window code page (ISO 8859-1) that the
+// editor's histories and texts keep; false, and nothing in `bytes`, when it
+// holds a character outside it (never a "?" in its place).
+bool GUI_Latin1Text(const QString& text, std::string* bytes);

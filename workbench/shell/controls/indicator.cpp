@@ -263,18 +263,23 @@ void CHistoryCombo::OnEnter(const QString& text) {
     WarningBeep();
     return;
   }
+  IndicatorEditorView* editor = Indicator_EditorView();
+  std::string bytes;
+  if (editor != nullptr ? !editor->TakeSearchText(text, &bytes) : !GUI_Latin1Text(text, &bytes)) {
+    if (editor == nullptr) WarningBeep();
+    return;
+  }
   if (history_ != nullptr) {
     auto before = history_->Texts();
-    history_->AddText(text.toLatin1().constData());
+    history_->AddText(bytes.c_str());
     if (history_->Texts() != before) Refill();
   }
-  IndicatorEditorView* editor = Indicator_EditorView();
   if (editor == nullptr) {
     WarningBeep();
     return;
   }
   editor->TakeFocus();
-  Execute(editor);
+  Execute(editor, bytes);
 }
 
 void CHistoryCombo::OnEscape() {
@@ -299,9 +304,9 @@ bool CHistoryCombo::eventFilter(QObject* watched, QEvent* event) {
   return CIndicatorCombo::eventFilter(watched, event);
 }
 
-void CFindCombo::Execute(IndicatorEditorView* view) {
+void CFindCombo::Execute(IndicatorEditorView* view, const std::string& text) {
   SYS_ASSERT(view);
-  view->FindForward(currentText().toLatin1().toStdString());
+  view->FindForward(text);
 }
 
 // ------------------------------------------------------------ in-place editors

@@ -24,6 +24,10 @@ class IndicatorEditorView {
   virtual void GoToLine(unsigned line) = 0;          // 0-based
   virtual void GoToColumn(unsigned column) = 0;      // 0-based
   virtual void GoToLineNumber(int line_number) = 0;  // program line number
+  // A search text as the view's bytes: false when its file cannot hold
+  // it (the view says what it cannot hold).
+  virtual bool TakeSearchText(const QString& text, std::string* bytes) = 0;
+  // Searches forward for `text` (the view's bytes).
   virtual void FindForward(const std::string& text) = 0;
   virtual void TakeFocus() = 0;
 };
@@ -148,14 +152,16 @@ class CIndicatorCombo : public QComboBox {
 };
 
 // An editable combo over a history list: Enter adds the text to the front
-// and runs Execute on the current editor view.
+// and runs Execute on the current editor view with it. A text the view's
+// file cannot hold is refused whole (the view says so) and kept out of the
+// history.
 class CHistoryCombo : public CIndicatorCombo {
  public:
   explicit CHistoryCombo(FindHistory* history, QWidget* parent = nullptr);
   void Refill();
   virtual void OnEnter(const QString& text);
   virtual void OnEscape();
-  virtual void Execute(IndicatorEditorView* view) = 0;
+  virtual void Execute(IndicatorEditorView* view, const std::string& text) = 0;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -167,7 +173,7 @@ class CHistoryCombo : public CIndicatorCombo {
 class CFindCombo : public CHistoryCombo {
  public:
   using CHistoryCombo::CHistoryCombo;
-  void Execute(IndicatorEditorView* view) override;
+  void Execute(IndicatorEditorView* view, const std::string& text) override;
 };
 
 // The in-place editors: at most one of each lives in the application (the

@@ -548,20 +548,28 @@ class DesignerRig {
     s_.log("another program writes " + disk);
     std::ofstream(disk, std::ios::binary) << outside_;
     outside_asked_ = sink_.overwrites;
-    // What the link can tell of a server file's version decides whether its
-    // save can know of the change.
-    outside_known_ = DirUtil_FileStamp(path_.c_str()).known;
   }
 
   // A file another program wrote is replaced only after the user let a
-  // save overwrite it; a document that read it again holds it.
+  // save overwrite it, whether or not the link can tell the file's version;
+  // No to that question leaves the dialog modified. A document that read
+  // the file again holds it.
   void CheckOutside() {
+    bool refused = false;
+    for (; outside_seen_ < sink_.asked.size(); ++outside_seen_) {
+      const RandomSink::Asked& a = sink_.asked[outside_seen_];
+      refused = refused || (a.answer != SHELL_IDYES && a.text.find("changed since it was read") != std::string::npos &&
+                            a.text.find(path_) != std::string::npos);
+    }
     if (outside_.empty()) return;
     const std::string now = Slurp(Disk(path_));
-    if (now == outside_) return;
-    if (outside_known_) {
-      EXPECT_GT(sink_.overwrites, outside_asked_) << "the file another program wrote was replaced unasked";
+    if (now == outside_) {
+      if (refused && DocAlive()) {
+        EXPECT_TRUE(doc_->IsModified()) << "No to replacing the file another program wrote marked the dialog saved";
+      }
+      return;
     }
+    EXPECT_GT(sink_.overwrites, outside_asked_) << "the file another program wrote was replaced unasked";
     outside_.clear();
   }
 
@@ -1357,6 +1365,7 @@ class DesignerRig {
       return;
     }
     sink_.asked.clear();
+    outside_seen_ = 0;
     CDlgDocWin* w = CDlgDocWin::Of(imported);
     if (!w || w->Frames().empty()) return;
     main_->MdiArea()->setActiveSubWindow(w->Frames().front());
@@ -1591,11 +1600,11 @@ class DesignerRig {
   // The stand-in program server and the link to it, when the session works
   // on its files.
   // What another program wrote into the dialog's file (until it is
-  // replaced or read again), the user's overwrites until then, and whether
-  // the file's place could tell its version.
+  // replaced or read again), and the user's overwrites until then.
   std::string outside_;
   int outside_asked_ = 0;
-  bool outside_known_ = false;
+  // The boxes CheckOutside has looked at.
+  size_t outside_seen_ = 0;
   std::unique_ptr<vtest::StandIn> server_;
   std::unique_ptr<SrvNet> net_;
   bool form_imported_ = false;

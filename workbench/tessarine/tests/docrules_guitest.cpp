@@ -324,26 +324,6 @@ class DocRules : public ::testing::Test {
     QCoreApplication::processEvents();
   }
 
-  // Whether the files layer can tell the version of a server file: the
-  // rows where another program changed a server file wait for it.
-  bool ServerCanTell() {
-    fs::create_directories(Folder(Place::server));
-    vtest::write_file(DiskOf(Place::server, "probe.txt"), "probe\n");
-    return DirUtil_FileStamp(PathOf(Place::server, "probe.txt").c_str()).known;
-  }
-  // Notes a row that waits for the server's file versions.
-  bool Waits(Place place, const std::string& row) {
-    if (place == Place::local || server_tells_) return false;
-    waiting_.push_back(row);
-    return true;
-  }
-  void ReportWaiting() {
-    if (waiting_.empty()) return;
-    std::string rows;
-    for (const std::string& r : waiting_) rows += "\n  " + r;
-    GTEST_SKIP() << "rows waiting for the version of a program-server file from the files layer:" << rows;
-  }
-
   vtest::TempDir top_;
   RecordingSink sink_;
   DlgDesigner dialogs_;
@@ -353,21 +333,16 @@ class DocRules : public ::testing::Test {
   std::unique_ptr<DlgShellPlug> designer_;
   std::unique_ptr<ExplorerWindows> explorer_;
   CMainFrame* main_ = nullptr;
-  bool server_tells_ = false;
-  std::vector<std::string> waiting_;
 };
 
 // Save and Save All of a document whose file another program changed: asked
 // first, No replaces nothing and keeps the edits, Yes writes. Save All saves
 // every other kind the while.
 TEST_F(DocRules, AFileChangedSinceItWasReadIsReplacedOnlyWhenTheUserSaysSo) {
-  server_tells_ = ServerCanTell();
   for (const Place place : kPlaces)
     for (const KindRow& kind : kKinds)
       for (const bool save_all : {false, true}) {
-        const std::string row = std::string(kind.name) + ", " + PlaceName(place) + (save_all ? ", Save All" : ", Save");
-        SCOPED_TRACE(row);
-        if (Waits(place, row)) continue;
+        SCOPED_TRACE(std::string(kind.name) + ", " + PlaceName(place) + (save_all ? ", Save All" : ", Save"));
         std::optional<Doc> doc = OpenEdited(kind, place);
         ASSERT_TRUE(doc) << "did not open";
         // Save All saves the documents of the other kinds on the way.
@@ -397,7 +372,6 @@ TEST_F(DocRules, AFileChangedSinceItWasReadIsReplacedOnlyWhenTheUserSaysSo) {
         EXPECT_FALSE(doc->Modified());
         CloseAll();
       }
-  ReportWaiting();
 }
 
 // Save As onto another file that exists asks before it replaces it, for
@@ -440,27 +414,23 @@ TEST_F(DocRules, SaveAsAsksBeforeItReplacesAnExistingFile) {
 // with its edits. A second window on the file closes without a question;
 // opening the file again gives the open document.
 TEST_F(DocRules, CloseAsksOnceAndNoOrCancelLoseNothing) {
-  server_tells_ = ServerCanTell();
   struct Case {
     const char* name;
     int save_changes;
     int replace;
     bool stays_open;
     bool replaced;
-    bool needs_version;  // asks about the change another program made
   };
   const Case cases[] = {
-      {"Cancel", SHELL_IDCANCEL, SHELL_IDYES, true, false, false},
-      {"No", SHELL_IDNO, SHELL_IDYES, false, false, false},
-      {"Yes, then No to replacing the changed file", SHELL_IDYES, SHELL_IDNO, true, false, true},
-      {"Yes, then Yes to replacing it", SHELL_IDYES, SHELL_IDYES, false, true, true},
+      {"Cancel", SHELL_IDCANCEL, SHELL_IDYES, true, false},
+      {"No", SHELL_IDNO, SHELL_IDYES, false, false},
+      {"Yes, then No to replacing the changed file", SHELL_IDYES, SHELL_IDNO, true, false},
+      {"Yes, then Yes to replacing it", SHELL_IDYES, SHELL_IDYES, false, true},
   };
   for (const Place place : kPlaces)
     for (const KindRow& kind : kKinds)
       for (const Case& c : cases) {
-        const std::string row = std::string(kind.name) + ", " + PlaceName(place) + ", " + c.name;
-        SCOPED_TRACE(row);
-        if (c.needs_version && Waits(place, row)) continue;
+        SCOPED_TRACE(std::string(kind.name) + ", " + PlaceName(place) + ", " + c.name);
         std::optional<Doc> doc = OpenEdited(kind, place);
         ASSERT_TRUE(doc);
         doc->Activate();
@@ -490,7 +460,6 @@ TEST_F(DocRules, CloseAsksOnceAndNoOrCancelLoseNothing) {
         EXPECT_EQ(Disk(place, kind.file) != outside, c.replaced);
         CloseAll();
       }
-  ReportWaiting();
 }
 
 // Exit over two modified documents of different kinds, its two questions
@@ -605,12 +574,9 @@ TEST_F(DocRules, ASaveThatFailsInTheMiddleOfExitStopsItWithEveryEditKept) {
 // changed the file since the copy was made, the save asks before replacing
 // it, and No keeps the file and the recovered edits.
 TEST_F(DocRules, ARecoveredCopyAsksBeforeReplacingAFileChangedSinceTheCopy) {
-  server_tells_ = ServerCanTell();
   for (const Place place : kPlaces)
     for (const KindRow& kind : kKinds) {
-      const std::string row = std::string(kind.name) + ", " + PlaceName(place);
-      SCOPED_TRACE(row);
-      if (Waits(place, row)) continue;
+      SCOPED_TRACE(std::string(kind.name) + ", " + PlaceName(place));
       std::optional<Doc> doc = OpenEdited(kind, place);
       ASSERT_TRUE(doc);
       const std::string copy = doc->WriteCopy();
@@ -641,7 +607,6 @@ TEST_F(DocRules, ARecoveredCopyAsksBeforeReplacingAFileChangedSinceTheCopy) {
       EXPECT_FALSE(fs::exists(AutoSave_NoteName(left)));
       CloseAll();
     }
-  ReportWaiting();
 }
 
 }  // namespace

@@ -578,6 +578,86 @@ TEST_F(EditorWindows, ReplaceTakesBothTextsAndF3FindsNext) {
   EXPECT_EQ(app->Windows().Window<CReplaceDlg>(), nullptr);
 }
 
+// Every search box takes its text through the document's code page, as a
+// paste does: "é" is found and written in either code page; "€", which
+// neither holds, is refused aloud in the box it was typed in, kept out of
+// the histories, and never searched for or written as "?" (which the text
+// holds).
+TEST_F(EditorWindows, SearchBoxesTakeTheirTextsThroughTheDocumentsCodePage) {
+  enum Box { kFindDialog, kEditBar, kReplaceWhat, kReplaceWith };
+  const std::pair<int, const char*> pages[] = {{0, "QX Roman-8"}, {1, "ISO 8859-1"}};
+  for (const auto& [codepage, page] : pages) {
+    app->Config().General.Codepage = codepage;
+    const std::string e_acute = codepage == 1 ? "\xE9" : "\xC5";  // the file's byte
+    const std::string start = "price ?5\ncaf" + e_acute;
+    CProgDoc* doc = OpenText(start);
+    ASSERT_EQ(doc->GetDocConfig()->File.Codepage, codepage);
+    CEditorView* view = ViewOf(doc);
+    for (Box box : {kFindDialog, kEditBar, kReplaceWhat, kReplaceWith}) {
+      for (const QString& typed : {QString(QChar(0x20AC)), QString(QChar(0xE9))}) {
+        SCOPED_TRACE(std::string(page) + ", box " + std::to_string(box) + ", " + typed.toStdString());
+        const bool refused = typed != QString(QChar(0xE9));
+        doc->Model().SetText(start);
+        view->Model().EndSelection();
+        view->Model().PlaceCaret(0, 0);
+        app->FindTexts().entries.Clear();
+        app->ReplaceTexts().entries.Clear();
+        Shell_EditBar()->FindBox()->Refill();
+        Shell_StatusBar()->SetMessage(SK_PLAIN, "");
+        main->activateWindow();
+        view->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }, vtest::kEventWaitMs));
+        if (box == kEditBar) {
+          CFindCombo* bar_box = Shell_EditBar()->FindBox();
+          ASSERT_TRUE(app->RouteCommand(102));  // Ctrl+D
+          ASSERT_TRUE(QTest::qWaitFor([&] { return bar_box->hasFocus(); }, vtest::kEventWaitMs));
+          bar_box->lineEdit()->setText(typed);
+          QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        } else if (box == kFindDialog) {
+          ASSERT_TRUE(view->OnCommand(57636));
+          CFindDlg* dlg = app->Windows().Window<CFindDlg>();
+          ASSERT_NE(dlg, nullptr);
+          dlg->FindCombo()->setCurrentText(typed);
+          EXPECT_EQ(dlg->OnFindNext(), !refused);
+          dlg->close();
+        } else {
+          ASSERT_TRUE(view->OnCommand(57641));
+          CReplaceDlg* dlg = app->Windows().Window<CReplaceDlg>();
+          ASSERT_NE(dlg, nullptr);
+          dlg->FindCombo()->setCurrentText(box == kReplaceWhat ? typed : QString("?"));
+          dlg->ReplaceCombo()->setCurrentText(box == kReplaceWhat ? QString("e") : typed);
+          EXPECT_EQ(dlg->OnReplaceAll(), !refused);
+          dlg->close();
+        }
+        QCoreApplication::processEvents();
+        const std::string line0 = doc->GetTextObj()->Line(0)->Bytes().str();
+        const std::string line1 = doc->GetTextObj()->Line(1)->Bytes().str();
+        if (refused) {
+          const std::string lead = box == kReplaceWith ? "Nothing was replaced" : "Not searched";
+          EXPECT_EQ(Shell_StatusBar()->Model().Message(),
+                    lead + ": this file (code page " + page + ") cannot hold U+20AC.");
+          EXPECT_EQ(Shell_StatusBar()->Model().Kind(), SK_WARNING);
+          EXPECT_EQ(line0 + "\n" + line1, start);
+          EXPECT_FALSE(view->Model().SelectionActive());
+          EXPECT_TRUE(app->ReplaceTexts().Texts().empty());
+          if (box != kReplaceWith) {
+            EXPECT_TRUE(app->FindTexts().Texts().empty());
+          }
+        } else if (box == kReplaceWhat) {
+          EXPECT_EQ(line1, "cafe");
+        } else if (box == kReplaceWith) {
+          EXPECT_EQ(line0, "price " + e_acute + "5");
+          EXPECT_EQ(app->ReplaceTexts().Texts(), std::vector<std::string>{"\xE9"});
+        } else {
+          EXPECT_EQ(app->FindTexts().Texts(), std::vector<std::string>{"\xE9"});
+          EXPECT_EQ(view->Model().AnchorLine(), 1u);
+          EXPECT_EQ(view->Model().AnchorCol(), 3u);
+        }
+      }
+    }
+  }
+}
+
 TEST_F(EditorWindows, LineDrawInsertsTheClickedCode) {
   CProgDoc* doc = OpenText("", true);
   CEditorView* view = ViewOf(doc);
@@ -788,6 +868,11 @@ TEST_F(EditorWindows, BuildMessageJumpsToItsLineAfterLinesAboveWereInserted) {
     ProgramLink* link;
     ~Restore() { Shell_Neighbours().program = link; }
   } restore{std::exchange(Shell_Neighbours().program, &opener)};
+  // The pane opens a file that is not open through the opener the program
+  // room hands the editor.
+  Editor_Shared(*app).open_file = [&opener](const std::string& p) {
+    return opener.OpenFile(p.c_str(), CfgFileMode_Auto);
+  };
   std::string path_templ = vtest::temp_root() + "/editview-guitest-src-XXXXXX";
   int fd = mkstemp(path_templ.data());
   ASSERT_GE(fd, 0);
@@ -815,6 +900,16 @@ TEST_F(EditorWindows, BuildMessageJumpsToItsLineAfterLinesAboveWereInserted) {
   EXPECT_TRUE(src->Model().Flag(EV_MARKED_LINE));
   EXPECT_EQ(out->Model().MarkedLine(), 0u);
   EXPECT_EQ(opener.opened.size(), 1u);  // it was open: no second opening
+
+  // Closed, the file is opened again by the message.
+  dynamic_cast<CProgDoc*>(doc)->Model().Text().SetModified(false);  // closes without a question
+  for (FwChildFrame* f : doc->Frames()) f->close();
+  ASSERT_TRUE(QTest::qWaitFor([] { return Programs_Template()->Documents().empty(); }, vtest::kEventWaitMs));
+  out = COutputDoc::ActivateTab(OUTPUT_TAB_BUILD);
+  ASSERT_NE(out, nullptr);
+  out->Model().DoubleClick(0, 0, false);
+  EXPECT_EQ(opener.opened, (std::vector<std::string>{path, path}));
+  EXPECT_EQ(Programs_Template()->Documents().size(), 1u);
 
   // Debug tab: not a document of locations.
   COutputDoc::AppendText(OUTPUT_TAB_DEBUG, "x\n");
@@ -1247,11 +1342,11 @@ TEST(EditorDoc, PathTitlesAndSaveAll) {
   Shell_Neighbours(app).designer = &dialogs;
   // A program that does not save does not keep the dialogs from theirs.
   programs.doc.fails = true;
-  EXPECT_FALSE(CEditorDoc::SaveAll());
+  EXPECT_FALSE(Shell_SaveAll(Shell_Neighbours()).empty());  // the shell's Save All over every kind
   EXPECT_EQ(dialogs.doc.saves, 1);
   EXPECT_FALSE(dialogs.doc.modified);
   programs.doc.fails = false;
-  EXPECT_TRUE(CEditorDoc::SaveAll());
+  EXPECT_TRUE(Shell_SaveAll(Shell_Neighbours()).empty());
   EXPECT_EQ(programs.doc.saves, 2);
   EXPECT_EQ(dialogs.doc.saves, 1);
 }

@@ -1081,6 +1081,69 @@ TEST_F(ProgDocWindows, OpenFileGivesTheDocumentGotoLineMovesTheCaretAndPluginsTa
   EXPECT_EQ(fresh->Title().substr(0, 4), "Text");
 }
 
+// One file is one document however its name is spelled: each spelling of an
+// open file finds the first window (through the program link, the open
+// window's request and the designer's call), and a save writes that file.
+TEST_F(ProgDocWindows, EverySpellingOfAnOpenFileFindsItsWindowAndSavesToTheFile) {
+  SrvNet net(app->Neighbours());
+  vtest::TempDir tree;
+  std::filesystem::create_directories(tree.file("lib"));
+  vtest::write_file(tree.file("lib/remote.txt"), "far\n");
+  auto server = std::make_unique<vtest::StandIn>("progserver", std::vector<std::string>{"--root", tree.path()});
+  Cfg_ListClear("Server");
+  Test_ListServer("127.0.0.1", server->service());
+
+  std::filesystem::create_directories(dir.file("sub"));
+  vtest::write_file(dir.file("notes.txt"), "near\n");
+  // Relative names are taken from the current folder, the test's for its run.
+  struct InFolder {
+    std::filesystem::path before = std::filesystem::current_path();
+    explicit InFolder(const std::string& folder) { std::filesystem::current_path(folder); }
+    ~InFolder() { std::filesystem::current_path(before); }
+  } in_sub(dir.file("sub"));
+  const std::string here = std::filesystem::current_path().parent_path().string();  // the folder, links followed
+  struct Group {
+    std::string file;                    // what the save must change
+    std::vector<std::string> spellings;  // the first opens the document
+  } groups[] = {
+      {dir.file("notes.txt"),
+       {here + "/notes.txt", "../notes.txt", "./../notes.txt", "../sub/../notes.txt", here + "//notes.txt",
+        here + "/./sub/../notes.txt", "../sub/../../" + DirUtil_GetName(here) + "/notes.txt"}},
+      {tree.file("lib/remote.txt"), {"127.0.0.1://lib/remote.txt", "127.0.0.1://lib\\remote.txt"}},
+  };
+  ProgramLink& link = *Shell_Neighbours().program;
+  for (const Group& g : groups) {
+    CProgDoc* doc = OpenFocused(g.spellings[0]);
+    ASSERT_NE(doc, nullptr) << g.spellings[0] << (sink.boxes.empty() ? "" : ": " + sink.boxes[0].text);
+    const size_t count = Programs_Template()->Documents().size();
+    for (const std::string& spelling : g.spellings) {
+      EXPECT_TRUE(link.OpenFile(spelling.c_str(), CfgFileMode_Auto)) << spelling;
+      EXPECT_TRUE(link.OpenRequest(spelling.c_str(), CfgFileMode_Auto, false, false)) << spelling;
+      EXPECT_EQ(CProgDoc::OpenFile(spelling.c_str(), false), doc) << spelling;
+      EXPECT_EQ(Programs_FindByPath(spelling), doc) << spelling;
+      EXPECT_TRUE(link.IsOpen(spelling.c_str())) << spelling;
+    }
+    EXPECT_EQ(Programs_Template()->Documents().size(), count);
+    QTest::keyClicks(ViewOf(doc), "saved ");
+    QTest::keyClick(ViewOf(doc), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(doc->IsModified()) << Shell_StatusBar()->Model().Message();
+    std::ifstream in(g.file, std::ios::binary);
+    std::ostringstream written;
+    written << in.rdbuf();
+    EXPECT_EQ(written.str().rfind("saved ", 0), 0u) << g.file << ": " << written.str();
+  }
+  // No second file beside either: nothing was written under another name.
+  auto names = [](const std::string& folder) {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"notes.txt", "sub"}));
+  EXPECT_EQ(names(tree.file("lib")), std::vector<std::string>{"remote.txt"});
+  Cfg_ListClear("Server");
+}
+
 // The Files tab of the browse bar: a program document with its segments,
 // the segment's default action goes to its first line, and the document's
 // label follows its modified state.

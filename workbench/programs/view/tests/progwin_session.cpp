@@ -6,7 +6,9 @@
 // changes a file, and the program's format is changed in its File
 // Properties (the program is at times protected by a password); a window
 // is recovered from its auto-save copy as after a crash, and Exit is
-// answered at random until one of its questions gets Cancel. After every
+// answered at random until one of its questions gets Cancel (every seed
+// ends with two such Exits over the server's program, edited while
+// another program stored over it). After every
 // action: no failed check, the caret and the selection inside the text;
 // after a save the file reopens to what the model held, a text that holds
 // what was read or saved last is written back byte for byte, a file
@@ -16,8 +18,8 @@
 // undoing to the start gives the text the undo history starts from, and
 // redoing to the end the text before. A program from a stand-in program
 // server is edited and saved, now and then after another program stored a
-// program over it (replaced only once the user said so, when the link can
-// tell the file's version), now and then with the server stopped and
+// program over it (replaced only once the user said so, No keeping the
+// edits), now and then with the server stopped and
 // killed in the middle of the save (one box names the failure, the edit
 // stays for the next save once a server is back); and the Breakpoints
 // dialog stays open across writes of the settings, its rows always the
@@ -260,6 +262,9 @@ class ProgWindowsSession {
       Act();
       QCoreApplication::processEvents();
       ASSERT_NO_FATAL_FAILURE(Check());
+    }
+    if (!::testing::Test::HasFailure()) {
+      ASSERT_NO_FATAL_FAILURE(EndWithExitCancelled());
     }
     Stop();
   }
@@ -732,12 +737,16 @@ class ProgWindowsSession {
   }
 
   // Print Preview: its window opens, leafs at random and closes with Esc;
-  // the text is as it was.
+  // the text is as it was. The preview takes the focus, which ends the edit
+  // of the line being typed: a program's window checks that line and may
+  // put it in its listed form.
   void Preview() {
     s_.log("print preview");
     CEditorView* v = View();
     if (v == nullptr) return;
     const Lines before = TextOf(v->Model().Text());
+    const bool editing = v->Model().Text()->TestFlag(TextObj_EDIT_LINE);
+    const size_t edited = v->Model().Text()->EditLine();
     static const Qt::Key kLeaf[] = {Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_End, Qt::Key_Home};
     std::vector<Qt::Key> leaf;
     for (int i = s_.below(4); i > 0; --i) leaf.push_back(kLeaf[s_.below(4)]);
@@ -757,7 +766,13 @@ class ProgWindowsSession {
     poll.stop();
     EXPECT_TRUE(seen) << "Print Preview showed no window";
     if (CEditorView* after = View()) {
-      EXPECT_EQ(TextOf(after->Model().Text()), before);
+      Lines now = TextOf(after->Model().Text());
+      if (editing && edited < now.size() && now.size() == before.size() && now[edited] != before[edited]) {
+        EXPECT_EQ(Show(AsListed({now[edited]})), Show(AsListed({before[edited]})))
+            << "the line left for the preview is not its listed form";
+        now[edited] = before[edited];
+      }
+      EXPECT_EQ(now, before);
     }
   }
 
@@ -836,11 +851,33 @@ class ProgWindowsSession {
     Focus();
   }
 
+  // Where Exit's Cancel comes: at a random question, at the last or at the
+  // first.
+  enum class CancelAt { random, last, first };
+
+  // Every seed ends so, whatever its random actions did: the server's
+  // program is edited while another program stores over it, and Exit gets
+  // Cancel at its last question (the answers before it may save the
+  // server's program, asked first about the other program's change, or stop
+  // Exit by a save answered No there); then, edited again, Exit gets Cancel
+  // at its first question.
+  void EndWithExitCancelled() {
+    for (const CancelAt at : {CancelAt::last, CancelAt::first}) {
+      s_.log("edit the server's program");
+      if (CEditorView* v = ServerView()) TypeIntoServerProgram(v);
+      if (at == CancelAt::last) ServerOutside();
+      ASSERT_NO_FATAL_FAILURE(ExitCancelled(at));
+      QCoreApplication::processEvents();
+      ASSERT_NO_FATAL_FAILURE(Check());
+    }
+  }
+
   // Exit, its questions answered at random until one of them gets Cancel:
   // the environment stays, and every window that was not saved keeps its
   // changes (a later close asks again). The program from the server is
-  // asked about as the files are: Yes saves it there.
-  void ExitCancelled() {
+  // asked about as the files are: Yes saves it there, after the question
+  // about a change another program made to it.
+  void ExitCancelled(CancelAt at = CancelAt::random) {
     s_.log("exit, then cancel");
     std::vector<Slot*> modified;
     for (Slot& slot : slots_)
@@ -849,7 +886,9 @@ class ProgWindowsSession {
     const bool server_modified = server_doc != nullptr && server_doc->IsModified();
     const size_t asked = modified.size() + (server_modified ? 1 : 0);
     if (asked == 0) return;  // nothing would stop it
-    const size_t cancel_at = static_cast<size_t>(s_.below(static_cast<int>(asked)));
+    const size_t cancel_at = at == CancelAt::first  ? 0
+                             : at == CancelAt::last ? asked - 1
+                                                    : static_cast<size_t>(s_.below(static_cast<int>(asked)));
     struct Before {
       std::string bytes;
       bool as_read;
@@ -891,6 +930,8 @@ class ProgWindowsSession {
         if (a.answer != SHELL_IDYES) {
           EXPECT_TRUE(OpenServerDoc()->IsModified())
               << "Exit's " << Shell_ButtonName(a.answer) << " marked the server's program saved";
+        } else {
+          CheckServerOutside(boxes);
         }
         continue;
       }
@@ -1182,21 +1223,29 @@ class ProgWindowsSession {
     const vtest::RunResult r = vtest::run("store", {"-o", server_tree_.file("greet"), dir_.file("other.src")});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     server_outside_ = vtest::read_file(server_tree_.file("greet.PROG"));
-    // Whether the link can tell the file's version decides whether a save
-    // can know of the change.
-    server_outside_known_ = DirUtil_FileStamp(kServerProgram).known;
   }
 
-  // What another program stored is replaced only after the save asked
-  // (the boxes from `boxes` on).
+  // What another program stored is replaced only after the save asked and
+  // the user said Yes (the boxes from `boxes` on), whether or not the link
+  // could tell the file's version; No keeps the edits for a later save.
   void CheckServerOutside(size_t boxes) {
-    if (server_outside_.empty() || vtest::read_file(server_tree_.file("greet.PROG")) == server_outside_) return;
-    bool asked = false;
-    for (size_t i = boxes; i < sink_.boxes.size(); ++i)
-      asked = asked || sink_.boxes[i].text.find("changed since it was read") != std::string::npos;
-    if (server_outside_known_) {
-      EXPECT_TRUE(asked) << "the program another program stored was replaced unasked";
+    if (server_outside_.empty()) return;
+    bool asked = false, yes = false;
+    for (size_t i = boxes; i < sink_.boxes.size() && i < answers_.size(); ++i) {
+      const std::string& text = sink_.boxes[i].text;
+      if (text.find(kServerProgram) == std::string::npos || text.find("changed since it was read") == std::string::npos)
+        continue;
+      asked = true;
+      yes = answers_[i] == SHELL_IDYES;
     }
+    if (asked) s_.note(std::string("asked before replacing what another program stored: ") + (yes ? "Yes" : "No"));
+    if (vtest::read_file(server_tree_.file("greet.PROG")) == server_outside_) {
+      if (asked && !yes && OpenServerDoc() != nullptr) {
+        EXPECT_TRUE(OpenServerDoc()->IsModified()) << "No to replacing what another program stored lost the edits";
+      }
+      return;
+    }
+    EXPECT_TRUE(asked && yes) << "the program another program stored was replaced unasked";
     server_outside_.clear();
   }
 
@@ -1424,9 +1473,8 @@ class ProgWindowsSession {
   std::optional<SrvNet> net_;
   vtest::TempDir server_tree_;
   // What another program stored on the server (until it is replaced or
-  // read again), and whether the link could tell its version.
+  // read again).
   std::string server_outside_;
-  bool server_outside_known_ = false;
   std::unique_ptr<vtest::StandIn> server_;
   std::string server_port_;
   // The debugger's windows (the Breakpoints dialog) over their core.

@@ -37,6 +37,8 @@ class FakeEditor : public FwView, public IndicatorEditorView {
   void GoToLine(unsigned line) override { calls.push_back("line " + std::to_string(line)); }
   void GoToColumn(unsigned column) override { calls.push_back("column " + std::to_string(column)); }
   void GoToLineNumber(int n) override { calls.push_back("number " + std::to_string(n)); }
+  // Takes what is of the window code page.
+  bool TakeSearchText(const QString& text, std::string* bytes) override { return GUI_Latin1Text(text, bytes); }
   void FindForward(const std::string& text) override { calls.push_back("find " + text); }
   void TakeFocus() override { ++focus; }
   std::vector<std::string> calls;
