@@ -47,6 +47,8 @@ class EditorHost {
  public:
   virtual ~EditorHost() = default;
   virtual void Beep() {}
+  // A status-bar text, in the window's bytes (ISO 8859-1) like the text it
+  // may quote.
   virtual void Status(int kind, const std::string& text) {
     (void)kind;
     (void)text;

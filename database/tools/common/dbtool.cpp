@@ -221,6 +221,19 @@ void dbtool_connect_failure(int server, const char* host, const char* service) {
   tool_exit(EXIT_TOOL_FAILURE);
 }
 
+void dbtool_collate_failure(uint32_t id) {
+  dbtool_check_memory();
+  if (idb__last_status().code == S_SYSCAT) {
+    std::fprintf(stderr, "Collating sequence id %d not found\n", static_cast<int>(id));
+    return;
+  }
+  dbtool_error("Unable to read collating sequence id %d", static_cast<int>(id));
+  char text[IDB_STATUS_TEXT_MAX];
+  text[0] = '\0';
+  idb__last_status_text(text, sizeof text, nullptr);
+  dbtool_error("%s", text);
+}
+
 int dbtool_open_description(const char* database, const char* user, const char* password, long step) {
   StatusArray status = {};
   int dbid = idb_open(database, password, IDB_OPEN_SHARED, status);

@@ -129,6 +129,14 @@ DbtoolServerName dbtool_operand_server(const char* database);
 // through tool_exit with 1.
 [[noreturn]] void dbtool_connect_failure(int server, const char* host, const char* service);
 
+// A collating sequence the catalog did not give (SysCat_get_collate_by_id
+// and its client form answered null), named for what failed: out of
+// memory ends the tool (dbtool_check_memory); a refusal of the catalog
+// prints "Collating sequence id ID not found"; any other failure (the
+// link to the server, a bad server id) prints "Unable to read collating
+// sequence id ID" and the last status text. The caller ends the run.
+void dbtool_collate_failure(uint32_t id);
+
 // Opens `database` to read its description: shared, or for management (mode
 // 13) when the shared open finds sets without storage (-92, -94), after
 // logging on again (the failed open dropped its connection). A failure ends

@@ -165,8 +165,7 @@ bool load_catalog(Catalog& cat, const RootCache* root) {
       if (known) continue;
       SysCatCollate* coll = SysCat_get_collate_by_id(cat.server, id);
       if (!coll) {
-        dbtool_check_memory();
-        std::fprintf(stderr, "Collating sequence id %d not found\n", static_cast<int>(id));
+        dbtool_collate_failure(id);
         return false;
       }
       cat.collates.push_back({id, collate_name(coll->name ? coll->name : "")});

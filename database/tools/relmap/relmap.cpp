@@ -292,8 +292,7 @@ std::vector<Collate> index_collates(int server, const RootCache* root) {
       if (known) continue;
       SysCatCollate* coll = SysCat_get_client_collate_by_id(server, id);
       if (!coll) {
-        dbtool_check_memory();
-        std::fprintf(stderr, "Collating sequence id %d not found\n", static_cast<int>(id));
+        dbtool_collate_failure(id);
         tool_exit(EXIT_TOOL_FAILURE);
       }
       colls.push_back({id, coll->name ? coll->name : ""});

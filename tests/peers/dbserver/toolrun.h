@@ -19,6 +19,18 @@ inline std::string after_banner(const std::string& err, const std::string& banne
   return end == std::string::npos ? err : err.substr(end + 2);
 }
 
+// The text without the library's trace lines ("(PID) P0: ..."), which
+// name the process.
+inline std::string without_trace_lines(const std::string& err) {
+  std::string out;
+  for (size_t at = 0, end; at < err.size(); at = end + 1) {
+    end = err.find('\n', at);
+    if (end == std::string::npos) end = err.size();
+    if (err[at] != '(') out += err.substr(at, end - at) + "\n";
+  }
+  return out;
+}
+
 // The text without getopt's own complaints ("prog: invalid option -- 'x'").
 inline std::string without_getopt_lines(std::string err, const std::string& prog) {
   while (err.rfind(prog + ": invalid option", 0) == 0 || err.rfind(prog + ": option requires", 0) == 0 ||

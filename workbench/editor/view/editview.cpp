@@ -389,7 +389,10 @@ void CEditorView::Scrolled() {
 void CEditorView::Beep() { Shell_Sink().beep(SHELL_MB_ICONEXCLAMATION); }
 
 void CEditorView::Status(int kind, const std::string& text) {
-  if (CYqStatusBar* bar = Shell_StatusBar()) bar->SetMessage(kind, text.c_str());
+  // The model's texts quote the window's bytes (a search text); the status
+  // bar takes UTF-8.
+  const QByteArray utf8 = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())).toUtf8();
+  if (CYqStatusBar* bar = Shell_StatusBar()) bar->SetMessage(kind, utf8.constData());
 }
 
 std::u32string CEditorView::FindText() {

@@ -227,6 +227,31 @@ TEST_F(Layoutdump, UsageAndErrors) {
   EXPECT_EQ(r.out, "Connecting server ...\n");
 }
 
+// A collating sequence the catalog does not give is named for what failed:
+// a refusal of the catalog is one not found, a link that breaks on the way
+// is a read that failed, with the link's word on why.
+TEST_F(Layoutdump, ACollatingSequenceNotGivenIsNamedForWhatFailed) {
+  const std::string prog = vtest::tool_path("layoutdump");
+  struct Case {
+    const char* refusal;  // of the look-up by id
+    std::string err;
+  };
+  const Case cases[] = {
+      {"4/20", "Collating sequence id 1 not found\n"},
+      {"4/20=reset",
+       prog + ": Unable to read collating sequence id 1\n" + prog + ": REMOTE: Problem during receive [-700:-6]\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refusal);
+    StandIn server({"--refuse", c.refusal});
+    ASSERT_EQ(compile(server, fixture("mixed.schema")).exit_code, 0);
+    vtest::RunResult r = run_tool("layoutdump", {dbserver_test::db_operand(server, "MIXED")});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(dbserver_test::without_trace_lines(after_banner(r.err, "LAYOUTDUMP")), c.err);
+    EXPECT_EQ(r.out, "");
+  }
+}
+
 TEST(LayoutdumpCatalog, ServerWithoutCatalogCapability) {
   vtest::TempDir dir;
   StandIn server({"--capabilities", "2a", "--root-file", dbserver_test::small_root_file(dir)});

@@ -168,6 +168,37 @@ TEST(RelmapOrders, GlobalSectionNamesTheCollatingSequences) {
             std::string::npos);
 }
 
+// A collating sequence the catalog does not give is named for what failed:
+// a refusal of the catalog is one not found, a link that breaks on the way
+// is a read that failed, with the link's word on why.
+TEST(RelmapOrders, ACollatingSequenceNotGivenIsNamedForWhatFailed) {
+  const std::string prog = vtest::tool_path("relmap");
+  const std::string schemas = vtest::source_dir() + "/examples/schemas";
+  vtest::TempDir dir;
+  vtest::run("/bin/mkdir", {"-p", dir.file("reg")});
+  vtest::write_file(dir.file("reg/user.reg"),
+                    "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Orvantis\\QX Varnica\\Directories]\n\"lib\"=\"" +
+                        schemas + "/lib\"\n");
+  struct Case {
+    const char* refusal;  // of the look-up by id
+    std::string err;
+  };
+  const Case cases[] = {
+      {"4/50", "Collating sequence id 1 not found\n"},
+      {"4/50=reset",
+       prog + ": Unable to read collating sequence id 1\n" + prog + ": REMOTE: Problem during receive [-700:-6]\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refusal);
+    StandIn server({"--refuse", c.refusal});
+    vtest::RunResult r = dbserver_test::compile_schema(server, schemas + "/orders.schema", "tester", dir.file("reg"));
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    r = run_tool("relmap", {dbserver_test::db_operand(server, "ORDERS")});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(dbserver_test::without_trace_lines(after_banner(r.err, "RELMAP")), c.err);
+  }
+}
+
 TEST(RelmapCatalog, ServerWithoutCatalogCapability) {
   vtest::TempDir dir;
   StandIn server({"--capabilities", "2a", "--root-file", dbserver_test::small_root_file(dir)});

@@ -645,6 +645,8 @@ TEST_F(EditorWindows, SearchBoxesTakeTheirTextsThroughTheDocumentsCodePage) {
           }
         } else if (box == kReplaceWhat) {
           EXPECT_EQ(line1, "cafe");
+          // The status bar quotes the text as typed.
+          EXPECT_EQ(Shell_StatusBar()->Model().Message(), "Replaced \"\u00E9\" 1 times with \"e\".");
         } else if (box == kReplaceWith) {
           EXPECT_EQ(line0, "price " + e_acute + "5");
           EXPECT_EQ(app->ReplaceTexts().Texts(), std::vector<std::string>{"\xE9"});

@@ -1219,10 +1219,19 @@ class ProgWindowsSession {
   // Another program stores a program over the server's file meanwhile.
   void ServerOutside() {
     s_.log("another program stores over the server's program");
+    // The version the window holds, unless an earlier store is pending.
+    if (server_outside_.empty()) server_held_ = DirUtil_FileStamp(kServerProgram);
     vtest::write_file(dir_.file("other.src"), "PRINT \"from elsewhere\"\nPRINT 2\n");
     const vtest::RunResult r = vtest::run("store", {"-o", server_tree_.file("greet"), dir_.file("other.src")});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     server_outside_ = vtest::read_file(server_tree_.file("greet.PROG"));
+    // The server's listing gives the size and the time in seconds: a
+    // program of the same size stored within the second of the window's
+    // own version looks unchanged, and no save can tell.
+    const DirFileStamp now = DirUtil_FileStamp(kServerProgram);
+    server_outside_alike_ =
+        server_held_.known && now.known && now.size == server_held_.size && now.mtime_sec == server_held_.mtime_sec;
+    if (server_outside_alike_) s_.note("the same size and second as the window's version");
   }
 
   // What another program stored is replaced only after the save asked and
@@ -1245,7 +1254,7 @@ class ProgWindowsSession {
       }
       return;
     }
-    EXPECT_TRUE(asked && yes) << "the program another program stored was replaced unasked";
+    EXPECT_TRUE((asked && yes) || server_outside_alike_) << "the program another program stored was replaced unasked";
     server_outside_.clear();
   }
 
@@ -1475,6 +1484,10 @@ class ProgWindowsSession {
   // What another program stored on the server (until it is replaced or
   // read again).
   std::string server_outside_;
+  // The version the window held before, and whether what another program
+  // stored looks the same (size and second).
+  DirFileStamp server_held_;
+  bool server_outside_alike_ = false;
   std::unique_ptr<vtest::StandIn> server_;
   std::string server_port_;
   // The debugger's windows (the Breakpoints dialog) over their core.
