@@ -103,6 +103,19 @@ bool DirUtil_SplitFirst(std::string& path, std::string& first) {
   return true;
 }
 
+std::vector<std::string> DirUtil_Components(const std::string& text) {
+  std::vector<std::string> parts;
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    size_t end = text.find('/', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string part = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (!part.empty() && part != ".") parts.push_back(std::move(part));
+  }
+  return parts;
+}
+
 std::string DirUtil_ResolveName(const std::string& folder, const std::string& name) {
   if (DirUtil_IsAbsolute(name.c_str())) return name;
   // The root that ".." stops at, and the components below it.
@@ -119,18 +132,11 @@ std::string DirUtil_ResolveName(const std::string& folder, const std::string& na
   }
   std::vector<std::string> parts;
   auto walk = [&parts](const std::string& text) {
-    size_t pos = 0;
-    while (pos <= text.size()) {
-      size_t end = text.find('/', pos);
-      if (end == std::string::npos) end = text.size();
-      const std::string part = text.substr(pos, end - pos);
-      pos = end + 1;
-      if (part.empty() || part == ".") continue;
-      if (part == "..") {
-        if (!parts.empty()) parts.pop_back();
-        continue;
-      }
-      parts.push_back(part);
+    for (std::string& part : DirUtil_Components(text)) {
+      if (part != "..")
+        parts.push_back(std::move(part));
+      else if (!parts.empty())
+        parts.pop_back();
     }
   };
   walk(below);

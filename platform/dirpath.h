@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // Local paths: repeated "/" become one and a trailing "/" goes (the root
 // "/" stays). Server paths: after "://" every backslash becomes "/", and a
@@ -44,6 +45,9 @@ std::string DirUtil_StripExt(const std::string& path);
 // text before the first "/" and `path` the rest after it (all of it, leaving
 // the path empty, when there is no "/"). False for an empty path.
 bool DirUtil_SplitFirst(std::string& path, std::string& first);
+// The components of a path's text, split at each "/", without the empty
+// and "." ones ("a//./b/../c": a, b, .., c); ".." is left to the caller.
+std::vector<std::string> DirUtil_Components(const std::string& text);
 // A name taken from a folder: absolute names stay; "." and ".." components
 // are resolved, never above "/" or a server entry's root.
 std::string DirUtil_ResolveName(const std::string& folder, const std::string& name);

@@ -85,7 +85,7 @@ class PaintCounter : public QObject {
   int paints = 0;
 };
 
-DlgBenchResult Run(DlgWindows& windows, FwMainFrame* main, const std::string& dir, int objects) {
+DlgBenchResult Run(DlgWindows& windows, FwMainFrame* main, const std::string& dir, int objects, int dragged) {
   const std::string path = dir + "/bench" + std::to_string(objects) + ".idm";
   std::ofstream(path, std::ios::binary) << Generate(objects);
   if (!windows.OpenFile(path.c_str())) {
@@ -98,7 +98,7 @@ DlgBenchResult Run(DlgWindows& windows, FwMainFrame* main, const std::string& di
   frame->showMaximized();
   QApplication::processEvents();
   DlgAnchor* anchor = view->Anchor();
-  // A tenth of the objects, in a band over the top rows.
+  // `dragged` objects, in a band over the top rows.
   std::vector<QRect> rects;
   DlgObject* first = nullptr;
   {
@@ -106,7 +106,7 @@ DlgBenchResult Run(DlgWindows& windows, FwMainFrame* main, const std::string& di
     int n = 0;
     for (DlgObject* c = anchor->RootObject()->GetHead(); c; c = c->Next(), ++n) {
       rects.push_back(DlgQt_Rect(c->GetCanvasRect()));
-      if (n < objects / 10) {
+      if (n < dragged) {
         c->Select();
         if (!first) first = c;
       }
@@ -141,12 +141,13 @@ DlgBenchResult Run(DlgWindows& windows, FwMainFrame* main, const std::string& di
   }
   frame->close();
   QApplication::processEvents();
-  return {Median(steps), Median(ref), static_cast<double>(counter.paints) / kSteps};
+  return {Median(steps), Median(ref), static_cast<double>(counter.paints) / kSteps, steps.front()};
 }
 
 }  // namespace
 
-bool DlgBench_Drag(const char* plugin_dir, int objects, DlgBenchResult* small, DlgBenchResult* large) {
+bool DlgBench_Drag(const char* plugin_dir, int objects, DlgBenchResult* small, DlgBenchResult* large,
+                   DlgBenchResult* same_drag) {
   static int argc = 1;
   static char name[] = "bench_designer";
   static char* argv[] = {name, nullptr};
@@ -165,8 +166,9 @@ bool DlgBench_Drag(const char* plugin_dir, int objects, DlgBenchResult* small, D
     main->resize(1400, 1000);
     main->show();
     DlgWindows windows(&app, designer);
-    *small = Run(windows, main, dir, objects / 4);
-    *large = Run(windows, main, dir, objects);
+    *small = Run(windows, main, dir, objects / 4, objects / 40);
+    *large = Run(windows, main, dir, objects, objects / 10);
+    *same_drag = Run(windows, main, dir, objects, objects / 40);
     delete main;
   }
   designer.Plugins().Shutdown();

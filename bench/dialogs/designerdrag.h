@@ -10,8 +10,12 @@ struct DlgBenchResult {
   double designer = 0;   // a drag step and the repaint of the canvas
   double reference = 0;  // a repaint of plain rectangles
   double paints = 0;     // paints of the canvas a step
+  double start = 0;      // the first step, which starts the drag
 };
 
 // Makes the application object when there is none (offscreen) and loads
-// the plug-ins of `plugin_dir`; false when they did not load.
-bool DlgBench_Drag(const char* plugin_dir, int objects, DlgBenchResult* small, DlgBenchResult* large);
+// the plug-ins of `plugin_dir`; false when they did not load. `same_drag`
+// is the step at N objects with as many of them dragged as at N / 4 (a
+// tenth of N / 4): the size of the dialog alone.
+bool DlgBench_Drag(const char* plugin_dir, int objects, DlgBenchResult* small, DlgBenchResult* large,
+                   DlgBenchResult* same_drag);

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -90,6 +93,26 @@ TEST(DirPath, JoinSplitCompare) {
   EXPECT_TRUE(DirUtil_SamePath("/a/x", "/a/x"));
   EXPECT_FALSE(DirUtil_SamePath("/a/x", "/a/X"));
   EXPECT_FALSE(DirUtil_SamePath("srv://x", "SRV://x"));
+}
+
+// Components without empty and "." ones; ".." resolved by the name taken
+// from a folder, never above the root or a server entry's root.
+TEST(DirPath, ComponentsAndResolvedNames) {
+  const std::pair<const char*, std::vector<std::string>> components[] = {
+      {"a//./b/../c/", {"a", "b", "..", "c"}}, {"/", {}}, {"", {}}, {"./..", {".."}}, {".hidden/x.", {".hidden", "x."}},
+  };
+  for (const auto& [text, want] : components) EXPECT_EQ(DirUtil_Components(text), want) << text;
+
+  const std::tuple<const char*, const char*, const char*> names[] = {
+      {"/a/b", "../c/./d", "/a/c/d"},
+      {"/a", "../../../x", "/x"},
+      {"/a/b", "/abs/../y", "/abs/../y"},  // an absolute name stays as written
+      {"srv://p/q", "../../../r", "srv://r"},
+      {"sub/dir", "../x", "sub/x"},
+      {"", "a/./b/", "a/b"},
+  };
+  for (const auto& [folder, name, want] : names)
+    EXPECT_EQ(DirUtil_ResolveName(folder, name), want) << folder << " + " << name;
 }
 
 TEST(DirPath, ShortenKeepsTheFirstComponentAndAsMuchOfTheEndAsFits) {

@@ -361,9 +361,11 @@ void DlgEditCanvas::MouseMove(DlgPoint point) {
     if (std::abs(point.x - start_.x) <= 2 && std::abs(point.y - start_.y) <= 2) return;
     drag_started_ = true;
     for (DlgSelection* s = m_pAnchor->sel_head; s; s = s->next) s->SetDragSnapshot();
+    drag_offset_ = {0, 0};
   }
   DlgObject* root_obj = m_pAnchor->RootObject();
   DlgContextBracket bracket(m_pAnchor, this);
+  if (!drag_targets_) drag_targets_.emplace(m_pAnchor);
   const DlgRect limits = root_obj->GetCanvasRect();
   DlgRect moved = drag_bounds_.Offset(dx, dy);
   int32_t cx = 0, cy = 0;
@@ -376,9 +378,15 @@ void DlgEditCanvas::MouseMove(DlgPoint point) {
   point = {point.x + cx, point.y + cy};
   if (point.x == last_.x && point.y == last_.y) return;
   drag_bounds_ = drag_bounds_.Offset(dx, dy);
-  const DlgDropTargets targets(m_pAnchor);
-  for (DlgSelection* s = m_pAnchor->sel_head; s; s = s->next) s->DragStep(dx, dy, &targets);
+  drag_offset_ = {drag_offset_.x + dx, drag_offset_.y + dy};
+  if (m_pAnchor->sel_head) CatchUp(m_pAnchor->sel_head);
   last_ = point;
+}
+
+void DlgEditCanvas::CatchUp(DlgSelection* s) {
+  const int32_t dx = drag_offset_.x - (s->DragRect().left - s->Rect().left);
+  const int32_t dy = drag_offset_.y - (s->DragRect().top - s->Rect().top);
+  if (dx != 0 || dy != 0) s->DragStep(dx, dy, drag_targets_ ? &*drag_targets_ : nullptr);
 }
 
 void DlgEditCanvas::Release(DlgPoint point, unsigned keys) {
@@ -387,6 +395,10 @@ void DlgEditCanvas::Release(DlgPoint point, unsigned keys) {
   captured_ = false;
   if (drag_started_) {
     if (point.x != start_.x || point.y != start_.y) {
+      {
+        DlgContextBracket bracket(m_pAnchor, this);
+        for (DlgSelection* s = m_pAnchor->sel_head; s; s = s->next) CatchUp(s);
+      }
       CommitDrag();
     } else {
       CancelDrag();
@@ -396,6 +408,7 @@ void DlgEditCanvas::Release(DlgPoint point, unsigned keys) {
   }
   drag_obj_ = nullptr;
   drag_started_ = false;
+  drag_targets_.reset();
 }
 
 void DlgEditCanvas::EndCapture() {
@@ -403,6 +416,7 @@ void DlgEditCanvas::EndCapture() {
   captured_ = false;
   drag_obj_ = nullptr;
   drag_started_ = false;
+  drag_targets_.reset();
 }
 
 void DlgEditCanvas::CancelDrag() {

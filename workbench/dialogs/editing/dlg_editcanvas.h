@@ -10,8 +10,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "workbench/dialogs/model/dlg_droptargets.h"
 #include "workbench/dialogs/model/dlg_types.h"
 #include "workbench/dialogs/model/dlg_view.h"
 
@@ -92,6 +94,9 @@ class DlgEditCanvas : public DlgView {
  private:
   void CommitDrag();
   void CancelDrag();
+  // Moves a selection by the steps of the drag it has not taken yet, as
+  // one step (where a step ends does not depend on the steps before it).
+  void CatchUp(DlgSelection* s);
   // A press held across an undo or a redo is neither a click nor a drag
   // any more: the object it pressed may have left the tree.
   void EndCapture();
@@ -109,6 +114,12 @@ class DlgEditCanvas : public DlgView {
   DlgPoint last_{0, 0};
   DlgPoint start_{0, 0};
   DlgRect drag_bounds_;
+  // How far the drag has moved the selection, and the containers it can
+  // drop into, taken when it starts: every change of the dialog ends a
+  // drag first (EndCapture). A step moves only the primary selection,
+  // whose place the window shows; the others catch up at the release.
+  DlgPoint drag_offset_{0, 0};
+  std::optional<DlgDropTargets> drag_targets_;
   bool drag_dbl_ = false;
   bool drag_started_ = false;
   bool captured_ = false;

@@ -1,9 +1,10 @@
-// The containers a drag can drop into, taken from the dialog once per drag
-// step: the step asks them for the target under each dragged object instead
-// of walking every object of the dialog for each, so a step costs one walk
-// plus the dragged objects times the containers, not the dragged objects
-// times all objects. The answers are DlgAnchor::FindDropTarget's; they hold
-// while the dialog does not change, so a list lives for one step only.
+// The containers a drag can drop into, taken from the dialog once when a
+// drag starts: a step asks them for the target under a dragged object
+// instead of walking every object of the dialog, so a step costs the
+// containers it passes, not the dialog's objects. The answers are
+// DlgAnchor::FindDropTarget's; they hold while the dialog does not change
+// (every change of the dialog ends a drag first), so a list lives for one
+// drag only.
 #pragma once
 
 #include <vector>

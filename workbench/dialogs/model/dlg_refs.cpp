@@ -33,14 +33,7 @@ PathParts Parts(const std::string& resolved) {
   PathParts p;
   const char* rest = DirUtil_SkipServerPrefix(resolved.c_str());
   p.place = rest ? resolved.substr(0, static_cast<size_t>(rest - resolved.c_str())) : std::string();
-  const std::string text = rest ? std::string(rest) : resolved;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t slash = text.find('/', start);
-    if (slash == std::string::npos) slash = text.size();
-    if (slash > start) p.names.push_back(text.substr(start, slash - start));
-    start = slash + 1;
-  }
+  p.names = DirUtil_Components(rest ? std::string(rest) : resolved);
   return p;
 }
 
@@ -51,13 +44,7 @@ PathParts Parts(const std::string& resolved) {
 std::string Physical(const std::string& path) {
   std::string resolved = "/";
   bool exists = true;
-  size_t pos = 0;
-  while (pos <= path.size()) {
-    size_t end = path.find('/', pos);
-    if (end == std::string::npos) end = path.size();
-    const std::string part = path.substr(pos, end - pos);
-    pos = end + 1;
-    if (part.empty() || part == ".") continue;
+  for (const std::string& part : DirUtil_Components(path)) {
     if (part == "..") {
       const size_t slash = resolved.rfind('/');
       resolved.erase(slash == 0 ? 1 : slash);

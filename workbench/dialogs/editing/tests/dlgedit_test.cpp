@@ -1113,6 +1113,36 @@ TEST_F(EditTest, ADragIsOneActionAndASmallMoveIsAClick) {
   EXPECT_EQ(Root().CanUndo(), 0);
 }
 
+// Two objects dragged together in steps across the group: each lands in
+// the container under the place it ends at, whichever path the steps took
+// (the button passes the group's edge and ends inside it, the group's
+// label passes through the group and ends below it, in the dialog).
+TEST_F(EditTest, EveryDraggedObjectLandsInTheContainerWhereItEnds) {
+  DlgObject* ok = Find("Main.Ok");
+  DlgObject* box = Find("Main.Box");
+  DlgObject* label = Find("Main.Box.Label");
+  view->ClickSelect(label, 0, false);
+  view->ClickSelect(ok, DLG_KEY_CTRL, false);  // the primary selection
+  ASSERT_EQ(main->Anchor()->sel_head->Object(), ok);
+  DlgRect r;
+  {
+    DlgContextBracket b(main->Anchor(), view);
+    r = ok->GetCanvasRect();
+  }
+  const int32_t down = ok->SizeToPixelY(50);
+  const DlgPoint p{r.left + 2, r.top + 2};
+  ASSERT_EQ(view->Press(p, 0, false), 1);
+  for (const int32_t y : {down / 5, down / 2, down + 7, down}) view->MouseMove({p.x, p.y + y});
+  view->Release({p.x, p.y + down});
+  EXPECT_EQ(ok->Parent(), box);
+  EXPECT_EQ(label->Parent(), main);
+  EXPECT_EQ(label->GetY(), 40 + 5 + 50);
+  view->Undo();  // one action for both
+  EXPECT_EQ(ok->Parent(), main);
+  EXPECT_EQ(label->Parent(), box);
+  EXPECT_EQ(label->GetY(), 5);
+}
+
 TEST_F(EditTest, DeletingTheSelectionUndoesAndTheRootAsksFirst) {
   DlgObject* cancel = Find("Main.Cancel");
   view->ClickSelect(cancel, 0, false);
