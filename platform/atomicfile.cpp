@@ -1,6 +1,7 @@
 // Whole-file writes through a temporary file and a rename.
 #include "platform/atomicfile.h"
 
+#include "platform/dirpath.h"
 #include "platform/filefaults.h"
 #include "platform/writesignals.h"
 
@@ -129,15 +130,7 @@ bool read_link(int dir, const std::string& name, std::string* text) {
 // Puts the names of `text` in front of `names`: empty names and "." are
 // left out, but a text that ends in "/" ends in "." (a folder is meant).
 void push_names(const std::string& text, std::deque<std::string>* names) {
-  std::vector<std::string> parts;
-  size_t at = 0;
-  while (at <= text.size()) {
-    size_t slash = text.find('/', at);
-    if (slash == std::string::npos) slash = text.size();
-    std::string part = text.substr(at, slash - at);
-    if (!part.empty() && part != ".") parts.push_back(std::move(part));
-    at = slash + 1;
-  }
+  std::vector<std::string> parts = DirUtil_Components(text);
   if (!text.empty() && text.back() == '/') parts.push_back(".");
   if (parts.empty() && !text.empty()) parts.push_back(".");
   names->insert(names->begin(), parts.begin(), parts.end());
