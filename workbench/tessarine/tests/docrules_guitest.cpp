@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -335,77 +336,98 @@ class DocRules : public ::testing::Test {
   CMainFrame* main_ = nullptr;
 };
 
+// One place and one kind of document a test: each combination runs as a
+// test of its own, side by side with the others on a busy machine, and each
+// stays well inside its time even under the sanitizers.
+class DocRulesFor : public DocRules, public ::testing::WithParamInterface<std::tuple<Place, int>> {
+ protected:
+  static Place ThePlace() { return std::get<0>(GetParam()); }
+  static const KindRow& TheKind() { return kKinds[std::get<1>(GetParam())]; }
+};
+
+std::string RowName(const ::testing::TestParamInfo<std::tuple<Place, int>>& info) {
+  std::string name = std::string(std::get<0>(info.param) == Place::local ? "Local" : "Server") + "_" +
+                     kKinds[std::get<1>(info.param)].name;
+  std::replace(name.begin(), name.end(), ' ', '_');
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPlaceAndKind, DocRulesFor,
+                         ::testing::Combine(::testing::ValuesIn(kPlaces), ::testing::Range(0, 4)), RowName);
+
 // Save and Save All of a document whose file another program changed: asked
 // first, No replaces nothing and keeps the edits, Yes writes. Save All saves
 // every other kind the while.
-TEST_F(DocRules, AFileChangedSinceItWasReadIsReplacedOnlyWhenTheUserSaysSo) {
-  for (const Place place : kPlaces)
-    for (const KindRow& kind : kKinds)
-      for (const bool save_all : {false, true}) {
-        SCOPED_TRACE(std::string(kind.name) + ", " + PlaceName(place) + (save_all ? ", Save All" : ", Save"));
-        std::optional<Doc> doc = OpenEdited(kind, place);
-        ASSERT_TRUE(doc) << "did not open";
-        // Save All saves the documents of the other kinds on the way.
-        const KindRow& other = kKinds[(static_cast<int>(kind.kind) + 1) % 4];
-        std::optional<Doc> beside;
-        if (save_all) {
-          beside = OpenEdited(other, place, std::string("beside") + fs::path(other.file).extension().string());
-          ASSERT_TRUE(beside);
-        }
-        const std::string outside = WriteOutside(place, kind.file);
-        doc->Activate();
-        Answer(SHELL_IDYES, SHELL_IDNO);
-        Command(save_all ? ID_FILE_SAVE_ALL : ID_FILE_SAVE);
-        EXPECT_EQ(Count(AsksChanged), 1);
-        EXPECT_EQ(Disk(place, kind.file), outside) << "replaced though the user said No";
-        EXPECT_TRUE(doc->IsOpen());
-        EXPECT_TRUE(doc->Modified()) << "the edits were marked saved";
-        if (save_all) {
-          EXPECT_FALSE(beside->Modified()) << "Save All stopped at the document that was not saved";
-          EXPECT_EQ(main_->StatusBar()->Model().Kind(), SK_ERROR);
-        }
-        Answer(SHELL_IDYES, SHELL_IDYES);
-        doc->Activate();
-        Command(ID_FILE_SAVE);
-        EXPECT_EQ(Count(AsksChanged), 1);
-        EXPECT_NE(Disk(place, kind.file), outside);
-        EXPECT_FALSE(doc->Modified());
-        CloseAll();
-      }
+TEST_P(DocRulesFor, AFileChangedSinceItWasReadIsReplacedOnlyWhenTheUserSaysSo) {
+  const Place place = ThePlace();
+  const KindRow& kind = TheKind();
+
+  for (const bool save_all : {false, true}) {
+    SCOPED_TRACE(std::string(kind.name) + ", " + PlaceName(place) + (save_all ? ", Save All" : ", Save"));
+    std::optional<Doc> doc = OpenEdited(kind, place);
+    ASSERT_TRUE(doc) << "did not open";
+    // Save All saves the documents of the other kinds on the way.
+    const KindRow& other = kKinds[(static_cast<int>(kind.kind) + 1) % 4];
+    std::optional<Doc> beside;
+    if (save_all) {
+      beside = OpenEdited(other, place, std::string("beside") + fs::path(other.file).extension().string());
+      ASSERT_TRUE(beside);
+    }
+    const std::string outside = WriteOutside(place, kind.file);
+    doc->Activate();
+    Answer(SHELL_IDYES, SHELL_IDNO);
+    Command(save_all ? ID_FILE_SAVE_ALL : ID_FILE_SAVE);
+    EXPECT_EQ(Count(AsksChanged), 1);
+    EXPECT_EQ(Disk(place, kind.file), outside) << "replaced though the user said No";
+    EXPECT_TRUE(doc->IsOpen());
+    EXPECT_TRUE(doc->Modified()) << "the edits were marked saved";
+    if (save_all) {
+      EXPECT_FALSE(beside->Modified()) << "Save All stopped at the document that was not saved";
+      EXPECT_EQ(main_->StatusBar()->Model().Kind(), SK_ERROR);
+    }
+    Answer(SHELL_IDYES, SHELL_IDYES);
+    doc->Activate();
+    Command(ID_FILE_SAVE);
+    EXPECT_EQ(Count(AsksChanged), 1);
+    EXPECT_NE(Disk(place, kind.file), outside);
+    EXPECT_FALSE(doc->Modified());
+    CloseAll();
+  }
 }
 
 // Save As onto another file that exists asks before it replaces it, for
 // every kind in every place; No leaves that file and the document as they
 // were.
-TEST_F(DocRules, SaveAsAsksBeforeItReplacesAnExistingFile) {
-  for (const Place place : kPlaces)
-    for (const KindRow& kind : kKinds) {
-      SCOPED_TRACE(std::string(kind.name) + ", " + PlaceName(place));
-      std::optional<Doc> doc = OpenEdited(kind, place);
-      ASSERT_TRUE(doc);
-      const std::string target = std::string("taken") + fs::path(kind.file).extension().string();
-      const std::string there = WriteOutside(place, target);
-      for (const int answer : {SHELL_IDNO, SHELL_IDYES}) {
-        doc->Activate();
-        Answer(SHELL_IDYES, answer);
-        const bool opened = RunSaveAs([&](CExploreDoc* d) {
-          QLineEdit* field = d->Frame()->BottomBar()->GetWndFileName();
-          field->setText(QString::fromStdString(target));
-          QTest::keyClick(field, Qt::Key_Return);
-        });
-        ASSERT_TRUE(opened);
-        QCoreApplication::processEvents();
-        EXPECT_EQ(Count(AsksReplace), 1) << Shell_ButtonName(answer);
-        EXPECT_EQ(Count(AsksChanged), 0);
-        if (answer == SHELL_IDNO) {
-          EXPECT_EQ(Disk(place, target), there);
-          EXPECT_TRUE(doc->Modified());
-        } else {
-          EXPECT_NE(Disk(place, target), there);
-        }
+TEST_P(DocRulesFor, SaveAsAsksBeforeItReplacesAnExistingFile) {
+  const Place place = ThePlace();
+  const KindRow& kind = TheKind();
+  {
+    SCOPED_TRACE(std::string(kind.name) + ", " + PlaceName(place));
+    std::optional<Doc> doc = OpenEdited(kind, place);
+    ASSERT_TRUE(doc);
+    const std::string target = std::string("taken") + fs::path(kind.file).extension().string();
+    const std::string there = WriteOutside(place, target);
+    for (const int answer : {SHELL_IDNO, SHELL_IDYES}) {
+      doc->Activate();
+      Answer(SHELL_IDYES, answer);
+      const bool opened = RunSaveAs([&](CExploreDoc* d) {
+        QLineEdit* field = d->Frame()->BottomBar()->GetWndFileName();
+        field->setText(QString::fromStdString(target));
+        QTest::keyClick(field, Qt::Key_Return);
+      });
+      ASSERT_TRUE(opened);
+      QCoreApplication::processEvents();
+      EXPECT_EQ(Count(AsksReplace), 1) << Shell_ButtonName(answer);
+      EXPECT_EQ(Count(AsksChanged), 0);
+      if (answer == SHELL_IDNO) {
+        EXPECT_EQ(Disk(place, target), there);
+        EXPECT_TRUE(doc->Modified());
+      } else {
+        EXPECT_NE(Disk(place, target), there);
       }
-      CloseAll();
     }
+    CloseAll();
+  }
 }
 
 // Ctrl+F4 on a modified document of every kind and place: Cancel keeps it
@@ -413,7 +435,7 @@ TEST_F(DocRules, SaveAsAsksBeforeItReplacesAnExistingFile) {
 // another program changed asks again, and No there keeps the window open
 // with its edits. A second window on the file closes without a question;
 // opening the file again gives the open document.
-TEST_F(DocRules, CloseAsksOnceAndNoOrCancelLoseNothing) {
+TEST_P(DocRulesFor, CloseAsksOnceAndNoOrCancelLoseNothing) {
   struct Case {
     const char* name;
     int save_changes;
@@ -427,39 +449,40 @@ TEST_F(DocRules, CloseAsksOnceAndNoOrCancelLoseNothing) {
       {"Yes, then No to replacing the changed file", SHELL_IDYES, SHELL_IDNO, true, false},
       {"Yes, then Yes to replacing it", SHELL_IDYES, SHELL_IDYES, false, true},
   };
-  for (const Place place : kPlaces)
-    for (const KindRow& kind : kKinds)
-      for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(kind.name) + ", " + PlaceName(place) + ", " + c.name);
-        std::optional<Doc> doc = OpenEdited(kind, place);
-        ASSERT_TRUE(doc);
-        doc->Activate();
-        Command(ID_WINDOW_NEW);
-        ASSERT_EQ(doc->Frames().size(), 2u);
-        // The second window goes without a word; the document stays.
-        sink_.boxes.clear();
-        QPointer<FwChildFrame> second = doc->Frames().back();
-        second->close();
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(sink_.boxes.empty());
-        ASSERT_TRUE(doc->IsOpen());
-        EXPECT_TRUE(doc->Modified());
-        // Opened again: the open document comes forward, nothing new.
-        Open(kind, doc->Path());
-        EXPECT_EQ(doc->Frames().size(), 1u);
-        const std::string outside = WriteOutside(place, kind.file);
-        doc->Activate();
-        Answer(c.save_changes, c.replace);
-        Command(ID_FILE_CLOSE);
-        EXPECT_EQ(Count(AsksSaveChanges), 1);
-        EXPECT_EQ(Count(AsksChanged), c.save_changes == SHELL_IDYES ? 1 : 0);
-        EXPECT_EQ(doc->IsOpen(), c.stays_open);
-        if (c.stays_open) {
-          EXPECT_TRUE(doc->Modified()) << "the edits were marked saved";
-        }
-        EXPECT_EQ(Disk(place, kind.file) != outside, c.replaced);
-        CloseAll();
-      }
+  const Place place = ThePlace();
+  const KindRow& kind = TheKind();
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(kind.name) + ", " + PlaceName(place) + ", " + c.name);
+    std::optional<Doc> doc = OpenEdited(kind, place);
+    ASSERT_TRUE(doc);
+    doc->Activate();
+    Command(ID_WINDOW_NEW);
+    ASSERT_EQ(doc->Frames().size(), 2u);
+    // The second window goes without a word; the document stays.
+    sink_.boxes.clear();
+    QPointer<FwChildFrame> second = doc->Frames().back();
+    second->close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(sink_.boxes.empty());
+    ASSERT_TRUE(doc->IsOpen());
+    EXPECT_TRUE(doc->Modified());
+    // Opened again: the open document comes forward, nothing new.
+    Open(kind, doc->Path());
+    EXPECT_EQ(doc->Frames().size(), 1u);
+    const std::string outside = WriteOutside(place, kind.file);
+    doc->Activate();
+    Answer(c.save_changes, c.replace);
+    Command(ID_FILE_CLOSE);
+    EXPECT_EQ(Count(AsksSaveChanges), 1);
+    EXPECT_EQ(Count(AsksChanged), c.save_changes == SHELL_IDYES ? 1 : 0);
+    EXPECT_EQ(doc->IsOpen(), c.stays_open);
+    if (c.stays_open) {
+      EXPECT_TRUE(doc->Modified()) << "the edits were marked saved";
+    }
+    EXPECT_EQ(Disk(place, kind.file) != outside, c.replaced);
+    CloseAll();
+  }
 }
 
 // Exit over two modified documents of different kinds, its two questions
@@ -467,73 +490,74 @@ TEST_F(DocRules, CloseAsksOnceAndNoOrCancelLoseNothing) {
 // and every document as it was (a document answered No still modified, so a
 // later close asks again); without Cancel the environment ends, having
 // written the files answered Yes and nothing else.
-TEST_F(DocRules, ExitAnsweredInEveryOrderKeepsOrGivesUpOnlyWhatTheUserSaid) {
+TEST_P(DocRulesFor, ExitAnsweredInEveryOrderKeepsOrGivesUpOnlyWhatTheUserSaid) {
   const int answers[] = {SHELL_IDYES, SHELL_IDNO, SHELL_IDCANCEL};
-  for (const Place place : kPlaces)
-    for (const KindRow& kind : kKinds)
-      for (const int first : answers)
-        for (const int second : answers) {
-          const KindRow& other = kKinds[(static_cast<int>(kind.kind) + 2) % 4];
-          SCOPED_TRACE(std::string(kind.name) + " and " + other.name + ", " + PlaceName(place) + ": " +
-                       Shell_ButtonName(first) + ", " + Shell_ButtonName(second));
-          std::optional<Doc> a = OpenEdited(kind, place);
-          std::optional<Doc> b = OpenEdited(other, place);
-          ASSERT_TRUE(a && b);
-          const std::string a_was = Disk(place, kind.file), b_was = Disk(place, other.file);
-          std::vector<std::string> asked;
-          std::vector<int> given = {first, second};
-          sink_.boxes.clear();
-          sink_.chooser = [&](const RecordedBox& box) -> int {
-            if (!AsksSaveChanges(box)) return (box.style & SHELL_MB_BUTTONS) == SHELL_MB_OK ? SHELL_IDOK : SHELL_IDYES;
-            asked.push_back(box.text);
-            return asked.size() <= given.size() ? given[asked.size() - 1] : SHELL_IDCANCEL;
-          };
-          ASSERT_TRUE(app_->RouteCommand(ID_APP_EXIT));
-          QCoreApplication::processEvents();
-          sink_.chooser = nullptr;
-          const bool cancelled = first == SHELL_IDCANCEL || second == SHELL_IDCANCEL;
-          ASSERT_EQ(asked.size(), first == SHELL_IDCANCEL ? 1u : 2u);
-          // Which document each answer was about.
-          auto answer_for = [&](const Doc& d) {
-            for (size_t i = 0; i < asked.size(); ++i)
-              if (asked[i] == "Save changes to " + d.Path() + "?") return given[i];
-            return 0;  // not asked
-          };
-          for (const Doc* d : {&*a, &*b}) {
-            const int answer = answer_for(*d);
-            const std::string& was = d == &*a ? a_was : b_was;
-            const std::string file = d == &*a ? kind.file : other.file;
-            SCOPED_TRACE(d->Path() + " answered " + (answer ? Shell_ButtonName(answer) : "nothing"));
-            if (answer == SHELL_IDYES) {
-              if (cancelled) {
-                EXPECT_FALSE(d->Modified());
-              }
-            } else {
-              EXPECT_EQ(Disk(place, file), was) << "written unasked";
-              if (cancelled) {
-                EXPECT_TRUE(d->IsOpen());
-                EXPECT_TRUE(d->Modified())
-                    << "Exit's " << (answer ? Shell_ButtonName(answer) : "question") << " marked the document saved";
-              }
-            }
-          }
+  const Place place = ThePlace();
+  const KindRow& kind = TheKind();
+
+  for (const int first : answers)
+    for (const int second : answers) {
+      const KindRow& other = kKinds[(static_cast<int>(kind.kind) + 2) % 4];
+      SCOPED_TRACE(std::string(kind.name) + " and " + other.name + ", " + PlaceName(place) + ": " +
+                   Shell_ButtonName(first) + ", " + Shell_ButtonName(second));
+      std::optional<Doc> a = OpenEdited(kind, place);
+      std::optional<Doc> b = OpenEdited(other, place);
+      ASSERT_TRUE(a && b);
+      const std::string a_was = Disk(place, kind.file), b_was = Disk(place, other.file);
+      std::vector<std::string> asked;
+      std::vector<int> given = {first, second};
+      sink_.boxes.clear();
+      sink_.chooser = [&](const RecordedBox& box) -> int {
+        if (!AsksSaveChanges(box)) return (box.style & SHELL_MB_BUTTONS) == SHELL_MB_OK ? SHELL_IDOK : SHELL_IDYES;
+        asked.push_back(box.text);
+        return asked.size() <= given.size() ? given[asked.size() - 1] : SHELL_IDCANCEL;
+      };
+      ASSERT_TRUE(app_->RouteCommand(ID_APP_EXIT));
+      QCoreApplication::processEvents();
+      sink_.chooser = nullptr;
+      const bool cancelled = first == SHELL_IDCANCEL || second == SHELL_IDCANCEL;
+      ASSERT_EQ(asked.size(), first == SHELL_IDCANCEL ? 1u : 2u);
+      // Which document each answer was about.
+      auto answer_for = [&](const Doc& d) {
+        for (size_t i = 0; i < asked.size(); ++i)
+          if (asked[i] == "Save changes to " + d.Path() + "?") return given[i];
+        return 0;  // not asked
+      };
+      for (const Doc* d : {&*a, &*b}) {
+        const int answer = answer_for(*d);
+        const std::string& was = d == &*a ? a_was : b_was;
+        const std::string file = d == &*a ? kind.file : other.file;
+        SCOPED_TRACE(d->Path() + " answered " + (answer ? Shell_ButtonName(answer) : "nothing"));
+        if (answer == SHELL_IDYES) {
           if (cancelled) {
-            EXPECT_TRUE(main_->isVisible()) << "Exit went on after Cancel";
-            // A later close asks again about what was not saved.
-            for (const Doc* d : {&*a, &*b}) {
-              if (!d->IsOpen() || !d->Modified()) continue;
-              d->Activate();
-              Answer(SHELL_IDCANCEL, SHELL_IDNO);
-              Command(ID_FILE_CLOSE);
-              EXPECT_EQ(Count(AsksSaveChanges), 1) << d->Path() << " closed without the question";
-              EXPECT_TRUE(d->IsOpen());
-            }
-            CloseAll();
-          } else {
-            EXPECT_FALSE(main_->isVisible()) << "Exit stopped without a Cancel";
-            ASSERT_NO_FATAL_FAILURE(Restart());
+            EXPECT_FALSE(d->Modified());
+          }
+        } else {
+          EXPECT_EQ(Disk(place, file), was) << "written unasked";
+          if (cancelled) {
+            EXPECT_TRUE(d->IsOpen());
+            EXPECT_TRUE(d->Modified()) << "Exit's " << (answer ? Shell_ButtonName(answer) : "question")
+                                       << " marked the document saved";
           }
         }
+      }
+      if (cancelled) {
+        EXPECT_TRUE(main_->isVisible()) << "Exit went on after Cancel";
+        // A later close asks again about what was not saved.
+        for (const Doc* d : {&*a, &*b}) {
+          if (!d->IsOpen() || !d->Modified()) continue;
+          d->Activate();
+          Answer(SHELL_IDCANCEL, SHELL_IDNO);
+          Command(ID_FILE_CLOSE);
+          EXPECT_EQ(Count(AsksSaveChanges), 1) << d->Path() << " closed without the question";
+          EXPECT_TRUE(d->IsOpen());
+        }
+        CloseAll();
+      } else {
+        EXPECT_FALSE(main_->isVisible()) << "Exit stopped without a Cancel";
+        ASSERT_NO_FATAL_FAILURE(Restart());
+      }
+    }
 }
 
 // A save that fails in the middle of Exit (the file's folder is gone) stops
@@ -573,40 +597,41 @@ TEST_F(DocRules, ASaveThatFailsInTheMiddleOfExitStopsItWithEveryEditKept) {
 // An auto-save copy left behind opens as its document; when another program
 // changed the file since the copy was made, the save asks before replacing
 // it, and No keeps the file and the recovered edits.
-TEST_F(DocRules, ARecoveredCopyAsksBeforeReplacingAFileChangedSinceTheCopy) {
-  for (const Place place : kPlaces)
-    for (const KindRow& kind : kKinds) {
-      SCOPED_TRACE(std::string(kind.name) + ", " + PlaceName(place));
-      std::optional<Doc> doc = OpenEdited(kind, place);
-      ASSERT_TRUE(doc);
-      const std::string copy = doc->WriteCopy();
-      ASSERT_FALSE(copy.empty()) << "no copy written";
-      // What a run that was killed leaves behind.
-      const std::string left = top_.file("copies/left-" + std::string(kind.file) + ".AutoSave");
-      fs::copy_file(copy, left, fs::copy_options::overwrite_existing);
-      fs::copy_file(AutoSave_NoteName(copy), AutoSave_NoteName(left), fs::copy_options::overwrite_existing);
-      CloseAll();
-      ASSERT_FALSE(doc->IsOpen());
-      const std::string outside = WriteOutside(place, kind.file);
-      Shell_Neighbours().program->OpenFile(left.c_str(), CfgFileMode_Auto);
-      QCoreApplication::processEvents();
-      ASSERT_TRUE(doc->IsOpen()) << "the copy did not open as its document";
-      EXPECT_TRUE(doc->Modified());
-      doc->Activate();
-      Answer(SHELL_IDYES, SHELL_IDNO);
-      Command(ID_FILE_SAVE);
-      EXPECT_EQ(Count(AsksChanged), 1);
-      EXPECT_EQ(Disk(place, kind.file), outside) << "the recovered copy replaced a file changed since, unasked";
-      EXPECT_TRUE(doc->Modified());
-      EXPECT_TRUE(fs::exists(left)) << "the copy went though nothing was saved";
-      Answer(SHELL_IDYES, SHELL_IDYES);
-      doc->Activate();
-      Command(ID_FILE_SAVE);
-      EXPECT_NE(Disk(place, kind.file), outside);
-      EXPECT_FALSE(fs::exists(left));
-      EXPECT_FALSE(fs::exists(AutoSave_NoteName(left)));
-      CloseAll();
-    }
+TEST_P(DocRulesFor, ARecoveredCopyAsksBeforeReplacingAFileChangedSinceTheCopy) {
+  const Place place = ThePlace();
+  const KindRow& kind = TheKind();
+  {
+    SCOPED_TRACE(std::string(kind.name) + ", " + PlaceName(place));
+    std::optional<Doc> doc = OpenEdited(kind, place);
+    ASSERT_TRUE(doc);
+    const std::string copy = doc->WriteCopy();
+    ASSERT_FALSE(copy.empty()) << "no copy written";
+    // What a run that was killed leaves behind.
+    const std::string left = top_.file("copies/left-" + std::string(kind.file) + ".AutoSave");
+    fs::copy_file(copy, left, fs::copy_options::overwrite_existing);
+    fs::copy_file(AutoSave_NoteName(copy), AutoSave_NoteName(left), fs::copy_options::overwrite_existing);
+    CloseAll();
+    ASSERT_FALSE(doc->IsOpen());
+    const std::string outside = WriteOutside(place, kind.file);
+    Shell_Neighbours().program->OpenFile(left.c_str(), CfgFileMode_Auto);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(doc->IsOpen()) << "the copy did not open as its document";
+    EXPECT_TRUE(doc->Modified());
+    doc->Activate();
+    Answer(SHELL_IDYES, SHELL_IDNO);
+    Command(ID_FILE_SAVE);
+    EXPECT_EQ(Count(AsksChanged), 1);
+    EXPECT_EQ(Disk(place, kind.file), outside) << "the recovered copy replaced a file changed since, unasked";
+    EXPECT_TRUE(doc->Modified());
+    EXPECT_TRUE(fs::exists(left)) << "the copy went though nothing was saved";
+    Answer(SHELL_IDYES, SHELL_IDYES);
+    doc->Activate();
+    Command(ID_FILE_SAVE);
+    EXPECT_NE(Disk(place, kind.file), outside);
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_FALSE(fs::exists(AutoSave_NoteName(left)));
+    CloseAll();
+  }
 }
 
 }  // namespace

@@ -177,14 +177,31 @@ std::string RandomProgramSource(vtest::Session& s) {
   return text;
 }
 
+// A statement's words as a listing spaces them: a run of blanks outside
+// quotes, up to a comment after the statement, is one blank.
+std::string OneBlankBetweenWords(const std::string& line) {
+  if (line.empty() || line[0] == '!' || line.rfind("REM ", 0) == 0) return line;
+  std::string out;
+  bool quoted = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '"') quoted = !quoted;
+    if (!quoted && line[i] == '!' && i > 0 && line[i - 1] == ' ') return out + line.substr(i);
+    if (!quoted && line[i] == ' ' && !out.empty() && out.back() == ' ') continue;
+    out += line[i];
+  }
+  return out;
+}
+
 // What a program saved from `lines` lists back as, compared without its
 // colours, leading and trailing blanks. An empty line holds no statement and
 // is not stored, wherever it stands; a statement lists at its own column
 // whatever blanks led it; and a number typed before it is its line number,
 // which a listing shows only where a statement refers to it (the session's
 // statements never do); a comment lists as "! " and its text, a REM comment
-// and a comment after a statement with as many blanks as their columns need. A save through the question on closing
-// keeps the window's text as it was, so such lines are still there as typed.
+// and a comment after a statement with as many blanks as their columns need;
+// the words of a statement are one blank apart. A save through the question
+// on closing keeps the window's text as it was, so such lines are still
+// there as typed.
 Lines AsListed(const Lines& lines) {
   Lines out = AsReadBack(lines);
   for (std::string& line : out) {
@@ -208,6 +225,7 @@ Lines AsListed(const Lines& lines) {
         i = blanks + 2;
       }
     }
+    line = OneBlankBetweenWords(line);
   }
   std::erase_if(out, [](const std::string& line) { return line.empty(); });
   return out;
