@@ -80,7 +80,9 @@ TEST_F(Dlghost, FailuresAndUsage) {
   vtest::write_file(tmp.file("bad.tsd"), "begin dlg Dialog\n  prop width = -1\nend\n");
   vtest::RunResult r = Run({"copy", "bad.tsd", "out.tsd"});
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_NE(r.err.find("Dialog Plug-In: bad.tsd, line 2:\nUnable to set negative object dimension.\nPath=\"dlg\""),
+  // The message names the document by its path, made once from the name typed.
+  EXPECT_NE(r.err.find("Dialog Plug-In: " + (std::filesystem::canonical(tmp.path()) / "bad.tsd").string() +
+                       ", line 2:\nUnable to set negative object dimension.\nPath=\"dlg\""),
             std::string::npos)
       << r.err;
   EXPECT_FALSE(std::filesystem::exists(tmp.file("out.tsd")));
