@@ -41,6 +41,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -101,6 +102,9 @@ constexpr const char* kStatusMark = "(before the key)";
 // when boxes run the event loop.
 constexpr const char* kServerProgram = "127.0.0.1://greet.PROG";
 constexpr int kModalBoxMs = 100;
+// A server started again on its port tries this often, this far apart.
+constexpr int kServerRestartTries = 50;
+constexpr int kServerRestartPauseMs = 200;
 
 using Lines = std::vector<std::string>;
 
@@ -1164,7 +1168,19 @@ class ProgWindowsSession {
     } else {
       args.insert(args.end(), {"--port", server_port_});
     }
-    server_ = std::make_unique<vtest::StandIn>("progserver", args);
+    // Back on its port: until the port is free again (another program may
+    // hold the number for a while after the kill), as a user would start it
+    // again a moment later.
+    for (int tries = 1;; ++tries) {
+      try {
+        server_ = std::make_unique<vtest::StandIn>("progserver", args);
+        break;
+      } catch (const std::runtime_error& e) {
+        if (server_port_.empty() || tries == kServerRestartTries) throw;
+        s_.note(std::string("the port is not free yet: ") + e.what());
+        QTest::qWait(kServerRestartPauseMs);
+      }
+    }
     if (server_port_.empty()) {
       server_port_ = server_->service();
       Test_ListServer("127.0.0.1", server_port_);
