@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QStringDecoder>
 
 #include "workbench/editor/editmodel.h"
 #include "workbench/editor/txtline.h"
@@ -24,7 +25,7 @@ class QtHeaderPainter : public CfgHeaderPainter {
   void DrawLine(const CfgRect& r, const std::string& text, int alignment) override {
     const int h = alignment == 1 ? Qt::AlignLeft : alignment == 2 ? Qt::AlignRight : Qt::AlignHCenter;
     p_->drawText(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), h | Qt::AlignVCenter | Qt::TextSingleLine,
-                 QString::fromLatin1(text.c_str()));
+                 Editor_PageText(text));
   }
 
  private:
@@ -224,6 +225,14 @@ class JobPainter {
 };
 
 }  // namespace
+
+QString Editor_PageText(const std::string& kept) {
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString text = utf8.decode(QByteArrayView(kept.data(), static_cast<qsizetype>(kept.size())));
+  return utf8.hasError() ? QString::fromLatin1(kept.data(), static_cast<qsizetype>(kept.size())) : text;
+}
+
+std::string Editor_PageKept(const QString& text) { return text.toStdString(); }
 
 CfgPageSetup Editor_MarginsInsidePrintable(const CfgPageSetup& setup, const QSizeF& paper_size,
                                            const QRectF& printable) {

@@ -15,6 +15,7 @@
 
 #include <QFont>
 #include <QRectF>
+#include <QString>
 
 #include "workbench/base/settings/config.h"
 #include "workbench/editor/editmodel.h"
@@ -29,6 +30,12 @@ class TextLine;
 // off the paper.
 CfgPageSetup Editor_MarginsInsidePrintable(const CfgPageSetup& setup, const QSizeF& paper_size,
                                            const QRectF& printable);
+
+// A page header or footer as the settings keep it, and back: UTF-8 as the
+// other texts of the settings (the file name it shows is one); a header that
+// is no UTF-8 was kept in ISO 8859-1 and reads as such.
+QString Editor_PageText(const std::string& kept);
+std::string Editor_PageKept(const QString& text);
 
 // Told of the lay-out's progress: lines done of the lines to lay out; false
 // stops the lay-out.

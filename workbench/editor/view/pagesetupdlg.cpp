@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,6 +21,7 @@
 #include <QToolButton>
 
 #include "workbench/base/sysassert.h"
+#include "workbench/editor/view/editprint.h"
 #include "workbench/framework/fwapp.h"
 
 namespace {
@@ -40,8 +42,8 @@ CPageSetupDlg::CPageSetupDlg(CfgPageSetup* config, QWidget* parent) : QDialog(pa
   working_ = *config;
   setWindowTitle("Page Setup");
   auto* grid = new QGridLayout(this);
-  header_ = new QLineEdit(QString::fromLatin1(working_.PageHeader.c_str()), this);
-  footer_ = new QLineEdit(QString::fromLatin1(working_.PageFooter.c_str()), this);
+  header_ = new QLineEdit(Editor_PageText(working_.PageHeader), this);
+  footer_ = new QLineEdit(Editor_PageText(working_.PageFooter), this);
   // Wide enough for the usual header and footer texts, whole.
   for (QLineEdit* edit : {header_, footer_})
     edit->setMinimumWidth(
@@ -130,8 +132,10 @@ void CPageSetupDlg::InsertCode(int field, const char* code) {
 }
 
 void CPageSetupDlg::TakeValues() {
-  working_.PageHeader = header_->text().toLatin1().toStdString();
-  working_.PageFooter = footer_->text().toLatin1().toStdString();
+  // A field the user left as it was keeps its bytes (a header kept in
+  // ISO 8859-1 stays so until it is edited).
+  for (auto [field, kept] : {std::pair{header_, &working_.PageHeader}, std::pair{footer_, &working_.PageFooter}})
+    if (field->text() != Editor_PageText(*kept)) *kept = Editor_PageKept(field->text());
   int32_t* fields[4] = {&working_.LeftMargin, &working_.RightMargin, &working_.TopMargin, &working_.BottomMargin};
   for (int i = 0; i < 4; ++i) *fields[i] = static_cast<int32_t>(std::floor(margins_[i]->value() * 100.0 + 1e-6));
   bool ok = false;

@@ -1282,6 +1282,38 @@ TEST_F(EditorWindows, PageSetupWritesTheRecordOnlyWhenChanged) {
   EXPECT_FALSE(dlg.Apply());
 }
 
+// A header or footer holds any character the user types, on the page and
+// in the settings alike; one kept in ISO 8859-1 by an earlier build reads as
+// it was written and keeps its bytes until it is edited.
+TEST_F(EditorWindows, PageHeadersKeepEveryCharacterTyped) {
+  struct Case {
+    const char* kept;   // the settings' bytes before
+    const char* typed;  // appended in the field, "" for none
+    const char* shown;  // the field, UTF-8
+    const char* after;  // the settings' bytes after
+  };
+  const Case cases[] = {
+      {"&F", " Preis \u20AC5 \u201Cq\u201D", "&F Preis \u20AC5 \u201Cq\u201D",
+       "&F Preis \xE2\x82\xAC"
+       "5 \xE2\x80\x9Cq\xE2\x80\x9D"},
+      {"caf\xC3\xA9 &P", "", "caf\u00E9 &P", "caf\xC3\xA9 &P"},
+      {"caf\xE9 &P", "", "caf\u00E9 &P", "caf\xE9 &P"},
+      {"caf\xE9", "!", "caf\u00E9!", "caf\xC3\xA9!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    CfgPageSetup record;
+    record.PageHeader = c.kept;
+    CPageSetupDlg dlg(&record);
+    dlg.HeaderEdit()->end(false);
+    dlg.HeaderEdit()->insert(QString::fromUtf8(c.typed));
+    EXPECT_EQ(dlg.HeaderEdit()->text().toStdString(), c.shown);
+    EXPECT_EQ(dlg.Apply(), *c.typed != 0);
+    EXPECT_EQ(record.PageHeader, c.after);
+    EXPECT_EQ(Editor_PageText(record.PageHeader).toStdString(), c.shown);
+  }
+}
+
 }  // namespace
 
 namespace {
