@@ -335,16 +335,21 @@ def check_examples(bin_dir, problems):
     return len(lines)
 
 
+def report(problems, passed):
+    """Prints the problems found, or what passed: the exit status."""
+    for p in problems:
+        print(p, file=sys.stderr)
+    if problems:
+        return 1
+    print(passed)
+    return 0
+
+
 def main():
     if sys.argv[1:2] == ["--maps"]:
         problems = []
         check_maps(problems, sys.argv[2:] or None)
-        for p in problems:
-            print(p, file=sys.stderr)
-        if problems:
-            return 1
-        print(f"maps: every file, name and function the rooms' maps give is in the tree")
-        return 0
+        return report(problems, "maps: every file, name and function the rooms' maps give is in the tree")
     if len(sys.argv) not in (2, 3):
         print("usage: check-docs.py BIN_DIR [PICTURES_DIR] | check-docs.py --maps [MAP...]", file=sys.stderr)
         return 2
@@ -355,12 +360,7 @@ def main():
     check_architecture(problems)
     check_maps(problems)
     ran = check_examples(bin_dir, problems)
-    for p in problems:
-        print(p, file=sys.stderr)
-    if problems:
-        return 1
-    print(f"docs: every tool, option, path and picture named is there; {ran} examples ran")
-    return 0
+    return report(problems, f"docs: every tool, option, path and picture named is there; {ran} examples ran")
 
 
 if __name__ == "__main__":
