@@ -548,7 +548,11 @@ void CDlgEditView::mouseMoveEvent(QMouseEvent* event) {
         BeginDragLayers();
         UpdateCanvas(CanvasRect());
       } else if (DragLayersShown()) {
-        UpdateCanvas(QRegion(before) + DragLayerRect());
+        // One rectangle over both places: the raster engine copies a
+        // rectangle's pixels line by line, where a region of several
+        // rectangles takes its generic path span by span (and hands the
+        // spans to a pool thread): twice the time for the few pixels more.
+        UpdateCanvas(QRegion(before.united(DragLayerRect())));
       }
       break;
     }

@@ -308,6 +308,37 @@ TEST_F(DlgWinTest, ADragShowsLayersWhileTheMouseMoves) {
   EXPECT_FALSE(view->DragLayersShown());
 }
 
+// Each step of a drag repaints what it moved: the window the screen shows
+// (the steps' repaints over one another) is the canvas painted whole at
+// that moment, with no trace of the places the selection left.
+TEST_F(DlgWinTest, ADragLeavesNoTrailOnTheScreen) {
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(main, vtest::kEventWaitMs));
+  DlgObject* ok = Find("Main.Ok");
+  Click(Inside(ok));
+  const QPoint from = Inside(ok);
+  QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
+  for (const QPoint by : {QPoint(20, 20), QPoint(40, 24), QPoint(36, 60), QPoint(-8, 44), QPoint(-30, 10)}) {
+    SCOPED_TRACE(by.x());
+    QTest::mouseMove(view, from + by);
+    QApplication::processEvents();
+    ASSERT_TRUE(view->DragLayersShown());
+    const QRect canvas = view->CanvasRect();
+    const QImage whole = view->grab(canvas).toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint at = view->mapToGlobal(canvas.topLeft()) - main->screen()->geometry().topLeft();
+    const QImage shown = main->screen()
+                             ->grabWindow(0, at.x(), at.y(), canvas.width(), canvas.height())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), canvas.size());
+    ASSERT_EQ(whole.size(), canvas.size());
+    int differ = 0;
+    for (int y = 0; y < canvas.height(); ++y)
+      for (int x = 0; x < canvas.width(); ++x) differ += shown.pixel(x, y) != whole.pixel(x, y);
+    EXPECT_EQ(differ, 0) << "pixels on the screen unlike the canvas painted whole";
+  }
+  QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, from + QPoint(-30, 10));
+}
+
 // Undo while the button is held on a new object takes the object away: the
 // release neither selects nor moves it, and the next edit (a number in the
 // status bar's X field) works on what is there. Also for a drag under way
