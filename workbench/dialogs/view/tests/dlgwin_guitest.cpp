@@ -1579,6 +1579,55 @@ TEST_F(DlgWinTest, GridEditsUndoAndRefusalsBeepAndKeepTheOldValue) {
   EXPECT_TRUE(win_notify.Has("error: Property string is too long."));
 }
 
+// The grid and the control windows cross a dialog's texts as its
+// characters: the model keeps ISO 8859-1 (what the plug-ins give and
+// take), the grid's editor shows and takes the characters, the control
+// shows them, and a character the model cannot hold is refused and named,
+// the old text kept.
+TEST_F(DlgWinTest, GridTextsCrossAsTheDialogsCharacters) {
+  DlgObject* ok = Find("Main.Ok");
+  CDlgPropView* grid = GridOf(ok);
+  ASSERT_NE(grid, nullptr);
+  auto text_of = [](DlgObject* obj) {
+    DlgPropValue* v = obj->Props().FindByName("text", -1);
+    return v && v->Val().type == VAL_TEXT ? std::string(v->Val().data.text) : std::string();
+  };
+  const std::string kept = "Gr\366\337e \351";  // "Größe é" in ISO 8859-1
+  struct Case {
+    const char* shown;  // in the edit box
+    const char* typed;
+    bool refused;
+    const char* status;
+  };
+  const Case cases[] = {
+      {"OK", "Größe é", false, "status: Property text set with new value [Größe é]"},
+      {"Größe é", "Größe €", true,
+       "error: Property text does not accept new value [Größe €]: a dialog's texts cannot hold U+20AC."},
+      {"Größe é", "\xC5\x93uvre", true,
+       "error: Property text does not accept new value [\xC5\x93uvre]: a dialog's texts cannot hold U+0153."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const int beeps = beeping.beeps;
+    grid->SelectRow(grid->Rows().FindRow("text"));
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Return);
+    QLineEdit* e = grid->EditBox();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->text(), QString::fromUtf8(c.shown));
+    e->setText(QString::fromUtf8(c.typed));
+    QTest::keyClick(e, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(text_of(ok), kept);
+    ASSERT_FALSE(win_notify.statuses.empty());
+    EXPECT_EQ(win_notify.statuses.back(), c.status);
+    EXPECT_EQ(beeping.beeps, beeps + (c.refused ? 1 : 0));
+  }
+  auto* button = dynamic_cast<QAbstractButton*>(DlgCtrl_Window(ok));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->text(), QString::fromUtf8("Größe é"));
+}
+
 // --------------------------------------------------------- fonts and checks
 
 // A control takes the font its file gives it: the control window draws in
