@@ -144,7 +144,8 @@ class AllocFail : public ::testing::Test {
     ASSERT_EQ(clean.exit_code, 0) << run.tool << "\n" << clean.out << clean.err;
     // Every tool the lane runs takes the preloaded library (store and list
     // through their dynamically linked twins where they are static).
-    ASSERT_TRUE(vtest::file_exists(count_file)) << run.tool << " counted no allocation: no preloaded library reached it";
+    ASSERT_TRUE(vtest::file_exists(count_file))
+        << run.tool << " counted no allocation: no preloaded library reached it";
     const long count = std::atol(vtest::read_file(count_file).c_str());
     ASSERT_GT(count, 0);
     const std::vector<std::string> clean_outputs = Outputs(run);
