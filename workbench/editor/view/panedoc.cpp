@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "language/charset.h"
 #include "workbench/base/sysassert.h"
 #include "workbench/framework/fwapp.h"
 #include "workbench/framework/fwchildframe.h"
@@ -12,7 +13,8 @@ CPaneDoc::CPaneDoc(int resource, const char* title, const CfgSettings* app_confi
     : resource_(resource), title_(title) {
   if (app_config != nullptr) config_ = *app_config;
   config_.File.FileMode = CfgFileMode_BinaryPROG;
-  config_.File.Codepage = 1;
+  // The panes show what they are given as ISO 8859-1.
+  config_.File.Codepage = CHARSET_ISO8859_1;
   config_.Program.options |= CfgProgram::SyntaxCheck | CfgProgram::SyntaxColor;
   CfgEditItem* edit_item = config_.Edit.GetItem(0);
   SYS_ASSERT(edit_item);
