@@ -30,7 +30,7 @@ ROOMS = ["workbench/editor", "workbench/programs"]
 # object makes lines and records.
 WAITING = [
     {"workbench/editor/" + u for u in ["txtarearecord", "txtattr", "txtchangerecord", "txtline", "txtobj",
-                                       "txtsuspend", "txtundo"]},
+                                       "txtundo"]},
 ]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)

@@ -6,7 +6,6 @@
 
 #include "workbench/base/chain.h"
 #include "workbench/base/sysassert.h"
-#include "workbench/editor/txtsuspend.h"
 #include "workbench/editor/txtundo.h"
 
 namespace {

@@ -11,7 +11,8 @@
 // Every other byte is a character of one display column.
 //
 // Every change made through the operations here is recorded for undo and redo
-// (txtundo.cpp) unless the text is read-only or recording is suspended. The
+// (txtundo.cpp) unless the text is read-only or recording is suspended
+// (TextSuspend, below). The
 // records replay the exact bytes they changed, so an editable text that is
 // changed while recording is suspended must drop its history (ClearUndo);
 // replaying over such a change is a failed consistency check.
@@ -259,4 +260,20 @@ class TextObj {
   // The buffer the gaps' lines are in.
   const char* held_ = nullptr;
   uint32_t held_size_ = 0;
+};
+
+// Suspends a text object's undo recording for a scope and restores the
+// previous state.
+class TextSuspend {
+ public:
+  explicit TextSuspend(TextObj* t) : tobj_(t), was_(t->TestFlag(TextObj_SUSPENDED)) { t->SetFlag(TextObj_SUSPENDED); }
+  ~TextSuspend() {
+    if (!was_) tobj_->ClearFlag(TextObj_SUSPENDED);
+  }
+  TextSuspend(const TextSuspend&) = delete;
+  TextSuspend& operator=(const TextSuspend&) = delete;
+
+ private:
+  TextObj* tobj_;
+  bool was_;
 };

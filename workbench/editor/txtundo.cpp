@@ -13,7 +13,7 @@
 #include "workbench/base/chain.h"
 #include "workbench/base/diag.h"
 #include "workbench/base/sysassert.h"
-#include "workbench/editor/txtsuspend.h"
+#include "workbench/editor/txtobj.h"
 #include "workbench/editor/txtundo.h"
 
 namespace {
