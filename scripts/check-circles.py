@@ -29,8 +29,7 @@ ROOMS = ["workbench/editor", "workbench/programs"]
 # walked through it, the records replay onto the text object, and the text
 # object makes lines and records.
 WAITING = [
-    {"workbench/editor/" + u for u in ["txtarearecord", "txtattr", "txtchangerecord", "txtline", "txtobj",
-                                       "txtundo"]},
+    {"workbench/editor/" + u for u in ["txtarearecord", "txtline", "txtobj", "txtundo"]},
 ]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)

@@ -69,9 +69,8 @@ void TextObj::Clear() {
 }
 
 void TextObj::SetUseEnhancements(bool on) {
-  uint32_t v = on ? 1 : 0;
-  if (v == use_enhancements_) return;
-  use_enhancements_ = v;
+  if (on == use_enhancements_) return;
+  use_enhancements_ = on;
   RecountColumns();
 }
 

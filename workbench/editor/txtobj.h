@@ -54,7 +54,7 @@ constexpr uint32_t TextObj_TRUNCATED = 64;
 
 constexpr uint32_t TextObj_MAX_UNDO_GROUPS = 100;
 
-class TextObj {
+class TextObj : public TextCodes {
  public:
   TextObj() = default;
   ~TextObj() { Clear(); }
@@ -66,8 +66,6 @@ class TextObj {
   // The room a line's bytes may take in a window: the longest line met
   // and some to spare.
   uint32_t MaxLineSize() const { return max_line_size_; }
-  // Whether bytes 0x80..0x9F are attribute switches (see above).
-  bool UseEnhancements() const { return use_enhancements_ != 0; }
   // The line the editor edits (its views share it through the text).
   uint32_t EditLine() const { return edit_line_; }
   void SetEditLine(uint32_t line) { edit_line_ = line; }
@@ -81,6 +79,8 @@ class TextObj {
   bool Recording() const { return !(flags_ & (TextObj_READ_ONLY | TextObj_SUSPENDED)); }
 
   void Clear();
+  // Whether bytes 0x80..0x9F are attribute switches (see above; read with
+  // UseEnhancements()).
   void SetUseEnhancements(bool on);
   TextLine* Line(uint32_t idx, uint32_t wrap_width = 0);
   TextLine* FirstLine();
@@ -247,7 +247,6 @@ class TextObj {
   uint32_t flags_ = 0;
   uint32_t next_ident_ = 0;
   uint32_t undo_actions_ = 0;
-  uint32_t use_enhancements_ = 0;
   TextStack undo_;
   TextStack redo_;
   uint32_t edit_line_ = 0;
