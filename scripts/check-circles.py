@@ -26,10 +26,9 @@ ROOMS = ["workbench/editor", "workbench/programs"]
 # lets such a circle stand exactly as it is (a unit more or less fails, so
 # the list stays true), and fails once it is gone until it leaves the list.
 # The text object: a line records its changes into its text object and is
-# walked through it, the records replay onto the text object, and the text
-# object makes lines and records.
+# walked through it, and the text object makes lines.
 WAITING = [
-    {"workbench/editor/" + u for u in ["txtarearecord", "txtline", "txtobj", "txtundo"]},
+    {"workbench/editor/" + u for u in ["txtline", "txtobj"]},
 ]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)

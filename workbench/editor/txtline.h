@@ -15,14 +15,8 @@
 
 class TextObj;
 
-// A record of what the undo stack needs to rebuild a line exactly.
-struct TextLineSnap {
-  std::string data;
-  uint32_t ident = 0;
-  uint16_t line_number = 0;
-  uint16_t line_aux = 0;
-  uint32_t identity_flags = 0;  // line_flags & TextLine_IDENTITY
-};
+// What the undo stack needs to make a line again (txtarearecord.h).
+struct TextLineSnap;
 
 enum TextLineInsertMode : int { TextLine_BEFORE = 0, TextLine_AFTER = 1 };
 

@@ -11,8 +11,8 @@
 // Every other byte is a character of one display column.
 //
 // Every change made through the operations here is recorded for undo and redo
-// (txtundo.cpp) unless the text is read-only or recording is suspended
-// (TextSuspend, below). The
+// (txtobjundo.cpp, with the records of txtundo.h) unless the text is
+// read-only or recording is suspended (TextSuspend, below). The
 // records replay the exact bytes they changed, so an editable text that is
 // changed while recording is suspended must drop its history (ClearUndo);
 // replaying over such a change is a failed consistency check.
@@ -28,6 +28,9 @@
 // the record of the line they reach; walks that need only what records
 // hold (idents, line numbers) pass them by. The head and the tail are
 // always records.
+//
+// A record replaying onto the text object knows it only as a TextUndoHost
+// (txtundohost.h), which sits below the records and TextObj implements.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +43,7 @@
 #include "workbench/editor/txtattr.h"
 #include "workbench/editor/txtline.h"
 #include "workbench/editor/txtstack.h"
+#include "workbench/editor/txtundohost.h"
 
 class TextUndoRecord;
 
@@ -54,10 +58,10 @@ constexpr uint32_t TextObj_TRUNCATED = 64;
 
 constexpr uint32_t TextObj_MAX_UNDO_GROUPS = 100;
 
-class TextObj : public TextCodes {
+class TextObj final : public TextCodes, public TextUndoHost {
  public:
   TextObj() = default;
-  ~TextObj() { Clear(); }
+  ~TextObj() override { Clear(); }
   TextObj(const TextObj&) = delete;
   TextObj& operator=(const TextObj&) = delete;
 
@@ -75,7 +79,7 @@ class TextObj : public TextCodes {
   void ClearFlag(uint32_t f) { flags_ &= ~f; }
   bool IsModified() const { return TestFlag(TextObj_MODIFIED); }
   // The owner marks the text saved with SetModified(false).
-  void SetModified(bool on) { on ? SetFlag(TextObj_MODIFIED) : ClearFlag(TextObj_MODIFIED); }
+  void SetModified(bool on) override { on ? SetFlag(TextObj_MODIFIED) : ClearFlag(TextObj_MODIFIED); }
   bool Recording() const { return !(flags_ & (TextObj_READ_ONLY | TextObj_SUSPENDED)); }
 
   void Clear();
@@ -148,8 +152,6 @@ class TextObj : public TextCodes {
   // Makes a record of a change: called by the line operations while
   // recording is on, with the modified flag from before the change.
   void SaveRecord(TextUndoRecord* rec, bool was_modified);
-  // Replaces count lines from index first with the snapshots (replay only).
-  void ReplaceLines(uint32_t first, uint32_t count, const std::vector<TextLineSnap>& snaps);
   // Called by the lines when they are linked or unlinked.
   void LineCreated(TextLine* line, uint32_t idx, bool idx_known);
   void LineDestroyed();
@@ -208,9 +210,6 @@ class TextObj : public TextCodes {
 
  private:
   friend class TextLine;
-  // The records of the undo and redo stacks move themselves between them.
-  friend class TextUndoRecord;
-  friend class TextActionRecord;
 
   // A run of loaded lines without records, behind the record that keys it:
   // the offsets of its first and last lines' starts in the held buffer.
@@ -235,6 +234,14 @@ class TextObj : public TextCodes {
   // in front of limit (the first line of its gap).
   const char* LineBefore(const char* p, const char* limit) const;
   uint32_t Offset(const char* p) const { return static_cast<uint32_t>(p - held_); }
+
+  // What the records ask of the text they replay onto (TextUndoHost).
+  TextStack& UndoRecords() override { return undo_; }
+  TextStack& RedoRecords() override { return redo_; }
+  void SpliceLine(uint32_t line, uint32_t offset, std::string_view from, std::string_view to) override;
+  void RemakeLine(uint32_t line, uint32_t ident, const std::string& bytes) override;
+  void RemoveLine(uint32_t line) override;
+  void ReplaceLines(uint32_t first, uint32_t count, const std::vector<TextLineSnap>& snaps) override;
 
   void DropOldGroups();
   uint32_t CopyAreaImpl(char* to, uint32_t to_size, uint32_t first_line, uint32_t last_line, uint32_t first_col,
