@@ -19,8 +19,9 @@ constexpr uint8_t TextAttr_UNDERLINE = 4;
 constexpr uint8_t TextAttr_HALFBRIGHT = 8;
 
 // What the walks read of the text whose bytes they walk: whether bytes
-// 0x80..0x9F are attribute switches. The text object is one; a walk over
-// bytes of no text takes one of its own, with enhancements off.
+// 0x80..0x9F are attribute switches. The text object is one (its lines ask
+// it through TextLineHost, txtlinehost.h); a walk over bytes of no text takes
+// one of its own, with enhancements off.
 class TextCodes {
  public:
   bool UseEnhancements() const { return use_enhancements_; }

@@ -29,8 +29,10 @@
 // hold (idents, line numbers) pass them by. The head and the tail are
 // always records.
 //
-// A record replaying onto the text object knows it only as a TextUndoHost
-// (txtundohost.h), which sits below the records and TextObj implements.
+// The lines and the records know the text object only through what they ask
+// of it: a line as a TextLineHost (txtlinehost.h), a record replaying onto it
+// as a TextUndoHost (txtundohost.h). Both sit below the lines and the
+// records, and TextObj implements them.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +44,7 @@
 
 #include "workbench/editor/txtattr.h"
 #include "workbench/editor/txtline.h"
+#include "workbench/editor/txtlinehost.h"
 #include "workbench/editor/txtstack.h"
 #include "workbench/editor/txtundohost.h"
 
@@ -58,7 +61,7 @@ constexpr uint32_t TextObj_TRUNCATED = 64;
 
 constexpr uint32_t TextObj_MAX_UNDO_GROUPS = 100;
 
-class TextObj final : public TextCodes, public TextUndoHost {
+class TextObj final : public TextLineHost, public TextUndoHost {
  public:
   TextObj() = default;
   ~TextObj() override { Clear(); }
@@ -77,10 +80,10 @@ class TextObj final : public TextCodes, public TextUndoHost {
   bool TestFlag(uint32_t f) const { return (flags_ & f) != 0; }
   void SetFlag(uint32_t f) { flags_ |= f; }
   void ClearFlag(uint32_t f) { flags_ &= ~f; }
-  bool IsModified() const { return TestFlag(TextObj_MODIFIED); }
+  bool IsModified() const override { return TestFlag(TextObj_MODIFIED); }
   // The owner marks the text saved with SetModified(false).
   void SetModified(bool on) override { on ? SetFlag(TextObj_MODIFIED) : ClearFlag(TextObj_MODIFIED); }
-  bool Recording() const { return !(flags_ & (TextObj_READ_ONLY | TextObj_SUSPENDED)); }
+  bool Recording() const override { return !(flags_ & (TextObj_READ_ONLY | TextObj_SUSPENDED)); }
 
   void Clear();
   // Whether bytes 0x80..0x9F are attribute switches (see above; read with
@@ -148,14 +151,7 @@ class TextObj final : public TextCodes, public TextUndoHost {
   bool AnyMarked(uint32_t marks) const;
 
   // Index of a line of this text object.
-  uint32_t IndexOf(TextLine* line);
-  // Makes a record of a change: called by the line operations while
-  // recording is on, with the modified flag from before the change.
-  void SaveRecord(TextUndoRecord* rec, bool was_modified);
-  // Called by the lines when they are linked or unlinked.
-  void LineCreated(TextLine* line, uint32_t idx, bool idx_known);
-  void LineDestroyed();
-  uint32_t NewIdent() { return ++next_ident_; }
+  uint32_t IndexOf(TextLine* line) override;
   // The ident given last (idents are never given twice, not even after
   // Clear).
   uint32_t LastIdent() const { return next_ident_; }
@@ -168,7 +164,7 @@ class TextObj final : public TextCodes, public TextUndoHost {
   // Keeps a block loaded lines lend their text from while any loaded line
   // is left (the store lets go of it with its last record).
   void Hold(std::unique_ptr<char[]> block) { store_.Hold(std::move(block)); }
-  TextStore& Store() { return store_; }
+  TextStore& Store() override { return store_; }
   // Loading: the buffer of `size` bytes that lines are appended from as
   // read (null when there is none); the loader gives it to Hold when any
   // line was, and calls this with null otherwise.
@@ -209,7 +205,8 @@ class TextObj final : public TextCodes, public TextUndoHost {
   std::string CheckChain() const;
 
  private:
-  friend class TextLine;
+  // Room a line may take in a window beyond the longest line met.
+  static constexpr uint32_t kSpareRoom = 20;
 
   // A run of loaded lines without records, behind the record that keys it:
   // the offsets of its first and last lines' starts in the held buffer.
@@ -221,9 +218,6 @@ class TextObj final : public TextCodes, public TextUndoHost {
 
   // Lines without records behind line (0 when none).
   uint32_t GapCount(const TextLine* line) const;
-  // Makes a record of the first (or last) line of the gap behind line and
-  // returns it.
-  TextLine* MakeGapLine(TextLine* line, bool first);
   // Makes a record of line k (from 0) of the gap behind line and returns it.
   TextLine* SplitGap(TextLine* line, uint32_t k);
   // The gap behind from now follows to (a line just linked behind from).
@@ -234,6 +228,14 @@ class TextObj final : public TextCodes, public TextUndoHost {
   // in front of limit (the first line of its gap).
   const char* LineBefore(const char* p, const char* limit) const;
   uint32_t Offset(const char* p) const { return static_cast<uint32_t>(p - held_); }
+  uint32_t NewIdent() { return ++next_ident_; }
+
+  // What the lines ask of their text (TextLineHost).
+  void SaveRecord(TextUndoRecord* rec, bool was_modified) override;
+  void LineChanged(const TextLine* line) override;
+  void Link(TextLine* line, TextLine* at, int mode) override;
+  void Unlink(TextLine* line) override;
+  TextLine* MakeGapLine(TextLine* line, bool first) override;
 
   // What the records ask of the text they replay onto (TextUndoHost).
   TextStack& UndoRecords() override { return undo_; }
