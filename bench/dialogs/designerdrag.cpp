@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QMdiArea>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTest>
 
@@ -20,6 +21,7 @@
 #include "workbench/dialogs/document/pluginid.h"
 #include "workbench/dialogs/model/dlg_anchor.h"
 #include "workbench/dialogs/model/dlg_obj.h"
+#include "workbench/dialogs/model/dlg_selection.h"
 #include "workbench/dialogs/view/dlgctrlwnd.h"
 #include "workbench/dialogs/view/dlgeditview.h"
 #include "workbench/dialogs/view/dlgwininstall.h"
@@ -58,7 +60,8 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-// The reference: a widget that paints N rectangles with plain QPainter.
+// The whole window's reference: a widget that paints N rectangles with
+// plain QPainter.
 class Plain : public QWidget {
  public:
   explicit Plain(std::vector<QRect> rects) : rects_(std::move(rects)) {}
@@ -75,6 +78,38 @@ class Plain : public QWidget {
   std::vector<QRect> rects_;
 };
 
+// The step's reference: the same N rectangles, the first `dragged` of them
+// at an offset; a paint draws, with plain QPainter, the rectangles that
+// stay under what it repaints and the dragged ones over them.
+class PlainDrag : public QWidget {
+ public:
+  PlainDrag(std::vector<QRect> rects, size_t dragged) : rects_(std::move(rects)), dragged_(dragged) {}
+  void paintEvent(QPaintEvent* event) override {
+    const QRect area = event->rect();
+    QPainter p(this);
+    p.fillRect(area, Qt::white);
+    p.setPen(Qt::black);
+    p.setBrush(QColor(240, 240, 240));
+    for (size_t i = dragged_; i < rects_.size(); ++i)
+      if (rects_[i].intersects(area)) p.drawRect(rects_[i]);
+    for (size_t i = 0; i < dragged_ && i < rects_.size(); ++i) {
+      const QRect r = rects_[i].translated(offset_);
+      if (r.intersects(area)) p.drawRect(r);
+    }
+  }
+  // Where the dragged rectangles show together.
+  QRect Band() const {
+    QRect band;
+    for (size_t i = 0; i < dragged_ && i < rects_.size(); ++i) band |= rects_[i];
+    return band.translated(offset_) & rect();
+  }
+  QPoint offset_;
+
+ private:
+  std::vector<QRect> rects_;
+  size_t dragged_;
+};
+
 // Counts the paints of the canvas during the steps.
 class PaintCounter : public QObject {
  public:
@@ -84,6 +119,72 @@ class PaintCounter : public QObject {
   }
   int paints = 0;
 };
+
+// What the drag measured: its steps, and where the dragged objects showed
+// after each (their offset from their place).
+struct DragSteps {
+  std::vector<double> steps;
+  std::vector<QPoint> offsets;
+  int paints = 0;
+};
+
+DragSteps MeasureDrag(CDlgEditView* view, QPoint start) {
+  DragSteps out;
+  QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, start);
+  QApplication::processEvents();
+  PaintCounter counter;
+  view->installEventFilter(&counter);
+  for (int i = 1; i <= kSteps; ++i) {
+    const auto t0 = Clock::now();
+    // The move, then the repaint it asked for, as the event loop runs it.
+    QTest::mouseMove(view, start + QPoint(i % 2 ? 7 : 3, 9 + i % 5));
+    QApplication::processEvents();
+    out.steps.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+    const DlgSelection* s = view->Anchor()->sel_head;
+    out.offsets.push_back(s ? QPoint(s->SnappedRect().left - s->Rect().left, s->SnappedRect().top - s->Rect().top)
+                            : QPoint());
+  }
+  view->removeEventFilter(&counter);
+  out.paints = counter.paints;
+  QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, start);
+  return out;
+}
+
+// The step's reference: each step of the drag again, the dragged
+// rectangles moved as the drag moved them and the rectangle over their old
+// and new places repainted through the event loop, as the canvas is.
+double MeasurePlainDrag(const std::vector<QRect>& rects, int dragged, QSize size, const std::vector<QPoint>& offsets) {
+  PlainDrag plain(rects, static_cast<size_t>(dragged));
+  plain.resize(size);
+  plain.show();
+  QApplication::processEvents();
+  std::vector<double> ref;
+  for (const QPoint& offset : offsets) {
+    const auto t0 = Clock::now();
+    const QRect before = plain.Band();
+    plain.offset_ = offset;
+    plain.update(before.united(plain.Band()));
+    QApplication::processEvents();
+    ref.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+  }
+  return Median(ref);
+}
+
+// The whole window's reference: every rectangle repainted at each step.
+double MeasurePlainWindow(const std::vector<QRect>& rects, QSize size) {
+  Plain plain(rects);
+  plain.resize(size);
+  plain.show();
+  QApplication::processEvents();
+  std::vector<double> ref;
+  for (int i = 1; i <= kSteps; ++i) {
+    const auto t0 = Clock::now();
+    plain.shift_ = i % 2;
+    plain.repaint();
+    ref.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+  }
+  return Median(ref);
+}
 
 DlgBenchResult Run(DlgWindows& windows, FwMainFrame* main, const std::string& dir, int objects, int dragged) {
   const std::string path = dir + "/bench" + std::to_string(objects) + ".idm";
@@ -100,48 +201,25 @@ DlgBenchResult Run(DlgWindows& windows, FwMainFrame* main, const std::string& di
   DlgAnchor* anchor = view->Anchor();
   // `dragged` objects, in a band over the top rows.
   std::vector<QRect> rects;
-  DlgObject* first = nullptr;
   {
     DlgContextBracket bracket(anchor, view->Canvas());
     int n = 0;
     for (DlgObject* c = anchor->RootObject()->GetHead(); c; c = c->Next(), ++n) {
       rects.push_back(DlgQt_Rect(c->GetCanvasRect()));
-      if (n < dragged) {
-        c->Select();
-        if (!first) first = c;
-      }
+      if (n < dragged) c->Select();
     }
   }
   view->repaint();
-  const QPoint start = rects.front().center();
-  QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, start);
-  QApplication::processEvents();
-  PaintCounter counter;
-  view->installEventFilter(&counter);
-  std::vector<double> steps;
-  for (int i = 1; i <= kSteps; ++i) {
-    const auto t0 = Clock::now();
-    // The move, then the repaint it asked for, as the event loop runs it.
-    QTest::mouseMove(view, start + QPoint(i % 2 ? 7 : 3, 9 + i % 5));
-    QApplication::processEvents();
-    steps.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
-  }
-  view->removeEventFilter(&counter);
-  QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, start);
-  Plain plain(rects);
-  plain.resize(view->size());
-  plain.show();
-  QApplication::processEvents();
-  std::vector<double> ref;
-  for (int i = 1; i <= kSteps; ++i) {
-    const auto t0 = Clock::now();
-    plain.shift_ = i % 2;
-    plain.repaint();
-    ref.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
-  }
+  const DragSteps drag = MeasureDrag(view, rects.front().center());
+  DlgBenchResult result;
+  result.designer = Median(drag.steps);
+  result.paints = static_cast<double>(drag.paints) / kSteps;
+  result.start = drag.steps.front();
+  result.reference = MeasurePlainDrag(rects, dragged, view->size(), drag.offsets);
+  result.window = MeasurePlainWindow(rects, view->size());
   frame->close();
   QApplication::processEvents();
-  return {Median(steps), Median(ref), static_cast<double>(counter.paints) / kSteps, steps.front()};
+  return result;
 }
 
 }  // namespace

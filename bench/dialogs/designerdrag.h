@@ -1,14 +1,17 @@
 // The measuring side of the designer benchmark (bench/dialogs/
 // bench_designer): a generated dialog of N objects opened offscreen in a
 // designer frame, a tenth of them selected and dragged in 100 steps, each a
-// mouse move and a repaint; the reference is plain QPainter painting the
-// same N rectangles into a widget of the same size. Median seconds per
-// frame of both, for N / 4 and for N objects.
+// mouse move and a repaint. The references, plain QPainter into a widget of
+// the same size: the same steps painting the rectangles under the place the
+// dragged band left and took and the dragged rectangles over them; and a
+// repaint of the whole window's N rectangles. Median seconds per frame, for
+// N / 4 and for N objects.
 #pragma once
 
 struct DlgBenchResult {
   double designer = 0;   // a drag step and the repaint of the canvas
-  double reference = 0;  // a repaint of plain rectangles
+  double reference = 0;  // the same step's repaint with plain rectangles
+  double window = 0;     // a repaint of the whole window's plain rectangles
   double paints = 0;     // paints of the canvas a step
   double start = 0;      // the first step, which starts the drag
 };

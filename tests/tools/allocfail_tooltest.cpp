@@ -142,11 +142,10 @@ class AllocFail : public ::testing::Test {
     ResetOutputs(run);
     const vtest::RunResult clean = Run(run, 0, count_file);
     ASSERT_EQ(clean.exit_code, 0) << run.tool << "\n" << clean.out << clean.err;
-    if (!vtest::file_exists(count_file))
-      GTEST_SKIP() << run.tool
-                   << " is linked statically in this build, where no preloaded library reaches it: GCC's sanitizer"
-                      " build links it dynamically and sweeps it when made whole by hand (scripts/test.sh makes"
-                      " only the session drivers there)";
+    // Every tool the lane runs takes the preloaded library (store and list
+    // through their dynamically linked twins where they are static).
+    ASSERT_TRUE(vtest::file_exists(count_file))
+        << run.tool << " counted no allocation: no preloaded library reached it";
     const long count = std::atol(vtest::read_file(count_file).c_str());
     ASSERT_GT(count, 0);
     const std::vector<std::string> clean_outputs = Outputs(run);
@@ -185,8 +184,8 @@ class LanguageAllocFail : public AllocFail {
   }
 };
 
-TEST_F(LanguageAllocFail, Store) { Sweep({"store", {"-o", "out", "prog.txt"}, {"out.PROG"}}); }
-TEST_F(LanguageAllocFail, List) { Sweep({"list", {"-x", "prog"}, {}}); }
+TEST_F(LanguageAllocFail, Store) { Sweep({VARNICA_SWEPT_STORE, {"-o", "out", "prog.txt"}, {"out.PROG"}}); }
+TEST_F(LanguageAllocFail, List) { Sweep({VARNICA_SWEPT_LIST, {"-x", "prog"}, {}}); }
 TEST_F(LanguageAllocFail, Flowprime) { Sweep({"flowprime", {"-v", "prog"}, {"prog.SFA"}}); }
 TEST_F(LanguageAllocFail, Flowtally) { Sweep({"flowtally", {"-s", "flow"}, {}}); }
 TEST_F(LanguageAllocFail, Linkforge) { Sweep({"linkforge", {"-l", "-o", "glue.c", "decl.h"}, {"glue.c"}}); }

@@ -247,15 +247,41 @@ bool logging() {
 
 // ------------------------------------------------------------ the tree
 
-// The real path of a path under the root, or "" when it leaves the root.
-// `must_exist` false allows a missing last component (a file to create).
-std::string resolve(const std::string& path, bool must_exist) {
+// Where a path of a request leads: into the root (to `real`), out of it (a
+// ".." component, or a link that leaves it), or to nothing there (a missing
+// file or folder below the root).
+enum class Place { inside, outside, missing };
+struct Resolved {
+  Place place = Place::outside;
+  std::string real;
+};
+
+// Whether the real path lies in the root.
+bool in_root(const std::string& real) {
+  return real == g.root || real.compare(0, g.root.size() + 1, g.root + "/") == 0;
+}
+
+// A path that does not resolve is missing when the nearest folder above it
+// that exists lies in the root, and outside when that folder (a link on the
+// way) leaves it.
+Place place_of_missing(std::string full) {
+  char buf[PATH_MAX];
+  for (size_t slash = full.rfind('/'); slash != std::string::npos && slash > 0; slash = full.rfind('/')) {
+    full.erase(slash);
+    if (realpath(full.c_str(), buf)) return in_root(buf) ? Place::missing : Place::outside;
+  }
+  return Place::outside;
+}
+
+// The real path of a path under the root. `must_exist` false allows a
+// missing last component (a file to create): its folder must exist.
+Resolved resolve(const std::string& path, bool must_exist) {
   std::string rel = path;
   while (!rel.empty() && rel[0] == '/') rel.erase(0, 1);
   for (size_t start = 0; start <= rel.size();) {
     size_t slash = rel.find('/', start);
     std::string part = rel.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-    if (part == "..") return "";
+    if (part == "..") return {};
     if (slash == std::string::npos) break;
     start = slash + 1;
   }
@@ -267,10 +293,9 @@ std::string resolve(const std::string& path, bool must_exist) {
     base = full.substr(0, slash);
     tail = full.substr(slash);
   }
-  if (!realpath(base.c_str(), buf)) return must_exist ? std::string() : std::string("\x01");
-  std::string real = buf;
-  if (real != g.root && real.compare(0, g.root.size() + 1, g.root + "/") != 0) return "";
-  return real + tail;
+  if (!realpath(base.c_str(), buf)) return {place_of_missing(base), std::string()};
+  if (!in_root(buf)) return {};
+  return {Place::inside, buf + tail};
 }
 
 // The owner and group names of one listing, each looked up once: the look-up
@@ -573,10 +598,11 @@ class Session {
         }
         if (!r.ok) return answer(error(9, "Malformed request"));
         log_line("# list \"" + dir + "\" \"" + pattern + "\" " + std::to_string(mode));
-        std::string real = resolve(dir, true);
+        const Resolved where = resolve(dir, true);
+        const std::string& real = where.real;
         struct stat st;
-        if (real.empty()) return answer(error(2, "Path \"" + dir + "\" is outside the server's tree"));
-        if (stat(real.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        if (where.place == Place::outside) return answer(error(2, "Path \"" + dir + "\" is outside the server's tree"));
+        if (where.place == Place::missing || stat(real.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
           return answer(error(1, "Folder \"" + dir + "\" not found"));
         w.i16(0);
         if (take_fault("bad-kind")) {
@@ -604,11 +630,14 @@ class Session {
         std::string path = r.str();
         if (!r.ok) return answer(error(9, "Malformed request"));
         log_line((code == 6 ? "# debug-read \"" : "# read \"") + path + "\"");
-        std::string real = resolve(path, true);
-        if (real.empty()) return answer(error(2, "Path \"" + path + "\" is outside the server's tree"));
+        const Resolved where = resolve(path, true);
+        const std::string& real = where.real;
+        if (where.place == Place::outside)
+          return answer(error(2, "Path \"" + path + "\" is outside the server's tree"));
         struct stat st;
-        const int fd =
-            stat(real.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? open(real.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+        const int fd = where.place == Place::inside && stat(real.c_str(), &st) == 0 && S_ISREG(st.st_mode)
+                           ? open(real.c_str(), O_RDONLY | O_CLOEXEC)
+                           : -1;
         if (fd < 0) return answer(error(1, "File \"" + path + "\" not found"));
         // The whole file in one read, as a server reads it, straight into
         // the reply.
@@ -634,9 +663,11 @@ class Session {
         const uint8_t* data = r.raw(n);
         if (!r.ok || n == 0 || data[n - 1] != 0 || r.at != body.size) return answer(error(9, "Malformed request"));
         log_line("# save \"" + path + "\" flag=" + std::to_string(flag) + " bytes=" + std::to_string(n - 1));
-        std::string real = resolve(path, false);
-        if (real.empty()) return answer(error(2, "Path \"" + path + "\" is outside the server's tree"));
-        if (real == "\x01") return answer(error(1, "Folder of \"" + path + "\" not found"));
+        const Resolved where = resolve(path, false);
+        const std::string& real = where.real;
+        if (where.place == Place::outside)
+          return answer(error(2, "Path \"" + path + "\" is outside the server's tree"));
+        if (where.place == Place::missing) return answer(error(1, "Folder of \"" + path + "\" not found"));
         std::string tmp = real + ".tmp-progserver";
         FILE* f = std::fopen(tmp.c_str(), "wb");
         bool ok = f && std::fwrite(data, 1, n - 1, f) == n - 1;
@@ -657,9 +688,10 @@ class Session {
         std::string path = r.str();
         if (!r.ok) return answer(error(9, "Malformed request"));
         log_line((code == 63 ? "# locate \"" : "# translate \"") + path + "\"");
-        std::string real = resolve(path, true);
+        const Resolved where = resolve(path, true);
+        const std::string& real = where.real;
         struct stat st;
-        if (real.empty() || stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        if (where.place != Place::inside || stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
           return answer(error(1, "File \"" + path + "\" not found"));
         w.i16(0);
         w.str(real.size() > g.root.size() ? real.substr(g.root.size() + 1) : std::string());
@@ -687,8 +719,9 @@ class Session {
     line += " environment=";
     for (const auto& word : env) line += "[" + word + "]";
     log_line(line);
-    std::string cwd = resolve(dir, true);
-    if (cwd.empty()) return answer(error(2, "Start directory \"" + dir + "\" not found"));
+    const Resolved start = resolve(dir, true);
+    const std::string& cwd = start.real;
+    if (start.place != Place::inside) return answer(error(2, "Start directory \"" + dir + "\" not found"));
     char self[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     std::string exe = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string();

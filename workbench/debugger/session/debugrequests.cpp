@@ -9,6 +9,7 @@
 #include "workbench/base/settings/cfglists.h"
 #include "workbench/base/shellsink.h"
 #include "workbench/base/sysassert.h"
+#include "workbench/base/wintext.h"
 #include "workbench/debugger/session/debugcore.h"
 #include "workbench/debugger/variables/variable.h"
 #include "workbench/debugger/variables/variablelink.h"
@@ -93,7 +94,8 @@ int DebugCore::Response() {
         break;
       }
       case DEBUG_REPLY_ERROR: {
-        std::string text = q.GetString();
+        // The run-time's text, in the window code page; the box takes UTF-8.
+        const std::string text = WinText_Utf8(q.GetString());
         Shell_Sink().message_box(Shell_OwnerWindow(), "Run/Continue", text.c_str(), SHELL_MB_OK | SHELL_MB_ICONSTOP);
         throw CUserException();
       }

@@ -2,9 +2,19 @@
 
 #include <algorithm>
 
+#include "language/charset.h"
 #include "workbench/base/shellsink.h"
 #include "workbench/shell/statusmodel.h"
 #include "workbench/base/sysassert.h"
+#include "workbench/base/wintext.h"
+
+namespace {
+
+// The code page the debug link carries the run-time's texts in: what is
+// typed for it must survive the conversion.
+constexpr int kRunTimeCodepage = CHARSET_ROMAN8;
+
+}  // namespace
 
 VariableRowList::VariableRowList(VariableTarget& target, VariableListHost& host) : target_(target), host_(host) {}
 
@@ -178,7 +188,7 @@ bool VariableRowList::MergeVariable(const VariableElement& element, Variable* pa
     const std::string& text = element.shown_text;
     if (text != var->GetValueText()) {
       if (!var->SetValue(text)) {
-        Report(SK_ERROR, "%s variable %s does not accept new value [%s]", *var, text);
+        Report(SK_ERROR, "%s variable %s does not accept new value [%s]", *var, WinText_Utf8(text));
         return false;
       }
       if (!var->IsContainer()) var->SetFlag(Variable_CHANGED);
@@ -419,13 +429,34 @@ bool VariableRowList::BeginEdit(int row) {
   return true;
 }
 
-void VariableRowList::EndEdit(const std::string& text) {
+Variable* VariableRowList::StopEditing() {
   const int row = EditRow();
-  if (row < 0) return;
+  if (row < 0) return nullptr;
   Variable* var = rows_[static_cast<size_t>(row)];
   host_.DestroyEditControl();
   var->ClearFlag(Variable_EDITING);
   host_.RedrawRow(row);
+  return var;
+}
+
+void VariableRowList::EndEditTyped(std::u32string_view typed) {
+  std::string bytes;
+  std::vector<char32_t> refused;
+  if (WinText_Take(typed, kRunTimeCodepage, &bytes, &refused)) {
+    EndEdit(bytes);
+    return;
+  }
+  Variable* var = StopEditing();
+  if (var == nullptr) return;
+  const std::string format =
+      "%s variable %s does not accept new value [%s]: the run-time cannot hold " + WinText_Names(refused) + ".";
+  Report(SK_ERROR, format.c_str(), *var, WinText_Utf8(typed));
+  target_.Beep(SHELL_MB_ICONEXCLAMATION);
+}
+
+void VariableRowList::EndEdit(const std::string& text) {
+  Variable* var = StopEditing();
+  if (var == nullptr) return;
   if (text.empty()) return;
 
   const std::string old_text = var->GetValueText();
@@ -438,7 +469,7 @@ void VariableRowList::EndEdit(const std::string& text) {
     check_session = true;
   }
   if (ok) {
-    Report(SK_PLAIN, "%s variable %s set with new value [%s]", *var, text);
+    Report(SK_PLAIN, "%s variable %s set with new value [%s]", *var, WinText_Utf8(text));
     const int need = Need(var);
     if (need > widest_) {
       widest_ = need;
@@ -447,7 +478,7 @@ void VariableRowList::EndEdit(const std::string& text) {
     return;
   }
   var->SetValue(old_text);  // the window never shows a value the target did not take
-  Report(SK_ERROR, "%s variable %s does not accept new value [%s]", *var, text);
+  Report(SK_ERROR, "%s variable %s does not accept new value [%s]", *var, WinText_Utf8(text));
   target_.Beep(SHELL_MB_ICONEXCLAMATION);
   // Last: a lost session may take the rows with it.
   if (check_session) target_.CheckSession();
@@ -462,10 +493,10 @@ void VariableRowList::CancelEdit() {
   }
 }
 
-void VariableRowList::Report(int kind, const char* format, const Variable& var, const std::string& text) {
+void VariableRowList::Report(int kind, const char* format, const Variable& var, const std::string& utf8) {
   // The format has three %s: type name, name, text. Built by hand, so no
   // length of name or text is cut.
-  const std::string parts[3] = {var.GetTypeName(), Variable_FullName(var), text};
+  const std::string parts[3] = {WinText_Utf8(var.GetTypeName()), WinText_Utf8(Variable_FullName(var)), utf8};
   std::string message;
   int part = 0;
   for (const char* p = format; *p; ++p) {

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -103,10 +104,17 @@ class VariableRowList : public VariableRows {
   bool BeginEdit(int row);
   // The row being edited, -1 when none.
   int EditRow() const;
-  // The edit control was accepted with `text`: sets the value and sends it
-  // to the target; on a refusal the old value stays, with an error text
-  // and a beep. Editing ends in every case.
+  // The edit control was accepted with `text` (the window code page's
+  // bytes, as the target's texts are): sets the value and sends it to the
+  // target; on a refusal the old value stays, with an error text and a
+  // beep. Editing ends in every case.
   void EndEdit(const std::string& text);
+  // The edit control was accepted with the characters `typed`: EndEdit
+  // with their bytes when the run-time can hold each of them (the debug
+  // link carries its texts in QX Roman-8); else editing ends with nothing
+  // sent, the old value kept, an error text that names what it cannot hold
+  // and a beep.
+  void EndEditTyped(std::u32string_view typed);
   // Ends editing without taking a text.
   void CancelEdit();
 
@@ -156,7 +164,11 @@ class VariableRowList : public VariableRows {
   // changed mark.
   void DeleteDescendantRows(int row);
   int Need(const Variable* var);
-  void Report(int kind, const char* format, const Variable& var, const std::string& text);
+  // A status text from `format` with three %s: the variable's type name
+  // and name, then `utf8`; the status bar takes UTF-8.
+  void Report(int kind, const char* format, const Variable& var, const std::string& utf8);
+  // Ends editing of the edit row, its variable kept as it is.
+  Variable* StopEditing();
 
   VariableTarget& target_;
   VariableListHost& host_;

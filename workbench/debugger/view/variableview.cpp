@@ -167,7 +167,7 @@ void CVariableView::UpdateScrollRanges() {
 // ---- VariableListHost ----
 
 int CVariableView::MeasureText(const std::string& text) {
-  return QFontMetrics(canvas_->font()).horizontalAdvance(QString::fromStdString(text));
+  return QFontMetrics(canvas_->font()).horizontalAdvance(GUI_WindowText(text));
 }
 
 void CVariableView::RowsChanged() {
@@ -242,15 +242,14 @@ void CVariableView::PaintRows(QPainter& painter, const QRect& exposed) {
       if (column > 0) {
         painter.setPen(text_colour);
         const std::string text = column == 1 ? var->GetTypeName() : var->GetValueText();
-        painter.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, QString::fromStdString(text));
+        painter.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, GUI_WindowText(text));
       }
       if (column == 0) {
         painter.setPen(text_colour);
         const int depth = var->CountChildren();
         QRect name = inner;
         name.setLeft(inner.left() + VARVIEW_LEVEL_INDENT * depth + VARVIEW_BOX_MARGIN);
-        painter.drawText(name, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         QString::fromStdString(var->GetName()));
+        painter.drawText(name, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, GUI_WindowText(var->GetName()));
       }
       if (is_selected) {
         // Inverted, cell by cell.
@@ -306,13 +305,13 @@ void CVariableView::BeginEdit(int row) {
   cell.setWidth(rows_.ValueWidth());
   cell = cell.intersected(canvas_->viewport()->rect());
   const QRect in_view(canvas_->viewport()->mapTo(this, cell.topLeft()), cell.size());
-  CInPlaceEdit::Create(QString::fromStdString(rows_.GetRowVariable(row)->GetValueText()), in_view, this);
+  CInPlaceEdit::Create(GUI_WindowText(rows_.GetRowVariable(row)->GetValueText()), in_view, this);
 }
 
 void CVariableView::EndEdit() {
-  std::string text;
+  QString text;
   if (!CInPlaceEdit::GetCurrentText(&text)) return;
-  rows_.EndEdit(text);
+  rows_.EndEditTyped(GUI_Chars(text));
 }
 
 void CVariableView::customEvent(QEvent* event) {

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "language/charset.h"
 #include "workbench/base/sysassert.h"
+#include "workbench/base/wintext.h"
 #include "workbench/dialogs/document/dlgdesigner.h"
 #include "workbench/dialogs/document/dlgeditdoc.h"
 #include "workbench/dialogs/model/dlg_const.h"
@@ -16,6 +18,10 @@ namespace {
 
 // The class row's title.
 const char* const kClassRow = "class";
+
+// The code page of a dialog's texts in the model (a plug-in converts what
+// its files keep).
+constexpr int kDialogCodepage = CHARSET_ISO8859_1;
 
 std::string Printf(const char* fmt, int32_t a) {
   char buf[128];
@@ -311,12 +317,7 @@ int DlgPropRows::Commit(int row, const std::string& text, int combo_index) {
     Message("A value is required", true);
     return 0;
   }
-  // An array element is named with its array: "tabs[1]", not "[1]".
-  std::string name = it->GetName();
-  if ((def->flags & PROP_F_ARRAY) && it->parent && it->parent->PropDef() && it->parent->PropDef()->name) {
-    const std::string array = it->parent->PropDef()->name;
-    name = array.substr(0, array.find('[')) + name;
-  }
+  const std::string name = CommitName(it);
   if (!it->SetStrValue(doc_, obj_, text.c_str(), serial)) {
     EndEdit();
     doc_->Beep();
@@ -324,9 +325,35 @@ int DlgPropRows::Commit(int row, const std::string& text, int combo_index) {
   }
   char buf[512];
   std::snprintf(buf, sizeof buf, "Property %s set with new value [%s]", name.c_str(), text.c_str());
-  Message(buf, false);
+  // The status bar takes UTF-8.
+  Message(WinText_Utf8(buf), false);
   EndEdit();
   return 1;
+}
+
+int DlgPropRows::CommitTyped(int row, std::u32string_view typed, int combo_index) {
+  std::string bytes;
+  std::vector<char32_t> refused;
+  if (WinText_Take(typed, kDialogCodepage, &bytes, &refused)) return Commit(row, bytes, combo_index);
+  DlgPropItem* it = Row(row);
+  const bool editing = it && (it->state & DLG_ITEM_EDITING);
+  EndEdit();
+  if (!editing) return 0;
+  Message("Property " + WinText_Utf8(CommitName(it)) + " does not accept new value [" + WinText_Utf8(typed) +
+              "]: a dialog's texts cannot hold " + WinText_Names(refused) + ".",
+          true);
+  return 0;
+}
+
+std::string DlgPropRows::CommitName(const DlgPropItem* it) {
+  // An array element is named with its array: "tabs[1]", not "[1]".
+  std::string name = it->GetName();
+  const prop_def* def = it->PropDef();
+  if (def && (def->flags & PROP_F_ARRAY) && it->parent && it->parent->PropDef() && it->parent->PropDef()->name) {
+    const std::string array = it->parent->PropDef()->name;
+    name = array.substr(0, array.find('[')) + name;
+  }
+  return name;
 }
 
 int32_t DlgPropRows::ProposedIndex(const DlgPropContainer* group) const {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "workbench/dialogs/editing/dlg_propitem.h"
@@ -71,8 +72,12 @@ class DlgPropRows {
   // Editing: what the row's editor is; the commit of its text (the combo
   // entry chosen, -1 for none); 1 stored, 0 refused (with the message and
   // the beep). EndEdit clears every row's editing mark.
+  // Commit takes the window code page's bytes, the texts of the model;
+  // CommitTyped the characters typed, refusing with a message that names
+  // them those a dialog's texts cannot hold (workbench/base/wintext.h).
   DlgEditStart BeginEdit(int row);
   int Commit(int row, const std::string& text, int combo_index);
+  int CommitTyped(int row, std::u32string_view typed, int combo_index);
   void EndEdit();
   int EditingRow() const;
 
@@ -97,6 +102,8 @@ class DlgPropRows {
   void Rebuild();
   void AddRows(DlgPropItem* item);
   void Message(const std::string& text, bool error);
+  // The row's property as a commit names it.
+  static std::string CommitName(const DlgPropItem* it);
 
   // The designer's list of expanded groups; null without a document.
   std::vector<std::string>* ExpandedGroups() const;

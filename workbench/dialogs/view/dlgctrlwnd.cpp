@@ -21,6 +21,7 @@
 #include "workbench/dialogs/model/dlg_rootanchor.h"
 #include "workbench/dialogs/view/dlgqtmeasurer.h"
 #include "workbench/framework/fwapp.h"
+#include "workbench/shell/controls/guiutil.h"
 
 namespace {
 
@@ -151,7 +152,7 @@ QWidget* Make(DlgCtrlKind kind, uint32_t style) {
 
 // Gives the control the object's text, font and check state.
 void Fill(QWidget* w, DlgCtrlKind kind, const DlgObject* obj) {
-  const QString text = QString::fromLatin1(obj->Text() ? obj->Text() : "");
+  const QString text = GUI_WindowText(obj->Text() ? obj->Text() : "");
   w->setFont(DlgQt_ObjectFont(obj));
   switch (kind) {
     case DlgCtrlKind::PushButton: static_cast<QAbstractButton*>(w)->setText(text); break;

@@ -35,6 +35,7 @@
 #include "workbench/framework/fwchildframe.h"
 #include "workbench/framework/fwcommandids.h"
 #include "workbench/framework/fwdocument.h"
+#include "workbench/shell/controls/guiutil.h"
 
 namespace {
 
@@ -364,8 +365,7 @@ void CDlgEditView::PaintDialog(QPainter& p, const QRect& clip, bool with_selecti
       if (DlgPropValue* v = root->Props().FindByName("title", -1))
         if (v->Val().type == VAL_TEXT) title = v->Val().data.text;
     p.setPen(Qt::white);
-    p.drawText(caption, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip,
-               QString::fromLatin1(title ? title : ""));
+    p.drawText(caption, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, GUI_WindowText(title ? title : ""));
   }
   DlgQtPainter painter(&p);
   if (rr.Intersects(DlgQt_Rect(clip))) root->Draw(painter, rr, DlgQt_Rect(clip), true);
@@ -548,7 +548,11 @@ void CDlgEditView::mouseMoveEvent(QMouseEvent* event) {
         BeginDragLayers();
         UpdateCanvas(CanvasRect());
       } else if (DragLayersShown()) {
-        UpdateCanvas(QRegion(before) + DragLayerRect());
+        // One rectangle over both places: the raster engine copies a
+        // rectangle's pixels line by line, where a region of several
+        // rectangles takes its generic path span by span (and hands the
+        // spans to a pool thread): twice the time for the few pixels more.
+        UpdateCanvas(QRegion(before.united(DragLayerRect())));
       }
       break;
     }

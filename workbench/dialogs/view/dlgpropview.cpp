@@ -197,7 +197,7 @@ QDockWidget* CDlgPropView::Dock() const { return qobject_cast<QDockWidget*>(pare
 
 QString CDlgPropView::Title() const {
   if (!rows_.Object()) return QStringLiteral("Dialog Object Properties");
-  return QString::fromStdString(rows_.Object()->GetPath() + " Properties");
+  return GUI_WindowText(rows_.Object()->GetPath() + " Properties");
 }
 
 void CDlgPropView::Retitle() {
@@ -372,7 +372,7 @@ void CDlgPropView::MeasureRow(int row) {
   if (!it || (!it->IsContainer() && (!rows_.Doc() || !rows_.Object()))) return;
   const std::string text = it->GetStrValue(rows_.Doc(), rows_.Object(), nullptr);
   const QFontMetrics fm(font());
-  widest_ = std::max(widest_, fm.horizontalAdvance(QString::fromStdString(text)) + 2 * char_width_ + kValuePad);
+  widest_ = std::max(widest_, fm.horizontalAdvance(GUI_WindowText(text)) + 2 * char_width_ + kValuePad);
 }
 
 void CDlgPropView::resizeEvent(QResizeEvent* event) {
@@ -426,9 +426,9 @@ void CDlgPropView::paintEvent(QPaintEvent* event) {
     p.setPen(Qt::black);
     const QRect label(inner.left() + ItemList_TextLeft(tree.depth), row.top(),
                       std::max(0, name.right() - inner.left() - ItemList_TextLeft(tree.depth)), row_height_);
-    p.drawText(label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, QString::fromStdString(it->GetName()));
+    p.drawText(label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, GUI_WindowText(it->GetName()));
     p.drawText(value.adjusted(kTextInset, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-               QString::fromStdString(text));
+               GUI_WindowText(text));
     if (r == selected_) {
       p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
       p.fillRect(row, Qt::white);
@@ -539,20 +539,20 @@ void CDlgPropView::BeginEdit(int row) {
     case DlgEditKind::Refused: return;
     case DlgEditKind::ArrayMember: NewArrayMember(static_cast<DlgPropContainer*>(rows_.Row(row))); return;
     case DlgEditKind::Edit: {
-      CInPlaceEdit* e = CInPlaceEdit::Create(QString::fromStdString(start.text), ValueRect(row), this);
+      CInPlaceEdit* e = CInPlaceEdit::Create(GUI_WindowText(start.text), ValueRect(row), this);
       e->installEventFilter(new InPlaceKeys(this));
       edit_ = e;
       break;
     }
     case DlgEditKind::Combo: {
-      CInPlaceEditCB* c = CInPlaceEditCB::Create(QString::fromStdString(start.text), ValueRect(row), this,
-                                                 start.editable, DLG_COMBO_LINES);
-      for (const std::string& s : start.choices) c->addItem(QString::fromStdString(s));
+      CInPlaceEditCB* c =
+          CInPlaceEditCB::Create(GUI_WindowText(start.text), ValueRect(row), this, start.editable, DLG_COMBO_LINES);
+      for (const std::string& s : start.choices) c->addItem(GUI_WindowText(s));
       // The entry equal to the value, or none: the first entry a box
       // selects as it is filled is no value of the object (an inherited
       // empty value stays empty until the user chooses).
       c->setCurrentIndex(start.selected);
-      if (start.selected < 0 && start.editable) c->setEditText(QString::fromStdString(start.text));
+      if (start.selected < 0 && start.editable) c->setEditText(GUI_WindowText(start.text));
       c->installEventFilter(new InPlaceKeys(this));
       if (c->lineEdit()) c->lineEdit()->installEventFilter(new InPlaceKeys(this));
       // An entry picked from the list is the user's choice, as Enter is: a
@@ -593,15 +593,15 @@ void CDlgPropView::Commit() {
     EndEdit();
     return;
   }
-  std::string text;
+  QString text;
   int index = -1;
   if (edit_) {
-    text = edit_->text().toStdString();
+    text = edit_->text();
   } else if (combo_) {
-    text = combo_->currentText().toStdString();
-    index = combo_->findText(combo_->currentText(), Qt::MatchExactly);
+    text = combo_->currentText();
+    index = combo_->findText(text, Qt::MatchExactly);
   }
-  rows_.Commit(row, text, index);
+  rows_.CommitTyped(row, GUI_Chars(text), index);
   EndEdit();
   // Only the committed row is measured: the column widens when it needs to.
   MeasureRow(row);

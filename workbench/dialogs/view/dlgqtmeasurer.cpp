@@ -11,6 +11,7 @@
 #include "workbench/dialogs/model/dlg_obj.h"
 #include "workbench/dialogs/model/dlg_rootanchor.h"
 #include "workbench/framework/fwapp.h"
+#include "workbench/shell/controls/guiutil.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ DlgQtFontMeasurer::~DlgQtFontMeasurer() = default;
 void* DlgQtFontMeasurer::CreatePointFont(const char* face, int32_t tenths, int32_t weight, bool italic) {
   std::set<const void*>* fonts = MadeFonts();
   if (!face || !*face || fonts == nullptr) return nullptr;
-  auto* f = new QFont(QString::fromLatin1(face));
+  auto* f = new QFont(GUI_WindowText(face));
   const int32_t t = tenths > 0 && tenths <= kMaxTenths ? tenths : kDefaultTenths;
   f->setPointSizeF(t / 10.0);
   f->setBold(weight >= kBoldWeight);
@@ -92,7 +93,7 @@ bool DlgQtFontMeasurer::Measure(void* font, const char* sample, int32_t* sample_
   metrics->avg_char_width = fm.averageCharWidth();
   metrics->height = fm.height();
   metrics->external_leading = fm.leading() > 0 ? fm.leading() : 0;
-  if (sample_width) *sample_width = fm.horizontalAdvance(QString::fromLatin1(sample ? sample : ""));
+  if (sample_width) *sample_width = fm.horizontalAdvance(GUI_WindowText(sample ? sample : ""));
   return true;
 }
 

@@ -33,7 +33,7 @@ void Beep() { Shell_Sink().beep(SHELL_MB_ICONEXCLAMATION); }
 
 void FillCombo(QComboBox* combo, const FindHistory& history) {
   combo->clear();
-  for (const std::string& s : history.Texts()) combo->addItem(QString::fromLatin1(s.c_str()));
+  for (const std::string& s : history.Texts()) combo->addItem(GUI_WindowText(s));
   combo->setMaxVisibleItems(std::max(1, combo->count()));
 }
 
@@ -50,7 +50,7 @@ void TakeText(FindHistory* history, QComboBox* combo, const std::string& text, b
   if (CEditBar* bar = Shell_EditBar(); bar && bar->FindBox()) {
     if (changed) bar->FindBox()->Refill();
     bar->FindBox()->setCurrentIndex(0);
-    bar->FindBox()->setCurrentText(QString::fromLatin1(text.c_str()));
+    bar->FindBox()->setCurrentText(GUI_WindowText(text));
   }
 }
 
@@ -62,7 +62,7 @@ FindHistory* ReplaceHist(const EditorShared* shared) { return shared != nullptr 
 // it holds such a character. Without a view only the window code page's
 // characters are taken.
 bool TakeBoxText(EditorDialogView* view, const QComboBox* combo, const char* refused, std::string* text) {
-  if (view != nullptr) return view->DialogModel().TakeUserText(Editor_Chars(combo->currentText()), refused, text);
+  if (view != nullptr) return view->DialogModel().TakeUserText(GUI_Chars(combo->currentText()), refused, text);
   if (GUI_Latin1Text(combo->currentText(), text)) return true;
   Beep();
   return false;
@@ -404,11 +404,6 @@ Dlg* OpenOnce(int kind, EditorDialogView* view) {
 }
 
 }  // namespace
-
-std::u32string Editor_Chars(const QString& text) {
-  const QList<uint> points = text.toUcs4();
-  return std::u32string(points.begin(), points.end());
-}
 
 EditorDialogView* EditorDialogs_LastFocused() {
   FwApp* app = Fw_App();

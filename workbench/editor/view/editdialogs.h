@@ -33,10 +33,6 @@ class EditorDialogView {
   ~EditorDialogView() = default;
 };
 
-// A text of the window (a box, the clipboard) as the characters the editor
-// model takes it in (the views and the dialogs alike).
-std::u32string Editor_Chars(const QString& text);
-
 // The editor view the user worked in last (the first of the application's
 // command route), or null.
 EditorDialogView* EditorDialogs_LastFocused();

@@ -40,8 +40,10 @@
 #include "workbench/shell/frames/yqapp.h"
 #include "workbench/shell/frames/yqstatusbar.h"
 #include "workbench/shell/appneighbours.h"
+#include "workbench/shell/controls/guiutil.h"
 #include "workbench/base/shellsink.h"
 #include "workbench/base/sysassert.h"
+#include "workbench/base/wintext.h"
 
 namespace {
 
@@ -391,12 +393,11 @@ void CEditorView::Beep() { Shell_Sink().beep(SHELL_MB_ICONEXCLAMATION); }
 void CEditorView::Status(int kind, const std::string& text) {
   // The model's texts quote the window's bytes (a search text); the status
   // bar takes UTF-8.
-  const QByteArray utf8 = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())).toUtf8();
-  if (CYqStatusBar* bar = Shell_StatusBar()) bar->SetMessage(kind, utf8.constData());
+  if (CYqStatusBar* bar = Shell_StatusBar()) bar->SetMessage(kind, WinText_Utf8(text).c_str());
 }
 
 std::u32string CEditorView::FindText() {
-  if (CEditBar* bar = Shell_EditBar(); bar && bar->FindBox()) return Editor_Chars(bar->FindBox()->currentText());
+  if (CEditBar* bar = Shell_EditBar(); bar && bar->FindBox()) return GUI_Chars(bar->FindBox()->currentText());
   std::u32string chars;
   if (shared_ != nullptr)
     for (char c : shared_->find_text.Text()) chars.push_back(static_cast<unsigned char>(c));
@@ -431,7 +432,7 @@ void CEditorView::GoToLineNumber(int line_number) {
 }
 
 bool CEditorView::TakeSearchText(const QString& text, std::string* bytes) {
-  return model_.TakeUserText(Editor_Chars(text), kEditNotSearched, bytes);
+  return model_.TakeUserText(GUI_Chars(text), kEditNotSearched, bytes);
 }
 
 void CEditorView::FindForward(const std::string& text) {
@@ -793,20 +794,18 @@ void CEditorView::OnEditCommand(int id) {
   switch (id) {
     case ID_EDIT_COPY: {
       std::string text = model_.CopyText();
-      if (!text.empty())
-        QApplication::clipboard()->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+      if (!text.empty()) QApplication::clipboard()->setText(GUI_WindowText(text));
       break;
     }
     case ID_EDIT_CUT: {
       std::string text;
       model_.Cut(&text);
-      if (!text.empty())
-        QApplication::clipboard()->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+      if (!text.empty()) QApplication::clipboard()->setText(GUI_WindowText(text));
       break;
     }
     case ID_EDIT_PASTE: {
       // The model leaves out, aloud, what the file cannot hold.
-      model_.Paste(Editor_Chars(QApplication::clipboard()->text()));
+      model_.Paste(GUI_Chars(QApplication::clipboard()->text()));
       break;
     }
     case ID_EDIT_CLEAR: model_.DeleteCommand(); break;

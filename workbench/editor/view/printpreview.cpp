@@ -129,8 +129,9 @@ bool Editor_PrintPreview(EditorModel& model, const std::string& file_name, QPrin
     // only once the lay-out has taken a while: until then nothing can
     // change the lines being laid out, and from then on the window keeps
     // the keys from the text.
-    QProgressDialog progress(QString::fromLatin1(("Preparing the preview of " + file_name + "...").c_str()), "Cancel",
-                             0, kProgressSteps, parent);
+    // The file name is UTF-8, as every file name is.
+    QProgressDialog progress(QString::fromStdString("Preparing the preview of " + file_name + "..."), "Cancel", 0,
+                             kProgressSteps, parent);
     progress.setWindowTitle("Print Preview");
     progress.setWindowModality(Qt::ApplicationModal);
     progress.setMinimumDuration(0);

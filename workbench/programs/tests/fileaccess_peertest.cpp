@@ -103,15 +103,32 @@ TEST_F(FileAccess, BadEntriesEndOrSkipAndRefusalsShowTheServersMessage) {
   start_configured({"odd-names"});
   EXPECT_EQ(list("localhost://progs", "", DIRLIST_FILES), (V{"a.PROG", "notes.txt"}));  // ".", "..", "a/b" dropped
 
-  sink.boxes.clear();
-  EXPECT_EQ(list("localhost://nothere"), V{"(null)"});
-  EXPECT_EQ(boxes(), "[localhost://nothere] Path \"nothere\" is outside the server's tree\n");
-
-  sink.boxes.clear();
-  EXPECT_EQ(DirUtil_OpenFile("localhost://progs/missing.txt"), nullptr);
-  EXPECT_EQ(boxes(),
-            "[Open File [4]] File \"localhost://progs/missing.txt\" could not be opened:\n"
-            "Path \"progs/missing.txt\" is outside the server's tree\n");
+  // What is missing in the tree is named as missing, a file in a missing
+  // folder too; only a path that leaves the tree (a ".." or a link on its
+  // way) is outside it.
+  ASSERT_EQ(symlink("/", tree.file("progs/away").c_str()), 0);
+  const struct {
+    const char* path;
+    const char* listing;  // the box of a listing of the path
+    const char* reading;  // the server's word in the box of an open
+  } missing[] = {
+      {"nothere", "Folder \"nothere\" not found", "File \"nothere\" not found"},
+      {"progs/missing.txt", "Folder \"progs/missing.txt\" not found", "File \"progs/missing.txt\" not found"},
+      {"nodir/y.txt", "Folder \"nodir/y.txt\" not found", "File \"nodir/y.txt\" not found"},
+      {"progs/away", "Path \"progs/away\" is outside the server's tree",
+       "Path \"progs/away\" is outside the server's tree"},
+      {"progs/away/nothere/y.txt", "Path \"progs/away/nothere/y.txt\" is outside the server's tree",
+       "Path \"progs/away/nothere/y.txt\" is outside the server's tree"},
+  };
+  for (const auto& row : missing) {
+    const std::string path = std::string("localhost://") + row.path;
+    sink.boxes.clear();
+    EXPECT_EQ(list(path.c_str()), V{"(null)"}) << row.path;
+    EXPECT_EQ(boxes(), "[" + path + "] " + row.listing + "\n");
+    sink.boxes.clear();
+    EXPECT_EQ(DirUtil_OpenFile(path.c_str()), nullptr) << row.path;
+    EXPECT_EQ(boxes(), "[Open File [4]] File \"" + path + "\" could not be opened:\n" + row.reading + "\n");
+  }
 
   sink.boxes.clear();
   std::unique_ptr<DirSaveFile> save = DirUtil_BeginSave("localhost://../out.txt");
@@ -168,8 +185,7 @@ TEST_F(FileAccess, SavedFilesReadBackByteForByte) {
   EXPECT_STREQ(source->GetLine(), "hello, server");
   source.reset();
   EXPECT_EQ(DirUtil_OpenDebugFile(debug.get(), "gone.txt"), nullptr);
-  EXPECT_EQ(boxes(),
-            "[Open File [5]] Debug file could not be opened:\nPath \"gone.txt\" is outside the server's tree\n");
+  EXPECT_EQ(boxes(), "[Open File [5]] Debug file could not be opened:\nFile \"gone.txt\" not found\n");
 
   // through the probe: save a local file to the server and read it back
   vtest::write_file(profile.file("in.txt"), bytes);

@@ -1,6 +1,7 @@
 #include "workbench/shell/controls/guiutil.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -13,7 +14,9 @@
 #include <QTreeView>
 #include <QWidget>
 
+#include "language/charset.h"
 #include "workbench/base/sysassert.h"
+#include "workbench/base/wintext.h"
 
 namespace {
 
@@ -115,14 +118,16 @@ bool GUI_IsPlainKey(const QKeyEvent* event, int key) {
   return event->key() == key && (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0;
 }
 
+QString GUI_WindowText(std::string_view bytes) {
+  return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+std::u32string GUI_Chars(const QString& text) {
+  const QList<uint> points = text.toUcs4();
+  return std::u32string(points.begin(), points.end());
+}
+
 bool GUI_Latin1Text(const QString& text, std::string* bytes) {
-  bytes->clear();
-  for (char32_t ch : text.toUcs4()) {
-    if (ch > 0xFF) {
-      bytes->clear();
-      return false;
-    }
-    bytes->push_back(static_cast<char>(ch));
-  }
-  return true;
+  std::vector<char32_t> refused;
+  return WinText_Take(GUI_Chars(text), CHARSET_ISO8859_1, bytes, &refused);
 }

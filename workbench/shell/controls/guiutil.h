@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <string>
+#include <string_view>
 
 class QKeyEvent;
 class QLineEdit;
@@ -40,7 +41,12 @@ void GUI_FitTextWidth(QLineEdit* edit);
 bool GUI_FocusWithin(const QWidget* w);
 // The key pressed without Shift, Ctrl or Alt.
 bool GUI_IsPlainKey(const QKeyEvent* event, int key);
-// A text as the bytes of the window code page (ISO 8859-1) that the
-// editor's histories and texts keep; false, and nothing in `bytes`, when it
-// holds a character outside it (never a "?" in its place).
+// The crossing between the windows and the window code page's bytes
+// (ISO 8859-1, workbench/base/wintext.h): the bytes as a window shows them,
+// and a window's text as the characters WinText_Take and the models take.
+QString GUI_WindowText(std::string_view bytes);
+std::u32string GUI_Chars(const QString& text);
+// A text as the bytes of the window code page that the editor's histories
+// and texts keep; false, and nothing in `bytes`, when it holds a character
+// outside it (never a "?" in its place).
 bool GUI_Latin1Text(const QString& text, std::string* bytes);

@@ -250,7 +250,7 @@ void CHistoryCombo::Refill() {
   QString keep = currentText();
   clear();
   if (history_ != nullptr)
-    for (const std::string& t : history_->Texts()) addItem(QString::fromLatin1(t.c_str()));
+    for (const std::string& t : history_->Texts()) addItem(GUI_WindowText(t));
   if (count() > 0)
     setCurrentIndex(0);
   else
@@ -359,13 +359,13 @@ void CInPlaceEdit::DestroyCurrent() {
   SYS_ASSERT(!Current());
 }
 
-bool CInPlaceEdit::GetCurrentText(std::string* text) {
+bool CInPlaceEdit::GetCurrentText(QString* text) {
   CInPlaceEdit* edit = Current();
   if (edit == nullptr) {
     text->clear();
     return false;
   }
-  *text = edit->text().toStdString();
+  *text = edit->text();
   return true;
 }
 
@@ -418,17 +418,17 @@ void CInPlaceEditCB::DestroyCurrent() {
   SYS_ASSERT(!Current());
 }
 
-bool CInPlaceEditCB::GetCurrentText(std::string* text, int* index) {
+bool CInPlaceEditCB::GetCurrentText(QString* text, int* index) {
   CInPlaceEditCB* c = Current();
   if (c == nullptr) {
     text->clear();
     if (index != nullptr) *index = -1;
     return false;
   }
-  *text = c->currentText().toStdString();
+  *text = c->currentText();
   if (index != nullptr) {
     if (c->isEditable())
-      *index = text->empty() ? -1 : c->findText(c->currentText(), Qt::MatchExactly);
+      *index = text->isEmpty() ? -1 : c->findText(*text, Qt::MatchExactly);
     else
       *index = c->currentIndex();
   }

@@ -178,13 +178,14 @@ class CFindCombo : public CHistoryCombo {
 
 // The in-place editors: at most one of each lives in the application (the
 // open ones are one of its parts); creating either closes both live ones
-// first.
+// first. They show and give back the window's text: the caller takes it
+// into its bytes by its own kind's step (workbench/base/wintext.h).
 
 class CInPlaceEdit : public QLineEdit {
  public:
   static CInPlaceEdit* Create(const QString& text, const QRect& rect, QWidget* parent);
   static void DestroyCurrent();
-  static bool GetCurrentText(std::string* text);
+  static bool GetCurrentText(QString* text);
   // The one open now, or null.
   static CInPlaceEdit* Current();
   ~CInPlaceEdit() override;
@@ -200,7 +201,7 @@ class CInPlaceEditCB : public QComboBox {
   static void DestroyCurrent();
   // The text and the index: for an editable combo the exact match of the
   // text in the list (-1 for none or an empty text), else the selection.
-  static bool GetCurrentText(std::string* text, int* index);
+  static bool GetCurrentText(QString* text, int* index);
   // The one open now, or null.
   static CInPlaceEditCB* Current();
   ~CInPlaceEditCB() override;

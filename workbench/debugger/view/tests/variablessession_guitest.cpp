@@ -30,6 +30,7 @@
 #include "workbench/shell/appneighbours.h"
 #include "workbench/shell/controls/indicator.h"
 #include "workbench/shell/statusmodel.h"
+#include "language/charset.h"
 
 namespace {
 
@@ -86,8 +87,8 @@ class VariablesSession : public ::testing::Test {
     unsetenv(REG_ENV_DIRECTORY);
   }
 
-  void Start(const std::vector<std::string>& faults = {}) {
-    vtest::write_file(dir.file("s.txt"), kScript);
+  void Start(const std::vector<std::string>& faults = {}, const std::string& script = kScript) {
+    vtest::write_file(dir.file("s.txt"), script);
     std::string command = "--script " + dir.file("s.txt") + " --log " + dir.file("log");
     for (const auto& f : faults) command += " --fault " + f;
     command += " main";
@@ -168,6 +169,66 @@ TEST_F(VariablesSession, RefusedValueKeepsTheOldTextWithAnErrorAndABeep) {
             (std::pair<int, std::string>{SK_ERROR, "REAL variable rate does not accept new value [7]"}));
   EXPECT_EQ(sink.beeps, (std::vector<unsigned>{SHELL_MB_ICONEXCLAMATION}));
   EXPECT_NE(core.Queue(), nullptr);  // the session goes on
+}
+
+// The run-time's texts cross as characters, whatever the bytes: the link
+// carries them in QX Roman-8, the window shows them, and what is typed goes
+// back as the same characters; a character the run-time cannot hold (the
+// euro sign, the copyright sign that QX Roman-8 lacks) is refused and
+// named, nothing sent, never a "?" or a blank in its place. A run-time's
+// error quotes its text in the box as written.
+TEST_F(VariablesSession, ValuesCrossAsTheCharactersTheRunTimeHolds) {
+  // ISO 8859-1 bytes as the run-time's QX Roman-8.
+  auto roman8 = [](std::string iso) {
+    EXPECT_EQ(Sys_ConvertCodepage(CHARSET_ISO8859_1, CHARSET_ROMAN8, iso.data(), iso.size()), 0);
+    return iso;
+  };
+  const std::string size_iso = "Gr\366\337e";  // "Größe"
+  Start({}, "var name X " + roman8(size_iso) + "\nstop main.PROG 1 10 0 LET A = 1||MAIN\nerror " +
+                roman8("Fehler: " + size_iso) + "\nstop main.PROG 1 11 0 LET B = 2||MAIN\n");
+  window.Show(true);
+  CVariableView* view = window.View();
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->Rows().GetItemCount(), 1) << Boxes();
+  EXPECT_EQ(view->Rows().GetRowVariable(0)->GetValueText(), size_iso);
+
+  const std::string taken = size_iso + " \351";  // "Größe é"
+  struct Case {
+    const char* shown;  // in the edit box
+    const char* typed;
+    bool refused;
+    const char* status;
+  };
+  const Case cases[] = {
+      {"Größe", "Größe é", false, "STRING variable name set with new value [Größe é]"},
+      {"Größe é", "Größe €", true,
+       "STRING variable name does not accept new value [Größe €]: the run-time cannot hold U+20AC."},
+      {"Größe é", "© 1", true,
+       "STRING variable name does not accept new value [© 1]: the run-time cannot hold U+00A9."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const size_t beeps = sink.beeps.size();
+    const std::string log_before = Log();
+    view->BeginEdit(0);
+    ASSERT_NE(CInPlaceEdit::Current(), nullptr);
+    EXPECT_EQ(CInPlaceEdit::Current()->text(), QString::fromUtf8(c.shown));
+    CInPlaceEdit::Current()->setText(QString::fromUtf8(c.typed));
+    QTest::keyClick(CInPlaceEdit::Current(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([] { return CInPlaceEdit::Current() == nullptr; }, vtest::kEventWaitMs));
+    ASSERT_FALSE(host.statuses.empty());
+    EXPECT_EQ(host.statuses.back(), (std::pair<int, std::string>{c.refused ? SK_ERROR : SK_PLAIN, c.status}));
+    EXPECT_EQ(sink.beeps.size(), beeps + (c.refused ? 1 : 0));
+    if (c.refused) {
+      EXPECT_EQ(Log(), log_before);
+    } else {
+      EXPECT_NE(Log().find("SET_ELEMENT name = " + roman8(taken) + "\n"), std::string::npos) << Log();
+    }
+    EXPECT_EQ(view->Rows().GetRowVariable(0)->GetValueText(), taken);
+  }
+
+  EXPECT_FALSE(StepOver());
+  EXPECT_NE(Boxes().find("[Run/Continue] Fehler: Größe"), std::string::npos) << Boxes();
 }
 
 }  // namespace

@@ -308,6 +308,37 @@ TEST_F(DlgWinTest, ADragShowsLayersWhileTheMouseMoves) {
   EXPECT_FALSE(view->DragLayersShown());
 }
 
+// Each step of a drag repaints what it moved: the window the screen shows
+// (the steps' repaints over one another) is the canvas painted whole at
+// that moment, with no trace of the places the selection left.
+TEST_F(DlgWinTest, ADragLeavesNoTrailOnTheScreen) {
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(main, vtest::kEventWaitMs));
+  DlgObject* ok = Find("Main.Ok");
+  Click(Inside(ok));
+  const QPoint from = Inside(ok);
+  QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
+  for (const QPoint by : {QPoint(20, 20), QPoint(40, 24), QPoint(36, 60), QPoint(-8, 44), QPoint(-30, 10)}) {
+    SCOPED_TRACE(by.x());
+    QTest::mouseMove(view, from + by);
+    QApplication::processEvents();
+    ASSERT_TRUE(view->DragLayersShown());
+    const QRect canvas = view->CanvasRect();
+    const QImage whole = view->grab(canvas).toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint at = view->mapToGlobal(canvas.topLeft()) - main->screen()->geometry().topLeft();
+    const QImage shown = main->screen()
+                             ->grabWindow(0, at.x(), at.y(), canvas.width(), canvas.height())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), canvas.size());
+    ASSERT_EQ(whole.size(), canvas.size());
+    int differ = 0;
+    for (int y = 0; y < canvas.height(); ++y)
+      for (int x = 0; x < canvas.width(); ++x) differ += shown.pixel(x, y) != whole.pixel(x, y);
+    EXPECT_EQ(differ, 0) << "pixels on the screen unlike the canvas painted whole";
+  }
+  QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, from + QPoint(-30, 10));
+}
+
 // Undo while the button is held on a new object takes the object away: the
 // release neither selects nor moves it, and the next edit (a number in the
 // status bar's X field) works on what is there. Also for a drag under way
@@ -1546,6 +1577,55 @@ TEST_F(DlgWinTest, GridEditsUndoAndRefusalsBeepAndKeepTheOldValue) {
   QTest::keyClick(grid->EditBox(), Qt::Key_Return);
   QApplication::processEvents();
   EXPECT_TRUE(win_notify.Has("error: Property string is too long."));
+}
+
+// The grid and the control windows cross a dialog's texts as its
+// characters: the model keeps ISO 8859-1 (what the plug-ins give and
+// take), the grid's editor shows and takes the characters, the control
+// shows them, and a character the model cannot hold is refused and named,
+// the old text kept.
+TEST_F(DlgWinTest, GridTextsCrossAsTheDialogsCharacters) {
+  DlgObject* ok = Find("Main.Ok");
+  CDlgPropView* grid = GridOf(ok);
+  ASSERT_NE(grid, nullptr);
+  auto text_of = [](DlgObject* obj) {
+    DlgPropValue* v = obj->Props().FindByName("text", -1);
+    return v && v->Val().type == VAL_TEXT ? std::string(v->Val().data.text) : std::string();
+  };
+  const std::string kept = "Gr\366\337e \351";  // "Größe é" in ISO 8859-1
+  struct Case {
+    const char* shown;  // in the edit box
+    const char* typed;
+    bool refused;
+    const char* status;
+  };
+  const Case cases[] = {
+      {"OK", "Größe é", false, "status: Property text set with new value [Größe é]"},
+      {"Größe é", "Größe €", true,
+       "error: Property text does not accept new value [Größe €]: a dialog's texts cannot hold U+20AC."},
+      {"Größe é", "\xC5\x93uvre", true,
+       "error: Property text does not accept new value [\xC5\x93uvre]: a dialog's texts cannot hold U+0153."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const int beeps = beeping.beeps;
+    grid->SelectRow(grid->Rows().FindRow("text"));
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Return);
+    QLineEdit* e = grid->EditBox();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->text(), QString::fromUtf8(c.shown));
+    e->setText(QString::fromUtf8(c.typed));
+    QTest::keyClick(e, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(text_of(ok), kept);
+    ASSERT_FALSE(win_notify.statuses.empty());
+    EXPECT_EQ(win_notify.statuses.back(), c.status);
+    EXPECT_EQ(beeping.beeps, beeps + (c.refused ? 1 : 0));
+  }
+  auto* button = dynamic_cast<QAbstractButton*>(DlgCtrl_Window(ok));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->text(), QString::fromUtf8("Größe é"));
 }
 
 // --------------------------------------------------------- fonts and checks

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 #include <QFontMetrics>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFontMetricsF>
@@ -38,6 +39,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "language/charset.h"
 #include "platform/registry.h"
 #include "workbench/editor/txtline.h"
 #include "workbench/editor/view/editdialogs.h"
@@ -69,6 +71,7 @@
 #include "workbench/shell/appneighbours.h"
 #include "workbench/base/settings/cfgprofile.h"
 #include "workbench/base/sysassert.h"
+#include "workbench/base/sysutil.h"
 #include "workbench/base/tests/shelltest.h"
 #include "tests/support/testsupport.h"
 
@@ -657,6 +660,29 @@ TEST_F(EditorWindows, SearchBoxesTakeTheirTextsThroughTheDocumentsCodePage) {
         }
       }
     }
+  }
+}
+
+// Copy, Cut and Paste carry a document's characters through the clipboard
+// in either code page: the file's bytes reach the clipboard as the
+// characters the window shows, and come back as the file's bytes.
+TEST_F(EditorWindows, TheClipboardCarriesTheDocumentsCharactersInEitherCodePage) {
+  const QString shown = QString::fromUtf8("Größe é");
+  for (const int codepage : {CHARSET_ROMAN8, CHARSET_ISO8859_1}) {
+    SCOPED_TRACE(codepage);
+    app->Config().General.Codepage = codepage;
+    std::string file = "Gr\366\337e \351";
+    ASSERT_EQ(Sys_ConvertCodepage(CHARSET_ISO8859_1, codepage, file.data(), file.size()), 0);
+    CProgDoc* doc = OpenText(file);
+    CEditorView* view = ViewOf(doc);
+    view->Model().SelectAll();
+    ASSERT_TRUE(view->OnCommand(ID_EDIT_COPY));
+    EXPECT_EQ(QApplication::clipboard()->text(), shown);
+    ASSERT_TRUE(view->OnCommand(ID_EDIT_CUT));
+    EXPECT_EQ(QApplication::clipboard()->text(), shown);
+    EXPECT_EQ(doc->GetTextObj()->Line(0)->Bytes().str(), "");
+    ASSERT_TRUE(view->OnCommand(ID_EDIT_PASTE));
+    EXPECT_EQ(doc->GetTextObj()->Line(0)->Bytes().str(), file);
   }
 }
 

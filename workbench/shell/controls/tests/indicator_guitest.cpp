@@ -167,7 +167,7 @@ TEST_F(Indicators, ASecondInPlaceEditClosesTheFirst) {
   EXPECT_EQ(CInPlaceEdit::Current(), second);
   QTest::keyClick(second, Qt::Key_Return);
   EXPECT_EQ(parent->messages, (std::vector<int>{0x721, 0x720}));
-  std::string text;
+  QString text;
   EXPECT_TRUE(CInPlaceEdit::GetCurrentText(&text));
   EXPECT_EQ(text, "two");
 
