@@ -667,7 +667,8 @@ bool ProgDocModel::Save(const std::string& requested) {
     return false;
   }
   if (!ConfirmOverwrite(path)) return false;
-  // From here on what stops the save is a failure, the file as it was.
+  // From here on what stops the save is a failure (or the answer No to the
+  // size question below), the file as it was.
   failure_ = format("\"%s\": Failed to save file.", path.c_str());
   std::unique_ptr<DirSaveFile> file = DirUtil_BeginSave(path.c_str());
   if (!file) return false;
@@ -676,25 +677,17 @@ bool ProgDocModel::Save(const std::string& requested) {
   ProgressScope progress(host_);
   TextAsRead written;
   if (IsProgramFile()) {
-    if (!program_) Sys_AssertFailed("m_Program", __FILE__, __LINE__);
-    int revision = FileMode() - CfgFileMode_BinaryPROG;
-    // A program never read from a file is written in the document's mode
-    // and with its password too.
-    program_->MakeInfo();
-    program_->SetFormat(revision);
-    program_->SetCharset(0);
-    program_->SetPassword(revision == 2 && !config_.File.PasswordDigest.empty() ? config_.File.PasswordDigest.c_str()
-                                                                                : nullptr);
-    size_t size = 0;
-    if (program_->PrepareStore(&size) != 0 || size > UINT32_MAX) return false;
-    uint8_t* image = file->WriteBlock(static_cast<uint32_t>(size));
-    if (image != nullptr && program_->Store(image) != 0) return false;
+    if (!WriteProgram(*file)) return false;
     host_->StepProgress(kSaveProgress);
   } else {
     written = WriteTextLines(*file);
     host_->StepProgress(kSaveProgress);  // the empty lines at the end are not written
   }
-  if (!DirUtil_ConfirmSaveSize(*file, open_limit_)) return false;
+  if (!DirUtil_ConfirmSaveSize(*file, open_limit_)) {
+    // The user said No: nothing failed.
+    failure_.clear();
+    return false;
+  }
   try {
     file->Commit();
   } catch (const CUserException&) {
@@ -721,6 +714,22 @@ bool ProgDocModel::Save(const std::string& requested) {
   failure_.clear();
   host_->StatusText(format("\"%s\" saved.", path.c_str()));
   return true;
+}
+
+bool ProgDocModel::WriteProgram(DirSaveFile& file) {
+  if (!program_) Sys_AssertFailed("m_Program", __FILE__, __LINE__);
+  int revision = FileMode() - CfgFileMode_BinaryPROG;
+  // A program never read from a file is written in the document's mode
+  // and with its password too.
+  program_->MakeInfo();
+  program_->SetFormat(revision);
+  program_->SetCharset(0);
+  program_->SetPassword(revision == 2 && !config_.File.PasswordDigest.empty() ? config_.File.PasswordDigest.c_str()
+                                                                              : nullptr);
+  size_t size = 0;
+  if (program_->PrepareStore(&size) != 0 || size > UINT32_MAX) return false;
+  uint8_t* image = file.WriteBlock(static_cast<uint32_t>(size));
+  return image == nullptr || program_->Store(image) == 0;
 }
 
 TextAsRead ProgDocModel::WriteTextLines(DirSaveFile& file) {

@@ -257,6 +257,8 @@ class ProgDocModel {
   // changed since it was read or saved here. False when the save stops.
   bool ConfirmPasswordDropped(const std::string& path);
   bool ConfirmOverwrite(const std::string& path);
+  // The program's image into `file`; false when it could not be made.
+  bool WriteProgram(DirSaveFile& file);
   // Writes the text's file (TextAsRead::Write); what the file holds then.
   TextAsRead WriteTextLines(DirSaveFile& file);
   bool Read(std::unique_ptr<FileBuffer> file, const std::string& path, int mode);

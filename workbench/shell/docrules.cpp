@@ -10,8 +10,37 @@ int ask(const std::string& text, unsigned style) {
   return Shell_Sink().message_box(Shell_OwnerWindow(), Shell_AppName(), text.c_str(), style);
 }
 
-// A save that did not write everything says so; one the user stopped has
-// said everything already.
+// Passes every box on to the sink in force while it lives, and notes
+// whether one of them told the user something (a box with OK alone): a save
+// that failed with a box of its own (the file layer's, naming the cause) has
+// told the user already.
+class ReportWatch : public ShellSink {
+ public:
+  ReportWatch() : next_(Shell_Sink()), restore_(Shell_SetSink(this)) {}
+  ~ReportWatch() override { Shell_SetSink(restore_); }
+  ReportWatch(const ReportWatch&) = delete;
+  ReportWatch& operator=(const ReportWatch&) = delete;
+
+  bool Reported() const { return reported_; }
+
+  int message_box(void* owner, const char* caption, const char* text, unsigned style) override {
+    if ((style & SHELL_MB_BUTTONS) == SHELL_MB_OK) reported_ = true;
+    return next_.message_box(owner, caption, text, style);
+  }
+  void debug_output(const char* text) override { next_.debug_output(text); }
+  bool open_text_file(const char* path) override { return next_.open_text_file(path); }
+  void end_process(int code) override { next_.end_process(code); }
+  void beep(unsigned kind) override { next_.beep(kind); }
+  void wait_cursor(bool on) override { next_.wait_cursor(on); }
+
+ private:
+  ShellSink& next_;
+  ShellSink* restore_;
+  bool reported_ = false;
+};
+
+// A save that did not write everything says so, once: one the user stopped
+// has said everything already, and so has one that showed its failure.
 void show_failure(const std::string& reason) {
   if (!reason.empty()) ask(reason, SHELL_MB_OK | SHELL_MB_ICONEXCLAMATION);
 }
@@ -26,8 +55,13 @@ bool Doc_SaveModified(ShellDocument& doc, bool cancel_allowed) {
   switch (ask(question, (cancel_allowed ? SHELL_MB_YESNOCANCEL : SHELL_MB_YESNO) | SHELL_MB_ICONQUESTION)) {
     case SHELL_IDYES: {
       std::string reason;
-      if (doc.DocSave(&reason)) return true;
-      show_failure(reason);
+      bool reported = false;
+      {
+        ReportWatch watch;
+        if (doc.DocSave(&reason)) return true;
+        reported = watch.Reported();
+      }
+      if (!reported) show_failure(reason);
       return false;
     }
     // The changes are given up with the window; until it has gone (a close

@@ -10,7 +10,9 @@
 //     close and leaves it modified (its edits are given up with its window,
 //     and are still there while the window is); Cancel, or a save that did
 //     not write everything, stops the close or the Exit and leaves every
-//     document as it was.
+//     document as it was. A failed save is told once: its reason in a box,
+//     unless the save showed a box of its own (the file layer's, with the
+//     cause).
 //   - Save All: every modified document saves; those that did not are named
 //     together.
 //   - Before any save replaces a file: "replace the existing file" for a file

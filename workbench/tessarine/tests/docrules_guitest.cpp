@@ -590,6 +590,39 @@ TEST_F(DocRules, ASaveThatFailsInTheMiddleOfExitStopsItWithEveryEditKept) {
     EXPECT_EQ(asked.front(), "Save changes to " + a->Path() + "?");
     EXPECT_TRUE(a->IsOpen() && a->Modified());
     EXPECT_TRUE(b->IsOpen() && b->Modified());
+    // The failure is told once, with its cause.
+    std::string reports;
+    for (const RecordedBox& box : sink_.boxes)
+      if ((box.style & SHELL_MB_BUTTONS) == SHELL_MB_OK) reports += "[" + box.text + "]";
+    EXPECT_NE(reports.find("No such file or directory"), std::string::npos) << reports;
+    EXPECT_EQ(std::count(reports.begin(), reports.end(), '['), 1) << reports;
+    CloseAll();
+  }
+}
+
+// A save the user stops at its question (a file grown too large to open
+// again, answered No) stops the close as Cancel would: the window and its
+// edits stay, and nothing is reported as failed.
+TEST_F(DocRules, ANoToASaveQuestionOfACloseIsNoFailure) {
+  constexpr uint32_t kTinyLimit = 8;
+  for (const KindRow& kind : {kKinds[0], kKinds[1]}) {
+    SCOPED_TRACE(kind.name);
+    std::optional<Doc> doc = OpenEdited(kind, Place::local);
+    ASSERT_TRUE(doc);
+    doc->Prog()->Model().SetOpenLimit(kTinyLimit);
+    const std::string before = Disk(Place::local, kind.file);
+    doc->Activate();
+    sink_.boxes.clear();
+    sink_.chooser = [](const RecordedBox& box) { return AsksSaveChanges(box) ? SHELL_IDYES : SHELL_IDNO; };
+    Command(ID_FILE_CLOSE);
+    sink_.chooser = nullptr;
+    EXPECT_TRUE(doc->IsOpen() && doc->Modified());
+    EXPECT_EQ(Disk(Place::local, kind.file), before);
+    std::string boxes;
+    for (const RecordedBox& box : sink_.boxes) boxes += "[" + box.text + "]";
+    ASSERT_EQ(sink_.boxes.size(), 2u) << boxes;
+    EXPECT_TRUE(AsksSaveChanges(sink_.boxes[0])) << boxes;
+    EXPECT_NE(sink_.boxes[1].text.find("cannot be opened again"), std::string::npos) << boxes;
     CloseAll();
   }
 }
