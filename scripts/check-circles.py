@@ -25,13 +25,8 @@ ROOMS = ["workbench/editor", "workbench/programs"]
 # Circles known and not yet broken, each by the set of its units: the check
 # lets such a circle stand exactly as it is (a unit more or less fails, so
 # the list stays true), and fails once it is gone until it leaves the list.
-# The text object: a line records its changes into its text object and is
-# walked through it, the records replay onto the text object, and the text
-# object makes lines and records.
-WAITING = [
-    {"workbench/editor/" + u for u in ["txtarearecord", "txtattr", "txtchangerecord", "txtline", "txtobj",
-                                       "txtsuspend", "txtundo"]},
-]
+# None stands now.
+WAITING = []
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
 SOURCES = (".h", ".cpp")

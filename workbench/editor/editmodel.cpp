@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "workbench/editor/txtline.h"
-#include "workbench/editor/txtsuspend.h"
+#include "workbench/editor/txtobj.h"
 #include "workbench/base/sysassert.h"
 
 namespace {

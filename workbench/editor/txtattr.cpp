@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "workbench/base/sysassert.h"
-#include "workbench/editor/txtobj.h"
+#include "workbench/editor/txtattr.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ bool IsCode(uchar c, bool enhanced) { return c == TXT_ESC || (enhanced && c >= 0
 
 }  // namespace
 
-TextAttr::TextAttr(const TextObj* t) : tobj(t) { SYS_ASSERT(tobj); }
+TextAttr::TextAttr(const TextCodes* t) : codes(t) { SYS_ASSERT(codes); }
 
 void TextAttr::Reset() {
   color_state = 0;
@@ -23,7 +23,7 @@ void TextAttr::Reset() {
   enhancement = 0x80;
 }
 
-bool TextAttr::Enhanced() const { return tobj && tobj->UseEnhancements(); }
+bool TextAttr::Enhanced() const { return codes && codes->UseEnhancements(); }
 
 bool TextAttr::Inverse() const {
   SYS_ASSERT((enhancement & 0xf0) == 0x80);
@@ -176,7 +176,7 @@ const char* TextAttr::NextRun(const char* str, uint32_t* num_cols) {
 
 uint32_t TextAttr::WriteParts(char* to, const TextAttr* prev, bool colour) const {
   SYS_ASSERT(to);  // fmt
-  TextAttr fresh(tobj);
+  TextAttr fresh(codes);
   const TextAttr& base = prev ? *prev : fresh;
   char* p = to;
   if (colour && color_state != base.color_state) {
@@ -243,8 +243,8 @@ uint32_t TextAttr::CopyForDisplay(char* to, const char* from, uint32_t max_bytes
 char* TextAttr::NormalizeEscapes(char* to, const char* from) {
   SYS_ASSERT(to);
   SYS_ASSERT(from);
-  TextObj scratch;  // enhancements off: only colour switches are codes
-  TextAttr cur(&scratch), prev(&scratch);
+  const TextCodes plain;  // enhancements off: only colour switches are codes
+  TextAttr cur(&plain), prev(&plain);
   std::string out;
   const char* p = from;
   uint32_t n;

@@ -8,8 +8,6 @@
 
 #include "workbench/base/settings/config.h"
 
-class TextObj;
-
 constexpr unsigned char TXT_ESC = 27;
 // Bytes WriteState may write, including its NUL.
 constexpr uint32_t TEXTATTR_STATE_MAX = 8;
@@ -20,17 +18,29 @@ constexpr uint8_t TextAttr_BLINK = 2;
 constexpr uint8_t TextAttr_UNDERLINE = 4;
 constexpr uint8_t TextAttr_HALFBRIGHT = 8;
 
+// What the walks read of the text whose bytes they walk: whether bytes
+// 0x80..0x9F are attribute switches. The text object is one (its lines ask
+// it through TextLineHost, txtlinehost.h); a walk over bytes of no text takes
+// one of its own, with enhancements off.
+class TextCodes {
+ public:
+  bool UseEnhancements() const { return use_enhancements_; }
+
+ protected:
+  bool use_enhancements_ = false;
+};
+
 // Attribute state met while walking a line.
 class TextAttr {
  public:
-  const TextObj* tobj;
+  const TextCodes* codes;
   int32_t color_state = 0;
   uint32_t char_mode = 0;
   uint8_t enhancement = 0x80;
 
-  explicit TextAttr(const TextObj* t);
+  explicit TextAttr(const TextCodes* t);
   void Reset();
-  bool Enhanced() const;  // the text object treats 0x80..0x9F as switches
+  bool Enhanced() const;  // the text treats 0x80..0x9F as switches
 
   bool Inverse() const;
   bool Blink() const;

@@ -26,13 +26,10 @@ class TextChangeRecord : public TextUndoRecord {
   std::string old_bytes;
   std::string new_bytes;
 
-  TextChangeRecord(TextChangeKind k, const TextObj* t) : kind(k), attr_before(t), attr_after(t) {}
+  TextChangeRecord(TextChangeKind k, const TextCodes* t) : kind(k), attr_before(t), attr_after(t) {}
   // Sets offset, old_bytes and new_bytes from the line before and after.
   void SetSplice(std::string_view before, std::string_view after);
-  void UndoAction(TextObj* tobj, uint32_t* p_line, uint32_t* p_col) override;
-  void RedoAction(TextObj* tobj, uint32_t* p_line, uint32_t* p_col) override;
+  void UndoAction(TextUndoHost* host, uint32_t* p_line, uint32_t* p_col) override;
+  void RedoAction(TextUndoHost* host, uint32_t* p_line, uint32_t* p_col) override;
   std::string Dump(const char* reason) const override;
-
- private:
-  void Apply(TextObj* tobj, const std::string& from, const std::string& to) const;
 };

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "workbench/base/chain.h"
 #include "workbench/base/diag.h"
 #include "workbench/base/sysassert.h"
-#include "workbench/editor/txtobj.h"
-#include "workbench/editor/txtundo.h"
+#include "workbench/editor/txtarearecord.h"
+#include "workbench/editor/txtchangerecord.h"
+#include "workbench/editor/txtline.h"
 
 namespace {
 
@@ -47,80 +47,27 @@ void TextLine::operator delete(TextLine* line, std::destroying_delete_t) {
   if (!store.GiveBack(line)) ::operator delete(line);
 }
 
-TextLine::TextLine(TextObj* tobj) {
+TextLine::TextLine(TextLineHost* tobj) : tobj_link(tobj) {
   SYS_ASSERT(tobj);
-  const bool was_modified = tobj->IsModified();
-  tobj_link = tobj;
-  if (tobj->tail_)
-    SYS_ASSERT(tobj->num_lines_);
-  else
-    SYS_ASSERT(!tobj->num_lines_);
-  chain_insert_after(tobj->head_, tobj->tail_, tobj->tail_, this);
-  ident = tobj->NewIdent();
-  tobj->num_lines_++;
-  uint32_t index = tobj->num_lines_ - 1;
-  tobj->SetFlag(TextObj_MODIFIED);
-  tobj->ClearFlag(TextObj_VALID);
-  tobj->LineCreated(this, index, true);
-  if (tobj->Recording()) tobj->SaveRecord(new TextLineLifeRecord(false, index, ident, std::string()), was_modified);
+  tobj->Link(this, nullptr, TextLine_AFTER);
 }
 
-TextLine::TextLine(TextObj* tobj, const char* text, uint32_t n) : tobj_link(tobj) {
+TextLine::TextLine(TextLineHost* tobj, const char* text, uint32_t n, uint32_t new_ident)
+    : tobj_link(tobj), ident(new_ident) {
   if (n > TextBytes::kInline)
     data.Lend(text, n);
   else
     data.assign(text, n);
-  ident = tobj->NewIdent();
   RecountColumns();
 }
 
 TextLine::TextLine(TextLine* tline, int mode) {
   SYS_ASSERT(tline);
-  TextObj* tobj = tline->tobj_link;
-  const bool was_modified = tobj->IsModified();
-  const bool recording = tobj->Recording();
-  uint32_t base = 0;
-  const bool known = recording ? (base = tobj->IndexOf(tline), true) : false;
-  tobj_link = tobj;
-  uint32_t index = base;
-  if (mode == TextLine_BEFORE) {
-    if (!tline->prev) SYS_ASSERT(tobj->head_ == tline);
-    chain_insert_after(tobj->head_, tobj->tail_, tline->prev, this);
-  } else if (mode == TextLine_AFTER) {
-    chain_insert_after(tobj->head_, tobj->tail_, tline, this);
-    // The lines without records behind tline now follow this line.
-    tobj->MoveGap(tline, this);
-    index = base + 1;
-  } else {
-    SYS_FAIL("TextLine::TextLine() invalid TextLineInsertMode");
-  }
-  ident = tobj->NewIdent();
-  tobj->num_lines_++;
-  tobj->SetFlag(TextObj_MODIFIED);
-  tobj->ClearFlag(TextObj_VALID);
-  tobj->LineCreated(this, index, known);
-  if (recording) tobj->SaveRecord(new TextLineLifeRecord(false, index, ident, std::string()), was_modified);
+  tobj_link = tline->tobj_link;
+  tobj_link->Link(this, tline, mode);
 }
 
-TextLine::~TextLine() {
-  TextObj* tobj = tobj_link;
-  const bool was_modified = tobj->IsModified();
-  if (tobj->Recording()) {
-    uint32_t index = tobj->IndexOf(this);
-    tobj->SaveRecord(new TextLineLifeRecord(true, index, ident, data.str()), was_modified);
-  }
-  // The first line without a record behind this one gets one and takes the
-  // rest of them over.
-  if (line_flags_ & kGapAfter) tobj->MakeGapLine(this, true);
-  // The tail is always a record: the last line without one becomes the tail.
-  if (!next && prev && (prev->line_flags_ & kGapAfter)) tobj->MakeGapLine(prev, false);
-  chain_unlink(tobj->head_, tobj->tail_, this);
-  SYS_ASSERT(tobj_link->num_lines_);
-  tobj->num_lines_--;
-  tobj->SetFlag(TextObj_MODIFIED);
-  tobj->ClearFlag(TextObj_VALID);
-  tobj->LineDestroyed();
-}
+TextLine::~TextLine() { tobj_link->Unlink(this); }
 
 TextLine* TextLine::Next() {
   TextLine* line = line_flags_ & kGapAfter ? tobj_link->MakeGapLine(this, true) : next;
@@ -173,10 +120,7 @@ void TextLine::Changed() {
   // The error mark judged the text as it was: changed by a replace, an undo
   // or a key, the line waits for the next check or compile.
   line_flags_ &= ~TextLine_ERROR_MARK;
-  TextObj* tobj = tobj_link;
-  tobj->SetFlag(TextObj_MODIFIED);
-  tobj->ClearFlag(TextObj_VALID);
-  tobj->max_line_size_ = std::max(tobj->max_line_size_, Size() + 20);
+  tobj_link->LineChanged(this);
 }
 
 TextLineSnap TextLine::Snap() const {
@@ -258,7 +202,7 @@ uint32_t TextLine::DoInsert(uint32_t col, const char* text, const TextAttr& attr
 }
 
 uint32_t TextLine::Insert(uint32_t col, const char* text, const TextAttr& attr, uint32_t max_columns) {
-  TextObj* tobj = tobj_link;
+  TextLineHost* tobj = tobj_link;
   if (!tobj->Recording()) return DoInsert(col, text, attr, max_columns);
   const bool was_modified = tobj->IsModified();
   std::string before = data.str();
@@ -279,7 +223,7 @@ uint32_t TextLine::Insert(uint32_t col, const char* text, const TextAttr& attr, 
 void TextLine::InsertNative(uint32_t col, const char* new_data, uint32_t max_bytes) {
   SYS_ASSERT(new_data);
   SYS_ASSERT(col <= data_columns);
-  TextObj* tobj = tobj_link;
+  TextLineHost* tobj = tobj_link;
   const bool recording = tobj->Recording();
   const bool was_modified = tobj->IsModified();
   size_t len = max_bytes ? strnlen(new_data, max_bytes) : std::strlen(new_data);
@@ -300,7 +244,7 @@ void TextLine::InsertNative(uint32_t col, const char* new_data, uint32_t max_byt
 
 void TextLine::ReplaceChar(uint32_t col, char ch, const TextAttr& attr) {
   SYS_ASSERT(col <= data_columns);
-  TextObj* tobj = tobj_link;
+  TextLineHost* tobj = tobj_link;
   const bool recording = tobj->Recording();
   const bool was_modified = tobj->IsModified();
   std::string before;
@@ -350,7 +294,7 @@ void TextLine::DoDelete(uint32_t col, uint32_t columns) {
 }
 
 void TextLine::Delete(uint32_t col, uint32_t columns) {
-  TextObj* tobj = tobj_link;
+  TextLineHost* tobj = tobj_link;
   if (!tobj->Recording()) {
     DoDelete(col, columns);
     return;

@@ -1,6 +1,6 @@
 // One line of a text object: its bytes, its identity and its place in the
 // object's chain of lines. Every change goes through the object's undo
-// recording (see txtobj.h).
+// recording (see txtobj.h); the line knows its object as a TextLineHost.
 #pragma once
 
 #include <cstdint>
@@ -11,18 +11,11 @@
 #include "workbench/base/chain.h"
 #include "workbench/editor/txtattr.h"
 #include "workbench/editor/txtbytes.h"
+#include "workbench/editor/txtlinehost.h"
 #include "workbench/editor/txtstore.h"
 
-class TextObj;
-
-// A record of what the undo stack needs to rebuild a line exactly.
-struct TextLineSnap {
-  std::string data;
-  uint32_t ident = 0;
-  uint16_t line_number = 0;
-  uint16_t line_aux = 0;
-  uint32_t identity_flags = 0;  // line_flags & TextLine_IDENTITY
-};
+// What the undo stack needs to make a line again (txtarearecord.h).
+struct TextLineSnap;
 
 enum TextLineInsertMode : int { TextLine_BEFORE = 0, TextLine_AFTER = 1 };
 
@@ -45,7 +38,7 @@ constexpr uint32_t TextLine_IDENTITY = 4 | 8 | 16;
 // which make the record of a line that has none yet.
 class TextLine {
  public:
-  explicit TextLine(TextObj* tobj);
+  explicit TextLine(TextLineHost* tobj);
   TextLine(TextLine* other, int mode);
   ~TextLine();
   TextLine(const TextLine&) = delete;
@@ -65,7 +58,7 @@ class TextLine {
   bool HasFlag(uint32_t bits) const { return (line_flags_ & bits) != 0; }
 
   // The text object the line belongs to.
-  TextObj* Text() const { return tobj_link; }
+  TextLineHost* Text() const { return tobj_link; }
   const char* Data() const { return data.c_str(); }
   // The line's bytes (the encoding of txtobj.h; never a NUL).
   const TextBytes& Bytes() const { return data; }
@@ -132,11 +125,11 @@ class TextLine {
   // A line bit of the text object's: lines without records follow this one.
   static constexpr uint32_t kGapAfter = 1u << 31;
 
-  // A record for a loaded line taken as read, not yet linked: a new ident,
-  // its columns counted, nothing marked or recorded.
-  TextLine(TextObj* tobj, const char* text, uint32_t n);
+  // A record for a loaded line taken as read, not yet linked: its ident
+  // given, its columns counted, nothing marked or recorded.
+  TextLine(TextLineHost* tobj, const char* text, uint32_t n, uint32_t new_ident);
 
-  TextObj* tobj_link = nullptr;
+  TextLineHost* tobj_link = nullptr;
   TextBytes data;  // line encoding, never holds a NUL
   uint32_t data_columns = 0;
   uint32_t ident = 0;

@@ -1,4 +1,5 @@
-// The text object: line lookup, rows, search and the area operations.
+// The text object: its chain of lines, line lookup, rows, search and the
+// area operations.
 #include "workbench/editor/txtobj.h"
 
 #include <algorithm>
@@ -6,7 +7,6 @@
 
 #include "workbench/base/chain.h"
 #include "workbench/base/sysassert.h"
-#include "workbench/editor/txtsuspend.h"
 #include "workbench/editor/txtundo.h"
 
 namespace {
@@ -70,9 +70,8 @@ void TextObj::Clear() {
 }
 
 void TextObj::SetUseEnhancements(bool on) {
-  uint32_t v = on ? 1 : 0;
-  if (v == use_enhancements_) return;
-  use_enhancements_ = v;
+  if (on == use_enhancements_) return;
+  use_enhancements_ = on;
   RecountColumns();
 }
 
@@ -102,7 +101,7 @@ void TextObj::AppendAsRead(const char* first, const char* last, uint32_t count, 
   SYS_ASSERT(held_);
   SYS_ASSERT(count);
   SYS_ASSERT(first >= held_ && first <= last && last < held_ + held_size_);
-  max_line_size_ = std::max(max_line_size_, longest + 20);
+  max_line_size_ = std::max(max_line_size_, longest + kSpareRoom);
   if (!tail_) {
     const char* end = static_cast<const char*>(std::memchr(first, 0, held_size_ - Offset(first)));
     SYS_ASSERT(end);
@@ -175,7 +174,7 @@ TextLine* TextObj::SplitGap(TextLine* line, uint32_t k) {
   }
   const auto* end = static_cast<const char*>(std::memchr(start, 0, held_size_ - Offset(start)));
   SYS_ASSERT(end);
-  auto* made = ::new (store_.TakePromised()) TextLine(this, start, static_cast<uint32_t>(end - start));
+  auto* made = ::new (store_.TakePromised()) TextLine(this, start, static_cast<uint32_t>(end - start), NewIdent());
   chain_insert_after(head_, tail_, line, made);
   // The lines in front of the one made stay behind line, those after it
   // follow the one made (in the same entry when none stay: a walk down
@@ -241,17 +240,72 @@ std::string TextObj::CheckChain() const {
   return {};
 }
 
-void TextObj::LineCreated(TextLine* line, uint32_t idx, bool idx_known) {
-  if (idx_known) {
-    line->idx = idx;
+void TextObj::Link(TextLine* line, TextLine* at, int mode) {
+  const bool was_modified = IsModified();
+  const bool recording = Recording();
+  // Where the line is, when known: a line linked in front of or behind
+  // another is counted from that one only when its making is recorded.
+  uint32_t index = num_lines_;
+  bool known = true;
+  if (!at) {
+    if (tail_)
+      SYS_ASSERT(num_lines_);
+    else
+      SYS_ASSERT(!num_lines_);
+    chain_insert_after(head_, tail_, tail_, line);
+  } else {
+    known = recording;
+    index = recording ? IndexOf(at) : 0;
+    if (mode == TextLine_BEFORE) {
+      if (!at->prev) SYS_ASSERT(head_ == at);
+      chain_insert_after(head_, tail_, at->prev, line);
+    } else if (mode == TextLine_AFTER) {
+      chain_insert_after(head_, tail_, at, line);
+      // The lines without records behind at now follow the new line.
+      MoveGap(at, line);
+      ++index;
+    } else {
+      SYS_FAIL("TextLine::TextLine() invalid TextLineInsertMode");
+    }
+  }
+  line->ident = NewIdent();
+  num_lines_++;
+  SetFlag(TextObj_MODIFIED);
+  ClearFlag(TextObj_VALID);
+  if (known) {
+    line->idx = index;
     cursor_line_ = line;
-    cursor_idx_ = idx;
+    cursor_idx_ = index;
   } else {
     cursor_line_ = nullptr;
   }
+  if (recording) SaveRecord(new TextLineLifeRecord(false, index, line->ident, std::string()), was_modified);
 }
 
-void TextObj::LineDestroyed() { cursor_line_ = nullptr; }
+void TextObj::Unlink(TextLine* line) {
+  const bool was_modified = IsModified();
+  if (Recording()) {
+    uint32_t index = IndexOf(line);
+    SaveRecord(new TextLineLifeRecord(true, index, line->ident, line->data.str()), was_modified);
+  }
+  // The first line without a record behind this one gets one and takes the
+  // rest of them over.
+  if (line->line_flags_ & TextLine::kGapAfter) MakeGapLine(line, true);
+  // The tail is always a record: the last line without one becomes the tail.
+  if (!line->next && line->prev && (line->prev->line_flags_ & TextLine::kGapAfter)) MakeGapLine(line->prev, false);
+  chain_unlink(head_, tail_, line);
+  SYS_ASSERT(num_lines_);
+  num_lines_--;
+  SetFlag(TextObj_MODIFIED);
+  ClearFlag(TextObj_VALID);
+  cursor_line_ = nullptr;
+}
+
+void TextObj::LineChanged(const TextLine* line) {
+  SetFlag(TextObj_MODIFIED);
+  ClearFlag(TextObj_VALID);
+  max_line_size_ = std::max(max_line_size_, line->Size() + kSpareRoom);
+}
 
 bool TextObj::MarkLine(TextLine* line, uint32_t marks, bool on) {
   SYS_ASSERT(line && line->tobj_link == this);

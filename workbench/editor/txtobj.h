@@ -11,7 +11,8 @@
 // Every other byte is a character of one display column.
 //
 // Every change made through the operations here is recorded for undo and redo
-// (txtundo.cpp) unless the text is read-only or recording is suspended. The
+// (txtobjundo.cpp, with the records of txtundo.h) unless the text is
+// read-only or recording is suspended (TextSuspend, below). The
 // records replay the exact bytes they changed, so an editable text that is
 // changed while recording is suspended must drop its history (ClearUndo);
 // replaying over such a change is a failed consistency check.
@@ -27,6 +28,11 @@
 // the record of the line they reach; walks that need only what records
 // hold (idents, line numbers) pass them by. The head and the tail are
 // always records.
+//
+// The lines and the records know the text object only through what they ask
+// of it: a line as a TextLineHost (txtlinehost.h), a record replaying onto it
+// as a TextUndoHost (txtundohost.h). Both sit below the lines and the
+// records, and TextObj implements them.
 #pragma once
 
 #include <cstdint>
@@ -38,7 +44,9 @@
 
 #include "workbench/editor/txtattr.h"
 #include "workbench/editor/txtline.h"
+#include "workbench/editor/txtlinehost.h"
 #include "workbench/editor/txtstack.h"
+#include "workbench/editor/txtundohost.h"
 
 class TextUndoRecord;
 
@@ -53,10 +61,10 @@ constexpr uint32_t TextObj_TRUNCATED = 64;
 
 constexpr uint32_t TextObj_MAX_UNDO_GROUPS = 100;
 
-class TextObj {
+class TextObj final : public TextLineHost, public TextUndoHost {
  public:
   TextObj() = default;
-  ~TextObj() { Clear(); }
+  ~TextObj() override { Clear(); }
   TextObj(const TextObj&) = delete;
   TextObj& operator=(const TextObj&) = delete;
 
@@ -65,8 +73,6 @@ class TextObj {
   // The room a line's bytes may take in a window: the longest line met
   // and some to spare.
   uint32_t MaxLineSize() const { return max_line_size_; }
-  // Whether bytes 0x80..0x9F are attribute switches (see above).
-  bool UseEnhancements() const { return use_enhancements_ != 0; }
   // The line the editor edits (its views share it through the text).
   uint32_t EditLine() const { return edit_line_; }
   void SetEditLine(uint32_t line) { edit_line_ = line; }
@@ -74,12 +80,14 @@ class TextObj {
   bool TestFlag(uint32_t f) const { return (flags_ & f) != 0; }
   void SetFlag(uint32_t f) { flags_ |= f; }
   void ClearFlag(uint32_t f) { flags_ &= ~f; }
-  bool IsModified() const { return TestFlag(TextObj_MODIFIED); }
+  bool IsModified() const override { return TestFlag(TextObj_MODIFIED); }
   // The owner marks the text saved with SetModified(false).
-  void SetModified(bool on) { on ? SetFlag(TextObj_MODIFIED) : ClearFlag(TextObj_MODIFIED); }
-  bool Recording() const { return !(flags_ & (TextObj_READ_ONLY | TextObj_SUSPENDED)); }
+  void SetModified(bool on) override { on ? SetFlag(TextObj_MODIFIED) : ClearFlag(TextObj_MODIFIED); }
+  bool Recording() const override { return !(flags_ & (TextObj_READ_ONLY | TextObj_SUSPENDED)); }
 
   void Clear();
+  // Whether bytes 0x80..0x9F are attribute switches (see above; read with
+  // UseEnhancements()).
   void SetUseEnhancements(bool on);
   TextLine* Line(uint32_t idx, uint32_t wrap_width = 0);
   TextLine* FirstLine();
@@ -143,16 +151,7 @@ class TextObj {
   bool AnyMarked(uint32_t marks) const;
 
   // Index of a line of this text object.
-  uint32_t IndexOf(TextLine* line);
-  // Makes a record of a change: called by the line operations while
-  // recording is on, with the modified flag from before the change.
-  void SaveRecord(TextUndoRecord* rec, bool was_modified);
-  // Replaces count lines from index first with the snapshots (replay only).
-  void ReplaceLines(uint32_t first, uint32_t count, const std::vector<TextLineSnap>& snaps);
-  // Called by the lines when they are linked or unlinked.
-  void LineCreated(TextLine* line, uint32_t idx, bool idx_known);
-  void LineDestroyed();
-  uint32_t NewIdent() { return ++next_ident_; }
+  uint32_t IndexOf(TextLine* line) override;
   // The ident given last (idents are never given twice, not even after
   // Clear).
   uint32_t LastIdent() const { return next_ident_; }
@@ -165,7 +164,7 @@ class TextObj {
   // Keeps a block loaded lines lend their text from while any loaded line
   // is left (the store lets go of it with its last record).
   void Hold(std::unique_ptr<char[]> block) { store_.Hold(std::move(block)); }
-  TextStore& Store() { return store_; }
+  TextStore& Store() override { return store_; }
   // Loading: the buffer of `size` bytes that lines are appended from as
   // read (null when there is none); the loader gives it to Hold when any
   // line was, and calls this with null otherwise.
@@ -206,10 +205,8 @@ class TextObj {
   std::string CheckChain() const;
 
  private:
-  friend class TextLine;
-  // The records of the undo and redo stacks move themselves between them.
-  friend class TextUndoRecord;
-  friend class TextActionRecord;
+  // Room a line may take in a window beyond the longest line met.
+  static constexpr uint32_t kSpareRoom = 20;
 
   // A run of loaded lines without records, behind the record that keys it:
   // the offsets of its first and last lines' starts in the held buffer.
@@ -221,9 +218,6 @@ class TextObj {
 
   // Lines without records behind line (0 when none).
   uint32_t GapCount(const TextLine* line) const;
-  // Makes a record of the first (or last) line of the gap behind line and
-  // returns it.
-  TextLine* MakeGapLine(TextLine* line, bool first);
   // Makes a record of line k (from 0) of the gap behind line and returns it.
   TextLine* SplitGap(TextLine* line, uint32_t k);
   // The gap behind from now follows to (a line just linked behind from).
@@ -234,6 +228,22 @@ class TextObj {
   // in front of limit (the first line of its gap).
   const char* LineBefore(const char* p, const char* limit) const;
   uint32_t Offset(const char* p) const { return static_cast<uint32_t>(p - held_); }
+  uint32_t NewIdent() { return ++next_ident_; }
+
+  // What the lines ask of their text (TextLineHost).
+  void SaveRecord(TextUndoRecord* rec, bool was_modified) override;
+  void LineChanged(const TextLine* line) override;
+  void Link(TextLine* line, TextLine* at, int mode) override;
+  void Unlink(TextLine* line) override;
+  TextLine* MakeGapLine(TextLine* line, bool first) override;
+
+  // What the records ask of the text they replay onto (TextUndoHost).
+  TextStack& UndoRecords() override { return undo_; }
+  TextStack& RedoRecords() override { return redo_; }
+  void SpliceLine(uint32_t line, uint32_t offset, std::string_view from, std::string_view to) override;
+  void RemakeLine(uint32_t line, uint32_t ident, const std::string& bytes) override;
+  void RemoveLine(uint32_t line) override;
+  void ReplaceLines(uint32_t first, uint32_t count, const std::vector<TextLineSnap>& snaps) override;
 
   void DropOldGroups();
   uint32_t CopyAreaImpl(char* to, uint32_t to_size, uint32_t first_line, uint32_t last_line, uint32_t first_col,
@@ -246,7 +256,6 @@ class TextObj {
   uint32_t flags_ = 0;
   uint32_t next_ident_ = 0;
   uint32_t undo_actions_ = 0;
-  uint32_t use_enhancements_ = 0;
   TextStack undo_;
   TextStack redo_;
   uint32_t edit_line_ = 0;
@@ -259,4 +268,20 @@ class TextObj {
   // The buffer the gaps' lines are in.
   const char* held_ = nullptr;
   uint32_t held_size_ = 0;
+};
+
+// Suspends a text object's undo recording for a scope and restores the
+// previous state.
+class TextSuspend {
+ public:
+  explicit TextSuspend(TextObj* t) : tobj_(t), was_(t->TestFlag(TextObj_SUSPENDED)) { t->SetFlag(TextObj_SUSPENDED); }
+  ~TextSuspend() {
+    if (!was_) tobj_->ClearFlag(TextObj_SUSPENDED);
+  }
+  TextSuspend(const TextSuspend&) = delete;
+  TextSuspend& operator=(const TextSuspend&) = delete;
+
+ private:
+  TextObj* tobj_;
+  bool was_;
 };

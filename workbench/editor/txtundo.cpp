@@ -13,8 +13,9 @@
 #include "workbench/base/chain.h"
 #include "workbench/base/diag.h"
 #include "workbench/base/sysassert.h"
-#include "workbench/editor/txtsuspend.h"
+#include "workbench/editor/txtstack.h"
 #include "workbench/editor/txtundo.h"
+#include "workbench/editor/txtundohost.h"
 
 namespace {
 
@@ -122,27 +123,27 @@ TextUndoRecord::~TextUndoRecord() {
   if (tstack_link) chain_unlink(tstack_link->head, tstack_link->tail, this);
 }
 
-void TextUndoRecord::UndoAction(TextObj* tobj, uint32_t*, uint32_t*) {
+void TextUndoRecord::UndoAction(TextUndoHost* host, uint32_t*, uint32_t*) {
   // The oldest record of its group brings the text back to the state before
   // the group.
-  if (!prev || prev->IsAction()) tobj->SetModified(ModifiedBefore());
-  tobj->redo_.MoveHere(this);
+  if (!prev || prev->IsAction()) host->SetModified(ModifiedBefore());
+  host->RedoRecords().MoveHere(this);
 }
 
-void TextUndoRecord::RedoAction(TextObj* tobj, uint32_t*, uint32_t*) {
+void TextUndoRecord::RedoAction(TextUndoHost* host, uint32_t*, uint32_t*) {
   if (!prev || prev->IsAction()) {
     if (prev) {
       // The first record to be redone next tells the state between the groups.
       SYS_ASSERT(prev->prev);
-      tobj->SetModified(prev->prev->ModifiedBefore());
+      host->SetModified(prev->prev->ModifiedBefore());
     } else {
-      tobj->SetModified(tobj->redo_.TestFlag(TextStack_END_MODIFIED));
+      host->SetModified(host->RedoRecords().TestFlag(TextStack_END_MODIFIED));
     }
   }
-  tobj->undo_.MoveHere(this);
+  host->UndoRecords().MoveHere(this);
 }
 
-void TextActionRecord::UndoAction(TextObj* tobj, uint32_t* p_line, uint32_t* p_col) {
+void TextActionRecord::UndoAction(TextUndoHost* host, uint32_t* p_line, uint32_t* p_col) {
   Txt_TraceRecord(this, "UndoAction");
   if (p_line) *p_line = line;
   if (p_col) *p_col = col;
@@ -150,16 +151,18 @@ void TextActionRecord::UndoAction(TextObj* tobj, uint32_t* p_line, uint32_t* p_c
   // The stack has handed this record to the caller already, which frees it
   // once the group is replayed.
   SYS_ASSERT(!tstack_link);
-  tobj->redo_.BeginAction(line, col);
+  TextStack& undo = host->UndoRecords();
+  TextStack& redo = host->RedoRecords();
+  redo.BeginAction(line, col);
   for (uint32_t i = 0; i < n; ++i) {
-    TextUndoRecord* item = tobj->undo_.tail;
+    TextUndoRecord* item = undo.tail;
     SYS_ASSERT(item);
-    item->UndoAction(tobj, nullptr, nullptr);
+    item->UndoAction(host, nullptr, nullptr);
   }
-  tobj->redo_.EndAction();
+  redo.EndAction();
 }
 
-void TextActionRecord::RedoAction(TextObj* tobj, uint32_t* p_line, uint32_t* p_col) {
+void TextActionRecord::RedoAction(TextUndoHost* host, uint32_t* p_line, uint32_t* p_col) {
   Txt_TraceRecord(this, "RedoAction");
   if (p_line) *p_line = line;
   if (p_col) *p_col = col;
@@ -167,13 +170,15 @@ void TextActionRecord::RedoAction(TextObj* tobj, uint32_t* p_line, uint32_t* p_c
   // The stack has handed this record to the caller already, which frees it
   // once the group is replayed.
   SYS_ASSERT(!tstack_link);
-  tobj->undo_.BeginAction(line, col);
+  TextStack& undo = host->UndoRecords();
+  TextStack& redo = host->RedoRecords();
+  undo.BeginAction(line, col);
   for (uint32_t i = 0; i < n; ++i) {
-    TextUndoRecord* item = tobj->redo_.tail;
+    TextUndoRecord* item = redo.tail;
     SYS_ASSERT(item);
-    item->RedoAction(tobj, nullptr, nullptr);
+    item->RedoAction(host, nullptr, nullptr);
   }
-  tobj->undo_.EndAction();
+  undo.EndAction();
 }
 
 std::string TextActionRecord::Dump(const char* reason) const {
@@ -181,39 +186,26 @@ std::string TextActionRecord::Dump(const char* reason) const {
                 static_cast<unsigned long>(line), col);
 }
 
-void TextLineLifeRecord::Create(TextObj* tobj) const {
-  TextLine* at = tobj->Line(line);
-  TextLine* tline = at ? new TextLine(at, TextLine_BEFORE) : new TextLine(tobj);
-  tline->Recreate(ident, bytes);
-}
-
-void TextLineLifeRecord::Destroy(TextObj* tobj) const {
-  TextLine* tline = tobj->Line(line);
-  SYS_ASSERT(tline);
-  delete tline;
-}
-
-void TextLineLifeRecord::UndoAction(TextObj* tobj, uint32_t* p_line, uint32_t* p_col) {
+void TextLineLifeRecord::UndoAction(TextUndoHost* host, uint32_t* p_line, uint32_t* p_col) {
   SYS_ASSERT(!p_line);
   SYS_ASSERT(!p_col);
   Txt_TraceRecord(this, "UndoAction");
   if (destroy)
-    Create(tobj);
+    host->RemakeLine(line, ident, bytes);
   else
-    Destroy(tobj);
-  TextUndoRecord::UndoAction(tobj, p_line, p_col);
+    host->RemoveLine(line);
+  TextUndoRecord::UndoAction(host, p_line, p_col);
 }
 
-void TextLineLifeRecord::RedoAction(TextObj* tobj, uint32_t* p_line, uint32_t* p_col) {
+void TextLineLifeRecord::RedoAction(TextUndoHost* host, uint32_t* p_line, uint32_t* p_col) {
   SYS_ASSERT(!p_line);
   SYS_ASSERT(!p_col);
   Txt_TraceRecord(this, "RedoAction");
-  if (destroy) {
-    Destroy(tobj);
-  } else {
-    Create(tobj);
-  }
-  TextUndoRecord::RedoAction(tobj, p_line, p_col);
+  if (destroy)
+    host->RemoveLine(line);
+  else
+    host->RemakeLine(line, ident, bytes);
+  TextUndoRecord::RedoAction(host, p_line, p_col);
 }
 
 std::string TextLineLifeRecord::Dump(const char* reason) const {
@@ -234,26 +226,20 @@ void TextChangeRecord::SetSplice(std::string_view before, std::string_view after
   new_bytes = std::string(after.substr(p, la - p - s));
 }
 
-void TextChangeRecord::Apply(TextObj* tobj, const std::string& from, const std::string& to) const {
-  TextLine* tline = tobj->Line(line);
-  SYS_ASSERT(tline);
-  tline->Splice(offset, from, to);
-}
-
-void TextChangeRecord::UndoAction(TextObj* tobj, uint32_t* p_line, uint32_t* p_col) {
+void TextChangeRecord::UndoAction(TextUndoHost* host, uint32_t* p_line, uint32_t* p_col) {
   SYS_ASSERT(!p_line);
   SYS_ASSERT(!p_col);
   Txt_TraceRecord(this, "UndoAction");
-  Apply(tobj, new_bytes, old_bytes);
-  TextUndoRecord::UndoAction(tobj, p_line, p_col);
+  host->SpliceLine(line, offset, new_bytes, old_bytes);
+  TextUndoRecord::UndoAction(host, p_line, p_col);
 }
 
-void TextChangeRecord::RedoAction(TextObj* tobj, uint32_t* p_line, uint32_t* p_col) {
+void TextChangeRecord::RedoAction(TextUndoHost* host, uint32_t* p_line, uint32_t* p_col) {
   SYS_ASSERT(!p_line);
   SYS_ASSERT(!p_col);
   Txt_TraceRecord(this, "RedoAction");
-  Apply(tobj, old_bytes, new_bytes);
-  TextUndoRecord::RedoAction(tobj, p_line, p_col);
+  host->SpliceLine(line, offset, old_bytes, new_bytes);
+  TextUndoRecord::RedoAction(host, p_line, p_col);
 }
 
 std::string TextChangeRecord::Dump(const char* reason) const {
@@ -272,164 +258,24 @@ std::string TextChangeRecord::Dump(const char* reason) const {
   return Format("%s: DELETE line=%lu, col=%u, columns=%u, undo_size=%u", reason, l, col, columns, size);
 }
 
-void TextAreaRecord::UndoAction(TextObj* tobj, uint32_t* p_line, uint32_t* p_col) {
+void TextAreaRecord::UndoAction(TextUndoHost* host, uint32_t* p_line, uint32_t* p_col) {
   SYS_ASSERT(!p_line);
   SYS_ASSERT(!p_col);
   Txt_TraceRecord(this, "UndoAction");
-  tobj->ReplaceLines(first_line, static_cast<uint32_t>(after.size()), before);
-  TextUndoRecord::UndoAction(tobj, p_line, p_col);
+  host->ReplaceLines(first_line, static_cast<uint32_t>(after.size()), before);
+  TextUndoRecord::UndoAction(host, p_line, p_col);
 }
 
-void TextAreaRecord::RedoAction(TextObj* tobj, uint32_t* p_line, uint32_t* p_col) {
+void TextAreaRecord::RedoAction(TextUndoHost* host, uint32_t* p_line, uint32_t* p_col) {
   SYS_ASSERT(!p_line);
   SYS_ASSERT(!p_col);
   Txt_TraceRecord(this, "RedoAction");
-  tobj->ReplaceLines(first_line, static_cast<uint32_t>(before.size()), after);
-  TextUndoRecord::RedoAction(tobj, p_line, p_col);
+  host->ReplaceLines(first_line, static_cast<uint32_t>(before.size()), after);
+  TextUndoRecord::RedoAction(host, p_line, p_col);
 }
 
 std::string TextAreaRecord::Dump(const char* reason) const {
   return Format("%s: %s start_line=%lu, end_line=%lu, start_col=%u, end_col=%u", reason,
                 paste ? "AREAPASTE" : "AREADELETE", static_cast<unsigned long>(first_line),
                 static_cast<unsigned long>(last_line), first_col, last_col);
-}
-
-// ---------------------------------------------------------------- text object
-
-void TextObj::SaveRecord(TextUndoRecord* rec, bool was_modified) {
-  TextStack* tstack = &undo_;
-  if (!tstack->TestFlag(TextStack_IN_ACTION)) {
-    delete rec;
-    SYS_ASSERT(tstack->TestFlag(TextStack_IN_ACTION));
-  }
-  redo_.Clear();
-  if (was_modified) {
-    rec->SetModifiedBefore(true);
-  } else {
-    // This change leaves the saved state: every older change now lies behind
-    // a modification.
-    rec->SetModifiedBefore(false);
-    for (TextUndoRecord* r = undo_.head; r; r = r->next)
-      if (!r->IsAction()) r->SetModifiedBefore(true);
-  }
-  undo_.Append(rec);
-  Txt_TraceRecord(rec, "SaveAction");
-}
-
-bool TextObj::BeginAction(uint32_t line, uint32_t col) {
-  if (!Recording() || undo_.TestFlag(TextStack_IN_ACTION)) return false;
-  undo_.BeginAction(line, col);
-  Txt_Trace(2, Format("BeginAction: ACTION line=%lu, col=%u", static_cast<unsigned long>(line), col));
-  return true;
-}
-
-void TextObj::EndAction() {
-  if (!Recording()) return;
-  if (undo_.EndAction()) {
-    DropOldGroups();
-    undo_actions_++;
-  }
-}
-
-void TextObj::DropOldGroups() {
-  while (undo_actions_ >= TextObj_MAX_UNDO_GROUPS) {
-    TextUndoRecord* item = undo_.head;
-    SYS_ASSERT(item);
-    if (item->IsAction()) undo_actions_--;
-    delete item;
-    SetFlag(TextObj_TRUNCATED);
-  }
-}
-
-bool TextObj::CanUndo() const { return !TestFlag(TextObj_READ_ONLY) && undo_.head; }
-
-bool TextObj::CanRedo() const { return !TestFlag(TextObj_READ_ONLY) && redo_.head; }
-
-void TextObj::ClearUndo() {
-  undo_actions_ = 0;
-  undo_.Clear();
-  redo_.Clear();
-  ClearFlag(TextObj_TRUNCATED);
-}
-
-void TextObj::Undo(uint32_t* line, uint32_t* col) {
-  if (TestFlag(TextObj_READ_ONLY)) return;
-  EndAction();
-  TextUndoRecord* item = undo_.tail;
-  if (!item) return;
-  SYS_ASSERT(undo_actions_);
-  SYS_ASSERT(item->IsAction());
-  const bool was_modified = IsModified();
-  if (!was_modified) {
-    undo_.flags |= TextStack_END_MODIFIED;
-    for (TextUndoRecord* r = undo_.head; r; r = r->next)
-      if (!r->IsAction()) r->SetModifiedBefore(true);
-  }
-  {
-    TextSuspend suspend(this);
-    // The ACTION record that closes the group leaves the stack before its
-    // records are replayed.
-    std::unique_ptr<TextUndoRecord> group = undo_.TakeTail();
-    group->UndoAction(this, line, col);
-  }
-  undo_actions_--;
-  if (!was_modified) {
-    // The group just moved is the newest on the redo stack; once it is redone
-    // the text is back at the saved state.
-    bool beyond = false, found = false;
-    for (TextUndoRecord* r = redo_.tail; r; r = r->prev) {
-      if (r->IsAction()) {
-        if (r != redo_.tail) beyond = true;
-        continue;
-      }
-      if (beyond && !found) {
-        r->SetModifiedBefore(false);
-        found = true;
-      } else {
-        r->SetModifiedBefore(true);
-      }
-    }
-    if (found)
-      redo_.flags |= TextStack_END_MODIFIED;
-    else
-      redo_.flags &= ~TextStack_END_MODIFIED;
-  }
-}
-
-void TextObj::Redo(uint32_t* line, uint32_t* col) {
-  if (TestFlag(TextObj_READ_ONLY)) return;
-  EndAction();
-  TextUndoRecord* item = redo_.tail;
-  if (!item) return;
-  SYS_ASSERT(item->IsAction());
-  const bool was_modified = IsModified();
-  if (!was_modified) {
-    redo_.flags |= TextStack_END_MODIFIED;
-    for (TextUndoRecord* r = redo_.head; r; r = r->next)
-      if (!r->IsAction()) r->SetModifiedBefore(true);
-  }
-  {
-    TextSuspend suspend(this);
-    // The ACTION record that closes the group leaves the stack before its
-    // records are replayed.
-    std::unique_ptr<TextUndoRecord> group = redo_.TakeTail();
-    group->RedoAction(this, line, col);
-  }
-  DropOldGroups();
-  undo_actions_++;
-  if (!was_modified) {
-    item = undo_.tail;
-    SYS_ASSERT(item);
-    SYS_ASSERT(item->IsAction());
-    bool cleared = false;
-    for (TextUndoRecord* r = item; r; r = r->prev) {
-      if (r->IsAction()) continue;
-      if (!cleared && (!r->prev || r->prev->IsAction())) {
-        r->SetModifiedBefore(false);
-        cleared = true;
-      } else {
-        r->SetModifiedBefore(true);
-      }
-    }
-  }
 }

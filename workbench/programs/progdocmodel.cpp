@@ -16,7 +16,7 @@
 #include "workbench/base/settings/cfgprofile.h"
 #include "workbench/base/shellsink.h"
 #include "workbench/base/sysassert.h"
-#include "workbench/editor/txtsuspend.h"
+#include "workbench/editor/txtobj.h"
 #include "workbench/files/dirutil.h"
 #include "workbench/programs/progcontext.h"
 #include "workbench/shell/autosavenote.h"

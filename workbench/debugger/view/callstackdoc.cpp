@@ -9,7 +9,6 @@
 #include "workbench/editor/outputloclist.h"
 #include "workbench/editor/txtline.h"
 #include "workbench/editor/txtobj.h"
-#include "workbench/editor/txtsuspend.h"
 #include "workbench/editor/view/editview.h"
 #include "workbench/framework/fwapp.h"
 #include "workbench/framework/fwcommandids.h"

@@ -4,7 +4,7 @@
 
 #include "workbench/editor/tests/txttest.h"
 #include "workbench/editor/txtreplace.h"
-#include "workbench/editor/txtsuspend.h"
+#include "workbench/editor/txtobj.h"
 #include "workbench/base/diag.h"
 #include "workbench/base/tests/shelltest.h"
 

@@ -6,7 +6,7 @@
 #include <QMdiArea>
 
 #include "workbench/editor/txtline.h"
-#include "workbench/editor/txtsuspend.h"
+#include "workbench/editor/txtobj.h"
 #include "workbench/editor/view/editview.h"
 #include "workbench/editor/view/outputframe.h"
 #include "workbench/framework/fwapp.h"

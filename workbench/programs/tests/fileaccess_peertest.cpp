@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "workbench/editor/txtsuspend.h"
+#include "workbench/editor/txtobj.h"
 #include "workbench/files/dirutil.h"
 #include "workbench/programs/progdocmodel.h"
 #include "workbench/server/tests/srvtest.h"

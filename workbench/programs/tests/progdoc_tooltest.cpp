@@ -25,7 +25,7 @@
 #include "workbench/base/sysassert.h"
 #include "workbench/base/tests/shelltest.h"
 #include "workbench/editor/txtreplace.h"
-#include "workbench/editor/txtsuspend.h"
+#include "workbench/editor/txtobj.h"
 #include "workbench/shell/autosavenote.h"
 
 namespace {

@@ -42,7 +42,7 @@
 #include "workbench/base/settings/cfglists.h"
 #include "workbench/base/tests/shelltest.h"
 #include "workbench/editor/txtattr.h"
-#include "workbench/editor/txtsuspend.h"
+#include "workbench/editor/txtobj.h"
 #include "workbench/editor/view/editdialogs.h"
 #include "workbench/editor/view/linedraw.h"
 #include "workbench/editor/view/editorplug.h"
