@@ -3,18 +3,16 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "language/charset.h"
 #include "workbench/editor/txtline.h"
 #include "workbench/editor/txtobj.h"
 #include "workbench/base/sysassert.h"
+#include "workbench/base/wintext.h"
 
 namespace {
 
-// Room for the refusal of characters the code page cannot hold, and for
-// one character's name ("U+10FFFF" and a blank); the characters a left-out
-// paste names at most.
+// Room for the refusal of characters the code page cannot hold.
 constexpr size_t kCharRefusedMax = 256;
-constexpr size_t kCharNameMax = 16;
-constexpr size_t kLeftOutNamed = 8;
 
 // The caret's thickness in pixels: the bar's width, the underline's height.
 constexpr int kBarCaretWidth = 2;
@@ -804,23 +802,14 @@ void EditorModel::Paste(std::u32string_view text) {
   MarkEditLine(caret_.Line());
 }
 
-const char* EditorModel::CodepageName() const { return Config()->File.Codepage == 1 ? "ISO 8859-1" : "QX Roman-8"; }
-
-std::string EditorModel::LeftOutNames(const std::vector<char32_t>& left_out) const {
-  std::string names;
-  for (size_t i = 0; i < left_out.size() && i < kLeftOutNamed; ++i) {
-    char name[kCharNameMax];
-    snprintf(name, sizeof name, "%sU+%04X", i == 0 ? "" : " ", static_cast<unsigned>(left_out[i]));
-    names += name;
-  }
-  if (left_out.size() > kLeftOutNamed) names += " ...";
-  return names;
+const char* EditorModel::CodepageName() const {
+  return Config()->File.Codepage == CHARSET_ISO8859_1 ? "ISO 8859-1" : "QX Roman-8";
 }
 
 std::string EditorModel::CannotHoldText(const char* lead, const std::vector<char32_t>& left_out) const {
   char text[kCharRefusedMax];
   snprintf(text, sizeof text, "%s: this file (code page %s) cannot hold %s.", lead, CodepageName(),
-           LeftOutNames(left_out).c_str());
+           WinText_Names(left_out).c_str());
   return text;
 }
 
@@ -828,7 +817,7 @@ std::string EditorModel::PasteLeftOutText(const std::vector<char32_t>& left_out,
   if (!pasted) return CannotHoldText("Nothing was pasted", left_out);
   char text[kCharRefusedMax];
   snprintf(text, sizeof text, "The paste left out %zu character%s this file (code page %s) cannot hold: %s.", count,
-           count == 1 ? "" : "s", CodepageName(), LeftOutNames(left_out).c_str());
+           count == 1 ? "" : "s", CodepageName(), WinText_Names(left_out).c_str());
   return text;
 }
 

@@ -328,7 +328,6 @@ class EditorModel {
   std::string PasteLeftOutText(const std::vector<char32_t>& left_out, size_t count, bool pasted) const;
   // "`lead`: this file (code page ...) cannot hold U+.... ...".
   std::string CannotHoldText(const char* lead, const std::vector<char32_t>& left_out) const;
-  std::string LeftOutNames(const std::vector<char32_t>& left_out) const;
   const char* CodepageName() const;
   void Notify(FwUpdateKind kind, bool local);
   // A key that changes the text starts an undo action of its own at the
