@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QTimer>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -99,6 +100,7 @@ CDriveView::CDriveView(FwDocument* doc, QWidget* parent)
   // widest shown name (FitColumn) and the tree scrolls sideways.
   widget_->header()->setStretchLastSection(false);
   widget_->installEventFilter(this);
+  widget_->viewport()->installEventFilter(this);
   // A folder the file list shows takes its subfolders from the list's rows.
   tree_.SetShownRows([this](const std::string& path) -> const std::vector<ExploreRow>* {
     CExploreDoc* explore = Doc();
@@ -288,6 +290,11 @@ bool CDriveView::Up() {
 }
 
 bool CDriveView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == widget_->viewport() && event->type() == QEvent::Paint) {
+    QTreeWidgetItem* item = widget_->currentItem();
+    selection_seen_ = item != nullptr && widget_->viewport()->rect().intersects(widget_->visualItemRect(item));
+    return FwView::eventFilter(watched, event);
+  }
   if (watched == widget_ && event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backspace) {
     if (FwApp* app = Fw_App())
@@ -302,6 +309,18 @@ bool CDriveView::eventFilter(QObject* watched, QEvent* event) {
 void CDriveView::resizeEvent(QResizeEvent* event) {
   FwView::resizeEvent(event);
   FitColumn();
+  // Once the tree has its new size and scroll bars (a bar that comes with
+  // the size covers the bottom row), the folder the user saw selected is
+  // brought wholly into sight again; the sideways scroll stays.
+  if (selection_seen_)
+    QTimer::singleShot(0, this, [this] {
+      QTreeWidgetItem* item = widget_->currentItem();
+      if (item == nullptr) return;
+      QScrollBar* sideways = widget_->horizontalScrollBar();
+      const int kept = sideways->value();
+      widget_->scrollToItem(item);
+      sideways->setValue(kept);
+    });
   if (CExploreDoc* doc = Doc(); doc != nullptr && isVisible() && width() > 0)
     doc->Windows().Explore().SetTreeWidth(width());
 }

@@ -67,4 +67,7 @@ class CDriveView : public FwView {
   QTreeWidget* widget_;
   std::map<ExploreNode*, QTreeWidgetItem*> items_;
   bool filling_ = false;
+  // The selected folder was in sight when the tree was last painted: a
+  // change of the window's size keeps it there.
+  bool selection_seen_ = false;
 };

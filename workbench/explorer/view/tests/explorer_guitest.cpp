@@ -249,6 +249,22 @@ TEST_F(Explorer, TreeShowsThePlacesAndTheConfiguredServer) {
   const QRect at = tree->visualItemRect(shown);
   EXPECT_GE(at.width(), tree->fontMetrics().horizontalAdvance(shown->text(0)) + tree->iconSize().width());
   EXPECT_TRUE(tree->viewport()->rect().intersects(at));
+  // The window made larger or smaller (maximized as it opens), the folder
+  // seen selected stays wholly in sight, not under a scroll bar that came
+  // with the size, and its name where the tree showed it.
+  for (const QSize size : {QSize(900, 700), QSize(300, 240), QSize(700, 260), QSize(300, 200)}) {
+    SCOPED_TRACE(size.width());
+    const int sideways = tree->horizontalScrollBar()->value();
+    doc->Frame()->resize(size);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    const QRect now = tree->visualItemRect(shown);
+    EXPECT_GE(now.top(), 0);
+    EXPECT_LE(now.bottom(), tree->viewport()->height() - 1);
+    if (tree->horizontalScrollBar()->maximum() >= sideways) {
+      EXPECT_EQ(tree->horizontalScrollBar()->value(), sideways);
+    }
+  }
 
   // A path that is not there is reported, one of no known form too.
   EXPECT_FALSE(doc->GetDriveView()->SelectPath(root + "/missing", true));
