@@ -884,9 +884,9 @@ std::string EditorModel::GetWordAtCaret() const {
 // ------------------------------------------------------------ Code pages
 
 bool EditorModel::CodepageHolds(uint32_t ch) const {
-  if (ch > 0xFF) return false;
-  const std::string c(1, static_cast<char>(ch));
-  return ToDisplayCodepage(ToFileCodepage(c)) == c;
+  // A file in any code page but ISO 8859-1 is written in QX Roman-8.
+  const int codepage = Config()->File.Codepage == CHARSET_ISO8859_1 ? CHARSET_ISO8859_1 : CHARSET_ROMAN8;
+  return WinText_Holds(codepage, ch);
 }
 
 std::string EditorModel::ToFileCodepage(const std::string& s) const {
